@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace norvelle {
+
+// The application's one window.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+};
+
+} // namespace norvelle

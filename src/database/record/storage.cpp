@@ -1,0 +1,103 @@
+#include "database/record/storage.h"
+
+#include "database/record/errors.h"
+#include "util/real_text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace norvelle::db {
+
+namespace {
+
+[[noreturn]] void fail(const ColumnInfo& column, const char* table, const QString& why)
+{
+    throw ReadError(QStringLiteral("Could not read %1.%2: %3")
+                        .arg(QString::fromUtf8(table), QString::fromUtf8(column.sqlName), why));
+}
+
+void requireNotNull(const SqlValue& in, const ColumnInfo& column, const char* table)
+{
+    if (isNull(in))
+        fail(column, table, QStringLiteral("NULL in a NOT NULL column"));
+}
+
+qint64 integerOf(const SqlValue& in, const ColumnInfo& column, const char* table)
+{
+    requireNotNull(in, column, table);
+    if (const auto* i = std::get_if<qint64>(&in))
+        return *i;
+    fail(column, table, QStringLiteral("expected INTEGER, found %1").arg(QLatin1String(storageClassName(in))));
+}
+
+} // namespace
+
+SqlValue toSql(const QString& v) { return v; }
+SqlValue toSql(qint64 v) { return v; }
+SqlValue toSql(double v) { return v; }
+SqlValue toSql(bool v) { return qint64(v ? 1 : 0); }
+SqlValue toSql(const QDateTime& v) { return dateTimeToSeconds(v); }
+
+qint64 dateTimeToSeconds(const QDateTime& v)
+{
+    // Integer division drops the fraction, as the stored form requires.
+    return v.toMSecsSinceEpoch() / 1000;
+}
+
+void readValue(QString& out, const SqlValue& in, const ColumnInfo& column, const char* table)
+{
+    requireNotNull(in, column, table);
+    if (const auto* s = std::get_if<QString>(&in)) {
+        out = *s;
+        return;
+    }
+    fail(column, table, QStringLiteral("expected TEXT, found %1").arg(QLatin1String(storageClassName(in))));
+}
+
+void readValue(qint64& out, const SqlValue& in, const ColumnInfo& column, const char* table)
+{
+    out = integerOf(in, column, table);
+}
+
+void readValue(double& out, const SqlValue& in, const ColumnInfo& column, const char* table)
+{
+    requireNotNull(in, column, table);
+    if (const auto* d = std::get_if<double>(&in)) {
+        out = *d;
+        return;
+    }
+    if (const auto* i = std::get_if<qint64>(&in)) {
+        out = double(*i);
+        return;
+    }
+    fail(column, table, QStringLiteral("expected REAL, found %1").arg(QLatin1String(storageClassName(in))));
+}
+
+void readValue(bool& out, const SqlValue& in, const ColumnInfo& column, const char* table)
+{
+    out = integerOf(in, column, table) != 0;
+}
+
+void readValue(QDateTime& out, const SqlValue& in, const ColumnInfo& column, const char* table)
+{
+    const qint64 seconds = integerOf(in, column, table);
+    // The largest instant a date-time can hold is 100,000,000 days either side
+    // of the epoch; beyond it the read fails rather than wrapping.
+    constexpr qint64 maxSeconds = 100'000'000LL * 86'400LL;
+    if (seconds > maxSeconds || seconds < -maxSeconds)
+        fail(column, table, QStringLiteral("date-time %1 out of range").arg(seconds));
+    out = QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
+    if (!out.isValid())
+        fail(column, table, QStringLiteral("date-time %1 out of range").arg(seconds));
+}
+
+QString valueText(const QString& v) { return v; }
+QString valueText(qint64 v) { return QString::number(v); }
+QString valueText(double v) { return formatReal(v); }
+QString valueText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+QString valueText(const QDateTime& v)
+{
+    return v.isValid() ? v.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QStringLiteral("null");
+}
+
+} // namespace norvelle::db

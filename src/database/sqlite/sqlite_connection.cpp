@@ -1,0 +1,156 @@
+#include "database/sqlite/sqlite_connection.h"
+
+#include "database/record/errors.h"
+
+#include <sqlite3.h>
+
+namespace norvelle::db {
+
+namespace {
+
+// Resets a cached statement however the step ended.
+struct StatementReset {
+    sqlite3_stmt* stmt;
+    ~StatementReset()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+SqlValue columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                 sqlite3_column_bytes(stmt, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default: return SqlValue{};
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw SqlError(QStringLiteral("Could not open %1: %2").arg(path, message), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::fail(const QString& sql) const
+{
+    throw SqlError(QStringLiteral("%1 (while running: %2)").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), sql),
+                   sqlite3_extended_errcode(m_db));
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
+{
+    if (sqlite3_stmt* cached = m_statements.value(sql))
+        return cached;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        != SQLITE_OK)
+        fail(sql);
+    if (!stmt) // only blanks or a comment
+        throw SqlError(QStringLiteral("Empty statement: %1").arg(sql), SQLITE_MISUSE);
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+void SqliteConnection::bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params, const QString& sql)
+{
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int index = int(i) + 1;
+        const SqlValue& v = params[i];
+        int rc = SQLITE_OK;
+        if (const auto* n = std::get_if<qint64>(&v)) {
+            rc = sqlite3_bind_int64(stmt, index, *n);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            rc = sqlite3_bind_double(stmt, index, *d);
+        } else if (const auto* s = std::get_if<QString>(&v)) {
+            const QByteArray utf8 = s->toUtf8();
+            rc = sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        } else if (const auto* b = std::get_if<QByteArray>(&v)) {
+            rc = sqlite3_bind_blob64(stmt, index, b->constData(), sqlite3_uint64(b->size()), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_null(stmt, index);
+        }
+        if (rc != SQLITE_OK)
+            fail(sql);
+    }
+}
+
+int SqliteConnection::execute(const QString& sql, const std::vector<SqlValue>& params)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bind(stmt, params, sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(sql);
+    return sqlite3_changes(m_db);
+}
+
+std::vector<ResultRow> SqliteConnection::select(const QString& sql, const std::vector<SqlValue>& params)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bind(stmt, params, sql);
+
+    const int count = sqlite3_column_count(stmt);
+    auto names = std::make_shared<QHash<QString, int>>();
+    for (int i = 0; i < count; ++i)
+        names->insert(QString::fromUtf8(sqlite3_column_name(stmt, i)), i);
+
+    std::vector<ResultRow> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<SqlValue> values;
+        values.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            values.push_back(columnValue(stmt, i));
+        rows.emplace_back(names, std::move(values));
+    }
+    if (rc != SQLITE_DONE)
+        fail(sql);
+    return rows;
+}
+
+void SqliteConnection::executeScript(const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw SqlError(message, sqlite3_extended_errcode(m_db));
+    }
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+} // namespace norvelle::db

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "database/record/result_row.h"
+#include "database/record/sql_value.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace norvelle::db {
+
+// One SQLite handle, used from one thread at a time. Prepared statements are
+// kept by their text, so a statement that runs often is compiled once.
+class SqliteConnection {
+public:
+    // Opens (creating when missing) the file; throws SqlError. No statement runs.
+    static std::unique_ptr<SqliteConnection> open(const QString& path);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs one statement with ?1…?N bound in order; returns the rows it changed.
+    int execute(const QString& sql, const std::vector<SqlValue>& params = {});
+    // Runs one statement and returns its rows, read by column name.
+    std::vector<ResultRow> select(const QString& sql, const std::vector<SqlValue>& params = {});
+    // Runs statements separated by semicolons, without parameters.
+    void executeScript(const QString& sql);
+
+    bool inTransaction() const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    explicit SqliteConnection(sqlite3* db) : m_db(db) {}
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params, const QString& sql);
+    [[noreturn]] void fail(const QString& sql) const;
+
+    sqlite3* m_db;
+    QHash<QString, sqlite3_stmt*> m_statements;
+};
+
+} // namespace norvelle::db
