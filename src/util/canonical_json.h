@@ -1,0 +1,25 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace norvelle {
+
+// The one JSON text of a value, byte for byte, wherever the bytes matter (sync
+// payloads, the backup checksum, wire messages): the writer and any later
+// reader that re-encodes must agree exactly.
+// - compact: no white space; object members in insertion order;
+// - integers in decimal; reals in their shortest round-trip text, always with
+//   a fraction or an exponent (5.0, 1e-7, 1.5e+21);
+// - strings escape only the quote, the backslash and characters below U+0020
+//   (\b \t \n \f \r, the others as \u00xx in lowercase hex); a lone surrogate
+//   in the bytes (ED A0..BF xx) is written as \udxxx; every other character,
+//   "/" and non-ASCII text included, stands as itself in UTF-8.
+// Throws std::invalid_argument for what JSON cannot hold: a NaN or infinite
+// real, a binary value, a string that is not UTF-8.
+// The text is UTF-8 in a std::string, the form nlohmann keeps its own strings
+// in; hashing and sockets take it with QByteArray::fromStdString.
+std::string canonicalJson(const nlohmann::ordered_json& value);
+
+} // namespace norvelle
