@@ -1,6 +1,6 @@
 #include "database/query/writes.h"
 #include "database/record/ddl.h"
-#include "database/tables.h"
+#include "database/app_database.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -34,12 +34,12 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<db::SqliteConnection> connection;
-    GeneratedAppDatabase tables;
+    AppDatabase tables{u"never-opened.db"_qs};
 };
 
 struct ValidationCase {
     const char* name;
-    std::function<db::VerificationResult(GeneratedAppDatabase&)> check;
+    std::function<db::VerificationResult(AppDatabase&)> check;
     std::vector<std::pair<QString, QString>> failures;
 };
 
@@ -116,7 +116,7 @@ TEST(RecordFamily, ValidationReportsMissingAndNullColumnsByFieldName)
          },
          {{u"consumedAt"_qs, kRequired}}},
     };
-    GeneratedAppDatabase tables;
+    AppDatabase tables{u"never-opened.db"_qs};
     for (const ValidationCase& c : cases) {
         const db::VerificationResult result = c.check(tables);
         std::vector<std::pair<QString, QString>> got;
@@ -217,7 +217,7 @@ TEST(RecordFamily, DateTimesLoseTheirMillisecondsOnTheWayThrough)
 
 TEST(RecordFamily, ReadsRefuseValuesThatDoNotFitTheColumn)
 {
-    GeneratedAppDatabase tables;
+    AppDatabase tables{u"never-opened.db"_qs};
     const auto category = [](SqlValue id, SqlValue deleted, SqlValue updated) {
         return ResultRow::of({{u"beneficiary_id"_qs, u""_qs},
                               {u"id"_qs, id},
@@ -245,7 +245,7 @@ TEST(RecordFamily, ReadsRefuseValuesThatDoNotFitTheColumn)
 
 TEST(RecordFamily, MapReadsUnderAPrefixOrTheBareName)
 {
-    GeneratedAppDatabase tables;
+    AppDatabase tables{u"never-opened.db"_qs};
     const ResultRow prefixed = ResultRow::of({{u"c.beneficiary_id"_qs, u"t1"_qs},
                                               {u"c.id"_qs, u"c1"_qs},
                                               {u"c.name"_qs, u"حلويات"_qs},
@@ -312,7 +312,7 @@ TEST(RecordFamily, JsonKeepsDeclarationOrderAndMilliseconds)
 
 TEST(RecordFamily, TableObjectsKnowTheirNamesAndAliases)
 {
-    GeneratedAppDatabase database;
+    AppDatabase database{u"never-opened.db"_qs};
     LocalProductsTable& products = database.localProducts();
     EXPECT_EQ(&products, &database.localProducts()); // one object per database
     EXPECT_EQ(products.actualTableName(), u"local_products");

@@ -1,6 +1,50 @@
 #include "database/record/result_row.h"
 
+#include "database/record/errors.h"
+
 namespace norvelle::db {
+
+namespace {
+
+[[noreturn]] void wrongKind(const QString& name, const SqlValue& v, const char* wanted)
+{
+    throw ReadError(QStringLiteral("Could not read %1: expected %2, found %3")
+                        .arg(name, QLatin1String(wanted), QLatin1String(storageClassName(v))));
+}
+
+} // namespace
+
+std::optional<qint64> ResultRow::integer(const QString& name) const
+{
+    const SqlValue* v = find(name);
+    if (!v || isNull(*v))
+        return std::nullopt;
+    if (const auto* i = std::get_if<qint64>(v))
+        return *i;
+    wrongKind(name, *v, "INTEGER");
+}
+
+std::optional<double> ResultRow::real(const QString& name) const
+{
+    const SqlValue* v = find(name);
+    if (!v || isNull(*v))
+        return std::nullopt;
+    if (const auto* d = std::get_if<double>(v))
+        return *d;
+    if (const auto* i = std::get_if<qint64>(v))
+        return double(*i);
+    wrongKind(name, *v, "REAL");
+}
+
+std::optional<QString> ResultRow::text(const QString& name) const
+{
+    const SqlValue* v = find(name);
+    if (!v || isNull(*v))
+        return std::nullopt;
+    if (const auto* s = std::get_if<QString>(v))
+        return *s;
+    wrongKind(name, *v, "TEXT");
+}
 
 ResultRow ResultRow::of(std::initializer_list<std::pair<QString, SqlValue>> cells)
 {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace norvelle::db {
@@ -29,6 +30,12 @@ public:
     const SqlValue& at(size_t index) const { return m_values.at(index); }
     size_t size() const { return m_values.size(); }
     const std::vector<SqlValue>& values() const { return m_values; }
+
+    // Typed reads by column name for raw and aggregate results: NULL (or a
+    // missing column) gives nullopt; a value of another kind is a ReadError.
+    std::optional<qint64> integer(const QString& name) const;
+    std::optional<double> real(const QString& name) const;
+    std::optional<QString> text(const QString& name) const;
 
     // Builds a row from (name, value) pairs; handy for tests and raw reads.
     static ResultRow of(std::initializer_list<std::pair<QString, SqlValue>> cells);

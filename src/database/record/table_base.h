@@ -1,6 +1,5 @@
 #pragma once
 
-#include "database/database_base.h"
 #include "database/record/column.h"
 #include "database/record/column_info.h"
 #include "database/record/validation.h"
@@ -9,6 +8,8 @@
 #include <vector>
 
 namespace norvelle::db {
+
+class DatabaseBase;
 
 // What every table object has: the database it belongs to, an optional alias,
 // its description and its column objects.

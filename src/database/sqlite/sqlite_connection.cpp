@@ -148,6 +148,31 @@ void SqliteConnection::executeScript(const QString& sql)
     }
 }
 
+void SqliteConnection::trackChanges()
+{
+    sqlite3_update_hook(m_db, &SqliteConnection::onRowChange, this);
+}
+
+void SqliteConnection::onRowChange(void* self, int, const char*, const char* table, long long)
+{
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (connection->m_lastChanged == table)
+        return;
+    connection->m_lastChanged = table;
+    connection->m_changed.insert(QString::fromUtf8(table));
+}
+
+void SqliteConnection::markChanged(const QString& table)
+{
+    m_changed.insert(table);
+}
+
+QSet<QString> SqliteConnection::takeChangedTables()
+{
+    m_lastChanged.clear();
+    return std::exchange(m_changed, {});
+}
+
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;

@@ -4,6 +4,7 @@
 #include "database/record/sql_value.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -31,6 +32,13 @@ public:
     void executeScript(const QString& sql);
 
     bool inTransaction() const;
+
+    // Collects the names of tables whose rows change, for live queries. The
+    // engine's hook misses "DELETE FROM t" without WHERE; callers announce
+    // such statements with markChanged.
+    void trackChanges();
+    void markChanged(const QString& table);
+    QSet<QString> takeChangedTables();
     sqlite3* handle() const { return m_db; }
 
 private:
@@ -39,8 +47,12 @@ private:
     void bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params, const QString& sql);
     [[noreturn]] void fail(const QString& sql) const;
 
+    static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
+
     sqlite3* m_db;
     QHash<QString, sqlite3_stmt*> m_statements;
+    QSet<QString> m_changed;
+    QByteArray m_lastChanged; // skips the set lookup for runs of changes to one table
 };
 
 } // namespace norvelle::db
