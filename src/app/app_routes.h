@@ -1,0 +1,10 @@
+#pragma once
+
+namespace norvelle {
+
+class AppRouter;
+
+// Registers every route of the application.
+void registerAppRoutes(AppRouter& router);
+
+} // namespace norvelle

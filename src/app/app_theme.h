@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+namespace norvelle {
+
+// What the application is dressed in: colours for the toolkit's own drawing,
+// the style sheet for the finer traits, and the UI font.
+struct Theme {
+    QPalette palette;
+    QString styleSheet;
+    QFont font;
+};
+
+// Widgets opt into a look by setting these dynamic properties before they are
+// shown, e.g. frame->setProperty(ThemeProperty::role, ThemeRole::card).
+namespace ThemeProperty {
+inline constexpr const char* role = "role";
+inline constexpr const char* error = "error"; // bool, on a text field: red border
+} // namespace ThemeProperty
+
+namespace ThemeRole {
+inline constexpr const char* card = "card";                     // QFrame: flat, outlined
+inline constexpr const char* outlinedButton = "outlined";       // QPushButton with a border only
+inline constexpr const char* dialogTitle = "dialogTitle";       // QLabel: bold 20 pt
+inline constexpr const char* dialogContent = "dialogContent";   // QLabel: 15 pt
+inline constexpr const char* snackBar = "snackBar";             // QFrame floating over the page
+inline constexpr const char* mutedText = "muted";               // QLabel: small text, hints
+inline constexpr const char* divider = "divider";               // QFrame line
+} // namespace ThemeRole
+
+// Filled buttons are plain QPushButtons; text buttons are flat QPushButtons.
+namespace AppTheme {
+
+// The dark theme, built afresh on each call.
+Theme darkTheme();
+
+// Dresses the running application in the theme: style, palette, style sheet
+// and font (loading the UI fonts first).
+void apply(const Theme& theme);
+
+} // namespace AppTheme
+
+} // namespace norvelle

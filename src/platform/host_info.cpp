@@ -1,0 +1,12 @@
+#include "platform/host_info.h"
+
+#include <QSysInfo>
+
+namespace norvelle {
+
+QString SystemHostInfo::hostName() const
+{
+    return QSysInfo::machineHostName();
+}
+
+} // namespace norvelle

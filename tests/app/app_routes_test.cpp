@@ -1,0 +1,65 @@
+#include "app/app_routes.h"
+
+#include "app/app_router.h"
+#include "app/not_found_page.h"
+#include "app/placeholder_screen.h"
+#include "models/table_order_args.h"
+
+#include <gtest/gtest.h>
+
+using norvelle::AppRouter;
+using norvelle::NotFoundPage;
+using norvelle::PlaceholderScreen;
+using norvelle::TableOrderArgs;
+
+namespace {
+
+class AppRoutesTest : public ::testing::Test {
+protected:
+    AppRoutesTest() { norvelle::registerAppRoutes(m_router); }
+
+    PlaceholderScreen* placeholder() const { return qobject_cast<PlaceholderScreen*>(m_router.currentPage()); }
+
+    AppRouter m_router;
+};
+
+TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
+{
+    const struct {
+        const char* path;
+        bool statusBar; // working screens keep the top for the status bar
+    } routes[] = {
+        {"/splash", false},     {"/login", false},    {"/home", true},
+        {"/sale", true},        {"/products", true},  {"/users", true},
+        {"/reports", true},     {"/settings", true},  {"/tables", true},
+        {"/link-pairing", false}, {"/link-qr-scan", false}, {"/restaurant", true},
+        {"/inventory/items", true}, {"/inventory/transactions", true},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.path);
+        m_router.go(QString::fromLatin1(route.path));
+        ASSERT_NE(placeholder(), nullptr);
+        EXPECT_FALSE(placeholder()->title().isEmpty());
+        EXPECT_EQ(placeholder()->statusBarSlot() != nullptr, route.statusBar);
+    }
+}
+
+TEST_F(AppRoutesTest, TableOrdersNeedTheirArguments)
+{
+    const QString path = QStringLiteral("/tables/orders");
+
+    m_router.go(path, TableOrderArgs{QStringLiteral("table-7"), std::nullopt});
+    ASSERT_NE(placeholder(), nullptr);
+    EXPECT_NE(placeholder()->statusBarSlot(), nullptr);
+
+    m_router.push(path, TableOrderArgs{QStringLiteral("table-7"), QStringLiteral("session-1")});
+    EXPECT_NE(placeholder(), nullptr);
+
+    for (const std::any& wrong : {std::any(), std::any(QStringLiteral("table-7"))}) {
+        m_router.go(path, wrong);
+        EXPECT_NE(qobject_cast<NotFoundPage*>(m_router.currentPage()), nullptr);
+        EXPECT_EQ(m_router.currentPath(), path);
+    }
+}
+
+} // namespace

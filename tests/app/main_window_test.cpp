@@ -1,0 +1,44 @@
+#include "app/main_window.h"
+
+#include "app/app_router.h"
+#include "app/app_routes.h"
+#include "app/placeholder_screen.h"
+#include "app/session_watcher_slot.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using norvelle::AppRouter;
+using norvelle::MainWindow;
+
+TEST(MainWindow, StartsRightToLeftOnSplashInTajawal)
+{
+    AppRouter router;
+    norvelle::registerAppRoutes(router);
+    MainWindow window(router);
+    router.go(QStringLiteral("/splash"));
+    window.show();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
+    EXPECT_EQ(router.currentPath(), QStringLiteral("/splash"));
+    ASSERT_NE(router.currentPage(), nullptr);
+    EXPECT_TRUE(router.currentPage()->isVisible());
+    EXPECT_EQ(router.view()->parentWidget(), window.sessionWatcherSlot()) << "one watcher slot around every page";
+
+    EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(window.isRightToLeft());
+    EXPECT_TRUE(router.currentPage()->isRightToLeft());
+    QDialog dialog; // opened later from any page
+    EXPECT_TRUE(dialog.isRightToLeft());
+    EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Tajawal")));
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("Tajawal"));
+    EXPECT_EQ(QFontInfo(router.currentPage()->font()).family(), QStringLiteral("Tajawal"))
+        << "the face itself was loaded, not a substitute";
+}
