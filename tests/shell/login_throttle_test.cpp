@@ -1,0 +1,77 @@
+#include "services/login_throttle.h"
+
+#include <gtest/gtest.h>
+
+using namespace norvelle;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Throttle : public ::testing::Test {
+protected:
+    std::shared_ptr<PreferencesStore> prefs = PreferencesStore::inMemory();
+    FakeClock clock{QDateTime(QDate(2026, 6, 1), QTime(10, 0))};
+    LoginThrottle throttle{prefs, clock};
+};
+
+} // namespace
+
+TEST_F(Throttle, LocksAtTheFifthFailureAndRestartsAfterExpiry)
+{
+    // step: advance the clock, record a failure, expect the answer.
+    const struct {
+        std::chrono::milliseconds advance;
+        std::optional<std::chrono::milliseconds> answer;
+    } steps[] = {
+        {0ms, std::nullopt}, {1000ms, std::nullopt}, {1000ms, std::nullopt}, {1000ms, std::nullopt},
+        {1000ms, std::chrono::milliseconds(15min)},   // the fifth failure locks
+        {30s, std::chrono::milliseconds(14min + 30s)}, // while locked: the time left, nothing counted
+        {15min, std::nullopt},                         // lock over: counted as the first again
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        clock.advance(steps[i].advance);
+        EXPECT_EQ(throttle.recordFailure(u" 0912 "_qs), steps[i].answer) << "step " << i;
+    }
+    EXPECT_EQ(prefs->getString(u"login_fails_0912"_qs), u"{\"fails\":1,\"lockedUntil\":null}");
+}
+
+TEST_F(Throttle, APaddedPhoneSharesTheRecordAndClearForgetsIt)
+{
+    for (int i = 0; i < 5; ++i)
+        throttle.recordFailure(u"0912"_qs);
+    EXPECT_TRUE(throttle.lockRemaining(u"  0912\t"_qs).has_value());
+    throttle.clear(u" 0912 "_qs);
+    EXPECT_FALSE(prefs->containsKey(u"login_fails_0912"_qs));
+}
+
+TEST_F(Throttle, UnreadableRecordsCountAsClean)
+{
+    for (const char* stored : {"not json", "[1,2]", R"({"fails":"x"})", R"({"fails":2,"lockedUntil":5})",
+                               R"({"fails":2,"lockedUntil":"soon"})"}) {
+        prefs->setString(u"login_fails_1"_qs, QString::fromUtf8(stored));
+        EXPECT_FALSE(throttle.lockRemaining(u"1"_qs)) << stored;
+    }
+    prefs->setString(u"login_fails_1"_qs, u"{\"fails\":3.9,\"lockedUntil\":null}"_qs);
+    throttle.recordFailure(u"1"_qs); // 3 (fraction cut) + 1
+    EXPECT_EQ(prefs->getString(u"login_fails_1"_qs), u"{\"fails\":4,\"lockedUntil\":null}");
+}
+
+TEST(LockMessage, MinutesAreRoundedUpAndAtLeastOne)
+{
+    const struct {
+        std::chrono::milliseconds left;
+        const char* minutes;
+    } cases[] = {{15min, "15"}, {14min + 30s, "15"}, {59s, "1"}, {500ms, "1"}, {61s, "2"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LoginThrottle::lockMessage(c.left),
+                  u"تم حظر الدخول مؤقتاً لهذا الرقم لكثرة المحاولات الفاشلة. حاول بعد "_qs + QString::fromUtf8(c.minutes)
+                      + u" دقيقة"_qs);
+}
+
+TEST(LockKey, OnlyShortPhoneShapedTextsAreAccepted)
+{
+    for (const char* ok : {"0912345678", " +249 91-234 ", "1"})
+        EXPECT_TRUE(LoginThrottle::isAcceptablePhone(QString::fromUtf8(ok))) << ok;
+    for (const char* bad : {"", "   ", "0912/../x", "abc", "٠٩١٢", "123456789012345678901234567890123"})
+        EXPECT_FALSE(LoginThrottle::isAcceptablePhone(QString::fromUtf8(bad))) << bad;
+}
