@@ -1,0 +1,186 @@
+// Printing through a real CUPS daemon: the private one that
+// scripts/test-services/cups.service.sh starts, whose queues deliver each job
+// byte for byte into a folder per queue.
+
+#include "platform/printing/cups_printer_backend.h"
+#include "platform/printing/system_print_dialog.h"
+#include "printing/printing_fakes.h"
+#include "printing/receipt_samples.h"
+#include "services/printer_service.h"
+#include "support/async.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <cups/cups.h>
+
+#include <gtest/gtest.h>
+
+namespace norvelle {
+namespace {
+
+using namespace testing;
+
+// Hands every job on to the real backend and keeps what it sent.
+class RecordingBackend final : public PrinterBackend {
+public:
+    std::vector<SentJob> jobs;
+
+    std::vector<SystemPrinter> listPrinters() override { return m_real.listPrinters(); }
+    QCoro::Task<bool> printPdf(QString printerName, QString jobName, QByteArray pdf) override
+    {
+        jobs.push_back({printerName, jobName, pdf});
+        co_return co_await m_real.printPdf(printerName, jobName, pdf);
+    }
+
+private:
+    CupsPrinterBackend m_real;
+};
+
+// Points libcups at another server for the life of the object.
+class ServerOverride {
+public:
+    explicit ServerOverride(const QByteArray& server) : m_previous(qgetenv("CUPS_SERVER"))
+    {
+        qputenv("CUPS_SERVER", server);
+    }
+    ~ServerOverride() { qputenv("CUPS_SERVER", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
+
+class CupsPrintingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sinkDir = qEnvironmentVariable("NORVELLE_CUPS_SINK_DIR");
+        m_defaultQueue = qEnvironmentVariable("NORVELLE_CUPS_DEFAULT_QUEUE");
+        m_secondQueue = qEnvironmentVariable("NORVELLE_CUPS_SECOND_QUEUE");
+        if (m_sinkDir.isEmpty() || !QFile::exists(qEnvironmentVariable("CUPS_SERVER")))
+            GTEST_SKIP() << "no private CUPS daemon: run the tests through scripts/test-services/with-services";
+    }
+
+    // A job whose bytes are the given ones has arrived at the queue's sink.
+    bool arrived(const QString& queue, const QByteArray& pdf) const
+    {
+        return waitUntil(
+            [&] {
+                const QDir folder(m_sinkDir + u'/' + queue);
+                for (const QString& name : folder.entryList({QStringLiteral("*.job")}, QDir::Files)) {
+                    QFile file(folder.filePath(name));
+                    if (file.open(QIODevice::ReadOnly) && file.readAll() == pdf)
+                        return true;
+                }
+                return false;
+            },
+            30000);
+    }
+
+    // The title CUPS keeps for the job of the given queue, by job name.
+    static bool jobKnownByName(const QString& queue, const QString& jobName)
+    {
+        cupsSetServer(nullptr);
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+        bool found = false;
+        for (int i = 0; i < count; ++i)
+            found = found || QString::fromUtf8(jobs[i].title) == jobName;
+        cupsFreeJobs(count, jobs);
+        return found;
+    }
+
+    // An invoice no other test prints: parallel tests share the queues.
+    static InvoicePrintout uniqueInvoice()
+    {
+        InvoicePrintout invoice = sampleInvoice();
+        invoice.event.invoiceNumber = QStringLiteral("POS-TEST-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        return invoice;
+    }
+
+    QString m_sinkDir;
+    QString m_defaultQueue;
+    QString m_secondQueue;
+    std::shared_ptr<RecordingBackend> m_backend = std::make_shared<RecordingBackend>();
+    std::shared_ptr<FakePrintDialog> m_dialog = std::make_shared<FakePrintDialog>();
+    PrinterService m_service{m_backend, m_dialog};
+};
+
+TEST_F(CupsPrintingTest, ListsTheQueuesWithTheDefaultMarked)
+{
+    const std::vector<SystemPrinter> printers = await(m_service.listSystemPrinters());
+    const auto has = [&](const SystemPrinter& wanted) {
+        return std::find(printers.begin(), printers.end(), wanted) != printers.end();
+    };
+    EXPECT_TRUE(has({m_defaultQueue, true}));
+    EXPECT_TRUE(has({m_secondQueue, false}));
+}
+
+TEST_F(CupsPrintingTest, JobArrivesByteForByteAtTheNamedQueue)
+{
+    ASSERT_TRUE(await(m_service.printInvoice(uniqueInvoice(), m_secondQueue)));
+    ASSERT_EQ(m_backend->jobs.size(), 1u);
+    const SentJob& job = m_backend->jobs.front();
+    EXPECT_EQ(job.printerName, m_secondQueue);
+    EXPECT_TRUE(arrived(m_secondQueue, job.pdf));
+    EXPECT_TRUE(jobKnownByName(m_secondQueue, job.jobName)) << job.jobName.toStdString();
+}
+
+TEST_F(CupsPrintingTest, NameThatIsNotAQueueFallsBackToTheDefaultQueue)
+{
+    ASSERT_TRUE(await(m_service.printInvoice(uniqueInvoice(), m_secondQueue.toUpper())));
+    ASSERT_EQ(m_backend->jobs.size(), 1u);
+    EXPECT_EQ(m_backend->jobs.front().printerName, m_defaultQueue);
+    EXPECT_TRUE(arrived(m_defaultQueue, m_backend->jobs.front().pdf));
+}
+
+TEST_F(CupsPrintingTest, WithoutAnyQueueTheDialogIsAsked)
+{
+    const QTemporaryDir nowhere;
+    const ServerOverride server(QFile::encodeName(nowhere.filePath(QStringLiteral("no-daemon.sock"))));
+    EXPECT_TRUE(await(m_service.listSystemPrinters()).empty());
+    EXPECT_TRUE(await(m_service.printShiftReport(sampleShiftReport(std::nullopt))));
+    EXPECT_TRUE(m_backend->jobs.empty());
+    ASSERT_EQ(m_dialog->jobs.size(), 1u);
+    EXPECT_TRUE(m_dialog->jobs.front().pdf.startsWith("%PDF-"));
+}
+
+TEST_F(CupsPrintingTest, AQueueThatIsNotThereIsRefusedWithAReason)
+{
+    CupsPrinterBackend backend;
+    EXPECT_THROW(await(backend.printPdf(QStringLiteral("no-such-queue"), QStringLiteral("Norvelle-receipt-1"),
+                                        QByteArray("%PDF-1.4\n"))),
+                 PrintingError);
+}
+
+TEST_F(CupsPrintingTest, AMissingFontFailsThePrintButNotTheListing)
+{
+    const QTemporaryDir dir;
+    PrinterService service(m_backend, m_dialog, std::make_shared<SystemClock>(),
+                           ReceiptFontFiles{dir.filePath(QStringLiteral("missing.ttf")), dir.filePath(QStringLiteral("missing-bold.ttf"))});
+    EXPECT_THROW(await(service.printInvoice(uniqueInvoice(), m_secondQueue)), ReceiptFontError);
+    EXPECT_TRUE(m_backend->jobs.empty());
+    EXPECT_EQ(await(service.listSystemPrinters()).size(), await(m_service.listSystemPrinters()).size());
+    EXPECT_FALSE(await(service.listSystemPrinters()).empty());
+}
+
+TEST_F(CupsPrintingTest, CancellingTheSystemDialogPrintsNothing)
+{
+    SystemPrintDialog dialog(m_backend);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            open->reject();
+    });
+    closer.start(20);
+    EXPECT_FALSE(await(dialog.print(QStringLiteral("Norvelle-receipt-1"), QByteArray("%PDF-1.4\n"))));
+    EXPECT_TRUE(m_backend->jobs.empty());
+}
+
+} // namespace
+} // namespace norvelle

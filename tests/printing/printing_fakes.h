@@ -1,0 +1,82 @@
+#pragma once
+
+// Stand-ins for the printing service and the print dialog, and a capture of
+// the log lines the printing code writes.
+
+#include "platform/printing/print_dialog.h"
+#include "platform/printing/printer_backend.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace norvelle::testing {
+
+struct SentJob {
+    QString printerName; // empty for the dialog
+    QString jobName;
+    QByteArray pdf;
+};
+
+class FakePrinterBackend final : public PrinterBackend {
+public:
+    std::vector<SystemPrinter> printers;
+    std::optional<QString> listError; // thrown by listPrinters when set
+    std::function<bool(const SentJob&)> answer = [](const SentJob&) { return true; }; // may throw
+    std::vector<SentJob> jobs;
+
+    std::vector<SystemPrinter> listPrinters() override
+    {
+        if (listError)
+            throw PrintingError(listError->toStdString());
+        return printers;
+    }
+
+    QCoro::Task<bool> printPdf(QString printerName, QString jobName, QByteArray pdf) override
+    {
+        jobs.push_back({std::move(printerName), std::move(jobName), std::move(pdf)});
+        co_return answer(jobs.back());
+    }
+};
+
+class FakePrintDialog final : public PrintDialog {
+public:
+    std::function<bool(const SentJob&)> answer = [](const SentJob&) { return true; }; // may throw
+    std::vector<SentJob> jobs;
+
+    QCoro::Task<bool> print(QString jobName, QByteArray pdf) override
+    {
+        jobs.push_back({QString(), std::move(jobName), std::move(pdf)});
+        co_return answer(jobs.back());
+    }
+};
+
+// Collects the log lines written while it lives.
+class LogCapture {
+public:
+    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { s_lines.clear(); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList lines() const { return s_lines; }
+    QStringList linesStartingWith(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& line : s_lines)
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines << message; }
+
+    inline static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+} // namespace norvelle::testing
