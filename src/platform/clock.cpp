@@ -7,4 +7,9 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+LocalTimestamp SystemClock::nowPrecise() const
+{
+    return LocalTimestamp::now();
+}
+
 } // namespace norvelle

@@ -1,0 +1,364 @@
+// Recording a five-line counter sale through the sale service, on a file that
+// already holds 100 000 sales, against the same reads and rows through the
+// bare SQLite API; and the shift report over 100 000 sales of one shift.
+
+#include "database/app_database.h"
+#include "services/sale_service.h"
+#include "services/shift_service.h"
+#include "support/ratio_reporter.h"
+#include "util/canonical_json.h"
+#include "util/iso_time.h"
+#include "util/money.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace norvelle;
+
+namespace {
+
+constexpr int kSales = 100'000;
+const QString kTenant = QStringLiteral("tenant-1");
+const QString kShift = QStringLiteral("bench-shift");
+const QString kHost = QStringLiteral("bench-pos");
+
+void check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+// Prepared statements of the bare API, reset after each step.
+class Bare {
+public:
+    explicit Bare(const QString& path)
+    {
+        check(sqlite3_open(path.toUtf8().constData(), &m_db), m_db);
+    }
+    ~Bare()
+    {
+        for (sqlite3_stmt* s : m_statements)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr), m_db);
+        m_statements.push_back(s);
+        return s;
+    }
+    void text(sqlite3_stmt* s, int i, const QString& v)
+    {
+        const QByteArray b = v.toUtf8();
+        sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    void textOrNull(sqlite3_stmt* s, int i, const std::optional<QString>& v)
+    {
+        if (v)
+            text(s, i, *v);
+        else
+            sqlite3_bind_null(s, i);
+    }
+    // Steps once; true when a row came back. The caller reads it, then resets.
+    bool step(sqlite3_stmt* s)
+    {
+        const int rc = sqlite3_step(s);
+        check(rc, m_db);
+        return rc == SQLITE_ROW;
+    }
+    void run(sqlite3_stmt* s)
+    {
+        step(s);
+        sqlite3_reset(s);
+    }
+    void exec(const char* sql) { check(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), m_db); }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+// The file every run starts from: the schema, one open shift and 100 000
+// completed five-line sales in it, written in one bare transaction.
+QString seededFile(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("seed.db"));
+    {
+        AppDatabase schema(path);
+        QCoro::waitFor(schema.customSelect(QStringLiteral("PRAGMA user_version")));
+    }
+    Bare bare(path);
+    bare.exec("BEGIN");
+    sqlite3_stmt* shift = bare.prepare(
+        "INSERT INTO local_shifts (beneficiary_id, id, employee_id, device_id, opened_at, opening_balance, status) "
+        "VALUES (?1, ?2, 'emp', 'bench-pos', 1740000000, 100.0, 'open')");
+    bare.text(shift, 1, kTenant);
+    bare.text(shift, 2, kShift);
+    bare.run(shift);
+    sqlite3_stmt* event = bare.prepare(
+        "INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, sequence_number, invoice_number, shift_id, "
+        "employee_id, total_amount, discount_amount, payment_method, currency_code, currency_name, exchange_rate, "
+        "base_amount, created_at) VALUES (?1, ?2, 'bench-pos', ?3, ?4, ?5, 'emp', ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+        "1740000000 + ?3)");
+    sqlite3_stmt* item = bare.prepare(
+        "INSERT INTO local_sale_items (id, sale_event_id, product_id, quantity, unit_price, line_total) "
+        "VALUES (?1, ?2, ?3, 1.0, 10.0, 10.0)");
+    sqlite3_stmt* queue = bare.prepare(
+        "INSERT INTO sync_queue (id, entity_type, payload_json, status, created_at) "
+        "VALUES (?1, 'sale_event', ?2, 'synced', 1740000000)");
+    for (int n = 1; n <= kSales; ++n) {
+        const QString id = QStringLiteral("seed-%1").arg(n, 6, 10, QLatin1Char('0'));
+        const bool dollars = n % 4 == 0;
+        const double rate = dollars ? 7000.0 : 1.0;
+        const double total = dollars ? 0.5 : 49.5;
+        bare.text(event, 1, kTenant);
+        bare.text(event, 2, id);
+        sqlite3_bind_int64(event, 3, n);
+        bare.text(event, 4, QStringLiteral("POS-BENC-%1").arg(n));
+        bare.text(event, 5, kShift);
+        sqlite3_bind_double(event, 6, total);
+        sqlite3_bind_double(event, 7, n % 10 == 0 ? 0.5 : 0.0);
+        bare.text(event, 8, n % 3 == 0 ? QStringLiteral("bank_transfer") : QStringLiteral("cash"));
+        bare.text(event, 9, dollars ? QStringLiteral("USD") : QStringLiteral("SDG"));
+        bare.text(event, 10, dollars ? QStringLiteral("دولار أمريكي") : QStringLiteral("جنيه سوداني"));
+        sqlite3_bind_double(event, 11, rate);
+        sqlite3_bind_double(event, 12, round2(total * rate));
+        bare.run(event);
+        for (int i = 1; i <= 5; ++i) {
+            bare.text(item, 1, id + QStringLiteral("-%1").arg(i));
+            bare.text(item, 2, id);
+            bare.text(item, 3, QStringLiteral("p%1").arg(i));
+            bare.run(item);
+        }
+        bare.text(queue, 1, id);
+        bare.text(queue, 2, QStringLiteral("{\"eventId\":\"%1\"}").arg(id));
+        bare.run(queue);
+    }
+    bare.exec("COMMIT");
+    return path;
+}
+
+struct Seed {
+    QTemporaryDir dir;
+    QString path;
+    int copies = 0;
+
+    // A fresh copy of the seeded file for one run.
+    QString copy()
+    {
+        const QString target = dir.filePath(QStringLiteral("run-%1.db").arg(++copies));
+        if (!QFile::copy(path, target)) {
+            std::fprintf(stderr, "could not copy the seeded database\n");
+            std::abort();
+        }
+        return target;
+    }
+};
+Seed* g_seed = nullptr;
+
+std::vector<CartItem> cart()
+{
+    std::vector<CartItem> items;
+    for (int i = 1; i <= 5; ++i)
+        items.push_back(CartItem{.productId = QStringLiteral("p%1").arg(i), .name = QStringLiteral("صنف"),
+                                 .unitPrice = 2.5 * i, .quantity = double(i), .unit = QStringLiteral("piece")});
+    return items;
+}
+
+SaleRequest request()
+{
+    return SaleRequest{.items = cart(),
+                       .employeeId = QStringLiteral("emp"),
+                       .paymentMethod = QStringLiteral("cash"),
+                       .discountAmount = 1.0,
+                       .currencyCode = QStringLiteral("SDG"),
+                       .currencyName = QStringLiteral("جنيه سوداني"),
+                       .exchangeRate = 1.0};
+}
+
+void throughService(benchmark::State& state)
+{
+    AppDatabase db(g_seed->copy());
+    SaleService sales(db, kTenant, [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
+                      std::make_shared<SystemClock>(), std::make_shared<FixedHostInfo>(kHost));
+    const SaleRequest sale = request();
+    for (auto _ : state) {
+        const SaleResult result = QCoro::waitFor(sales.createSale(sale));
+        if (!result.success) {
+            state.SkipWithError(result.message.value_or(QString()).toStdString().c_str());
+            break;
+        }
+    }
+}
+
+// The same reads and writes as the service's transaction, statement by
+// statement, with the payload built the same way.
+void bareApi(benchmark::State& state)
+{
+    Bare bare(g_seed->copy());
+    sqlite3_stmt* begin = bare.prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit = bare.prepare("COMMIT");
+    sqlite3_stmt* openShift =
+        bare.prepare("SELECT id FROM local_shifts WHERE status = 'open' AND beneficiary_id = ?1 LIMIT 1");
+    sqlite3_stmt* lastNumber =
+        bare.prepare("SELECT MAX(sequence_number) FROM local_sale_events WHERE beneficiary_id = ?1");
+    sqlite3_stmt* event = bare.prepare(
+        "INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, sequence_number, invoice_number, shift_id, "
+        "employee_id, total_amount, discount_amount, payment_method, bank_account, transaction_ref, status, "
+        "currency_code, currency_name, exchange_rate, base_amount, created_at, synced_at, table_id, table_session_id) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 'completed', ?13, ?14, ?15, ?16, ?17, NULL, NULL, NULL)");
+    sqlite3_stmt* item = bare.prepare(
+        "INSERT INTO local_sale_items (id, sale_event_id, product_id, quantity, unit_price, line_total) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    sqlite3_stmt* stockRow = bare.prepare("SELECT quantity FROM local_stock_cache WHERE product_id = ?1");
+    sqlite3_stmt* stockInsert =
+        bare.prepare("INSERT INTO local_stock_cache (product_id, quantity, last_updated) VALUES (?1, ?2, ?3)");
+    sqlite3_stmt* stockUpdate =
+        bare.prepare("UPDATE local_stock_cache SET quantity = ?2, last_updated = ?3 WHERE product_id = ?1");
+    sqlite3_stmt* queue = bare.prepare(
+        "INSERT INTO sync_queue (id, entity_type, payload_json, status, created_at) VALUES (?1, 'sale_event', ?2, 'pending', ?3)");
+
+    const SaleRequest sale = request();
+    const QString shortId = SaleService::shortIdOf(kHost);
+    for (auto _ : state) {
+        const LocalTimestamp moment = LocalTimestamp::now();
+        const qint64 now = moment.microsSinceEpoch() / 1'000'000;
+        const QString eventId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        bare.run(begin);
+
+        bare.text(openShift, 1, kTenant);
+        if (!bare.step(openShift)) {
+            state.SkipWithError("no open shift");
+            break;
+        }
+        const QString shiftId = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(openShift, 0)));
+        sqlite3_reset(openShift);
+        bare.text(lastNumber, 1, kTenant);
+        bare.step(lastNumber);
+        const qint64 sequence = sqlite3_column_int64(lastNumber, 0) + 1;
+        sqlite3_reset(lastNumber);
+
+        double subtotal = 0.0;
+        std::vector<double> lines;
+        for (const CartItem& c : sale.items) {
+            lines.push_back(round2(c.unitPrice * c.quantity));
+            subtotal += lines.back();
+        }
+        const double total = std::max(0.0, round2(subtotal - sale.discountAmount));
+        const double base = round2(total * sale.exchangeRate);
+        const QString invoice = QStringLiteral("POS-%1-%2").arg(shortId).arg(sequence);
+
+        bare.text(event, 1, kTenant);
+        bare.text(event, 2, eventId);
+        bare.text(event, 3, kHost);
+        sqlite3_bind_int64(event, 4, sequence);
+        bare.text(event, 5, invoice);
+        bare.text(event, 6, shiftId);
+        bare.text(event, 7, sale.employeeId);
+        sqlite3_bind_double(event, 8, total);
+        sqlite3_bind_double(event, 9, sale.discountAmount);
+        bare.text(event, 10, sale.paymentMethod);
+        bare.textOrNull(event, 11, sale.bankAccount);
+        bare.textOrNull(event, 12, sale.transactionRef);
+        bare.text(event, 13, sale.currencyCode);
+        bare.text(event, 14, sale.currencyName);
+        sqlite3_bind_double(event, 15, sale.exchangeRate);
+        sqlite3_bind_double(event, 16, base);
+        sqlite3_bind_int64(event, 17, now);
+        bare.run(event);
+
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        for (size_t i = 0; i < sale.items.size(); ++i) {
+            const CartItem& c = sale.items[i];
+            bare.text(item, 1, QUuid::createUuid().toString(QUuid::WithoutBraces));
+            bare.text(item, 2, eventId);
+            bare.text(item, 3, c.productId);
+            sqlite3_bind_double(item, 4, c.quantity);
+            sqlite3_bind_double(item, 5, c.unitPrice);
+            sqlite3_bind_double(item, 6, lines[i]);
+            bare.run(item);
+
+            bare.text(stockRow, 1, c.productId);
+            const bool found = bare.step(stockRow);
+            const double held = found ? sqlite3_column_double(stockRow, 0) : 0.0;
+            sqlite3_reset(stockRow);
+            sqlite3_stmt* write = found ? stockUpdate : stockInsert;
+            bare.text(write, 1, c.productId);
+            sqlite3_bind_double(write, 2, held - c.quantity);
+            sqlite3_bind_int64(write, 3, now);
+            bare.run(write);
+            items.push_back({{"productId", c.productId.toStdString()},
+                             {"quantity", c.quantity},
+                             {"unitPrice", c.unitPrice},
+                             {"lineTotal", lines[i]}});
+        }
+
+        const nlohmann::ordered_json payload = {
+            {"eventId", eventId.toStdString()}, {"deviceId", kHost.toStdString()}, {"sequenceNumber", sequence},
+            {"invoiceNumber", invoice.toStdString()}, {"shiftId", shiftId.toStdString()},
+            {"employeeId", sale.employeeId.toStdString()}, {"beneficiaryId", kTenant.toStdString()},
+            {"totalAmount", total}, {"baseAmount", base}, {"discountAmount", sale.discountAmount},
+            {"paymentMethod", sale.paymentMethod.toStdString()}, {"bankAccount", nullptr}, {"transactionRef", nullptr},
+            {"currencyCode", sale.currencyCode.toStdString()}, {"currencyName", sale.currencyName.toStdString()},
+            {"exchangeRate", sale.exchangeRate}, {"createdAt", isoLocal(moment).toStdString()}, {"items", items}};
+        bare.text(queue, 1, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        bare.text(queue, 2, QString::fromStdString(canonicalJson(payload)));
+        sqlite3_bind_int64(queue, 3, now);
+        bare.run(queue);
+        bare.run(commit);
+    }
+}
+
+void shiftReport(benchmark::State& state)
+{
+    AppDatabase db(g_seed->copy());
+    ShiftService shifts(db, kTenant);
+    for (auto _ : state) {
+        const ShiftReport report = QCoro::waitFor(shifts.generateShiftReport(kShift));
+        if (report.invoiceCount != kSales) {
+            state.SkipWithError("the report did not see every sale");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Seed seed;
+    seed.path = seededFile(seed.dir);
+    g_seed = &seed;
+
+    // Each commit waits for the disk, whose speed wanders: medians of several
+    // repetitions compare better than one long run each.
+    for (auto [name, fn] : {std::pair{"create_sale/bare_sqlite", &bareApi}, {"create_sale/sale_service", &throughService}})
+        benchmark::RegisterBenchmark(name, fn)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+    benchmark::RegisterBenchmark("shift_report/100000_sales", shiftReport)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime();
+    bench::RatioReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter))
+        return 1;
+    reporter.printRatio("sale service vs bare SQLite (5-line sales on 100 000 recorded)", "create_sale/sale_service",
+                        "create_sale/bare_sqlite", 0.9);
+    const double reportMs = reporter.secondsPerIteration("shift_report/") * 1000.0;
+    if (reportMs > 0)
+        std::printf("shift report over 100 000 sales of one shift: %.1f ms (target < 100 ms: %s)\n", reportMs,
+                    reportMs < 100.0 ? "met" : "NOT met");
+    else
+        std::printf("shift report over 100 000 sales of one shift: not measured\n");
+    return 0;
+}

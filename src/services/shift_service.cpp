@@ -1,0 +1,204 @@
+#include "services/shift_service.h"
+
+#include "database/record/errors.h"
+#include "util/money.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace norvelle {
+
+namespace {
+
+const QString kOpen = QStringLiteral("open");
+
+// NaN would reach the database as NULL: a closed shift without its counted cash.
+void requireFiniteBalance(double balance)
+{
+    if (!std::isfinite(balance))
+        throw std::invalid_argument(QStringLiteral("قيمة الرصيد غير صالحة").toStdString());
+}
+
+// Steps through the rows of one select on the job's connection, one at a time.
+// The layer's selects gather every row as a record first; over the many
+// thousand sales of a long shift that costs several times the scan itself.
+// The statement still comes from the table declarations, its values bound.
+class RowCursor {
+public:
+    RowCursor(db::Session& session, const db::Statement& statement) : m_db(session.connection().handle())
+    {
+        const QByteArray sql = statement.sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+        for (size_t i = 0; i < statement.params.size(); ++i)
+            bind(int(i) + 1, statement.params[i]);
+    }
+    ~RowCursor() { sqlite3_finalize(m_stmt); }
+    RowCursor(const RowCursor&) = delete;
+    RowCursor& operator=(const RowCursor&) = delete;
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail();
+        return rc == SQLITE_ROW;
+    }
+    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    QByteArrayView text(int column) const
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return {bytes, sqlite3_column_bytes(m_stmt, column)};
+    }
+
+private:
+    void bind(int index, const db::SqlValue& v)
+    {
+        int rc = SQLITE_OK;
+        if (const auto* n = std::get_if<qint64>(&v))
+            rc = sqlite3_bind_int64(m_stmt, index, *n);
+        else if (const auto* d = std::get_if<double>(&v))
+            rc = sqlite3_bind_double(m_stmt, index, *d);
+        else if (const auto* t = std::get_if<QString>(&v)) {
+            const QByteArray utf8 = t->toUtf8();
+            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (const auto* b = std::get_if<QByteArray>(&v))
+            rc = sqlite3_bind_blob(m_stmt, index, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_null(m_stmt, index);
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    [[noreturn]] void fail() const
+    {
+        throw db::SqlError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Sums in the order the rows are read; each sum is rounded once at the end.
+ShiftReport reportOf(db::Session& s, AppDatabase& db, const QString& shiftId)
+{
+    ShiftReport report;
+    auto& shifts = db.localShifts();
+    if (const auto shift = s.getSingleOrNull(db::select(shifts).where(shifts.id.equals(shiftId))))
+        report.openingBalance = shift->openingBalance;
+
+    auto& e = db.localSaleEvents();
+    enum { Method, Base, Discount, Rate, Total, Currency };
+    RowCursor rows(s, db::selectOnly(e)
+                          .columns({{e.paymentMethod.expr(), QStringLiteral("method")},
+                                    {e.baseAmount.expr(), QStringLiteral("base")},
+                                    {e.discountAmount.expr(), QStringLiteral("discount")},
+                                    {e.exchangeRate.expr(), QStringLiteral("rate")},
+                                    {e.totalAmount.expr(), QStringLiteral("total")},
+                                    {e.currencyCode.expr(), QStringLiteral("currency")}})
+                          .where(e.shiftId.equals(shiftId) && e.status.equals(QStringLiteral("completed")))
+                          .statement());
+    double cash = 0.0;
+    double bank = 0.0;
+    double discounts = 0.0;
+    std::vector<QByteArray> codes; // the currency codes of salesByCurrency, as stored
+    auto& perCurrency = report.salesByCurrency;
+    while (rows.next()) {
+        const QByteArrayView method = rows.text(Method);
+        if (method == "cash")
+            cash += rows.real(Base);
+        else if (method == "bank_transfer")
+            bank += rows.real(Base);
+        discounts += round2(rows.real(Discount) * rows.real(Rate));
+
+        const QByteArrayView code = rows.text(Currency);
+        const auto known = std::find(codes.begin(), codes.end(), code);
+        if (known == codes.end()) {
+            codes.emplace_back(code.toByteArray());
+            perCurrency.emplace_back(QString::fromUtf8(code), rows.real(Total));
+        } else {
+            perCurrency[size_t(known - codes.begin())].second += rows.real(Total);
+        }
+        ++report.invoiceCount;
+    }
+    report.cashSales = round2(cash);
+    report.bankSales = round2(bank);
+    report.totalDiscounts = round2(discounts);
+    for (auto& [currency, total] : perCurrency)
+        total = round2(total);
+    return report;
+}
+
+} // namespace
+
+ShiftService::ShiftService(AppDatabase& db, std::optional<QString> tenantId, UuidGenerator newId,
+                           std::shared_ptr<const Clock> clock, std::shared_ptr<const HostInfo> host)
+    : m_db(&db),
+      m_tenantId(tenantId && !tenantId->isEmpty() ? std::move(tenantId) : std::nullopt),
+      m_newId(std::move(newId)),
+      m_clock(std::move(clock)),
+      m_host(std::move(host))
+{
+}
+
+db::Expr ShiftService::openShiftFilter() const
+{
+    auto& shifts = m_db->localShifts();
+    db::Expr filter = shifts.status.equals(kOpen);
+    if (m_tenantId)
+        filter = filter && shifts.beneficiaryId.equals(*m_tenantId);
+    return filter;
+}
+
+QCoro::Task<std::optional<LocalShift>> ShiftService::getOpenShift()
+{
+    auto& shifts = m_db->localShifts();
+    const auto query = db::select(shifts).where(openShiftFilter()).orderBy({shifts.openedAt.desc()}).limit(1);
+    auto task = m_db->getSingleOrNull(query);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<bool> ShiftService::openShift(QString employeeId, double openingBalance)
+{
+    requireFiniteBalance(openingBalance);
+    auto row = LocalShiftsCompanion::insert(m_newId(), std::move(employeeId), m_host->hostName(), m_clock->now());
+    row.beneficiaryId = m_tenantId.value_or(QString());
+    row.openingBalance = openingBalance;
+    row.closedAt = std::optional<QDateTime>();
+    row.closingBalance = std::optional<double>();
+    row.status = kOpen;
+    auto job = [db = m_db, filter = openShiftFilter(), row](db::Session& s) {
+        if (!s.get(db::select(db->localShifts()).where(filter).limit(1)).empty())
+            return false;
+        s.insert(row);
+        return true;
+    };
+    auto task = m_db->transaction(std::move(job));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<bool> ShiftService::closeShift(QString shiftId, double closingBalance)
+{
+    requireFiniteBalance(closingBalance);
+    auto& shifts = m_db->localShifts();
+    // Only a shift that is still open closes: a second close keeps the first
+    // closing time and counted cash.
+    const db::Expr stillOpen = shifts.id.equals(shiftId) && shifts.status.equals(kOpen);
+    LocalShiftsCompanion closing;
+    closing.closedAt = std::optional<QDateTime>(m_clock->now());
+    closing.closingBalance = std::optional<double>(closingBalance);
+    closing.status = QStringLiteral("closed");
+    auto task = m_db->update(stillOpen, closing);
+    co_return co_await std::move(task) > 0;
+}
+
+QCoro::Task<ShiftReport> ShiftService::generateShiftReport(QString shiftId)
+{
+    auto job = [db = m_db, shiftId](db::Session& s) { return reportOf(s, *db, shiftId); };
+    auto task = m_db->run(std::move(job));
+    co_return co_await std::move(task);
+}
+
+} // namespace norvelle
