@@ -1,9 +1,12 @@
 #include "app/app_routes.h"
 
+#include "app/app_context.h"
 #include "app/app_router.h"
 #include "app/placeholder_screen.h"
 #include "app/route_argument.h"
 #include "models/table_order_args.h"
+#include "screens/login/login_screen.h"
+#include "screens/splash/splash_screen.h"
 
 namespace norvelle {
 
@@ -19,10 +22,10 @@ AppRouter::PageFactory placeholder(const QString& title, Slot slot)
 
 } // namespace
 
-void registerAppRoutes(AppRouter& router)
+void registerAppRoutes(AppRouter& router, AppContext& context)
 {
-    router.addRoute(QStringLiteral("/splash"), placeholder(QStringLiteral("نظام الكاشير المتكامل"), Slot::None));
-    router.addRoute(QStringLiteral("/login"), placeholder(QStringLiteral("تسجيل الدخول"), Slot::None));
+    router.addRoute(QStringLiteral("/splash"), [&context](const std::any&) { return std::make_unique<SplashScreen>(context); });
+    router.addRoute(QStringLiteral("/login"), [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
     router.addRoute(QStringLiteral("/home"), placeholder(QStringLiteral("الرئيسية"), Slot::Reserved));
     router.addRoute(QStringLiteral("/sale"), placeholder(QStringLiteral("نقطة البيع"), Slot::Reserved));
     router.addRoute(QStringLiteral("/products"), placeholder(QStringLiteral("المنتجات"), Slot::Reserved));

@@ -4,7 +4,9 @@ namespace norvelle {
 
 class AppRouter;
 
-// Registers every route of the application.
-void registerAppRoutes(AppRouter& router);
+struct AppContext;
+
+// Every route of the application; screens not built yet are placeholders.
+void registerAppRoutes(AppRouter& router, AppContext& context);
 
 } // namespace norvelle

@@ -1,7 +1,9 @@
-#include "app/app_router.h"
-#include "app/app_routes.h"
-#include "app/main_window.h"
+#include "app/application.h"
+#include "platform/keychain/keychain_secret_store.h"
+#include "platform/network_connectivity_monitor.h"
 #include "platform/preferences_store.h"
+#include "platform/printing/cups_printer_backend.h"
+#include "platform/printing/system_print_dialog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -13,22 +15,21 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvelle"));
 
-    // The preferences are loaded before any screen exists; every service shares this one store.
-    std::shared_ptr<PreferencesStore> preferences;
+    // The preferences are loaded before any screen exists; every service
+    // shares this one store.
+    PlatformServices platform;
     try {
-        preferences = PreferencesStore::open(PreferencesStore::defaultFilePath());
+        platform.preferences = PreferencesStore::open(PreferencesStore::defaultFilePath());
     } catch (const PreferencesError& e) {
-        qCritical().noquote() << "Initialization error:" << e.what();
+        qCritical().noquote() << QStringLiteral("Initialization error: ") + QString::fromUtf8(e.what());
         return 1;
     }
+    platform.connectivity = std::make_shared<NetworkConnectivityMonitor>();
+    platform.secrets = std::make_shared<KeychainSecretStore>();
+    platform.printerBackend = std::make_shared<CupsPrinterBackend>();
+    platform.printDialog = std::make_shared<SystemPrintDialog>(platform.printerBackend);
 
-    AppRouter router;
-    registerAppRoutes(router);
-
-    // Provider graph: created here, over `preferences` and `router`, once its services exist.
-
-    MainWindow window(router);
-    router.go(QStringLiteral("/splash"));
-    window.show();
+    Application application(std::move(platform));
+    application.start();
     return app.exec();
 }

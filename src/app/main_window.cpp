@@ -2,14 +2,15 @@
 
 #include "app/app_router.h"
 #include "app/app_theme.h"
-#include "app/session_watcher_slot.h"
+#include "widgets/snack_bar_host.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QVBoxLayout>
 
 namespace norvelle {
 
-MainWindow::MainWindow(AppRouter& router, QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget* parent) : QMainWindow(parent)
 {
     // Every text of the system is an Arabic literal; the toolkit's own texts
     // and its number formats stay those of English (United States), whatever
@@ -20,8 +21,16 @@ MainWindow::MainWindow(AppRouter& router, QWidget* parent) : QMainWindow(parent)
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);
-    m_sessionWatcherSlot = new SessionWatcherSlot(router.view(), this);
-    setCentralWidget(m_sessionWatcherSlot);
+    if (wrapPages) {
+        m_wrapper = wrapPages(router.view());
+    } else {
+        m_wrapper = new QWidget;
+        auto* layout = new QVBoxLayout(m_wrapper);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(router.view());
+    }
+    setCentralWidget(m_wrapper);
+    m_snackBar = new SnackBarHost(m_wrapper);
     resize(1280, 800);
 }
 

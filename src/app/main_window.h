@@ -1,25 +1,31 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 
 namespace norvelle {
 
 class AppRouter;
-class SessionWatcherSlot;
+class SnackBarHost;
 
-// The application's one window: the router's pages inside the session
-// watcher's slot, right to left and in the dark theme. Building it also turns
-// the whole application right to left, so dialogs opened from any page are
-// laid out the same way.
+// The application's one window: the router's pages, wrapped once (by the
+// session watcher) and laid out right to left in the dark theme. Building it
+// also turns the whole application right to left, so dialogs opened from any
+// page are laid out the same way.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(AppRouter& router, QWidget* parent = nullptr);
+    using PagesWrapper = std::function<QWidget*(QWidget* pages)>;
 
-    SessionWatcherSlot* sessionWatcherSlot() const { return m_sessionWatcherSlot; }
+    explicit MainWindow(AppRouter& router, const PagesWrapper& wrapPages = {}, QWidget* parent = nullptr);
+
+    // The widget directly around the pages (the session watcher in the app).
+    QWidget* pagesWrapper() const { return m_wrapper; }
+    SnackBarHost& snackBar() const { return *m_snackBar; }
 
 private:
-    SessionWatcherSlot* m_sessionWatcherSlot;
+    QWidget* m_wrapper;
+    SnackBarHost* m_snackBar;
 };
 
 } // namespace norvelle

@@ -28,37 +28,63 @@ void CellBase::forgetDependencies()
 
 void CellBase::invalidate()
 {
-    if (!m_hasValue)
-        return;
-    if (m_policy == Policy::Eager) {
-        if (recompute())
-            valueChanged();
-        return;
+    m_scope.beginWave();
+    if (m_hasValue) {
+        if (m_policy == Policy::Eager) {
+            if (recompute())
+                valueChanged();
+        } else {
+            // Services built on this value are released first, then this
+            // value's own release runs.
+            notifyDependents();
+            forgetDependencies();
+            dropValue();
+            Q_EMIT m_scope.cellChanged(this);
+        }
     }
-    // Services built on this value are released first, then this value's own
-    // release runs; cheap derived values are computed again afterwards, so
-    // they see the new state rather than the old instance.
-    const std::vector<CellBase*> dependents = m_dependents;
-    std::vector<CellBase*> eager;
-    for (CellBase* dependent : dependents) {
-        if (dependent->m_policy == Policy::Eager)
-            eager.push_back(dependent);
-        else
-            dependent->invalidate();
-    }
-    forgetDependencies();
-    dropValue();
-    Q_EMIT m_scope.cellChanged(this);
-    for (CellBase* dependent : eager)
-        dependent->invalidate();
+    m_scope.endWave();
 }
 
 void CellBase::valueChanged()
 {
     Q_EMIT m_scope.cellChanged(this);
+    notifyDependents();
+}
+
+void CellBase::notifyDependents()
+{
+    // Lazy dependents go at once; cheap derived values are computed again at
+    // the end of the wave, when every stale service is gone, so that they
+    // never read an instance that is about to be released.
     const std::vector<CellBase*> dependents = m_dependents;
-    for (CellBase* dependent : dependents)
-        dependent->invalidate();
+    for (CellBase* dependent : dependents) {
+        if (dependent->m_policy == Policy::Eager)
+            m_scope.schedule(dependent);
+        else
+            dependent->invalidate();
+    }
+}
+
+void ProviderScope::beginWave()
+{
+    ++m_waveDepth;
+}
+
+void ProviderScope::schedule(CellBase* cell)
+{
+    if (std::find(m_pending.begin(), m_pending.end(), cell) == m_pending.end())
+        m_pending.push_back(cell);
+}
+
+void ProviderScope::endWave()
+{
+    if (--m_waveDepth > 0)
+        return;
+    while (!m_pending.empty()) {
+        CellBase* cell = m_pending.front();
+        m_pending.erase(m_pending.begin());
+        cell->invalidate();
+    }
 }
 
 ProviderScope::~ProviderScope() = default;

@@ -50,6 +50,7 @@ protected:
     // Computes again; true when the value changed.
     virtual bool recompute() = 0;
     void valueChanged();
+    void notifyDependents();
     void forgetDependencies();
 
     ProviderScope& m_scope;
@@ -82,8 +83,16 @@ private:
     template <typename T>
     friend class Provider;
 
+    // A wave is one change and everything it sets off; derived values are
+    // computed again once the wave's releases are done.
+    void beginWave();
+    void schedule(CellBase* cell);
+    void endWave();
+
     std::vector<CellBase*> m_computing;   // the stack of cells being computed
     std::vector<CellBase*> m_created;     // cells in the order their values were made
+    std::vector<CellBase*> m_pending;     // derived values to compute again
+    int m_waveDepth = 0;
 };
 
 // A cell with a value of type T. T of an eager cell must compare with ==.
@@ -124,7 +133,9 @@ public:
             m_scope.m_created.push_back(this);
         m_value = std::move(value);
         m_hasValue = true;
+        m_scope.beginWave();
         valueChanged();
+        m_scope.endWave();
     }
 
     // Overrides the computation (tests); the value is computed again.

@@ -1,4 +1,5 @@
 #include "app/app_routes.h"
+#include "support/test_app.h"
 
 #include "app/app_router.h"
 #include "app/not_found_page.h"
@@ -16,11 +17,10 @@ namespace {
 
 class AppRoutesTest : public ::testing::Test {
 protected:
-    AppRoutesTest() { norvelle::registerAppRoutes(m_router); }
-
     PlaceholderScreen* placeholder() const { return qobject_cast<PlaceholderScreen*>(m_router.currentPage()); }
 
-    AppRouter m_router;
+    norvelle::testing::TestApp m_test;
+    AppRouter& m_router = m_test.app->router();
 };
 
 TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
@@ -29,7 +29,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         const char* path;
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
-        {"/splash", false},     {"/login", false},    {"/home", true},
+        {"/home", true},
         {"/sale", true},        {"/products", true},  {"/users", true},
         {"/reports", true},     {"/settings", true},  {"/tables", true},
         {"/link-pairing", false}, {"/link-qr-scan", false}, {"/restaurant", true},

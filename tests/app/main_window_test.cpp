@@ -1,9 +1,10 @@
+#include "screens/shell/session_watcher.h"
+#include "support/test_app.h"
 #include "app/main_window.h"
 
 #include "app/app_router.h"
 #include "app/app_routes.h"
 #include "app/placeholder_screen.h"
-#include "app/session_watcher_slot.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,17 +19,18 @@ using norvelle::MainWindow;
 
 TEST(MainWindow, StartsRightToLeftOnSplashInTajawal)
 {
-    AppRouter router;
-    norvelle::registerAppRoutes(router);
-    MainWindow window(router);
-    router.go(QStringLiteral("/splash"));
-    window.show();
+    norvelle::testing::TestApp test;
+    test.app->start();
+    AppRouter& router = test.app->router();
+    MainWindow& window = test.app->window();
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     EXPECT_EQ(router.currentPath(), QStringLiteral("/splash"));
     ASSERT_NE(router.currentPage(), nullptr);
     EXPECT_TRUE(router.currentPage()->isVisible());
-    EXPECT_EQ(router.view()->parentWidget(), window.sessionWatcherSlot()) << "one watcher slot around every page";
+    EXPECT_NE(qobject_cast<norvelle::SessionWatcher*>(window.pagesWrapper()), nullptr)
+        << "one session watcher around every page";
+    EXPECT_EQ(router.view()->parentWidget(), window.pagesWrapper());
 
     EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_TRUE(window.isRightToLeft());

@@ -215,10 +215,11 @@ TEST_F(QueryLayer, WatchesFollowCommittedChangesOnly)
     ASSERT_TRUE(waitUntil([&] { return emissions == 3; }));
     EXPECT_TRUE(live->value()->empty());
 
-    // Raw statements announce their tables explicitly.
+    // An explicit announcement runs the query again too (the engine's hook may
+    // already have announced the raw insert, so count at least one more).
     await(db.customStatement(QStringLiteral("INSERT INTO local_products (id, name, price, updated_at) VALUES ('r', 'r', 1.0, 0)")));
     db.notifyUpdates({u"local_products"_qs});
-    ASSERT_TRUE(waitUntil([&] { return emissions == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return emissions >= 4 && live->value()->size() == 1u; }));
     EXPECT_EQ(live->value()->size(), 1u);
 }
 

@@ -1,0 +1,221 @@
+#include "providers/app_providers.h"
+
+#include "models/app_permissions.h"
+#include "util/fire_and_forget.h"
+
+#include <QUuid>
+
+namespace norvelle {
+
+namespace {
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Stops a released LAN host without waiting; the host lives until it stopped.
+QCoro::Task<void> stopHost(std::shared_ptr<LanLinkHost> host)
+{
+    co_await host->stop();
+}
+
+} // namespace
+
+ProviderGraph::ProviderGraph(PlatformServices platform)
+    : database(Provider<std::shared_ptr<AppDatabase>>::lazy(
+          scope, u"database"_qs, [this] { return m_platform.openDatabase(); },
+          [](std::shared_ptr<AppDatabase>& db) { db->close(); })),
+      deviceRole(Provider<QString>::eager(scope, u"deviceRole"_qs, [this] {
+          return m_platform.preferences->getString(u"device_role"_qs).value_or(u"host"_qs);
+      })),
+      isClientDevice(Provider<bool>::eager(scope, u"isClientDevice"_qs,
+                                           [this] { return deviceRole.read() == u"client"; })),
+      lanLinkClient(Provider<std::shared_ptr<LanLinkClient>>::lazy(
+          scope, u"lanLinkClient"_qs,
+          [this]() -> std::shared_ptr<LanLinkClient> {
+              if (!isClientDevice.read())
+                  return nullptr;
+              return std::make_shared<LanLinkClient>(*database.read(), m_platform.preferences);
+          },
+          [](std::shared_ptr<LanLinkClient>& client) {
+              if (client)
+                  client->disconnect();
+          })),
+      beneficiarySyncService(Provider<std::shared_ptr<BeneficiarySyncService>>::lazy(
+          scope, u"beneficiarySyncService"_qs,
+          [this] {
+              return std::make_shared<BeneficiarySyncService>(
+                  *database.read(), m_platform.preferences, *m_platform.secrets, *m_platform.network,
+                  [this] { return isOnline(); }, *m_platform.clock, *m_platform.hostInfo, m_platform.apiTimeouts);
+          })),
+      authService(Provider<std::shared_ptr<AuthService>>::lazy(
+          scope, u"authService"_qs,
+          [this] {
+              return std::make_shared<AuthService>(*database.read(), m_platform.preferences, lanLinkClient.read().get(),
+                                                   beneficiarySyncService.read().get(), *m_platform.clock);
+          })),
+      currentUser(Provider<std::optional<LocalEmployee>>::eager(scope, u"currentUser"_qs,
+                                                                [this] { return authService.read()->currentUser(); })),
+      currentTenantId(Provider<std::optional<QString>>::eager(scope, u"currentTenantId"_qs,
+                                                              [this]() -> std::optional<QString> {
+                                                                  if (isClientDevice.read())
+                                                                      return std::nullopt;
+                                                                  const auto& user = currentUser.read();
+                                                                  if (!user || user->beneficiaryId.isEmpty())
+                                                                      return std::nullopt;
+                                                                  return user->beneficiaryId;
+                                                              })),
+      currentBeneficiary(Provider<LiveList<LocalBeneficiary>>::lazy(
+          scope, u"currentBeneficiary"_qs,
+          [this]() -> LiveList<LocalBeneficiary> {
+              const std::optional<QString> tenant = currentTenantId.read();
+              if (!tenant)
+                  return nullptr;
+              AppDatabase& db = *database.read();
+              auto& t = db.localBeneficiaries();
+              return db::watch(db, db::select(t).where(t.id.equals(*tenant)));
+          })),
+      tenantBootstrapService(Provider<std::shared_ptr<TenantBootstrapService>>::lazy(
+          scope, u"tenantBootstrapService"_qs,
+          [this] {
+              return std::make_shared<TenantBootstrapService>(*database.read(), m_platform.preferences,
+                                                              *m_platform.clock, m_platform.newId);
+          })),
+      vendorRegistryService(Provider<std::shared_ptr<VendorRegistryService>>::lazy(
+          scope, u"vendorRegistryService"_qs,
+          [this] {
+              return std::make_shared<VendorRegistryService>(*database.read(), m_platform.preferences,
+                                                             *m_platform.clock);
+          })),
+      syncService(Provider<std::shared_ptr<SyncService>>::lazy(
+          scope, u"syncService"_qs,
+          [this] {
+              return std::make_shared<SyncService>(*database.read(), m_platform.preferences, *m_platform.secrets,
+                                                   *m_platform.network, [this] { return isOnline(); },
+                                                   *m_platform.clock, m_platform.syncInterval, m_platform.apiTimeouts);
+          },
+          [](std::shared_ptr<SyncService>& sync) { sync->stopBackgroundSync(); })),
+      tenantBackupService(Provider<std::shared_ptr<TenantBackupService>>::lazy(
+          scope, u"tenantBackupService"_qs, [] { return std::make_shared<TenantBackupService>(); })),
+      notificationService(Provider<std::shared_ptr<NotificationService>>::lazy(
+          scope, u"notificationService"_qs, [] { return std::make_shared<NotificationService>(); })),
+      printerService(Provider<std::shared_ptr<PrinterService>>::lazy(
+          scope, u"printerService"_qs,
+          [this] {
+              return std::make_shared<PrinterService>(m_platform.printerBackend, m_platform.printDialog,
+                                                      m_platform.clock);
+          })),
+      shiftService(Provider<std::shared_ptr<ShiftService>>::lazy(
+          scope, u"shiftService"_qs,
+          [this] {
+              return std::make_shared<ShiftService>(*database.read(), currentTenantId.read(), m_platform.newId,
+                                                    m_platform.clock, m_platform.hostInfo);
+          })),
+      currentShift(Provider<std::shared_ptr<CurrentShiftNotifier>>::lazy(
+          scope, u"currentShift"_qs,
+          [this] { return std::make_shared<CurrentShiftNotifier>(shiftService.read()); })),
+      saleService(Provider<std::shared_ptr<SaleService>>::lazy(
+          scope, u"saleService"_qs,
+          [this] {
+              return std::make_shared<SaleService>(*database.read(), currentTenantId.read(), m_platform.newId,
+                                                   m_platform.clock, m_platform.hostInfo);
+          })),
+      tableService(Provider<std::shared_ptr<TableService>>::lazy(
+          scope, u"tableService"_qs,
+          [this] {
+              std::shared_ptr<LanLinkClient> client = isClientDevice.read() ? lanLinkClient.read() : nullptr;
+              return std::make_shared<TableService>(*database.read(), saleService.read(), currentTenantId.read(),
+                                                    client);
+          })),
+      lanLinkHost(Provider<std::shared_ptr<LanLinkHost>>::lazy(
+          scope, u"lanLinkHost"_qs,
+          [this]() -> std::shared_ptr<LanLinkHost> {
+              if (isClientDevice.read())
+                  return nullptr;
+              return std::make_shared<LanLinkHost>(tableService.read());
+          },
+          [](std::shared_ptr<LanLinkHost>& host) {
+              // Stopped at once, but not waited for.
+              if (host)
+                  fireAndForget(stopHost(host), u"LAN host stop error"_qs);
+          })),
+      inventoryService(Provider<std::shared_ptr<InventoryService>>::lazy(
+          scope, u"inventoryService"_qs,
+          [this] { return std::make_shared<InventoryService>(currentTenantId.read()); })),
+      restaurantService(Provider<std::shared_ptr<RestaurantService>>::lazy(
+          scope, u"restaurantService"_qs,
+          [this] { return std::make_shared<RestaurantService>(currentTenantId.read()); })),
+      companyName(Provider<QString>::eager(scope, u"companyName"_qs, [this] {
+          const QString key = isClientDevice.read() ? u"host_company_name"_qs : u"company_name"_qs;
+          return m_platform.preferences->getString(key).value_or(u"اسم الشركة"_qs);
+      })),
+      companyLogo(Provider<std::shared_ptr<CompanyLogoNotifier>>::lazy(
+          scope, u"companyLogo"_qs,
+          [this] { return std::make_shared<CompanyLogoNotifier>(m_platform.preferences, isClientDevice.read()); })),
+      favorites(Provider<std::shared_ptr<FavoritesNotifier>>::lazy(
+          scope, u"favorites"_qs, [this] { return std::make_shared<FavoritesNotifier>(m_platform.preferences); })),
+      inventoryAccess(Provider<bool>::eager(scope, u"inventoryAccess"_qs,
+                                            [this] {
+                                                return !isClientDevice.read()
+                                                    && hasPermission(currentUser.read(), u"pos.inventory.manage"_qs);
+                                            })),
+      restaurantAccess(Provider<bool>::eager(scope, u"restaurantAccess"_qs,
+                                             [this] {
+                                                 return !isClientDevice.read()
+                                                     && hasPermission(currentUser.read(), u"pos.restaurant.manage"_qs);
+                                             })),
+      shifts(Provider<LiveList<LocalShift>>::lazy(scope, u"shifts"_qs,
+                                                  tenantList(&AppDatabase::localShifts, false))),
+      products(Provider<LiveList<LocalProduct>>::lazy(scope, u"products"_qs,
+                                                      tenantList(&AppDatabase::localProducts, true))),
+      categories(Provider<LiveList<LocalCategory>>::lazy(scope, u"categories"_qs,
+                                                         tenantList(&AppDatabase::localCategories, true))),
+      employees(Provider<LiveList<LocalEmployee>>::lazy(scope, u"employees"_qs,
+                                                        tenantList(&AppDatabase::localEmployees, true))),
+      tables(Provider<LiveList<LocalTable>>::lazy(scope, u"tables"_qs,
+                                                  tenantList(&AppDatabase::localTables, true, true))),
+      m_platform(std::move(platform))
+{
+    if (!m_platform.newId)
+        m_platform.newId = newUuid;
+}
+
+ProviderGraph::~ProviderGraph()
+{
+    scope.releaseAll(&database);
+}
+
+bool ProviderGraph::isOnline() const
+{
+    // Without a monitor there is nothing to say we are offline.
+    return !m_platform.connectivity || m_platform.connectivity->isOnline();
+}
+
+template <typename Table>
+std::function<LiveList<typename Table::Row>()> ProviderGraph::tenantList(Table& (GeneratedAppDatabase::*table)(),
+                                                                         bool skipDeleted, bool orderByNumber)
+{
+    return [this, table, skipDeleted, orderByNumber]() -> LiveList<typename Table::Row> {
+        const bool client = isClientDevice.read();
+        const std::optional<QString> tenant = currentTenantId.read();
+        if (!client && !tenant)
+            return nullptr; // nobody to list for: no query runs
+        AppDatabase& db = *database.read();
+        Table& t = (db.*table)();
+        auto query = db::select(t);
+        if (tenant)
+            query.where(t.beneficiaryId.equals(*tenant));
+        if constexpr (requires { t.isDeleted; }) {
+            if (skipDeleted)
+                query.where(t.isDeleted.equals(false));
+        }
+        if constexpr (requires { t.number; }) {
+            if (orderByNumber)
+                query.orderBy({t.number.asc()});
+        }
+        return db::watch(db, query);
+    };
+}
+
+} // namespace norvelle

@@ -1,0 +1,18 @@
+#include "providers/tenant_preparation.h"
+
+#include "providers/app_providers.h"
+
+namespace norvelle {
+
+QCoro::Task<void> prepareTenantData(ProviderGraph& providers)
+{
+    if (providers.isClientDevice.read())
+        co_return;
+    // Hold the services: a sign-in meanwhile may rebuild the graph's cells.
+    std::shared_ptr<VendorRegistryService> registry = providers.vendorRegistryService.read();
+    std::shared_ptr<TenantBootstrapService> bootstrap = providers.tenantBootstrapService.read();
+    co_await registry->deactivateOrphanTenantUsers();
+    co_await bootstrap->ensureLocalBeneficiary();
+}
+
+} // namespace norvelle

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "database/tables.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace norvelle {
+
+class AppRouter;
+class ProviderGraph;
+
+// Sits around every page for the whole run and, on a main cashier, re-checks
+// the signed-in employee: at start, every 300 s, when the network comes back
+// and when the tenant's row changes. An account that is gone or switched off
+// is signed out and sent to "/login" with its message.
+//
+// At most one run is in flight and at most one waits behind it; a change of
+// the tenant row that the watcher's own run caused starts nothing, so a
+// server that reports a change every time cannot make it loop.
+class SessionWatcher : public QWidget {
+    Q_OBJECT
+public:
+    SessionWatcher(ProviderGraph& providers, AppRouter& router, QWidget* content, QWidget* parent = nullptr,
+                   std::chrono::milliseconds interval = std::chrono::seconds(300));
+
+    // Starts a run now (or queues one behind the running one).
+    void trigger();
+    int completedRuns() const { return m_completedRuns; }
+
+private:
+    QCoro::Task<void> runLoop();
+    QCoro::Task<void> run();
+    QCoro::Task<void> revalidate();
+    void followTenantRow();
+    void onTenantRowDelivered();
+
+    ProviderGraph& m_providers;
+    AppRouter& m_router;
+    QTimer m_timer;
+    bool m_running = false;
+    bool m_queued = false;
+    int m_completedRuns = 0;
+    QPointer<QObject> m_tenantRowList;
+    std::optional<std::optional<LocalBeneficiary>> m_lastTenantRow; // unset until first seen
+};
+
+} // namespace norvelle

@@ -1,0 +1,115 @@
+#include "screens/splash/splash_screen.h"
+
+#include "app/app_context.h"
+#include "app/app_router.h"
+#include "providers/app_providers.h"
+#include "util/fire_and_forget.h"
+
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+SplashScreen::SplashScreen(AppContext& context, QWidget* parent, std::chrono::milliseconds decisionDelay)
+    : QWidget(parent), m_context(context)
+{
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(16);
+
+    auto* badge = new QLabel(QStringLiteral("🛒"), content);
+    badge->setObjectName(QStringLiteral("splashBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(120, 120);
+    badge->setStyleSheet(QStringLiteral("#splashBadge { background: rgba(16,185,129,0.15); border: 2px solid #10B981;"
+                                        " border-radius: 60px; font-size: 52px; }"));
+    auto* title = new QLabel(QStringLiteral("نظام الكاشير الذكي"), content);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: bold;"));
+    auto* subtitle = new QLabel(QStringLiteral("Offline-First Desktop POS"), content);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setProperty("muted", true);
+    auto* spinner = new QProgressBar(content);
+    spinner->setRange(0, 0); // busy
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 6);
+
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addWidget(subtitle);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+
+    auto* opacity = new QGraphicsOpacityEffect(content);
+    opacity->setOpacity(0.0);
+    content->setGraphicsEffect(opacity);
+    auto* fade = new QPropertyAnimation(opacity, "opacity", this);
+    fade->setDuration(1500);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->start();
+
+    // The page is the timer's context: a splash that is gone decides nothing.
+    QTimer::singleShot(decisionDelay, this,
+                       [this] { fireAndForget(decide(), QStringLiteral("Initialization error")); });
+}
+
+QCoro::Task<void> SplashScreen::decide()
+{
+    if (m_context.providers.isClientDevice.read())
+        co_await decideOnClient();
+    else
+        co_await decideOnMainCashier();
+}
+
+QCoro::Task<void> SplashScreen::decideOnClient()
+{
+    QPointer<SplashScreen> self(this);
+    AppContext& context = m_context;
+    try {
+        std::shared_ptr<LanLinkClient> client = context.providers.lanLinkClient.read();
+        if (!client->hostIp() || !client->hostPort()) {
+            context.router.go(QStringLiteral("/link-pairing"));
+            co_return;
+        }
+        co_await client->reconnectIfConfigured();
+        if (!self)
+            co_return;
+        std::shared_ptr<AuthService> auth = context.providers.authService.read();
+        co_await auth->initSession();
+        if (!self)
+            co_return;
+        context.router.go(auth->currentUser() ? QStringLiteral("/home") : QStringLiteral("/login"));
+    } catch (const std::exception& e) {
+        // A client must not stay on the splash either: it signs in afresh.
+        qWarning().noquote() << QStringLiteral("Initialization error: ") + QString::fromUtf8(e.what());
+        if (self)
+            context.router.go(QStringLiteral("/login"));
+    }
+}
+
+QCoro::Task<void> SplashScreen::decideOnMainCashier()
+{
+    QPointer<SplashScreen> self(this);
+    AppContext& context = m_context;
+    try {
+        std::shared_ptr<AuthService> auth = context.providers.authService.read();
+        co_await auth->initSession();
+        context.providers.syncService.read()->startBackgroundSync();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Initialization error: ") + QString::fromUtf8(e.what());
+    }
+    if (self)
+        context.router.go(QStringLiteral("/login"));
+}
+
+} // namespace norvelle

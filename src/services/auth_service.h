@@ -1,0 +1,60 @@
+#pragma once
+
+#include "database/app_database.h"
+#include "platform/clock.h"
+#include "platform/preferences_store.h"
+#include "services/beneficiary_sync_service.h"
+#include "services/login_throttle.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace norvelle {
+
+class LanLinkClient;
+
+// Signs staff in, keeps the device's signed-in user, restores it at start,
+// re-checks it in the background and answers permission questions. A main
+// cashier lets the cloud refresh the tenant first and then matches the local
+// staff table; a client device asks its main cashier over the LAN link.
+class AuthService : public QObject {
+    Q_OBJECT
+public:
+    // lanClient is present only on a client device; its presence selects the
+    // client sign-in.
+    AuthService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, LanLinkClient* lanClient,
+                BeneficiarySyncService* cloud, const Clock& clock);
+
+    QCoro::Task<std::optional<LocalEmployee>> loginWithPhoneAndPassword(QString phone, QString password);
+    QCoro::Task<void> initSession();
+    // None while the signed-in account is still valid, else the sign-out text.
+    QCoro::Task<std::optional<QString>> revalidateSession();
+    QCoro::Task<void> logout();
+    bool hasPermission(const QString& code) const;
+
+    const std::optional<LocalEmployee>& currentUser() const { return m_currentUser; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    void setLastError(std::optional<QString> error) { m_lastError = std::move(error); }
+    const std::optional<SyncOutcome>& lastSyncOutcome() const { return m_lastSyncOutcome; }
+
+    static inline const QString kAccountStoppedMessage = QStringLiteral("تم إيقاف هذا الحساب. تواصل مع مدير النظام.");
+
+private:
+    QCoro::Task<std::optional<LocalEmployee>> signInOnMainCashier(QString phone, QString password);
+    QCoro::Task<std::optional<LocalEmployee>> signInOnClient(QString phone, QString password);
+    std::optional<LocalEmployee> succeed(LocalEmployee user);
+    QCoro::Task<std::optional<LocalEmployee>> employeeById(QString id);
+
+    AppDatabase& m_database;
+    std::shared_ptr<PreferencesStore> m_preferences;
+    LanLinkClient* m_lanClient;
+    BeneficiarySyncService* m_cloud;
+    LoginThrottle m_throttle;
+    std::optional<LocalEmployee> m_currentUser;
+    std::optional<QString> m_lastError;
+    std::optional<SyncOutcome> m_lastSyncOutcome;
+};
+
+} // namespace norvelle

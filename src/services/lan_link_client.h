@@ -1,0 +1,40 @@
+#pragma once
+
+// Stand-in until the device link lands: a client side of the LAN link that is
+// never connected. It keeps the interface the shell relies on, answers every
+// sign-in with the "cannot reach the main cashier" text, and touches nothing.
+
+#include "database/app_database.h"
+#include "platform/preferences_store.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace norvelle {
+
+class LanLinkClient : public QObject {
+    Q_OBJECT
+public:
+    LanLinkClient(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences);
+
+    bool isConnected() const { return false; }
+    // The stored main-cashier address, when one is stored.
+    std::optional<QString> hostIp() const;
+    std::optional<qint64> hostPort() const;
+    const std::optional<QString>& lastError() const { return m_lastError; }
+
+    void disconnect() {}
+    QCoro::Task<bool> reconnectIfConfigured();
+    QCoro::Task<std::optional<LocalEmployee>> login(QString phone, QString password);
+
+Q_SIGNALS:
+    void connectedChanged(bool connected);
+
+private:
+    std::shared_ptr<PreferencesStore> m_preferences;
+    std::optional<QString> m_lastError;
+};
+
+} // namespace norvelle

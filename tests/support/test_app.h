@@ -1,0 +1,58 @@
+#pragma once
+
+// The whole application over fakes: a fresh database file, in-memory
+// preferences and secrets, a fixed host name and clock, and no printers.
+
+#include "app/application.h"
+#include "platform/fake_connectivity_monitor.h"
+#include "platform/in_memory_secret_store.h"
+
+#include <QTemporaryDir>
+
+namespace norvelle::testing {
+
+struct TestApp {
+    // seed writes the database before the application (and its session
+    // watcher's first run) exists; adjust changes the platform pieces.
+    explicit TestApp(std::function<void(AppDatabase&)> seed = {}, std::function<void(PlatformServices&)> adjust = {})
+    {
+        if (seed) {
+            AppDatabase database(dir.filePath(QStringLiteral("app.db")));
+            seed(database);
+        }
+        PlatformServices platform;
+        platform.preferences = preferences;
+        platform.clock = clock;
+        platform.hostInfo = std::make_shared<FixedHostInfo>(QStringLiteral("pos-1"));
+        platform.connectivity = connectivity;
+        platform.secrets = std::make_shared<InMemorySecretStore>();
+        const QString path = dir.filePath(QStringLiteral("app.db"));
+        platform.openDatabase = [path] { return std::make_shared<AppDatabase>(path); };
+        platform.syncInterval = std::chrono::hours(1);
+        if (adjust)
+            adjust(platform);
+        app = std::make_unique<Application>(std::move(platform));
+    }
+
+    // Work that the application started (a session check awaiting the cloud,
+    // a seeding) may still be suspended when a test ends, and the next test's
+    // event loop would resume it. In the real program the event loop ends
+    // with the application; here the application is kept until the process
+    // ends, hidden, so nothing resumes into freed objects.
+    ~TestApp()
+    {
+        app->window().hide();
+        // Never destroyed: widgets must not outlive the QApplication.
+        static auto* finished = new std::vector<std::unique_ptr<Application>>;
+        finished->push_back(std::move(app));
+        dir.setAutoRemove(false);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime::currentDateTime());
+    std::shared_ptr<FakeConnectivityMonitor> connectivity = std::make_shared<FakeConnectivityMonitor>(true);
+    std::unique_ptr<Application> app;
+};
+
+} // namespace norvelle::testing
