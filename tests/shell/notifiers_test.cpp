@@ -1,4 +1,8 @@
 #include "providers/company_logo_notifier.h"
+#include "providers/current_shift_notifier.h"
+#include "support/async.h"
+
+#include <QTemporaryDir>
 #include "providers/favorites_notifier.h"
 
 #include <gtest/gtest.h>
@@ -54,4 +58,22 @@ TEST(CompanyLogoNotifier, AClientShowsItsMainCashiersLogoAndCannotChangeIt)
 
     prefs->setString(u"company_logo_base64"_qs, u"!!not base64!!"_qs);
     EXPECT_FALSE(CompanyLogoNotifier(prefs, false).state());
+}
+
+TEST(CurrentShiftNotifier, OpensLooksUpAndClosesTheTenantsShift)
+{
+    QTemporaryDir dir;
+    AppDatabase db(dir.filePath(u"s.db"_qs));
+    auto shifts = std::make_shared<ShiftService>(db, std::optional<QString>(u"t1"_qs));
+    CurrentShiftNotifier notifier(shifts);
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !notifier.state(); })); // first lookup: none
+
+    EXPECT_FALSE(norvelle::testing::await(notifier.close(10.0))); // nothing open: nothing called
+    EXPECT_TRUE(norvelle::testing::await(notifier.open(u"e1"_qs, 50.0)));
+    ASSERT_TRUE(notifier.state());
+    EXPECT_EQ(notifier.state()->openingBalance, 50.0);
+    EXPECT_FALSE(norvelle::testing::await(notifier.open(u"e2"_qs, 10.0))); // one open shift per tenant
+    EXPECT_EQ(notifier.state()->employeeId, u"e1");
+    EXPECT_TRUE(norvelle::testing::await(notifier.close(75.0)));
+    EXPECT_FALSE(notifier.state());
 }
