@@ -2,17 +2,12 @@
 
 #include "models/app_permissions.h"
 #include "util/fire_and_forget.h"
+#include "util/uuid.h"
 
-#include <QUuid>
 
 namespace norvelle {
 
 namespace {
-
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // Stops a released LAN host without waiting; the host lives until it stopped.
 QCoro::Task<void> stopHost(std::shared_ptr<LanLinkHost> host)

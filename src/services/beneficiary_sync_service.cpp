@@ -1,5 +1,7 @@
 #include "services/beneficiary_sync_service.h"
 
+#include "util/uuid.h"
+
 #include <QDebug>
 #include <QUuid>
 
@@ -30,7 +32,7 @@ QString installIdOf(PreferencesStore& preferences)
     const QString key = QStringLiteral("install_id");
     if (const auto stored = preferences.getString(key))
         return *stored;
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString id = newUuid();
     try {
         preferences.setString(key, id);
     } catch (const PreferencesError& e) {

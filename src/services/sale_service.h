@@ -5,6 +5,7 @@
 #include "models/sale_result.h"
 #include "platform/clock.h"
 #include "platform/host_info.h"
+#include "util/uuid.h"
 
 #include <QObject>
 #include <QUuid>
@@ -18,7 +19,6 @@
 namespace norvelle {
 
 // Gives a new row id at each call.
-using UuidGenerator = std::function<QString()>;
 
 // What a sale is recorded with. Amounts are in the sale currency.
 struct SaleRequest {
@@ -47,7 +47,7 @@ class SaleService : public QObject {
 public:
     // An empty tenant id counts as none: every tenant's rows then count.
     SaleService(AppDatabase& db, std::optional<QString> tenantId,
-                UuidGenerator newId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
+                UuidGenerator newId = newUuid,
                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
                 std::shared_ptr<const HostInfo> host = std::make_shared<SystemHostInfo>());
 

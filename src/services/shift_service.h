@@ -4,6 +4,7 @@
 #include "models/shift_report.h"
 #include "platform/clock.h"
 #include "platform/host_info.h"
+#include "util/uuid.h"
 
 #include <QObject>
 #include <QUuid>
@@ -16,7 +17,6 @@
 namespace norvelle {
 
 // Gives a new row id at each call.
-using UuidGenerator = std::function<QString()>;
 
 // Opens, finds and closes the tenant's cash shifts and sums up a shift's
 // sales. A tenant has at most one open shift, shared by every device.
@@ -25,7 +25,7 @@ class ShiftService : public QObject {
 public:
     // An empty tenant id counts as none: every open shift then counts.
     ShiftService(AppDatabase& db, std::optional<QString> tenantId,
-                 UuidGenerator newId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
+                 UuidGenerator newId = newUuid,
                  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
                  std::shared_ptr<const HostInfo> host = std::make_shared<SystemHostInfo>());
 

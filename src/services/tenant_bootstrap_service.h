@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
+#include "util/uuid.h"
 
 #include <QFuture>
 #include <functional>
@@ -19,8 +20,6 @@ namespace norvelle {
 // waits for it, so two of them cannot both create a tenant row.
 class TenantBootstrapService {
 public:
-    using UuidGenerator = std::function<QString()>;
-
     TenantBootstrapService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, const Clock& clock,
                            UuidGenerator newId);
 
