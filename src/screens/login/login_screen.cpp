@@ -2,10 +2,12 @@
 
 #include "app/app_context.h"
 #include "app/app_router.h"
+#include "app/app_theme.h"
 #include "providers/app_providers.h"
 #include "providers/tenant_preparation.h"
 #include "services/phone_authentication.h"
 #include "util/fire_and_forget.h"
+#include "widgets/app_badge.h"
 #include "widgets/snack_bar_host.h"
 
 #include <QLabel>
@@ -35,15 +37,13 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(14);
 
-    auto* badge = new QLabel(QStringLiteral("🛒"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("font-size: 48px;"));
+    QWidget* badge = makeAppBadge(88);
     auto* title = new QLabel(QStringLiteral("نظام الكاشير"));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("تسجيل الدخول"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setProperty("muted", true);
+    subtitle->setProperty(ThemeProperty::role, ThemeRole::mutedText);
 
     m_phone = new QLineEdit;
     m_phone->setPlaceholderText(QStringLiteral("رقم الهاتف"));
@@ -58,7 +58,7 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     m_error->hide();
     m_submit = new QPushButton(QStringLiteral("تسجيل الدخول"));
 
-    layout->addWidget(badge);
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addWidget(title);
     layout->addWidget(subtitle);
     layout->addWidget(buildDeviceBlock());
@@ -93,7 +93,7 @@ QWidget* LoginScreen::buildDeviceBlock()
     std::shared_ptr<LanLinkClient> client = m_context.providers.lanLinkClient.read();
     if (!m_context.providers.isClientDevice.read() || !client) {
         auto* scan = new QPushButton(QStringLiteral("الاتصال بتطبيق الكاشير (مسح رمز QR)"));
-        scan->setProperty("outlined", true);
+        scan->setProperty(ThemeProperty::role, ThemeRole::outlinedButton);
         connect(scan, &QPushButton::clicked, this,
                 [this] { fireAndForget(scanCashierQr(), QStringLiteral("QR pairing error")); });
         return scan;

@@ -2,8 +2,10 @@
 
 #include "app/app_context.h"
 #include "app/app_router.h"
+#include "app/app_theme.h"
 #include "providers/app_providers.h"
 #include "util/fire_and_forget.h"
+#include "widgets/app_badge.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
@@ -24,18 +26,13 @@ SplashScreen::SplashScreen(AppContext& context, QWidget* parent, std::chrono::mi
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(16);
 
-    auto* badge = new QLabel(QStringLiteral("🛒"), content);
-    badge->setObjectName(QStringLiteral("splashBadge"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(120, 120);
-    badge->setStyleSheet(QStringLiteral("#splashBadge { background: rgba(16,185,129,0.15); border: 2px solid #10B981;"
-                                        " border-radius: 60px; font-size: 52px; }"));
+    QWidget* badge = makeAppBadge(120, content);
     auto* title = new QLabel(QStringLiteral("نظام الكاشير الذكي"), content);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: bold;"));
     auto* subtitle = new QLabel(QStringLiteral("Offline-First Desktop POS"), content);
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setProperty("muted", true);
+    subtitle->setProperty(ThemeProperty::role, ThemeRole::mutedText);
     auto* spinner = new QProgressBar(content);
     spinner->setRange(0, 0); // busy
     spinner->setTextVisible(false);
