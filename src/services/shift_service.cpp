@@ -3,8 +3,6 @@
 #include "database/record/errors.h"
 #include "util/money.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -22,65 +20,6 @@ void requireFiniteBalance(double balance)
         throw std::invalid_argument(QStringLiteral("قيمة الرصيد غير صالحة").toStdString());
 }
 
-// Steps through the rows of one select on the job's connection, one at a time.
-// The layer's selects gather every row as a record first; over the many
-// thousand sales of a long shift that costs several times the scan itself.
-// The statement still comes from the table declarations, its values bound.
-class RowCursor {
-public:
-    RowCursor(db::Session& session, const db::Statement& statement) : m_db(session.connection().handle())
-    {
-        const QByteArray sql = statement.sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            fail();
-        for (size_t i = 0; i < statement.params.size(); ++i)
-            bind(int(i) + 1, statement.params[i]);
-    }
-    ~RowCursor() { sqlite3_finalize(m_stmt); }
-    RowCursor(const RowCursor&) = delete;
-    RowCursor& operator=(const RowCursor&) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            fail();
-        return rc == SQLITE_ROW;
-    }
-    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
-    QByteArrayView text(int column) const
-    {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return {bytes, sqlite3_column_bytes(m_stmt, column)};
-    }
-
-private:
-    void bind(int index, const db::SqlValue& v)
-    {
-        int rc = SQLITE_OK;
-        if (const auto* n = std::get_if<qint64>(&v))
-            rc = sqlite3_bind_int64(m_stmt, index, *n);
-        else if (const auto* d = std::get_if<double>(&v))
-            rc = sqlite3_bind_double(m_stmt, index, *d);
-        else if (const auto* t = std::get_if<QString>(&v)) {
-            const QByteArray utf8 = t->toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        } else if (const auto* b = std::get_if<QByteArray>(&v))
-            rc = sqlite3_bind_blob(m_stmt, index, b->constData(), int(b->size()), SQLITE_TRANSIENT);
-        else
-            rc = sqlite3_bind_null(m_stmt, index);
-        if (rc != SQLITE_OK)
-            fail();
-    }
-    [[noreturn]] void fail() const
-    {
-        throw db::SqlError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
-    }
-
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
 // Sums in the order the rows are read; each sum is rounded once at the end.
 ShiftReport reportOf(db::Session& s, AppDatabase& db, const QString& shiftId)
 {
@@ -91,38 +30,41 @@ ShiftReport reportOf(db::Session& s, AppDatabase& db, const QString& shiftId)
 
     auto& e = db.localSaleEvents();
     enum { Method, Base, Discount, Rate, Total, Currency };
-    RowCursor rows(s, db::selectOnly(e)
-                          .columns({{e.paymentMethod.expr(), QStringLiteral("method")},
-                                    {e.baseAmount.expr(), QStringLiteral("base")},
-                                    {e.discountAmount.expr(), QStringLiteral("discount")},
-                                    {e.exchangeRate.expr(), QStringLiteral("rate")},
-                                    {e.totalAmount.expr(), QStringLiteral("total")},
-                                    {e.currencyCode.expr(), QStringLiteral("currency")}})
-                          .where(e.shiftId.equals(shiftId) && e.status.equals(QStringLiteral("completed")))
-                          .statement());
+    // Over the many thousand sales of a long shift, building a record per row
+    // would cost several times the scan itself: the sums read the rows as
+    // they are stepped.
+    const db::Statement statement = db::selectOnly(e)
+                                         .columns({{e.paymentMethod.expr(), QStringLiteral("method")},
+                                                   {e.baseAmount.expr(), QStringLiteral("base")},
+                                                   {e.discountAmount.expr(), QStringLiteral("discount")},
+                                                   {e.exchangeRate.expr(), QStringLiteral("rate")},
+                                                   {e.totalAmount.expr(), QStringLiteral("total")},
+                                                   {e.currencyCode.expr(), QStringLiteral("currency")}})
+                                         .where(e.shiftId.equals(shiftId) && e.status.equals(QStringLiteral("completed")))
+                                         .statement();
     double cash = 0.0;
     double bank = 0.0;
     double discounts = 0.0;
     std::vector<QByteArray> codes; // the currency codes of salesByCurrency, as stored
     auto& perCurrency = report.salesByCurrency;
-    while (rows.next()) {
-        const QByteArrayView method = rows.text(Method);
+    s.connection().forEachRow(statement.sql, statement.params, [&](const db::SqliteConnection::RowView& row) {
+        const QByteArrayView method = row.text(Method);
         if (method == "cash")
-            cash += rows.real(Base);
+            cash += row.real(Base);
         else if (method == "bank_transfer")
-            bank += rows.real(Base);
-        discounts += round2(rows.real(Discount) * rows.real(Rate));
+            bank += row.real(Base);
+        discounts += round2(row.real(Discount) * row.real(Rate));
 
-        const QByteArrayView code = rows.text(Currency);
+        const QByteArrayView code = row.text(Currency);
         const auto known = std::find(codes.begin(), codes.end(), code);
         if (known == codes.end()) {
             codes.emplace_back(code.toByteArray());
-            perCurrency.emplace_back(QString::fromUtf8(code), rows.real(Total));
+            perCurrency.emplace_back(QString::fromUtf8(code), row.real(Total));
         } else {
-            perCurrency[size_t(known - codes.begin())].second += rows.real(Total);
+            perCurrency[size_t(known - codes.begin())].second += row.real(Total);
         }
         ++report.invoiceCount;
-    }
+    });
     report.cashSales = round2(cash);
     report.bankSales = round2(bank);
     report.totalDiscounts = round2(discounts);

@@ -138,6 +138,41 @@ std::vector<ResultRow> SqliteConnection::select(const QString& sql, const std::v
     return rows;
 }
 
+void SqliteConnection::forEachRow(const QString& sql, const std::vector<SqlValue>& params,
+                                  const std::function<void(const RowView&)>& onRow)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementReset reset{stmt};
+    bind(stmt, params, sql);
+    const RowView row(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        onRow(row);
+    if (rc != SQLITE_DONE)
+        fail(sql);
+}
+
+bool SqliteConnection::RowView::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+qint64 SqliteConnection::RowView::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double SqliteConnection::RowView::real(int column) const
+{
+    return sqlite3_column_double(m_statement, column);
+}
+
+QByteArrayView SqliteConnection::RowView::text(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return {bytes, sqlite3_column_bytes(m_statement, column)};
+}
+
 void SqliteConnection::executeScript(const QString& sql)
 {
     char* error = nullptr;

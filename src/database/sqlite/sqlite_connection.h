@@ -3,9 +3,11 @@
 #include "database/record/result_row.h"
 #include "database/record/sql_value.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,24 @@ public:
     int execute(const QString& sql, const std::vector<SqlValue>& params = {});
     // Runs one statement and returns its rows, read by column name.
     std::vector<ResultRow> select(const QString& sql, const std::vector<SqlValue>& params = {});
+    // One row of a statement being stepped, read by column index. Texts are
+    // views into SQLite's buffer, valid until the next row.
+    class RowView {
+    public:
+        explicit RowView(sqlite3_stmt* statement) : m_statement(statement) {}
+        bool isNull(int column) const;
+        qint64 integer(int column) const;
+        double real(int column) const;
+        QByteArrayView text(int column) const;
+
+    private:
+        sqlite3_stmt* m_statement;
+    };
+    // Runs one statement and hands each row to the callback as it is read,
+    // without building result rows: for sums over many rows.
+    void forEachRow(const QString& sql, const std::vector<SqlValue>& params,
+                    const std::function<void(const RowView&)>& onRow);
+
     // Runs statements separated by semicolons, without parameters.
     void executeScript(const QString& sql);
 
