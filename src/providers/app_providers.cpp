@@ -150,16 +150,8 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
           [this] { return std::make_shared<CompanyLogoNotifier>(m_platform.preferences, isClientDevice.read()); })),
       favorites(Provider<std::shared_ptr<FavoritesNotifier>>::lazy(
           scope, u"favorites"_qs, [this] { return std::make_shared<FavoritesNotifier>(m_platform.preferences); })),
-      inventoryAccess(Provider<bool>::eager(scope, u"inventoryAccess"_qs,
-                                            [this] {
-                                                return !isClientDevice.read()
-                                                    && hasPermission(currentUser.read(), u"pos.inventory.manage"_qs);
-                                            })),
-      restaurantAccess(Provider<bool>::eager(scope, u"restaurantAccess"_qs,
-                                             [this] {
-                                                 return !isClientDevice.read()
-                                                     && hasPermission(currentUser.read(), u"pos.restaurant.manage"_qs);
-                                             })),
+      inventoryAccess(Provider<bool>::eager(scope, u"inventoryAccess"_qs, moduleAccess(u"pos.inventory.manage"_qs))),
+      restaurantAccess(Provider<bool>::eager(scope, u"restaurantAccess"_qs, moduleAccess(u"pos.restaurant.manage"_qs))),
       shifts(Provider<LiveList<LocalShift>>::lazy(scope, u"shifts"_qs,
                                                   tenantList(&AppDatabase::localShifts, false))),
       products(Provider<LiveList<LocalProduct>>::lazy(scope, u"products"_qs,
@@ -179,6 +171,12 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
 ProviderGraph::~ProviderGraph()
 {
     scope.releaseAll(&database);
+}
+
+std::function<bool()> ProviderGraph::moduleAccess(QString permission)
+{
+    // The stock modules are offered on a main cashier only, to holders of the code.
+    return [this, permission] { return !isClientDevice.read() && hasPermission(currentUser.read(), permission); };
 }
 
 bool ProviderGraph::isOnline() const

@@ -119,6 +119,7 @@ private:
     template <typename Table>
     std::function<LiveList<typename Table::Row>()> tenantList(Table& (GeneratedAppDatabase::*table)(), bool skipDeleted,
                                                               bool orderByNumber = false);
+    std::function<bool()> moduleAccess(QString permission);
     bool isOnline() const;
 
     PlatformServices m_platform;

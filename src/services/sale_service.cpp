@@ -136,25 +136,6 @@ std::string salePayload(const LocalSaleEvent& e, const std::vector<LocalSaleItem
     return canonicalJson(payload);
 }
 
-LocalSaleEventsCompanion insertOf(const LocalSaleEvent& e)
-{
-    auto c = LocalSaleEventsCompanion::insert(e.eventId, e.deviceId, e.sequenceNumber, e.invoiceNumber, e.shiftId,
-                                              e.employeeId, e.totalAmount, e.paymentMethod, e.createdAt);
-    c.beneficiaryId = e.beneficiaryId;
-    c.discountAmount = e.discountAmount;
-    c.bankAccount = e.bankAccount;
-    c.transactionRef = e.transactionRef;
-    c.status = e.status;
-    c.currencyCode = e.currencyCode;
-    c.currencyName = e.currencyName;
-    c.exchangeRate = e.exchangeRate;
-    c.baseAmount = e.baseAmount;
-    c.syncedAt = e.syncedAt;
-    c.tableId = e.tableId;
-    c.tableSessionId = e.tableSessionId;
-    return c;
-}
-
 qint64 nextSequenceNumber(db::Session& s, AppDatabase& db, const std::optional<QString>& tenantId)
 {
     auto& events = db.localSaleEvents();
@@ -221,7 +202,7 @@ RecordedSale writeSale(db::Session& s, AppDatabase& db, const PreparedSale& p)
     e.createdAt = now;
     e.tableId = r.tableId;
     e.tableSessionId = r.tableSessionId;
-    s.insert(insertOf(e));
+    s.insert(LocalSaleEventsCompanion::of(e));
 
     for (size_t i = 0; i < r.items.size(); ++i) {
         const CartItem& line = r.items[i];

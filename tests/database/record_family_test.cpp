@@ -263,6 +263,10 @@ TEST(RecordFamily, RowsCompareAndHashFieldByField)
     LocalCategory a{u"t1"_qs, u"c1"_qs, u"حلويات"_qs, false, kNoon};
     LocalCategory b = a;
     EXPECT_EQ(a, b);
+    // A companion made from a row carries every column with the row's value.
+    EXPECT_EQ(LocalCategoriesCompanion::of(a), (LocalCategoriesCompanion{.beneficiaryId = u"t1"_qs, .id = u"c1"_qs,
+                                                                      .name = u"حلويات"_qs, .isDeleted = false,
+                                                                      .updatedAt = kNoon}));
     EXPECT_EQ(qHash(a), qHash(b));
     b.beneficiaryId = u"t2"_qs;
     EXPECT_NE(a, b);

@@ -138,6 +138,25 @@ ColumnValues companionColumns(const Companion& companion)
     return out;
 }
 
+// ---- records to companions -------------------------------------------------
+
+template <typename Companion, typename Row, size_t... I>
+Companion companionOf(const Row& row, std::index_sequence<I...>)
+{
+    Companion companion;
+    auto target = companion.values();
+    const auto source = row.fields();
+    ((std::get<I>(target) = std::get<I>(source)), ...);
+    return companion;
+}
+
+// A companion with every column present and holding the row's value.
+template <typename Companion, typename Row>
+Companion companionOf(const Row& row)
+{
+    return companionOf<Companion>(row, std::make_index_sequence<std::tuple_size_v<decltype(row.fields())>>{});
+}
+
 // ---- result rows to records ------------------------------------------------
 
 template <typename Row>
