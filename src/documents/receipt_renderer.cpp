@@ -1,127 +1,25 @@
 #include "documents/receipt_renderer.h"
 
+#include "documents/receipt_layout.h"
+
 #include <QBuffer>
-#include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
-#include <limits>
-#include <memory>
 
 namespace norvelle {
 
 namespace {
 
 using namespace receipt_page;
+using namespace receipt_layout;
 
 const QColor kRowLineGrey(117, 117, 117);
 constexpr double kEndGapPt = 6.0; // least space between the two texts of a line
 constexpr double kLogoHeightPt = 60.0;
-
-// Lengths are laid out in the writer's device units; the documents speak points.
-class Canvas {
-public:
-    Canvas(QPaintDevice* device, const ReceiptFonts& fonts)
-        : m_device(device), m_unitsPerPoint(device->logicalDpiY() / 72.0), m_fonts(fonts)
-    {
-    }
-
-    QPaintDevice* device() const { return m_device; }
-    double units(double points) const { return points * m_unitsPerPoint; }
-    double toPoints(double units) const { return units / m_unitsPerPoint; }
-    double width() const { return units(kTextWidthPt); }
-
-    QFont font(ReceiptTextStyle style) const
-    {
-        QFont font(style.bold ? m_fonts.boldFamily : m_fonts.regularFamily);
-        font.setPointSizeF(style.size);
-        font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
-        // Every glyph comes from the document's own fonts.
-        font.setStyleStrategy(QFont::NoFontMerging);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        return font;
-    }
-
-private:
-    QPaintDevice* m_device;
-    double m_unitsPerPoint;
-    ReceiptFonts m_fonts;
-};
-
-// On a right-to-left line the bidirectional algorithm moves the sign of a
-// number to its right ("12.50-"); isolating a signed number as a
-// left-to-right run keeps the sign where it is written, on the left.
-QString withSignedNumbersIsolated(const QString& text)
-{
-    static const QRegularExpression signedNumber(QStringLiteral("(?<![\\w.])([+-]\\d[\\d.]*)"));
-    QString result = text;
-    return result.replace(signedNumber, QStringLiteral("\u2066\\1\u2069"));
-}
-
-// One text laid out right to left in a box of a given width, wrapped at word
-// boundaries (anywhere when a word is wider than the box).
-class TextBox {
-public:
-    TextBox(const Canvas& canvas, const QString& text, ReceiptTextStyle style, double width, Qt::Alignment alignment)
-        : m_layout(std::make_shared<QTextLayout>(withSignedNumbersIsolated(text), canvas.font(style), canvas.device()))
-    {
-        // Absolute: on a right-to-left line the toolkit would mirror "right".
-        QTextOption option(alignment | Qt::AlignAbsolute);
-        option.setTextDirection(Qt::RightToLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_layout->setTextOption(option);
-        m_layout->beginLayout();
-        for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, m_height));
-            m_height += line.height();
-        }
-        m_layout->endLayout();
-    }
-
-    double height() const { return m_height; }
-    void draw(QPainter& painter, QPointF topLeft) const { m_layout->draw(&painter, topLeft); }
-
-private:
-    std::shared_ptr<QTextLayout> m_layout;
-    double m_height = 0.0;
-};
-
-// The width of the text on one line, measured by the same layout that draws
-// it (font metrics of the device alone come out narrower for the PDF writer).
-double naturalWidth(const Canvas& canvas, const QString& text, ReceiptTextStyle style)
-{
-    QTextLayout layout(withSignedNumbersIsolated(text), canvas.font(style), canvas.device());
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double width = 0.0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::numeric_limits<float>::max());
-        width = std::max(width, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return std::ceil(width) + 1;
-}
-
-// A block after layout: its height and how to paint it at a given top.
-struct PlacedBlock {
-    double height = 0.0;
-    std::function<void(QPainter&, double top)> paint;
-};
-
-PlacedBlock space(const Canvas& canvas, double points)
-{
-    return {canvas.units(points), [](QPainter&, double) {}};
-}
 
 // The two texts of a line, the value at the right end and the label at the
 // left end. When they do not fit side by side the label keeps up to half the
@@ -144,28 +42,6 @@ PlacedBlock twoEnds(const Canvas& canvas, const QString& label, const QString& v
     return {std::max(labelBox.height(), valueBox.height()), [=](QPainter& painter, double top) {
                 labelBox.draw(painter, QPointF(0, top));
                 valueBox.draw(painter, QPointF(valueLeft, top));
-            }};
-}
-
-// Stacks parts into one block.
-PlacedBlock column(std::vector<PlacedBlock> parts)
-{
-    double height = 0.0;
-    for (const PlacedBlock& part : parts)
-        height += part.height;
-    return {height, [parts = std::move(parts)](QPainter& painter, double top) {
-                for (const PlacedBlock& part : parts) {
-                    part.paint(painter, top);
-                    top += part.height;
-                }
-            }};
-}
-
-PlacedBlock bar(const Canvas& canvas, double points, QColor color)
-{
-    const QSizeF size(canvas.width(), canvas.units(points));
-    return {size.height(), [size, color](QPainter& painter, double top) {
-                painter.fillRect(QRectF(QPointF(0, top), size), color);
             }};
 }
 
