@@ -50,6 +50,15 @@ struct InfoLine {
     ReceiptTextStyle style;
 };
 
+// A label and a figure (an amount or a count) at the two ends of one line,
+// with 2 pt of space above and below. A figure is never broken over lines:
+// when the two do not fit side by side the figure goes under the label.
+struct FigureLine {
+    QString label;
+    QString figure;
+    ReceiptTextStyle style;
+};
+
 // One row of the item table, in the columns' left-to-right order.
 struct ItemRow {
     QString item;
@@ -60,13 +69,15 @@ struct ItemRow {
     bool operator==(const ItemRow&) const = default;
 };
 
-// The four-column item table under its bold header row.
+// The four-column item table under its bold header row. Its figures are
+// never broken over lines: their columns widen, or their texts shrink.
 struct ItemTable {
     std::vector<ItemRow> rows;
 };
 
 // The amount at the right end and its label at the left end, 14 pt bold,
-// framed by a 1 pt black line above and a 2 pt black line below.
+// framed by a 1 pt black line above and a 2 pt black line below. Laid out as
+// a figure line: the label stays on one line and the amount whole.
 struct TotalBox {
     QString label;
     QString amount;
@@ -80,7 +91,7 @@ struct Logo {
 } // namespace receipt
 
 using ReceiptBlock = std::variant<receipt::CenteredText, receipt::Space, receipt::Rule, receipt::InfoLine,
-                                  receipt::ItemTable, receipt::TotalBox, receipt::Logo>;
+                                  receipt::FigureLine, receipt::ItemTable, receipt::TotalBox, receipt::Logo>;
 
 // A printed document as a column of blocks, built by the document builders
 // and turned into a one-page PDF by renderReceiptPdf.
@@ -92,6 +103,10 @@ public:
     void addInfoLine(QString label, QString value, ReceiptTextStyle style)
     {
         add(receipt::InfoLine{std::move(label), std::move(value), style});
+    }
+    void addFigureLine(QString label, QString figure, ReceiptTextStyle style)
+    {
+        add(receipt::FigureLine{std::move(label), std::move(figure), style});
     }
     void addItemTable(std::vector<receipt::ItemRow> rows) { add(receipt::ItemTable{std::move(rows)}); }
     void addTotalBox(QString label, QString amount) { add(receipt::TotalBox{std::move(label), std::move(amount)}); }

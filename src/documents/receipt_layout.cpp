@@ -12,6 +12,8 @@ namespace norvelle::receipt_layout {
 
 namespace {
 
+constexpr double kSmallestSize = 1.0; // points
+
 // On a right-to-left line the bidirectional algorithm moves the sign of a
 // number to its right ("12.50-"); isolating a signed number as a
 // left-to-right run keeps the sign where it is written, on the left.
@@ -46,18 +48,20 @@ QFont Canvas::font(ReceiptTextStyle style) const
 }
 
 TextBox::TextBox(const Canvas& canvas, const QString& text, ReceiptTextStyle style, double width,
-                 Qt::Alignment alignment)
+                 Qt::Alignment alignment, Wrap wrap)
     : m_layout(std::make_shared<QTextLayout>(withSignedNumbersIsolated(text), canvas.font(style), canvas.device()))
 {
     // Absolute: on a right-to-left line the toolkit would mirror "right".
     QTextOption option(alignment | Qt::AlignAbsolute);
     option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap == Wrap::Words ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     m_layout->setTextOption(option);
     m_layout->beginLayout();
     for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, m_height));
+        if (line.lineNumber() == 0)
+            m_ascent = line.ascent();
         m_height += line.height();
     }
     m_layout->endLayout();
@@ -78,6 +82,20 @@ double naturalWidth(const Canvas& canvas, const QString& text, ReceiptTextStyle 
     }
     layout.endLayout();
     return std::ceil(width) + 1;
+}
+
+ReceiptTextStyle shrunkToFit(const Canvas& canvas, const QString& text, ReceiptTextStyle style, double width)
+{
+    const double natural = naturalWidth(canvas, text, style);
+    if (natural <= width)
+        return style;
+    // Glyphs widen almost in proportion to the size: start there and step
+    // down until the measured text fits.
+    ReceiptTextStyle fitted = style;
+    fitted.size = std::max(kSmallestSize, std::floor(style.size * width / natural * 10) / 10);
+    while (fitted.size > kSmallestSize && naturalWidth(canvas, text, fitted) > width)
+        fitted.size = std::max(kSmallestSize, fitted.size - 0.1);
+    return fitted;
 }
 
 PlacedBlock space(const Canvas& canvas, double points)

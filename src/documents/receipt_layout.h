@@ -35,23 +35,39 @@ private:
     ReceiptFonts m_fonts;
 };
 
-// One text laid out right to left in a box of a given width, wrapped at word
-// boundaries (anywhere when a word is wider than the box).
+// How a text may go over more than one line.
+enum class Wrap {
+    // At word boundaries; inside a word only when the word alone is wider
+    // than the box.
+    Words,
+    // Never: for figures, which the caller makes fit (see shrunkToFit).
+    Never,
+};
+
+// One text laid out right to left in a box of a given width.
 class TextBox {
 public:
-    TextBox(const Canvas& canvas, const QString& text, ReceiptTextStyle style, double width, Qt::Alignment alignment);
+    TextBox(const Canvas& canvas, const QString& text, ReceiptTextStyle style, double width, Qt::Alignment alignment,
+            Wrap wrap = Wrap::Words);
 
     double height() const { return m_height; }
+    // From the top of the box to the baseline of its first line.
+    double ascent() const { return m_ascent; }
     void draw(QPainter& painter, QPointF topLeft) const { m_layout->draw(&painter, topLeft); }
 
 private:
     std::shared_ptr<QTextLayout> m_layout;
     double m_height = 0.0;
+    double m_ascent = 0.0;
 };
 
 // The width of the text on one line, measured by the same layout that draws
 // it (font metrics of the device alone come out narrower for the PDF writer).
 double naturalWidth(const Canvas& canvas, const QString& text, ReceiptTextStyle style);
+
+// The style itself when the text fits the width on one line, otherwise the
+// same style at the largest size (in tenths of a point) at which it fits.
+ReceiptTextStyle shrunkToFit(const Canvas& canvas, const QString& text, ReceiptTextStyle style, double width);
 
 // A block after layout: its height and how to paint it at a given top.
 struct PlacedBlock {

@@ -1,5 +1,6 @@
 #include "documents/receipt_renderer.h"
 
+#include "documents/receipt_item_table.h"
 #include "documents/receipt_layout.h"
 
 #include <QBuffer>
@@ -7,7 +8,6 @@
 #include <QPdfWriter>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace norvelle {
@@ -17,7 +17,6 @@ namespace {
 using namespace receipt_page;
 using namespace receipt_layout;
 
-const QColor kRowLineGrey(117, 117, 117);
 constexpr double kEndGapPt = 6.0; // least space between the two texts of a line
 constexpr double kLogoHeightPt = 60.0;
 
@@ -45,6 +44,23 @@ PlacedBlock twoEnds(const Canvas& canvas, const QString& label, const QString& v
             }};
 }
 
+// A label and a figure at the two ends of a line. Neither is broken: when
+// they do not fit side by side the figure goes under the label, still at the
+// right end, and a figure wider than the whole width is set smaller.
+PlacedBlock labelAndFigure(const Canvas& canvas, const QString& label, const QString& figure, ReceiptTextStyle style)
+{
+    const double width = canvas.width();
+    if (naturalWidth(canvas, label, style) + canvas.units(kEndGapPt) + naturalWidth(canvas, figure, style) <= width)
+        return twoEnds(canvas, label, figure, style);
+    const TextBox labelBox(canvas, label, style, width, Qt::AlignLeft);
+    const TextBox figureBox(canvas, figure, shrunkToFit(canvas, figure, style, width), width, Qt::AlignRight,
+                            Wrap::Never);
+    return {labelBox.height() + figureBox.height(), [=](QPainter& painter, double top) {
+                labelBox.draw(painter, QPointF(0, top));
+                figureBox.draw(painter, QPointF(0, top + labelBox.height()));
+            }};
+}
+
 PlacedBlock place(const Canvas& canvas, const receipt::CenteredText& block)
 {
     const TextBox box(canvas, block.text, block.style, canvas.width(), Qt::AlignHCenter);
@@ -66,50 +82,23 @@ PlacedBlock place(const Canvas& canvas, const receipt::InfoLine& block)
     return column({space(canvas, 2), twoEnds(canvas, block.label, block.value, block.style), space(canvas, 2)});
 }
 
+PlacedBlock place(const Canvas& canvas, const receipt::FigureLine& block)
+{
+    return column(
+        {space(canvas, 2), labelAndFigure(canvas, block.label, block.figure, block.style), space(canvas, 2)});
+}
+
 PlacedBlock place(const Canvas& canvas, const receipt::TotalBox& block)
 {
     const ReceiptTextStyle style{14, true};
-    return column({bar(canvas, 1, Qt::black), space(canvas, 6), twoEnds(canvas, block.label, block.amount, style),
-                   space(canvas, 6), bar(canvas, 2, Qt::black)});
-}
-
-// Four columns from the left edge: item, quantity, unit price, line total.
-PlacedBlock tableRow(const Canvas& canvas, const receipt::ItemRow& row, bool header)
-{
-    static constexpr std::array<double, 4> kWeights{2.9, 1.5, 1.6, 1.6};
-    static constexpr double kWeightSum = kWeights[0] + kWeights[1] + kWeights[2] + kWeights[3];
-    const std::array<const QString*, 4> texts{&row.item, &row.quantity, &row.unitPrice, &row.lineTotal};
-    const ReceiptTextStyle style{9, header};
-    const double padX = canvas.units(1);
-    const double padY = canvas.units(3);
-
-    std::vector<std::pair<double, TextBox>> cells; // left edge of the text, its box
-    double left = 0.0;
-    double textHeight = 0.0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const double columnWidth = canvas.width() * kWeights[i] / kWeightSum;
-        const Qt::Alignment alignment = i == 0 ? Qt::AlignRight : Qt::AlignHCenter;
-        cells.emplace_back(left + padX, TextBox(canvas, *texts[i], style, columnWidth - 2 * padX, alignment));
-        textHeight = std::max(textHeight, cells.back().second.height());
-        left += columnWidth;
-    }
-    return {textHeight + 2 * padY, [cells = std::move(cells), padY](QPainter& painter, double top) {
-                for (const auto& [cellLeft, box] : cells)
-                    box.draw(painter, QPointF(cellLeft, top + padY));
-            }};
+    return column({bar(canvas, 1, Qt::black), space(canvas, 6),
+                   labelAndFigure(canvas, block.label, block.amount, style), space(canvas, 6),
+                   bar(canvas, 2, Qt::black)});
 }
 
 PlacedBlock place(const Canvas& canvas, const receipt::ItemTable& block)
 {
-    static const receipt::ItemRow kHeader{QStringLiteral("الصنف"), QStringLiteral("الكمية"), QStringLiteral("السعر"),
-                                          QStringLiteral("الإجمالي")};
-    std::vector<PlacedBlock> parts{bar(canvas, 1, Qt::black), tableRow(canvas, kHeader, true)};
-    for (const receipt::ItemRow& row : block.rows) {
-        parts.push_back(bar(canvas, 0.5, kRowLineGrey));
-        parts.push_back(tableRow(canvas, row, false));
-    }
-    parts.push_back(bar(canvas, 1, Qt::black));
-    return column(std::move(parts));
+    return placeItemTable(canvas, block);
 }
 
 PlacedBlock place(const Canvas& canvas, const receipt::Logo& block)

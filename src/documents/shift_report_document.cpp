@@ -40,19 +40,19 @@ ReceiptDocument buildShiftReportDocument(const ShiftReportPrintout& printout)
     else
         document.addInfoLine(QStringLiteral("حالة الوردية"), QStringLiteral("مفتوحة حالياً"), kLine);
     document.addRule();
-    document.addInfoLine(QStringLiteral("الرصيد الافتتاحي"), amountText(report.openingBalance), kLine);
-    document.addInfoLine(QStringLiteral("مبيعات نقدية"), amountText(report.cashSales), kLine);
-    document.addInfoLine(QStringLiteral("مبيعات شبكة/بنك"), amountText(report.bankSales), kLine);
-    document.addInfoLine(QStringLiteral("إجمالي الخصومات"), amountText(report.totalDiscounts), kLine);
-    document.addInfoLine(QStringLiteral("عدد الفواتير"), QString::number(report.invoiceCount), kLine);
+    document.addFigureLine(QStringLiteral("الرصيد الافتتاحي"), amountText(report.openingBalance), kLine);
+    document.addFigureLine(QStringLiteral("مبيعات نقدية"), amountText(report.cashSales), kLine);
+    document.addFigureLine(QStringLiteral("مبيعات شبكة/بنك"), amountText(report.bankSales), kLine);
+    document.addFigureLine(QStringLiteral("إجمالي الخصومات"), amountText(report.totalDiscounts), kLine);
+    document.addFigureLine(QStringLiteral("عدد الفواتير"), QString::number(report.invoiceCount), kLine);
     document.addRule();
 
     const double expectedCash = report.openingBalance + report.cashSales;
-    document.addInfoLine(QStringLiteral("الرصيد النقدي المتوقع"), amountText(expectedCash), kBoldLine);
+    document.addFigureLine(QStringLiteral("الرصيد النقدي المتوقع"), amountText(expectedCash), kBoldLine);
     if (shift.closingBalance) {
-        document.addInfoLine(QStringLiteral("الرصيد النقدي الفعلي"), amountText(*shift.closingBalance), kBoldLine);
-        document.addInfoLine(QStringLiteral("الفارق العجز/الزيادة"), differenceText(*shift.closingBalance - expectedCash),
-                             kBoldLine);
+        document.addFigureLine(QStringLiteral("الرصيد النقدي الفعلي"), amountText(*shift.closingBalance), kBoldLine);
+        document.addFigureLine(QStringLiteral("الفارق العجز/الزيادة"),
+                               differenceText(*shift.closingBalance - expectedCash), kBoldLine);
     }
     return document;
 }

@@ -84,8 +84,18 @@ QStringList PdfFile::embeddedFonts() const
 
 QString PdfFile::text() const
 {
-    return comparable(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                        m_file->fileName(), QStringLiteral("-")}));
+    return lines().join(QString());
+}
+
+QStringList PdfFile::lines() const
+{
+    QStringList lines;
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                           m_file->fileName(), QStringLiteral("-")});
+    for (const QString& line : text.split(u'\n'))
+        if (const QString c = comparable(line); !c.isEmpty())
+            lines << c;
+    return lines;
 }
 
 std::vector<PdfWord> PdfFile::words() const

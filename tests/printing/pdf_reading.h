@@ -38,6 +38,9 @@ public:
     QStringList embeddedFonts() const;
     // The whole text in comparable form.
     QString text() const;
+    // The text line by line as pdftotext groups it, each in comparable form,
+    // empty lines left out.
+    QStringList lines() const;
     std::vector<PdfWord> words() const;
     // The first page as an image at the given resolution.
     QImage render(int dpi) const;

@@ -28,6 +28,8 @@ QStringList describe(const ReceiptDocument& document)
             lines << QStringLiteral("rule");
         else if (const auto* b = std::get_if<receipt::InfoLine>(&block))
             lines << QStringLiteral("info %1: %2 | %3").arg(styleTag(b->style), b->label, b->value);
+        else if (const auto* b = std::get_if<receipt::FigureLine>(&block))
+            lines << QStringLiteral("figure %1: %2 | %3").arg(styleTag(b->style), b->label, b->figure);
         else if (const auto* b = std::get_if<receipt::ItemTable>(&block)) {
             lines << QStringLiteral("table");
             for (const receipt::ItemRow& row : b->rows)
@@ -155,13 +157,13 @@ TEST(ShiftReportDocument, OpenShiftShowsItsStateAndNoCountedCash)
         QStringLiteral("info 10: تاريخ الفتح | 2024-03-07 08:00"),
         QStringLiteral("info 10: حالة الوردية | مفتوحة حالياً"),
         QStringLiteral("rule"),
-        QStringLiteral("info 10: الرصيد الافتتاحي | 50.00 ج"),
-        QStringLiteral("info 10: مبيعات نقدية | 250.25 ج"),
-        QStringLiteral("info 10: مبيعات شبكة/بنك | 120.00 ج"),
-        QStringLiteral("info 10: إجمالي الخصومات | 3.50 ج"),
-        QStringLiteral("info 10: عدد الفواتير | 9"),
+        QStringLiteral("figure 10: الرصيد الافتتاحي | 50.00 ج"),
+        QStringLiteral("figure 10: مبيعات نقدية | 250.25 ج"),
+        QStringLiteral("figure 10: مبيعات شبكة/بنك | 120.00 ج"),
+        QStringLiteral("figure 10: إجمالي الخصومات | 3.50 ج"),
+        QStringLiteral("figure 10: عدد الفواتير | 9"),
         QStringLiteral("rule"),
-        QStringLiteral("info 11b: الرصيد النقدي المتوقع | 300.25 ج"),
+        QStringLiteral("figure 11b: الرصيد النقدي المتوقع | 300.25 ج"),
     };
     EXPECT_EQ(describe(buildShiftReportDocument(sampleShiftReport(std::nullopt))), expected);
 }
@@ -188,8 +190,8 @@ TEST(ShiftReportDocument, ClosedShiftShowsCountedCashAndSignedDifference)
         printout.report.cashSales = c.cashSales;
         const QStringList lines = describe(buildShiftReportDocument(printout));
         const QStringList tail{
-            QStringLiteral("info 11b: الرصيد النقدي الفعلي | ") + QString::fromUtf8(c.actual),
-            QStringLiteral("info 11b: الفارق العجز/الزيادة | ") + QString::fromUtf8(c.difference),
+            QStringLiteral("figure 11b: الرصيد النقدي الفعلي | ") + QString::fromUtf8(c.actual),
+            QStringLiteral("figure 11b: الفارق العجز/الزيادة | ") + QString::fromUtf8(c.difference),
         };
         EXPECT_EQ(lines.mid(lines.size() - 2), tail) << c.name;
         EXPECT_EQ(lines[5], QStringLiteral("info 10: تاريخ الإغلاق | 2024-03-07 23:30")) << c.name;
@@ -204,7 +206,7 @@ TEST(ShiftReportDocument, ClosedShiftWithoutCountedCashShowsOnlyItsClosingDate)
     const QStringList lines = describe(buildShiftReportDocument(printout));
     EXPECT_EQ(lines[2], QStringLiteral("info 10: رقم الوردية | abc"));
     EXPECT_EQ(lines[5], QStringLiteral("info 10: تاريخ الإغلاق | 2024-03-08 01:02"));
-    EXPECT_EQ(lines.last(), QStringLiteral("info 11b: الرصيد النقدي المتوقع | 300.25 ج"));
+    EXPECT_EQ(lines.last(), QStringLiteral("figure 11b: الرصيد النقدي المتوقع | 300.25 ج"));
     EXPECT_TRUE(lines.filter(QStringLiteral("حالة الوردية")).isEmpty());
 }
 

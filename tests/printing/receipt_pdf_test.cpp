@@ -267,5 +267,112 @@ TEST_F(ReceiptPdfTest, ALongValueWrapsBesideItsLabelInsteadOfCoveringIt)
     EXPECT_GT(runs, 1);
 }
 
+// Five-digit prices are routine with SDG as the base currency.
+const QString kLongItemName = QStringLiteral("فطيرة باللحم المفروم والجبن الموتزاريلا مع صلصة الطماطم الحارة");
+
+InvoicePrintout largeInvoice()
+{
+    InvoicePrintout invoice = sampleInvoice();
+    invoice.items = {saleItem(QStringLiteral("p-tea"), 2, 137172.75, 274345.5),
+                     saleItem(QStringLiteral("p-pie"), 12, 12500, 150000), saleItem(QStringLiteral("p-gone"), 1, 5, 5)};
+    invoice.products.insert(QStringLiteral("p-pie"), product(QStringLiteral("p-pie"), kLongItemName));
+    invoice.event.totalAmount = 424350.5;
+    return invoice;
+}
+
+struct LargeFigures {
+    const char* name;
+    std::function<ReceiptDocument()> build;
+    QStringList tableFigures; // each reads back as one word
+    QStringList lineFigures;  // each reads back as one word at the right end
+    QStringList labels;       // each reads back on one line
+};
+
+std::vector<LargeFigures> largeFigureDocuments()
+{
+    return {
+        {"invoice",
+         [] { return buildInvoiceDocument(largeInvoice()); },
+         {QStringLiteral("137172.75"), QStringLiteral("274345.50"), QStringLiteral("12500.00"),
+          QStringLiteral("150000.00"), QStringLiteral("12")},
+         {QStringLiteral("424350.50")},
+         {QStringLiteral("الإجمالي النهائي")}},
+        {"table statement",
+         [] {
+             TableTicketPrintout ticket = sampleTicket();
+             ticket.lines = {orderLine(QStringLiteral("p-tea"), 1, 137172.75),
+                             orderLine(QStringLiteral("p-pie"), 3, 12500)};
+             ticket.products.insert(QStringLiteral("p-pie"), product(QStringLiteral("p-pie"), kLongItemName));
+             return buildTableTicketDocument(ticket, QDateTime(QDate(2024, 3, 7), QTime(21, 7)));
+         },
+         {QStringLiteral("137172.75"), QStringLiteral("12500.00"), QStringLiteral("37500.00")},
+         {QStringLiteral("174672.75")},
+         {QStringLiteral("الإجمالي حتى الآن")}},
+        {"shift report",
+         [] {
+             ShiftReportPrintout printout = sampleShiftReport(1234567890.25);
+             printout.report.openingBalance = 137172.75;
+             printout.report.cashSales = 1234567890.25;
+             printout.report.bankSales = 12345678.9;
+             printout.report.totalDiscounts = 137172.75;
+             printout.report.invoiceCount = 12345;
+             return buildShiftReportDocument(printout);
+         },
+         {},
+         {QStringLiteral("137172.75"), QStringLiteral("1234567890.25"), QStringLiteral("12345678.90"),
+          QStringLiteral("12345"), QStringLiteral("1234705063.00"), QStringLiteral("-137172.75")},
+         {QStringLiteral("الرصيد النقدي المتوقع"), QStringLiteral("الرصيد النقدي الفعلي"),
+          QStringLiteral("الفارق العجز/الزيادة")}},
+        // Wider than the item column can give: the figures are set smaller.
+        {"invoice beyond the columns",
+         [] {
+             InvoicePrintout invoice = largeInvoice();
+             invoice.items = {saleItem(QStringLiteral("p-tea"), 1000, 123456789.5, 123456789500.0)};
+             invoice.event.totalAmount = 123456789512.5;
+             invoice.event.currencyCode = QStringLiteral("EUR");
+             return buildInvoiceDocument(invoice);
+         },
+         {QStringLiteral("1000"), QStringLiteral("123456789.50"), QStringLiteral("123456789500.00")},
+         {QStringLiteral("123456789512.50")},
+         {QStringLiteral("الإجمالي النهائي")}},
+    };
+}
+
+TEST_F(ReceiptPdfTest, FiguresOfAnyLengthStayWholeAndLabelsOfTotalsOnOneLine)
+{
+    for (const LargeFigures& document : largeFigureDocuments()) {
+        const PdfFile pdf(renderReceiptPdf(document.build(), cairo()));
+        const std::vector<PdfWord> words = pdf.words();
+        const auto check = [&](const QString& figure, bool atRightEnd) {
+            const auto found = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == figure; });
+            ASSERT_TRUE(found != words.end()) << document.name << ": " << figure.toStdString() << " is not one word";
+            EXPECT_GE(found->box.left(), kLeftEdge - 0.5) << document.name << ": " << figure.toStdString();
+            EXPECT_LE(found->box.right(), kRightEdge + 0.5) << document.name << ": " << figure.toStdString();
+            if (atRightEnd) {
+                EXPECT_NEAR(found->box.right(), kRightEdge, 2.0) << document.name << ": " << figure.toStdString();
+            }
+            const QRectF inner = found->box.adjusted(0.3, 0.3, -0.3, -0.3);
+            for (const PdfWord& other : words)
+                EXPECT_TRUE(&other == &*found || !inner.intersects(other.box))
+                    << document.name << ": " << figure.toStdString() << " overlaps " << other.text.toStdString();
+        };
+        for (const QString& figure : document.tableFigures)
+            check(figure, false);
+        for (const QString& figure : document.lineFigures)
+            check(figure, true);
+        const QStringList lines = pdf.lines();
+        for (const QString& label : document.labels)
+            EXPECT_FALSE(lines.filter(comparable(label)).isEmpty()) << document.name << ": " << label.toStdString();
+    }
+}
+
+TEST_F(ReceiptPdfTest, ALongItemNameWrapsByWordsBesideLargeFigures)
+{
+    const QStringList lines = PdfFile(renderReceiptPdf(buildInvoiceDocument(largeInvoice()), cairo())).lines();
+    EXPECT_TRUE(lines.filter(comparable(kLongItemName)).isEmpty()) << "the name is on one line";
+    for (const QString& word : kLongItemName.split(u' '))
+        EXPECT_FALSE(lines.filter(comparable(word)).isEmpty()) << word.toStdString();
+}
+
 } // namespace
 } // namespace norvelle
