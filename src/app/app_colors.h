@@ -27,5 +27,10 @@ inline constexpr QRgb warning = 0xFFF59E0B;
 
 // Text selection shows the accent at 35 % opacity.
 inline constexpr int selectionAlpha = 89;
+// Status boxes are filled with their colour at 10 % opacity.
+inline constexpr int fillAlpha = 26;
+
+// Behind the camera view of the QR scanner.
+inline constexpr QRgb cameraBackdrop = 0xFF000000;
 
 } // namespace norvelle::AppColors

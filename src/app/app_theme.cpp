@@ -66,6 +66,9 @@ QDialog, QMessageBox { background-color: @surface; border: 1px solid @outline; }
 QLabel[role="muted"] { color: @muted; font-size: 10pt; }
 QLabel[role="dialogTitle"] { font-size: 20pt; font-weight: bold; }
 QLabel[role="dialogContent"] { font-size: 15pt; }
+QLabel[role="fieldLabel"] { color: @muted; font-size: 10pt; }
+QLabel[role="fieldLabel"][focused="true"] { color: @primary; }
+QLabel[role="errorText"] { color: @error; font-weight: bold; }
 
 QPushButton {
     background-color: @primary; color: @background; border: none; border-radius: 10px;
@@ -83,6 +86,7 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComb
     background-color: @surface; color: @text; border: 1px solid @outline; border-radius: 8px;
     padding: 6px 10px; selection-background-color: @selection; selection-color: @text;
 }
+QLineEdit { lineedit-password-character: 8226; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
 QDateEdit:focus, QComboBox:focus { border: 1px solid @primary; }
 QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border: 1px solid @error; }
@@ -93,6 +97,15 @@ QComboBox QAbstractItemView { background-color: @surface; border: 1px solid @out
 QFrame[role="card"] { background-color: @surface; border: 1px solid @outline; border-radius: 12px; }
 QFrame[role="divider"] { background-color: @outline; border: none; max-height: 1px; }
 QFrame[role="snackBar"] { border: none; border-radius: 8px; }
+QFrame[role="successBox"] { border: 1px solid @primary; border-radius: 10px; background-color: @successFill; }
+QFrame[role="successBox"] QLabel { color: @primary; border: none; background: transparent; }
+QFrame[role="warningBox"] { border: 1px solid @warning; border-radius: 10px; background-color: @warningFill; }
+QFrame[role="warningBox"] QLabel { color: @warning; border: none; background: transparent; }
+QFrame[role="appBar"] { background-color: @surface; border: none; border-bottom: 1px solid @outline; }
+QLabel[role="appBarTitle"] { font-size: 16pt; font-weight: bold; }
+
+QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
+QToolButton:hover { background-color: @raised; }
 QFrame[role="snackBar"] QLabel { color: @background; font-size: 14pt; font-weight: 600; }
 
 QMenu { background-color: @surface; border: 1px solid @outline; }
@@ -126,6 +139,9 @@ QString darkStyleSheet()
         {"@tooltipBackground", QColor::fromRgba(tooltipBackground)},
         {"@tooltipText", QColor::fromRgba(tooltipText)},
         {"@background", QColor::fromRgba(background)},
+        {"@successFill", withAlpha(success, fillAlpha)},
+        {"@warningFill", withAlpha(warning, fillAlpha)},
+        {"@warning", QColor::fromRgba(warning)},
         {"@selection", withAlpha(primary, selectionAlpha)},
         {"@surface", QColor::fromRgba(surface)},
         {"@outline", QColor::fromRgba(outline)},

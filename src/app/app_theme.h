@@ -18,7 +18,8 @@ struct Theme {
 // shown, e.g. frame->setProperty(ThemeProperty::role, ThemeRole::card).
 namespace ThemeProperty {
 inline constexpr const char* role = "role";
-inline constexpr const char* error = "error"; // bool, on a text field: red border
+inline constexpr const char* error = "error";     // bool, on a text field: red border
+inline constexpr const char* focused = "focused"; // bool, on a field label: its field has focus
 } // namespace ThemeProperty
 
 namespace ThemeRole {
@@ -29,7 +30,21 @@ inline constexpr const char* dialogContent = "dialogContent";   // QLabel: 15 pt
 inline constexpr const char* snackBar = "snackBar";             // QFrame floating over the page
 inline constexpr const char* mutedText = "muted";               // QLabel: small text, hints
 inline constexpr const char* divider = "divider";               // QFrame line
+inline constexpr const char* fieldLabel = "fieldLabel";         // QLabel above a text field
+inline constexpr const char* errorText = "errorText";           // QLabel: red, bold
+inline constexpr const char* successBox = "successBox";         // QFrame: green border and text
+inline constexpr const char* warningBox = "warningBox";         // QFrame: amber border and text
+inline constexpr const char* appBar = "appBar";                 // QFrame: the bar at the top of a page
+inline constexpr const char* appBarTitle = "appBarTitle";       // QLabel: the title in it
 } // namespace ThemeRole
+
+// Sizes in logical pixels.
+namespace ThemeSize {
+inline constexpr int buttonIcon = 22; // icon or progress ring beside a button's text
+inline constexpr int toolIcon = 24;   // icon-only buttons
+inline constexpr int statusIcon = 20; // icon in a status box
+inline constexpr int appBarHeight = 56;
+} // namespace ThemeSize
 
 // Filled buttons are plain QPushButtons; text buttons are flat QPushButtons.
 namespace AppTheme {

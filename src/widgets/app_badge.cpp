@@ -1,20 +1,46 @@
 #include "widgets/app_badge.h"
 
-#include <QLabel>
+#include "app/app_colors.h"
+#include "widgets/painted_icon.h"
+
+#include <QPainter>
+#include <QWidget>
 
 namespace norvelle {
 
+namespace {
+
+class AppBadge final : public QWidget {
+public:
+    AppBadge(int diameter, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("appBadge"));
+        setFixedSize(diameter, diameter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor accent = QColor::fromRgba(AppColors::primary);
+        QColor fill = accent;
+        fill.setAlpha(38);
+        const qreal ring = qMax(2.0, width() / 44.0);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(accent, ring));
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+        const qreal icon = width() * 0.5;
+        paintGlyph(painter, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), IconGlyph::PointOfSale,
+                   accent);
+    }
+};
+
+} // namespace
+
 QWidget* makeAppBadge(int diameter, QWidget* parent)
 {
-    auto* badge = new QLabel(QStringLiteral("POS"), parent);
-    badge->setObjectName(QStringLiteral("appBadge"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(diameter, diameter);
-    badge->setStyleSheet(QStringLiteral("#appBadge { background: rgba(16,185,129,0.15); border: 2px solid #10B981;"
-                                        " border-radius: %1px; color: #10B981; font-size: %2px; font-weight: bold; }")
-                             .arg(diameter / 2)
-                             .arg(diameter / 4));
-    return badge;
+    return new AppBadge(diameter, parent);
 }
 
 } // namespace norvelle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+class QPainter;
+class QRectF;
+
+namespace norvelle {
+
+// The small line icons of the screens, drawn with QPainter at whatever size
+// they are shown: no image files and no emoji font needed.
+enum class IconGlyph {
+    PointOfSale,
+    Phone,
+    Lock,
+    SignIn,
+    QrScanner,
+    Camera,
+    Keyboard,
+    Close,
+    Back, // points to the start side: right in a right-to-left layout
+    Wifi,
+    WifiOff,
+};
+
+// Draws the glyph into the rectangle (kept square, centred) in one colour.
+void paintGlyph(QPainter& painter, const QRectF& rect, IconGlyph glyph, const QColor& colour);
+
+// An icon of the glyph in the colour; disabled it takes disabledColour, or
+// the colour at half strength when none is given.
+QIcon paintedIcon(IconGlyph glyph, const QColor& colour, const QColor& disabledColour = {});
+
+} // namespace norvelle
