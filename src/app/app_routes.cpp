@@ -5,6 +5,7 @@
 #include "app/placeholder_screen.h"
 #include "app/route_argument.h"
 #include "models/table_order_args.h"
+#include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/splash/splash_screen.h"
 
@@ -14,35 +15,56 @@ namespace {
 
 using Slot = PlaceholderScreen::StatusBarSlot;
 
-// A placeholder route: takes no argument. Replaced route by route as the screens arrive.
-AppRouter::PageFactory placeholder(const QString& title, Slot slot)
+// The way back from a placeholder: to the page below it, or, when it is the
+// only page, to the route it falls back to.
+std::function<void()> wayBack(AppRouter& router, const QString& fallback)
 {
-    return [title, slot](const std::any&) { return std::make_unique<PlaceholderScreen>(title, slot); };
+    return [&router, fallback] {
+        if (router.canPop())
+            router.pop();
+        else
+            router.go(fallback);
+    };
+}
+
+// A placeholder route: takes no argument. Replaced route by route as the screens arrive.
+AppRouter::PageFactory placeholder(AppRouter& router, const QString& title, Slot slot, const QString& fallback)
+{
+    return [&router, title, slot, fallback](const std::any&) {
+        return std::make_unique<PlaceholderScreen>(title, slot, wayBack(router, fallback));
+    };
 }
 
 } // namespace
 
 void registerAppRoutes(AppRouter& router, AppContext& context)
 {
+    const QString home = QStringLiteral("/home");
+    const QString login = QStringLiteral("/login");
+    const auto working = [&router, &home](const QString& title) {
+        return placeholder(router, title, Slot::Reserved, home);
+    };
     router.addRoute(QStringLiteral("/splash"), [&context](const std::any&) { return std::make_unique<SplashScreen>(context); });
-    router.addRoute(QStringLiteral("/login"), [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
-    router.addRoute(QStringLiteral("/home"), placeholder(QStringLiteral("الرئيسية"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/sale"), placeholder(QStringLiteral("نقطة البيع"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/products"), placeholder(QStringLiteral("المنتجات"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/users"), placeholder(QStringLiteral("المستخدمون"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/reports"), placeholder(QStringLiteral("التقارير"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/settings"), placeholder(QStringLiteral("الإعدادات"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/tables"), placeholder(QStringLiteral("الطاولات"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/tables/orders"), [](const std::any& argument) {
+    router.addRoute(login, [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
+    router.addRoute(home, placeholder(router, QStringLiteral("الرئيسية"), Slot::Reserved, login));
+    router.addRoute(QStringLiteral("/sale"), working(QStringLiteral("نقطة البيع")));
+    router.addRoute(QStringLiteral("/products"), working(QStringLiteral("المنتجات")));
+    router.addRoute(QStringLiteral("/users"), working(QStringLiteral("المستخدمون")));
+    router.addRoute(QStringLiteral("/reports"), working(QStringLiteral("التقارير")));
+    router.addRoute(QStringLiteral("/settings"), working(QStringLiteral("الإعدادات")));
+    router.addRoute(QStringLiteral("/tables"), working(QStringLiteral("الطاولات")));
+    router.addRoute(QStringLiteral("/tables/orders"), [&router, home](const std::any& argument) {
         requireRouteArgument<TableOrderArgs>(argument, "TableOrderArgs");
-        return std::make_unique<PlaceholderScreen>(QStringLiteral("طلبات الطاولة"), Slot::Reserved);
+        return std::make_unique<PlaceholderScreen>(QStringLiteral("طلبات الطاولة"), Slot::Reserved,
+                                                   wayBack(router, home));
     });
-    router.addRoute(QStringLiteral("/link-pairing"), placeholder(QStringLiteral("ربط الجهاز بالكاشير الرئيسي"), Slot::None));
-    router.addRoute(QStringLiteral("/link-qr-scan"), placeholder(QStringLiteral("مسح رمز الربط"), Slot::None));
-    router.addRoute(QStringLiteral("/restaurant"), placeholder(QStringLiteral("إدارة مخزون المطعم"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/inventory/items"), placeholder(QStringLiteral("أصناف المواد الخام"), Slot::Reserved));
-    router.addRoute(QStringLiteral("/inventory/transactions"),
-                    placeholder(QStringLiteral("حركات المواد الخام"), Slot::Reserved));
+    router.addRoute(QStringLiteral("/link-pairing"),
+                    placeholder(router, QStringLiteral("ربط الجهاز بالكاشير الرئيسي"), Slot::None, login));
+    router.addRoute(QStringLiteral("/link-qr-scan"),
+                    [&context](const std::any&) { return std::make_unique<QrLinkScannerScreen>(context); });
+    router.addRoute(QStringLiteral("/restaurant"), working(QStringLiteral("إدارة مخزون المطعم")));
+    router.addRoute(QStringLiteral("/inventory/items"), working(QStringLiteral("أصناف المواد الخام")));
+    router.addRoute(QStringLiteral("/inventory/transactions"), working(QStringLiteral("حركات المواد الخام")));
 }
 
 } // namespace norvelle

@@ -1,6 +1,11 @@
 #include "app/placeholder_screen.h"
 
+#include "app/app_theme.h"
+#include "widgets/icon_button.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -12,20 +17,38 @@ constexpr double titlePointSize = 24;
 
 } // namespace
 
-PlaceholderScreen::PlaceholderScreen(const QString& title, StatusBarSlot statusBarSlot, QWidget* parent)
+PlaceholderScreen::PlaceholderScreen(const QString& title, StatusBarSlot statusBarSlot, std::function<void()> goBack,
+                                     QWidget* parent)
     : QWidget(parent), m_title(title)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+
+    // The top row: the status bar's place on working screens, and the way back.
+    auto* top = new QWidget(this);
+    top->setFixedHeight(statusBarHeight);
     if (statusBarSlot == StatusBarSlot::Reserved) {
-        m_statusBarSlot = new QWidget(this);
+        m_statusBarSlot = top;
         m_statusBarSlot->setObjectName(QStringLiteral("statusBarSlot"));
-        m_statusBarSlot->setFixedHeight(statusBarHeight);
-        layout->addWidget(m_statusBarSlot);
     }
+    auto* back = makeIconButton(IconGlyph::Back, QStringLiteral("رجوع"), top);
+    back->setShortcut(Qt::Key_Escape);
+    connect(back, &QToolButton::clicked, this, [goBack = std::move(goBack)] {
+        if (goBack)
+            goBack();
+    });
+    m_back = back;
+    auto* row = new QHBoxLayout(top);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->addWidget(back);
+    row->addStretch(1);
+    layout->addWidget(top);
+
     auto* label = new QLabel(title, this);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setContentsMargins(16, 0, 16, 0);
     QFont font = label->font();
     font.setPointSizeF(titlePointSize);
     font.setBold(true);

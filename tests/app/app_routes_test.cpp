@@ -4,9 +4,12 @@
 #include "app/app_router.h"
 #include "app/not_found_page.h"
 #include "app/placeholder_screen.h"
+#include "screens/link/qr_link_scanner_screen.h"
 #include "models/table_order_args.h"
 
+#include <QAbstractButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 using norvelle::AppRouter;
 using norvelle::NotFoundPage;
@@ -32,7 +35,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         {"/home", true},
         {"/sale", true},        {"/products", true},  {"/users", true},
         {"/reports", true},     {"/settings", true},  {"/tables", true},
-        {"/link-pairing", false}, {"/link-qr-scan", false}, {"/restaurant", true},
+        {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
     };
     for (const auto& route : routes) {
@@ -41,6 +44,43 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         ASSERT_NE(placeholder(), nullptr);
         EXPECT_FALSE(placeholder()->title().isEmpty());
         EXPECT_EQ(placeholder()->statusBarSlot() != nullptr, route.statusBar);
+    }
+    m_router.go(u"/link-qr-scan"_qs);
+    EXPECT_NE(qobject_cast<norvelle::QrLinkScannerScreen*>(m_router.currentPage()), nullptr);
+}
+
+// Until its screen lands, a placeholder's only action is the way back: to the
+// page below it, or, alone on the stack, to where that screen would lead.
+TEST_F(AppRoutesTest, PlaceholdersLeadBack)
+{
+    const struct {
+        const char* below; // empty: the placeholder is opened alone
+        const char* path;
+        const char* back;
+    } cases[] = {
+        {"", "/home", "/login"},
+        {"", "/link-pairing", "/login"},
+        {"", "/sale", "/home"},
+        {"", "/inventory/transactions", "/home"},
+        {"/home", "/settings", "/home"},
+        {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<QCoro::Task<QVariant>> pushed;
+        if (*c.below) {
+            m_router.go(QString::fromLatin1(c.below));
+            pushed.emplace(m_router.push(QString::fromLatin1(c.path)));
+        } else {
+            m_router.go(QString::fromLatin1(c.path));
+        }
+        ASSERT_NE(placeholder(), nullptr);
+        QAbstractButton* back = placeholder()->backButton();
+        EXPECT_EQ(back->accessibleName(), back->toolTip());
+        EXPECT_EQ(back->toolTip(), u"رجوع");
+        back->click();
+        EXPECT_EQ(m_router.currentPath(), QString::fromLatin1(c.back));
+        EXPECT_FALSE(m_router.canPop());
     }
 }
 

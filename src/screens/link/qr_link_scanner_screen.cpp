@@ -1,0 +1,112 @@
+#include "screens/link/qr_link_scanner_screen.h"
+
+#include "app/app_colors.h"
+#include "app/app_context.h"
+#include "app/app_router.h"
+#include "app/app_theme.h"
+#include "util/fire_and_forget.h"
+#include "widgets/centred_column.h"
+#include "widgets/icon_button.h"
+#include "widgets/icon_text_button.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+constexpr int cameraIconSize = 72;
+constexpr int bodyMaxWidth = 680;
+
+QCoro::Task<void> openManualEntry(AppRouter& router)
+{
+    // Whatever the form answers is its own business: a pairing it makes
+    // replaces the whole page stack, this page included.
+    co_await router.push(QStringLiteral("/link-pairing"));
+}
+
+QLabel* centredText(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+QrLinkScannerScreen::QrLinkScannerScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    auto* bar = new QFrame(this);
+    bar->setProperty(ThemeProperty::role, ThemeRole::appBar);
+    bar->setFixedHeight(ThemeSize::appBarHeight);
+    // The toolkit's own close button: its tooltip stays in English.
+    auto* close = makeIconButton(IconGlyph::Close, QStringLiteral("Close"), bar);
+    m_close = close;
+    auto* title = new QLabel(QStringLiteral("مسح رمز ربط الكاشير"), bar);
+    title->setProperty(ThemeProperty::role, ThemeRole::appBarTitle);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 16, 0);
+    barRow->setSpacing(8);
+    barRow->addWidget(close);
+    barRow->addWidget(title, 1);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("scannerBody"));
+    body->setAttribute(Qt::WA_StyledBackground);
+    body->setStyleSheet(QStringLiteral("#scannerBody { background-color: %1; }")
+                            .arg(QColor::fromRgba(AppColors::cameraBackdrop).name()));
+
+    auto* column = new QWidget(body);
+    auto* camera = new QLabel(column);
+    camera->setPixmap(paintedIcon(IconGlyph::Camera, QColor::fromRgba(AppColors::mutedText))
+                          .pixmap(QSize(cameraIconSize, cameraIconSize), devicePixelRatio()));
+    camera->setAlignment(Qt::AlignCenter);
+    auto* notice = centredText(QStringLiteral("مسح رمز QR غير مدعوم على هذا الجهاز"), column);
+    notice->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
+    auto* hint = centredText(
+        QStringLiteral("استخدم هاتف Android أو iOS لمسح الرمز، أو أدخل بيانات الاتصال يدوياً."), column);
+    hint->setProperty(ThemeProperty::role, ThemeRole::mutedText);
+    auto* manual = new IconTextButton(paintedIcon(IconGlyph::Keyboard, QColor::fromRgba(AppColors::background)),
+                                      QStringLiteral("إدخال بيانات الاتصال يدوياً"), column);
+    m_manualEntry = manual;
+
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(16, 24, 16, 24);
+    columnLayout->setSpacing(16);
+    columnLayout->addWidget(camera);
+    columnLayout->addWidget(notice);
+    columnLayout->addWidget(hint);
+    columnLayout->addSpacing(8);
+    columnLayout->addWidget(manual, 0, Qt::AlignHCenter);
+    QLayout* bodyLayout = centredColumn(column, bodyMaxWidth);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    body->setLayout(bodyLayout);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(body, 1);
+
+    connect(close, &QToolButton::clicked, this, &QrLinkScannerScreen::dismiss);
+    connect(manual, &IconTextButton::clicked, this, [this] {
+        fireAndForget(openManualEntry(m_context.router), QStringLiteral("Manual pairing error"));
+    });
+}
+
+void QrLinkScannerScreen::dismiss()
+{
+    AppRouter& router = m_context.router;
+    if (router.canPop())
+        router.pop(false);
+    else
+        router.go(QStringLiteral("/login")); // opened on its own: nothing waits for an answer
+}
+
+} // namespace norvelle
