@@ -5,6 +5,7 @@
 #include "app/app_router.h"
 #include "app/app_routes.h"
 #include "app/placeholder_screen.h"
+#include "widgets/busy_indicator.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,6 +29,9 @@ TEST(MainWindow, StartsRightToLeftOnSplashInTajawal)
     EXPECT_EQ(router.currentPath(), QStringLiteral("/splash"));
     ASSERT_NE(router.currentPage(), nullptr);
     EXPECT_TRUE(router.currentPage()->isVisible());
+    auto* spinner = router.currentPage()->findChild<norvelle::BusyIndicator*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isSpinning());
     EXPECT_NE(qobject_cast<norvelle::SessionWatcher*>(window.pagesWrapper()), nullptr)
         << "one session watcher around every page";
     EXPECT_EQ(router.view()->parentWidget(), window.pagesWrapper());

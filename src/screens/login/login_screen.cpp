@@ -1,5 +1,6 @@
 #include "screens/login/login_screen.h"
 
+#include "app/app_colors.h"
 #include "app/app_context.h"
 #include "app/app_router.h"
 #include "app/app_theme.h"
@@ -7,7 +8,13 @@
 #include "providers/tenant_preparation.h"
 #include "services/phone_authentication.h"
 #include "util/fire_and_forget.h"
+#include "screens/login/link_status_box.h"
 #include "widgets/app_badge.h"
+#include "widgets/centred_column.h"
+#include "widgets/icon_text_button.h"
+#include "widgets/labeled_field.h"
+#include "widgets/painted_icon.h"
+#include "widgets/progress_button.h"
 #include "widgets/snack_bar_host.h"
 
 #include <QLabel>
@@ -15,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -33,7 +41,6 @@ QCoro::Task<void> seedDefaultTables(std::shared_ptr<AppDatabase> db, QString ten
 LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     auto* column = new QWidget;
-    column->setMaximumWidth(400);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(14);
 
@@ -45,34 +52,39 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setProperty(ThemeProperty::role, ThemeRole::mutedText);
 
-    m_phone = new QLineEdit;
-    m_phone->setPlaceholderText(QStringLiteral("رقم الهاتف"));
+    auto* phone = new LabeledField(QStringLiteral("رقم الهاتف"), IconGlyph::Phone);
+    m_phone = phone->edit();
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_password = new QLineEdit;
-    m_password->setPlaceholderText(QStringLiteral("كلمة السر"));
-    m_password->setEchoMode(QLineEdit::Password);
+    auto* password = new LabeledField(QStringLiteral("كلمة السر"), IconGlyph::Lock);
+    m_password = password->edit();
+    m_password->setEchoMode(QLineEdit::Password); // shown as "•", set by the theme
     m_error = new QLabel;
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #F87171; font-weight: bold;"));
+    m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
     m_error->hide();
-    m_submit = new QPushButton(QStringLiteral("تسجيل الدخول"));
+    m_submit = new ProgressButton(
+        paintedIcon(IconGlyph::SignIn, QColor::fromRgba(AppColors::background),
+                    QColor::fromRgba(AppColors::disabledButtonText)),
+        QStringLiteral("تسجيل الدخول"), QStringLiteral("جاري تسجيل الدخول..."));
 
     layout->addWidget(badge, 0, Qt::AlignHCenter);
     layout->addWidget(title);
     layout->addWidget(subtitle);
-    layout->addWidget(buildDeviceBlock());
-    layout->addWidget(m_phone);
-    layout->addWidget(m_password);
+    m_deviceSlot = new QVBoxLayout;
+    m_deviceSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_deviceSlot);
+    layout->addWidget(phone);
+    layout->addWidget(password);
     layout->addWidget(m_error);
     layout->addWidget(m_submit);
+    rebuildDeviceBlock();
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* centre = new QWidget;
-    auto* centreLayout = new QVBoxLayout(centre);
-    centreLayout->addWidget(column, 0, Qt::AlignCenter);
+    centre->setLayout(centredColumn(column, 400));
     scroll->setWidget(centre);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +94,12 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     connect(m_password, &QLineEdit::textEdited, this, [this] { setError({}); });
     connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(m_submit, &QPushButton::clicked, this, &LoginScreen::submit);
+    // Pairing or the settings may turn this device into a client (or back),
+    // or give it a new LAN client: the device block follows.
+    connect(&context.providers.scope, &ProviderScope::cellChanged, this, [this](const CellBase* cell) {
+        if (cell == &m_context.providers.isClientDevice || cell == &m_context.providers.lanLinkClient)
+            scheduleDeviceBlockRebuild();
+    });
 
     // A forced sign-out leaves its reason here for this page to show.
     if (const auto& reason = context.providers.authService.read()->lastError())
@@ -92,26 +110,37 @@ QWidget* LoginScreen::buildDeviceBlock()
 {
     std::shared_ptr<LanLinkClient> client = m_context.providers.lanLinkClient.read();
     if (!m_context.providers.isClientDevice.read() || !client) {
-        auto* scan = new QPushButton(QStringLiteral("الاتصال بتطبيق الكاشير (مسح رمز QR)"));
+        auto* scan = new IconTextButton(paintedIcon(IconGlyph::QrScanner, QColor::fromRgba(AppColors::text)),
+                                        QStringLiteral("الاتصال بتطبيق الكاشير (مسح رمز QR)"));
         scan->setProperty(ThemeProperty::role, ThemeRole::outlinedButton);
         connect(scan, &QPushButton::clicked, this,
                 [this] { fireAndForget(scanCashierQr(), QStringLiteral("QR pairing error")); });
         return scan;
     }
-    auto* status = new QLabel;
-    status->setTextFormat(Qt::PlainText);
-    const auto show = [status, client](bool connected) {
-        if (connected) {
-            status->setText(QStringLiteral("متصل بالكاشير الرئيسي (") + client->hostIp().value_or(QString()) + u')');
-            status->setStyleSheet(QStringLiteral("color: #10B981; border: 1px solid #10B981; padding: 8px;"));
-        } else {
-            status->setText(QStringLiteral("غير متصل - جارٍ محاولة إعادة الاتصال..."));
-            status->setStyleSheet(QStringLiteral("color: #F59E0B; border: 1px solid #F59E0B; padding: 8px;"));
-        }
-    };
-    show(client->isConnected());
-    connect(client.get(), &LanLinkClient::connectedChanged, status, show);
-    return status;
+    return new LinkStatusBox(*client);
+}
+
+void LoginScreen::rebuildDeviceBlock()
+{
+    if (m_deviceBlock) {
+        m_deviceBlock->hide();
+        m_deviceBlock->deleteLater();
+    }
+    m_deviceBlock = buildDeviceBlock();
+    m_deviceSlot->addWidget(m_deviceBlock);
+}
+
+void LoginScreen::scheduleDeviceBlockRebuild()
+{
+    // The change arrives while the provider graph is still settling (a new
+    // role drops the old LAN client after announcing itself): read it after.
+    if (m_deviceRebuildPending)
+        return;
+    m_deviceRebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_deviceRebuildPending = false;
+        rebuildDeviceBlock();
+    });
 }
 
 QString LoginScreen::errorText() const
@@ -130,8 +159,7 @@ void LoginScreen::setLoading(bool loading)
     m_loading = loading;
     m_phone->setEnabled(!loading);
     m_password->setEnabled(!loading);
-    m_submit->setEnabled(!loading);
-    m_submit->setText(loading ? QStringLiteral("جاري تسجيل الدخول...") : QStringLiteral("تسجيل الدخول"));
+    m_submit->setBusy(loading);
 }
 
 void LoginScreen::submit()
@@ -210,10 +238,11 @@ QCoro::Task<void> LoginScreen::scanCashierQr()
     QPointer<LoginScreen> self(this);
     AppContext& context = m_context;
     const QVariant paired = co_await context.router.push(QStringLiteral("/link-qr-scan"));
-    if (self && paired.toBool())
-        context.snackBar.showMessage(
-            QStringLiteral("تم الاتصال بجهاز الكاشير الرئيسي. أدخل رقم الهاتف وكلمة السر للدخول."),
-            SnackBarHost::Kind::Success);
+    if (!self || !paired.toBool())
+        co_return;
+    rebuildDeviceBlock();
+    context.snackBar.showMessage(QStringLiteral("تم الاتصال بجهاز الكاشير الرئيسي. أدخل رقم الهاتف وكلمة السر للدخول."),
+                                 SnackBarHost::Kind::Success);
 }
 
 } // namespace norvelle

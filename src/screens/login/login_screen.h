@@ -5,11 +5,12 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class QVBoxLayout;
 
 namespace norvelle {
 
 struct AppContext;
+class ProgressButton;
 
 // The sign-in page. After a successful sign-in it publishes the user,
 // prepares the tenant's data, seeds a main cashier's default dining tables
@@ -22,7 +23,9 @@ public:
     // For tests: the widgets a person would use.
     QLineEdit* phoneField() const { return m_phone; }
     QLineEdit* passwordField() const { return m_password; }
-    QPushButton* submitButton() const { return m_submit; }
+    ProgressButton* submitButton() const { return m_submit; }
+    // The QR pairing button on a main cashier, the link status on a client.
+    QWidget* deviceBlock() const { return m_deviceBlock; }
     QString errorText() const;
     bool isLoading() const { return m_loading; }
 
@@ -35,11 +38,16 @@ private:
     void setLoading(bool loading);
     void setError(const QString& text);
     QWidget* buildDeviceBlock();
+    void rebuildDeviceBlock();
+    void scheduleDeviceBlockRebuild();
 
     AppContext& m_context;
+    QVBoxLayout* m_deviceSlot;
+    QWidget* m_deviceBlock = nullptr;
+    bool m_deviceRebuildPending = false;
     QLineEdit* m_phone;
     QLineEdit* m_password;
-    QPushButton* m_submit;
+    ProgressButton* m_submit;
     QLabel* m_error;
     bool m_loading = false;
 };

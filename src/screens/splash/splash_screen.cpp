@@ -6,17 +6,23 @@
 #include "providers/app_providers.h"
 #include "util/fire_and_forget.h"
 #include "widgets/app_badge.h"
+#include "widgets/busy_indicator.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace norvelle {
+
+namespace {
+
+constexpr int spinnerDiameter = 36;
+
+} // namespace
 
 SplashScreen::SplashScreen(AppContext& context, QWidget* parent, std::chrono::milliseconds decisionDelay)
     : QWidget(parent), m_context(context)
@@ -33,10 +39,7 @@ SplashScreen::SplashScreen(AppContext& context, QWidget* parent, std::chrono::mi
     auto* subtitle = new QLabel(QStringLiteral("Offline-First Desktop POS"), content);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setProperty(ThemeProperty::role, ThemeRole::mutedText);
-    auto* spinner = new QProgressBar(content);
-    spinner->setRange(0, 0); // busy
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(160, 6);
+    auto* spinner = new BusyIndicator(spinnerDiameter, content);
 
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addWidget(title);
