@@ -32,13 +32,26 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// Guards one reply: the first time-out runs from sending until the status and
-// headers are in, the second from then until the body is complete. Either
-// one, or a body that grows past the limit, aborts the reply. The abort is
-// queued so that it never runs inside a signal of the reply or a timer slot
-// that the awaiting coroutine would then destroy.
+// Guards one reply and collects its body: the first time-out runs from
+// sending until the status and headers are in, the second from then until the
+// body is complete. Either one, or a body that grows past the limit, aborts
+// the reply. The abort is queued so that it never runs inside a signal of the
+// reply or a timer slot that the awaiting coroutine would then destroy.
+//
+// The body is taken out of the reply as it arrives, and the reply's read
+// buffer is bounded: the network thread stops reading from the connection
+// while the buffer is full, so an endless or oversized body costs at most the
+// limit and one buffer before the abort, however fast the server sends and
+// however busy this thread is.
+//
+// Qt reads the body of a 401 (or 407) whole before handing any of it over,
+// and then only as far as the read buffer goes, sometimes only half as far:
+// the buffer is large enough for any error text a server sends with a 401,
+// and only the time-outs bound how much Qt reads of such a body.
 class ReplyGuard {
 public:
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
     ReplyGuard(QNetworkReply* reply, ApiTimeouts timeouts) : m_reply(reply)
     {
         for (QTimer* timer : {&m_headerTimer, &m_bodyTimer}) {
@@ -47,16 +60,25 @@ public:
             QObject::connect(timer, &QTimer::timeout, timer, [this] { stop(m_timedOut); });
         }
         m_bodyTimer.setInterval(int(timeouts.body.count()));
+        // The network thread learns the size only once the request has been
+        // handed to it, which for a request with a body happens in a queued
+        // call of the reply's own: this one is queued behind it.
+        QMetaObject::invokeMethod(
+            reply, [reply] { reply->setReadBufferSize(kReadBufferBytes); }, Qt::QueuedConnection);
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_bodyTimer, [this] { headersArrived(); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_bodyTimer, [this](qint64 received, qint64) {
-            if (received > BeneficiaryApi::kMaxReplyBytes)
-                stop(m_tooLarge);
-        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &m_bodyTimer, [this] { take(); });
         m_headerTimer.start(int(timeouts.headers.count()));
     }
 
     bool timedOut() const { return m_timedOut; }
     bool tooLarge() const { return m_tooLarge; }
+
+    // The whole body once the reply has finished.
+    QByteArray body()
+    {
+        take();
+        return m_body;
+    }
 
 private:
     void headersArrived()
@@ -69,6 +91,17 @@ private:
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > BeneficiaryApi::kMaxReplyBytes)
             stop(m_tooLarge);
+    }
+
+    void take()
+    {
+        if (m_tooLarge || m_timedOut)
+            return;
+        m_body += m_reply->readAll();
+        if (m_body.size() > BeneficiaryApi::kMaxReplyBytes) {
+            m_body.clear();
+            stop(m_tooLarge);
+        }
     }
 
     void stop(bool& reason)
@@ -84,6 +117,7 @@ private:
     QNetworkReply* m_reply;
     QTimer m_headerTimer;
     QTimer m_bodyTimer;
+    QByteArray m_body;
     bool m_bodyStarted = false;
     bool m_timedOut = false;
     bool m_tooLarge = false;
@@ -206,7 +240,9 @@ QCoro::Task<BeneficiaryApi::Reply> BeneficiaryApi::send(QByteArray method, QStri
     if (status >= 300 && status < 400)
         fail(status, nlohmann::ordered_json::object());
 
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = guard.body();
+    if (guard.tooLarge())
+        throw ApiUnavailable(ApiUnavailable::unreadableMessage());
     if (bytes.isEmpty())
         co_return Reply{status, nlohmann::ordered_json::object()};
     auto object = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);

@@ -1,8 +1,10 @@
 #include "cloud_fixture.h"
 
+#include "fakes/chunked_reply_sender.h"
 #include "models/remote_json_fields.h"
 
 #include <QTcpServer>
+#include <QThread>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -302,4 +304,56 @@ TEST_F(BeneficiaryApiTest, PushSendsTheTokenAndReadsTheVerdicts)
     }
     server.enqueue(CloudEndpoint::Push, raw(401, ""));
     EXPECT_THROW(await(client.pushEvents(u"tok"_qs, events)), ApiException);
+}
+
+TEST_F(BeneficiaryApiTest, AChunkedBodyIsReadUpToTheLimit)
+{
+    // A JSON object of exactly `size` bytes.
+    auto objectOf = [](qint64 size) { return "{\"x\":\"" + QByteArray(size - 8, 'a') + "\"}"; };
+    const qint64 cap = BeneficiaryApi::kMaxReplyBytes;
+    const struct {
+        int status;
+        qint64 size;
+        bool readable;
+    } cases[] = {
+        {200, cap, true}, {200, cap + 1, false},
+        // Qt hands a 401's body over only as far as the reply's read buffer goes.
+        {401, 256 * 1024, true}, {401, cap + 1, false},
+    };
+    std::vector<Json> events;
+    for (const auto& c : cases) {
+        ChunkedReplySender sender({c.status, objectOf(c.size)});
+        BeneficiaryApi client(sender.baseUrl(), network, kTestTimeouts);
+        const std::string name = std::to_string(c.status) + " with " + std::to_string(c.size) + " bytes";
+        try {
+            await(client.pushEvents(u"tok"_qs, events));
+            EXPECT_TRUE(c.readable && c.status == 200) << name;
+        } catch (const ApiException& e) {
+            EXPECT_TRUE(c.readable && c.status == e.statusCode()) << name;
+        } catch (const ApiUnavailable& e) {
+            EXPECT_FALSE(c.readable) << name << ": " << e.message().toStdString();
+            EXPECT_EQ(e.message(), ApiUnavailable::unreadableMessage()) << name;
+        }
+    }
+}
+
+TEST_F(BeneficiaryApiTest, AnEndlessBodyIsCutOffAtTheLimitEvenWhileTheEventLoopIsBusy)
+{
+    // 256 MiB offered, sixty-four times the limit.
+    ChunkedReplySender sender({200, QByteArray(ChunkedReplySender::kChunkBytes, ' '), 4096});
+    BeneficiaryApi client(sender.baseUrl(), network, kTestTimeouts);
+    auto request = client.pushEvents(u"tok"_qs, {});
+    ASSERT_TRUE(waitUntil([&] { return sender.bytesSent() > 0; }));
+    // The network thread must not read on while this thread is busy elsewhere.
+    QThread::msleep(1000);
+    try {
+        await(std::move(request));
+        ADD_FAILURE() << "no exception";
+    } catch (const ApiUnavailable& e) {
+        EXPECT_EQ(e.message(), ApiUnavailable::unreadableMessage());
+    }
+    ASSERT_TRUE(waitUntil([&] { return sender.isDone(); }));
+    // What this thread took, what the network thread may hold, and room for
+    // what the system buffers for the connection.
+    EXPECT_LT(sender.bytesSent(), BeneficiaryApi::kMaxReplyBytes + 12 * 1024 * 1024);
 }
