@@ -38,6 +38,14 @@ nlohmann::ordered_json envelope(nlohmann::ordered_json payload, const QString& t
     return event;
 }
 
+// A status by which the server, or a proxy before it, says it cannot take
+// the request just now: the entries wait for a later run without losing a
+// try, as after a time-out, so an outage never gives a sale up.
+bool isPassingRefusal(int status)
+{
+    return status == 408 || status == 429 || (status >= 500 && status <= 599);
+}
+
 } // namespace
 
 SyncService::SyncService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, SecretStore& secrets,
@@ -174,7 +182,7 @@ QCoro::Task<SyncRunResult> SyncService::pushPendingEvents()
                     auto forgetting = m_secrets.remove(tokenKey);
                     if (!co_await std::move(forgetting))
                         qWarning().noquote() << "The refused sync token of tenant" << tenantId << "could not be removed";
-                } else if (*refusedStatus != 403) {
+                } else if (*refusedStatus != 403 && !isPassingRefusal(*refusedStatus)) {
                     for (size_t i = start; i < end; ++i) {
                         auto bumping = bumpRetry(entries[i].row);
                         co_await std::move(bumping);

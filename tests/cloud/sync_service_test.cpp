@@ -217,7 +217,7 @@ TEST_F(SyncServiceTest, ARefusedChunkLeavesTheTenantsLaterChunks)
         int status;
         bool tokenKept;
         int retries;
-    } cases[] = {{401, false, 0}, {403, true, 0}, {500, true, 1}, {302, true, 1}};
+    } cases[] = {{401, false, 0}, {403, true, 0}, {500, true, 0}, {302, true, 1}};
     int first = 0;
     for (const auto& c : cases) {
         await(secrets.write(u"sync_token_t1"_qs, u"tok-t1"_qs));
@@ -236,6 +236,42 @@ TEST_F(SyncServiceTest, ARefusedChunkLeavesTheTenantsLaterChunks)
         await(database.customStatement(u"UPDATE sync_queue SET status = 'synced'"_qs));
         first += 1000;
     }
+}
+
+TEST_F(SyncServiceTest, OnlyALastingRefusalCostsATry)
+{
+    // A status that says the server cannot take the request just now (a
+    // time-out, too many requests, a server or proxy failure) costs no try,
+    // like an unreachable server; any other refusal but 401 and 403 costs one.
+    const struct {
+        int status;
+        int retries;
+    } cases[] = {
+        {408, 0}, {429, 0}, {500, 0}, {502, 0}, {503, 0}, {504, 0}, {599, 0},
+        {400, 1}, {404, 1}, {409, 1}, {422, 1}, {499, 1}, {302, 1}, {600, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        addMany(1, u"t1"_qs, n);
+        server.enqueue(CloudEndpoint::Push, CannedReply{c.status, "", {}, {}, false});
+        EXPECT_EQ(push(), (SyncRunResult{0, 0, 1})) << c.status;
+        EXPECT_EQ(entry(eventName(n)).status, u"pending") << c.status;
+        EXPECT_EQ(entry(eventName(n)).retryCount, c.retries) << c.status;
+        await(database.customStatement(u"UPDATE sync_queue SET status = 'synced'"_qs));
+        ++n;
+    }
+}
+
+TEST_F(SyncServiceTest, ALongOutageNeverGivesASaleUp)
+{
+    addMany(1);
+    for (int run = 0; run < SyncService::kMaxRetries + 2; ++run) {
+        server.enqueue(CloudEndpoint::Push, CannedReply{502, "", {}, {}, false});
+        EXPECT_EQ(push(), (SyncRunResult{0, 0, 1}));
+    }
+    EXPECT_EQ(entry(eventName(0)).retryCount, 0);
+    EXPECT_EQ(push(), (SyncRunResult{1, 0, 0})); // the server is back
+    EXPECT_EQ(entry(eventName(0)).status, u"synced");
 }
 
 TEST_F(SyncServiceTest, AnUnreachableServerEndsTheRunAndKeepsEarlierMarks)
