@@ -178,10 +178,17 @@ QCoro::Task<SyncRunResult> SyncService::pushPendingEvents()
             if (refusedStatus) {
                 qDebug().noquote() << "Sync: the server refused a push with status" << *refusedStatus;
                 if (*refusedStatus == 401) {
-                    // The token is no good any more; a new remote sign-in brings another.
-                    auto forgetting = m_secrets.remove(tokenKey);
-                    if (!co_await std::move(forgetting))
-                        qWarning().noquote() << "The refused sync token of tenant" << tenantId << "could not be removed";
+                    // The token is no good any more; a new remote sign-in brings
+                    // another, and may have stored it while this request was out:
+                    // only the refused one goes.
+                    auto rereading = m_secrets.read(tokenKey);
+                    const std::optional<QString> stored = co_await std::move(rereading);
+                    if (stored == token) {
+                        auto forgetting = m_secrets.remove(tokenKey);
+                        if (!co_await std::move(forgetting))
+                            qWarning().noquote() << "The refused sync token of tenant" << tenantId
+                                                 << "could not be removed";
+                    }
                 } else if (*refusedStatus != 403 && !isPassingRefusal(*refusedStatus)) {
                     for (size_t i = start; i < end; ++i) {
                         auto bumping = bumpRetry(entries[i].row);

@@ -274,6 +274,20 @@ TEST_F(SyncServiceTest, ALongOutageNeverGivesASaleUp)
     EXPECT_EQ(entry(eventName(0)).status, u"synced");
 }
 
+TEST_F(SyncServiceTest, A401ForTheOldTokenKeepsOneStoredMeanwhile)
+{
+    addMany(1);
+    server.enqueue(CloudEndpoint::Push, CannedReply{401, "", {}, std::chrono::milliseconds(300), false});
+    auto pushing = service.pushPendingEvents();
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(CloudEndpoint::Push).empty(); }));
+    // A sign-in stores a fresh token while the push waits for its answer.
+    await(secrets.write(u"sync_token_t1"_qs, u"tok-fresh"_qs));
+
+    EXPECT_EQ(await(std::move(pushing)), (SyncRunResult{0, 0, 1}));
+    EXPECT_EQ(server.requestsTo(CloudEndpoint::Push).front().header("Authorization"), "Bearer tok-t1");
+    EXPECT_EQ(await(secrets.read(u"sync_token_t1"_qs)), u"tok-fresh"_qs);
+}
+
 TEST_F(SyncServiceTest, AnUnreachableServerEndsTheRunAndKeepsEarlierMarks)
 {
     addMany(250);
