@@ -2,6 +2,9 @@
 
 // The behaviour every row record and companion shares, written once over the
 // table description and the tuple of fields that generated code exposes.
+// Only the generated source includes this: instantiating these templates (and
+// the JSON library) for 32 tables in every file that reads a table made each
+// such file take seconds and most of a gigabyte to compile.
 
 #include "database/record/column_info.h"
 #include "database/record/errors.h"
