@@ -169,6 +169,7 @@ def emit_header(tables):
     w("#pragma once")
     w("")
     w('#include "database/database_base.h"')
+    w('#include "database/record/lazy_table.h"')
     w('#include "database/record/table_base.h"')
     w('#include "database/record/value.h"')
     w("")
@@ -264,7 +265,7 @@ def emit_header(tables):
         w("};")
         w("")
     # The generated database base: one lazily built table object per table.
-    w("// Holds one table object per table, built on first use, in creation order.")
+    w("// Holds one table object per table, built on first use (from any thread), in creation order.")
     w("class GeneratedAppDatabase : public db::DatabaseBase {")
     w("public:")
     w("    GeneratedAppDatabase(ConnectionFactory openConnection, Threading threading);")
@@ -280,7 +281,7 @@ def emit_header(tables):
     w("")
     w("private:")
     for t in tables:
-        w(f"    std::unique_ptr<{t.table_class}> m_{t.accessor};")
+        w(f"    db::LazyTable<{t.table_class}> m_{t.accessor};")
     w("};")
     w("")
     w("} // namespace norvelle")
@@ -377,9 +378,7 @@ def emit_source(tables, header_name):
     for t in tables:
         w(f"{t.table_class}& GeneratedAppDatabase::{t.accessor}()")
         w("{")
-        w(f"    if (!m_{t.accessor})")
-        w(f"        m_{t.accessor} = std::make_unique<{t.table_class}>(this);")
-        w(f"    return *m_{t.accessor};")
+        w(f"    return m_{t.accessor}.get(this);")
         w("}")
         w("")
     w("std::vector<db::TableBase*> GeneratedAppDatabase::allSchemaEntities()")

@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <latch>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -66,6 +68,30 @@ TEST(AppDatabaseFile, ASnapshotRunsInTheCallingThreadAndUpgradesItsFile)
     const auto version = await(snapshot->customSelect(QStringLiteral("PRAGMA user_version")));
     EXPECT_EQ(version.at(0).integer(u"user_version"_qs), 9);
     EXPECT_FALSE(await(snapshot->get(select(snapshot->localSaleEvents()))).empty());
+}
+
+TEST(AppDatabaseTables, TwoThreadsAskingAtOnceGetTheSameTableObjects)
+{
+    QTemporaryDir dir;
+    // The worker's jobs and the UI thread both reach for the accessors; a
+    // fresh database each round, so every accessor builds its object anew.
+    for (int round = 0; round < 200; ++round) {
+        auto db = AppDatabase::snapshot(dir.filePath(QStringLiteral("never-opened.db")));
+        std::vector<TableBase*> seen[2];
+        std::latch start(2);
+        const auto ask = [&](int i) {
+            start.arrive_and_wait();
+            seen[i] = db->allSchemaEntities(); // every accessor, in creation order
+        };
+        std::thread first(ask, 0);
+        std::thread second(ask, 1);
+        first.join();
+        second.join();
+        ASSERT_EQ(seen[0], seen[1]) << "round " << round;
+        for (const auto& tables : seen)
+            for (size_t i = 0; i < tables.size(); ++i)
+                ASSERT_EQ(tables[i]->tableInfo().name(), GeneratedAppDatabase::allTables()[i]->name());
+    }
 }
 
 class DefaultTables : public ::testing::Test {
