@@ -8,16 +8,6 @@ namespace norvelle::db {
 
 namespace {
 
-// Resets a cached statement however the step ended.
-struct StatementReset {
-    sqlite3_stmt* stmt;
-    ~StatementReset()
-    {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
 SqlValue columnValue(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
@@ -33,6 +23,23 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i)
 }
 
 } // namespace
+
+// Gives a statement back to the connection however the step ended.
+class SqliteConnection::StatementUse {
+public:
+    StatementUse(SqliteConnection& connection, const QString& sql, sqlite3_stmt* stmt)
+        : m_connection(connection), m_sql(sql), m_stmt(stmt)
+    {
+    }
+    ~StatementUse() { m_connection.release(m_sql, m_stmt); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    SqliteConnection& m_connection;
+    const QString& m_sql;
+    sqlite3_stmt* m_stmt;
+};
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
 {
@@ -50,8 +57,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
 
 SqliteConnection::~SqliteConnection()
 {
-    for (sqlite3_stmt* stmt : std::as_const(m_statements))
-        sqlite3_finalize(stmt);
+    for (const CachedStatement& cached : std::as_const(m_statements))
+        sqlite3_finalize(cached.statement);
     sqlite3_close_v2(m_db);
 }
 
@@ -63,17 +70,55 @@ void SqliteConnection::fail(const QString& sql) const
 
 sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
 {
-    if (sqlite3_stmt* cached = m_statements.value(sql))
-        return cached;
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end() && !found->inUse) {
+        found->inUse = true;
+        m_recent.splice(m_recent.begin(), m_recent, found->recent);
+        return found->statement;
+    }
+    // The cached statement is being stepped by an outer use of the same text
+    // (resetting it would start that one over): this use gets its own.
+    const bool cache = found == m_statements.end();
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                           nullptr)
         != SQLITE_OK)
         fail(sql);
     if (!stmt) // only blanks or a comment
         throw SqlError(QStringLiteral("Empty statement: %1").arg(sql), SQLITE_MISUSE);
-    m_statements.insert(sql, stmt);
+    if (cache) {
+        m_recent.push_front(sql);
+        m_statements.insert(sql, {stmt, true, m_recent.begin()});
+        evictUnused();
+    }
     return stmt;
+}
+
+void SqliteConnection::release(const QString& sql, sqlite3_stmt* stmt)
+{
+    const auto found = m_statements.find(sql);
+    if (found == m_statements.end() || found->statement != stmt) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    found->inUse = false;
+}
+
+void SqliteConnection::evictUnused()
+{
+    // From the least recently used; a statement in use stays until released.
+    for (auto it = m_recent.end(); m_statements.size() > kStatementCacheSize && it != m_recent.begin();) {
+        --it;
+        const auto found = m_statements.find(*it);
+        if (found->inUse)
+            continue;
+        sqlite3_finalize(found->statement);
+        m_statements.erase(found);
+        it = m_recent.erase(it);
+    }
 }
 
 void SqliteConnection::bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params, const QString& sql)
@@ -103,7 +148,7 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& par
 int SqliteConnection::execute(const QString& sql, const std::vector<SqlValue>& params)
 {
     sqlite3_stmt* stmt = prepare(sql);
-    StatementReset reset{stmt};
+    StatementUse use(*this, sql, stmt);
     bind(stmt, params, sql);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -116,7 +161,7 @@ int SqliteConnection::execute(const QString& sql, const std::vector<SqlValue>& p
 std::vector<ResultRow> SqliteConnection::select(const QString& sql, const std::vector<SqlValue>& params)
 {
     sqlite3_stmt* stmt = prepare(sql);
-    StatementReset reset{stmt};
+    StatementUse use(*this, sql, stmt);
     bind(stmt, params, sql);
 
     const int count = sqlite3_column_count(stmt);
@@ -142,7 +187,7 @@ void SqliteConnection::forEachRow(const QString& sql, const std::vector<SqlValue
                                   const std::function<void(const RowView&)>& onRow)
 {
     sqlite3_stmt* stmt = prepare(sql);
-    StatementReset reset{stmt};
+    StatementUse use(*this, sql, stmt);
     bind(stmt, params, sql);
     const RowView row(stmt);
     int rc;

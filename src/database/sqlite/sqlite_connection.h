@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct sqlite3_stmt;
 
 namespace norvelle::db {
 
-// One SQLite handle, used from one thread at a time. Prepared statements are
-// kept by their text, so a statement that runs often is compiled once.
+// One SQLite handle, used from one thread at a time. The most recently used
+// prepared statements are kept by their text, so a statement that runs often
+// is compiled once; a statement that is being stepped is never handed out
+// twice (a nested use of the same text gets a statement of its own).
 class SqliteConnection {
 public:
     // Opens (creating when missing) the file; throws SqlError. No statement runs.
@@ -61,16 +64,33 @@ public:
     QSet<QString> takeChangedTables();
     sqlite3* handle() const { return m_db; }
 
+    // Every length of an IN list is a statement of its own: the cache keeps
+    // the most recently used ones only.
+    static constexpr int kStatementCacheSize = 128;
+    int cachedStatementCount() const { return int(m_statements.size()); }
+    bool isStatementCached(const QString& sql) const { return m_statements.contains(sql); }
+
 private:
+    struct CachedStatement {
+        sqlite3_stmt* statement;
+        bool inUse;
+        std::list<QString>::iterator recent;
+    };
+    class StatementUse;
+
     explicit SqliteConnection(sqlite3* db) : m_db(db) {}
+    // A statement for the text, marked in use until release() gives it back.
     sqlite3_stmt* prepare(const QString& sql);
+    void release(const QString& sql, sqlite3_stmt* stmt);
+    void evictUnused();
     void bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params, const QString& sql);
     [[noreturn]] void fail(const QString& sql) const;
 
     static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
 
     sqlite3* m_db;
-    QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<QString, CachedStatement> m_statements;
+    std::list<QString> m_recent; // cached texts, most recently used first
     QSet<QString> m_changed;
     QByteArray m_lastChanged; // skips the set lookup for runs of changes to one table
 };

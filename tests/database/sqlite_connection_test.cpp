@@ -1,0 +1,86 @@
+#include "database/sqlite/sqlite_connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+using norvelle::db::SqliteConnection;
+using norvelle::db::SqlValue;
+
+namespace {
+
+class Connection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        connection = SqliteConnection::open(dir.filePath(QStringLiteral("c.db")));
+        connection->execute(QStringLiteral("CREATE TABLE t (x INTEGER NOT NULL)"));
+        for (qint64 x : {1, 2, 3})
+            connection->execute(QStringLiteral("INSERT INTO t (x) VALUES (?1)"), {x});
+    }
+
+    // "SELECT x FROM t WHERE x IN (?, …)" with n placeholders: every length is
+    // a statement of its own, as an isIn filter makes them.
+    std::vector<qint64> inList(int n)
+    {
+        QString sql = QStringLiteral("SELECT x FROM t WHERE x IN (?");
+        std::vector<SqlValue> params{qint64(1)};
+        for (int i = 1; i < n; ++i) {
+            sql += QStringLiteral(", ?");
+            params.push_back(qint64(i + 1));
+        }
+        std::vector<qint64> xs;
+        for (const auto& row : connection->select(sql + QLatin1Char(')'), params))
+            xs.push_back(std::get<qint64>(row.at(0)));
+        return xs;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SqliteConnection> connection;
+};
+
+} // namespace
+
+TEST_F(Connection, TheStatementCacheKeepsTheRecentlyUsedOnesWithinItsBound)
+{
+    const sqlite3_int64 before = sqlite3_memory_used();
+    for (int n = 1; n <= 500; ++n)
+        ASSERT_EQ(inList(n).size(), size_t(std::min(n, 3)));
+    EXPECT_LE(connection->cachedStatementCount(), SqliteConnection::kStatementCacheSize);
+    const sqlite3_int64 grown = sqlite3_memory_used() - before;
+    // Unbounded, the 500 statements held about 22 MB.
+    EXPECT_LT(grown, 12 * 1024 * 1024) << grown;
+
+    // A statement that runs often stays compiled while others come and go.
+    const QString often = QStringLiteral("SELECT count(*) FROM t");
+    connection->select(often);
+    for (int n = 1; n <= 200; ++n) {
+        inList(n);
+        connection->select(often);
+    }
+    EXPECT_TRUE(connection->isStatementCached(often));
+    EXPECT_FALSE(connection->isStatementCached(QStringLiteral("SELECT x FROM t WHERE x IN (?)")));
+}
+
+TEST_F(Connection, AStatementBeingSteppedIsNeverHandedOutAgain)
+{
+    const QString sql = QStringLiteral("SELECT x FROM t ORDER BY x");
+    std::vector<qint64> outer;
+    std::vector<size_t> inner;
+    connection->forEachRow(sql, {}, [&](const SqliteConnection::RowView& row) {
+        outer.push_back(row.integer(0));
+        if (outer.size() > 3)
+            throw std::runtime_error("the outer statement was reset and started over");
+        // The same text again while the first is between rows…
+        inner.push_back(connection->select(sql).size());
+        // …and enough other statements to push the first out of the cache.
+        for (int n = 1; n <= SqliteConnection::kStatementCacheSize + 10; ++n)
+            connection->select(QStringLiteral("SELECT %1").arg(n));
+    });
+    EXPECT_EQ(outer, (std::vector<qint64>{1, 2, 3}));
+    EXPECT_EQ(inner, (std::vector<size_t>{3, 3, 3}));
+    // Afterwards the text runs as before.
+    EXPECT_EQ(connection->select(sql).size(), 3u);
+}
