@@ -1,8 +1,10 @@
 #include "database/sqlite/sqlite_connection.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -39,6 +41,21 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<SqliteConnection> connection;
+};
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+// Sets the process's umask for the life of the object.
+struct Umask {
+    explicit Umask(mode_t mask) : old(::umask(mask)) {}
+    ~Umask() { ::umask(old); }
+    mode_t old;
 };
 
 } // namespace
@@ -83,4 +100,44 @@ TEST_F(Connection, AStatementBeingSteppedIsNeverHandedOutAgain)
     EXPECT_EQ(inner, (std::vector<size_t>{3, 3, 3}));
     // Afterwards the text runs as before.
     EXPECT_EQ(connection->select(sql).size(), 3u);
+}
+
+TEST(ConnectionFile, TheFileAndItsJournalsAreOwnerOnlyWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const Umask umask(022);
+    const auto write = [](SqliteConnection& c) {
+        c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (x INTEGER)"));
+        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        c.execute(QStringLiteral("INSERT INTO t (x) VALUES (1)"));
+    };
+
+    const QString path = dir.filePath(QStringLiteral("rollback.db"));
+    {
+        auto c = SqliteConnection::open(path);
+        EXPECT_EQ(modeOf(path), 0600);
+        write(*c);
+        EXPECT_EQ(modeOf(path + u"-journal"_qs), 0600); // exists while the transaction is open
+        c->execute(QStringLiteral("COMMIT"));
+    }
+
+    const QString wal = dir.filePath(QStringLiteral("wal.db"));
+    {
+        auto c = SqliteConnection::open(wal);
+        c->select(QStringLiteral("PRAGMA journal_mode = WAL"));
+        write(*c);
+        EXPECT_EQ(modeOf(wal + u"-wal"_qs), 0600);
+        EXPECT_EQ(modeOf(wal + u"-shm"_qs), 0600);
+        c->execute(QStringLiteral("COMMIT"));
+    }
+
+    // A file an earlier version left readable to everyone is closed to them.
+    const QString old = dir.filePath(QStringLiteral("old.db"));
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ::chmod(QFile::encodeName(old).constData(), 0644);
+    SqliteConnection::open(old);
+    EXPECT_EQ(modeOf(old), 0600);
 }

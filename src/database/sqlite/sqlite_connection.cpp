@@ -2,7 +2,15 @@
 
 #include "database/record/errors.h"
 
+#include <QFile>
 #include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace norvelle::db {
 
@@ -20,6 +28,31 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i)
         return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
     default: return SqlValue{};
     }
+}
+
+// The file holds staff password hashes: only its owner may read it. It is
+// created owner-only before SQLite opens it, whatever the umask; SQLite gives
+// the journal, WAL and shared-memory files the database file's mode, so they
+// follow. A file that an earlier version left readable to others is closed
+// to them. Failures are left to the opening itself to report.
+void keepOwnerOnly(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return;
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::fchmod(fd, S_IRUSR | S_IWUSR); // the umask may have taken bits away
+        ::close(fd);
+        return;
+    }
+    struct stat st {};
+    if (errno == EEXIST && ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(file.constData(), st.st_mode & 0700);
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 } // namespace
@@ -43,6 +76,7 @@ private:
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
 {
+    keepOwnerOnly(path);
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
