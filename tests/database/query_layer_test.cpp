@@ -168,6 +168,43 @@ TEST_F(QueryLayer, AFailedTransactionLeavesNothingAndKeepsItsError)
     EXPECT_EQ(await(db.get(select(p))).size(), 1u);
 }
 
+TEST_F(QueryLayer, ACaughtInnerFailureUndoesOnlyItsOwnPart)
+{
+    auto& p = db.localProducts();
+    auto& c = db.localCategories();
+    auto live = watch(db, select(p));
+    int emissions = 0;
+    QObject::connect(live.get(), &LiveQueryBase::updated, [&] { ++emissions; });
+    ASSERT_TRUE(waitUntil([&] { return emissions == 1; }));
+
+    const auto failingInner = [&](Session& s) {
+        try {
+            s.transaction([&](Session& inner) {
+                inner.insert(LocalCategoriesCompanion::insert(u"c"_qs, u"n"_qs, kT0));
+                throw ShiftClosedError();
+            });
+        } catch (const ShiftClosedError&) {
+        }
+    };
+    // A job: a plain write, then a transaction that fails and is caught.
+    await(db.run([&](Session& s) {
+        s.insert(LocalProductsCompanion::insert(u"a"_qs, u"n"_qs, 1.0, kT0));
+        failingInner(s);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return emissions == 2; })) << "the plain write was never announced";
+    EXPECT_EQ(live->value()->size(), 1u);
+
+    // The same inside a transaction: the inner part is undone, the outer kept.
+    await(db.transaction([&](Session& s) {
+        s.insert(LocalProductsCompanion::insert(u"b"_qs, u"n"_qs, 1.0, kT0));
+        failingInner(s);
+        s.transaction([&](Session& inner) { inner.insert(LocalProductsCompanion::insert(u"d"_qs, u"n"_qs, 1.0, kT0)); });
+    }));
+    ASSERT_TRUE(waitUntil([&] { return emissions == 3; }));
+    EXPECT_EQ(ids(*live->value()), (std::vector<QString>{u"a"_qs, u"b"_qs, u"d"_qs}));
+    EXPECT_TRUE(await(db.get(select(c))).empty());
+}
+
 TEST_F(QueryLayer, OverlappingTransactionsNeverShareASequenceNumber)
 {
     auto nextSale = [this](QString id) {

@@ -2,17 +2,42 @@
 
 namespace norvelle::db {
 
-void Session::rollback()
+namespace {
+// Savepoints nest: each RELEASE or ROLLBACK TO names the innermost one of
+// this name.
+const QString kSavepoint = QStringLiteral("norvelle_level");
+} // namespace
+
+Session::Level Session::begin()
 {
+    const bool nested = m_connection.inTransaction();
+    m_connection.execute(nested ? QStringLiteral("SAVEPOINT ") + kSavepoint : QStringLiteral("BEGIN IMMEDIATE"));
+    return {nested, m_connection.takeChangedTables()};
+}
+
+void Session::commit(Level& level)
+{
+    m_connection.execute(level.nested ? QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint : QStringLiteral("COMMIT"));
+    level.changedBefore.unite(m_connection.takeChangedTables());
+    m_connection.setChangedTables(std::move(level.changedBefore));
+}
+
+void Session::rollback(Level& level)
+{
+    // The engine may already have rolled back on its own (a full disk, an
+    // interrupt); the original error is what the caller needs.
     if (m_connection.inTransaction()) {
         try {
-            m_connection.execute(QStringLiteral("ROLLBACK"));
+            if (level.nested) {
+                m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+                m_connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+            } else {
+                m_connection.execute(QStringLiteral("ROLLBACK"));
+            }
         } catch (const DatabaseError&) {
-            // The engine may already have rolled back on its own (a full disk,
-            // an interrupt); the original error is what the caller needs.
         }
     }
-    m_connection.takeChangedTables();
+    m_connection.setChangedTables(std::move(level.changedBefore));
 }
 
 } // namespace norvelle::db

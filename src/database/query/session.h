@@ -78,33 +78,40 @@ public:
             m_connection.markChanged(t);
     }
 
-    // Runs the body as one transaction; inside a transaction it joins it.
-    // An exception rolls everything back and goes on to the caller unchanged.
+    // Runs the body as one transaction; inside a transaction it runs as a
+    // savepoint of it. An exception undoes the body's writes (only the
+    // inner part's, when the outer body catches it) and goes on to the caller
+    // unchanged.
     template <typename F>
     auto transaction(F&& body)
     {
-        if (m_connection.inTransaction())
-            return body(*this);
-        m_connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        Level level = begin();
         try {
             if constexpr (std::is_void_v<decltype(body(*this))>) {
                 body(*this);
-                m_connection.execute(QStringLiteral("COMMIT"));
+                commit(level);
             } else {
                 auto result = body(*this);
-                m_connection.execute(QStringLiteral("COMMIT"));
+                commit(level);
                 return result;
             }
         } catch (...) {
-            rollback();
+            rollback(level);
             throw;
         }
     }
 
-    // Undoes the open transaction and forgets its changes.
-    void rollback();
-
 private:
+    // One transaction level, with the tables that the levels below it had
+    // changed when it began: a rolled-back level forgets only its own.
+    struct Level {
+        bool nested;
+        QSet<QString> changedBefore;
+    };
+    Level begin();
+    void commit(Level& level);
+    void rollback(Level& level);
+
     SqliteConnection& m_connection;
 };
 

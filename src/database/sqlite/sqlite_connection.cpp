@@ -287,6 +287,12 @@ QSet<QString> SqliteConnection::takeChangedTables()
     return std::exchange(m_changed, {});
 }
 
+void SqliteConnection::setChangedTables(QSet<QString> tables)
+{
+    m_lastChanged.clear();
+    m_changed = std::move(tables);
+}
+
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;

@@ -62,6 +62,9 @@ public:
     void trackChanges();
     void markChanged(const QString& table);
     QSet<QString> takeChangedTables();
+    // Replaces the collected names, e.g. with those from before a transaction
+    // level that was rolled back.
+    void setChangedTables(QSet<QString> tables);
     sqlite3* handle() const { return m_db; }
 
     // Every length of an IN list is a statement of its own: the cache keeps
