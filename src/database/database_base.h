@@ -23,7 +23,8 @@ namespace norvelle::db {
 // the SQLite handle; a snapshot runs them in the calling thread.
 //
 // Every asynchronous method resumes its caller on the thread that created the
-// database (the UI thread). After each job that changed tables outside a
+// database (the UI thread), with the job's result or with the error the job
+// threw, unchanged. After each job that changed tables outside a
 // transaction, and after each committed transaction, tablesUpdated announces
 // the changed tables there; a rolled-back transaction announces nothing.
 class DatabaseBase : public QObject {
@@ -143,12 +144,10 @@ QFuture<R> DatabaseBase::submit(F body, bool asTransaction)
                 execute([&](Session& s) { result.emplace(body(s)); }, asTransaction);
                 promise->addResult(std::move(*result));
             }
-        } catch (const QException& e) {
-            promise->setException(e);
-        } catch (const std::exception& e) {
-            promise->setException(DatabaseError(QString::fromUtf8(e.what())));
         } catch (...) {
-            promise->setException(DatabaseError(QStringLiteral("Unknown error in a database job")));
+            // The future keeps the exception itself, of whatever type, and
+            // the awaiting side rethrows that very object.
+            promise->setException(std::current_exception());
         }
         promise->finish();
     });

@@ -168,6 +168,23 @@ TEST_F(QueryLayer, AFailedTransactionLeavesNothingAndKeepsItsError)
     EXPECT_EQ(await(db.get(select(p))).size(), 1u);
 }
 
+TEST_F(QueryLayer, AnyErrorReachesTheCallerAsItWasThrown)
+{
+    // Errors of the services' own helpers are plain standard exceptions.
+    try {
+        await(db.transaction([&](Session& s) {
+            s.insert(LocalProductsCompanion::insert(u"x"_qs, u"n"_qs, 1.0, kT0));
+            throw std::invalid_argument("عملة غير معروفة");
+        }));
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "عملة غير معروفة");
+    }
+    EXPECT_THROW(await(db.run([](Session&) -> int { throw std::out_of_range("row 7"); })), std::out_of_range);
+    EXPECT_THROW(await(db.run([](Session&) { throw 42; })), int);
+    EXPECT_TRUE(await(db.get(select(db.localProducts()))).empty());
+}
+
 TEST_F(QueryLayer, ACaughtInnerFailureUndoesOnlyItsOwnPart)
 {
     auto& p = db.localProducts();

@@ -65,13 +65,18 @@ private:
         auto* watcher = new QFutureWatcher<R>(this);
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
             watcher->deleteLater();
+            // The job's error arrives as it was thrown, of any type.
+            bool ok = false;
+            QString error;
             try {
                 m_value = watcher->future().result();
-            } catch (const QException& e) {
-                finished(false, QString::fromUtf8(e.what()));
-                return;
+                ok = true;
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = QStringLiteral("Unknown error in a live query");
             }
-            finished(true, {});
+            finished(ok, error);
         });
         watcher->setFuture(database().runFuture(m_job));
     }
