@@ -2,6 +2,7 @@
 #include "database/query/live_query.h"
 #include "support/async.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -276,6 +277,44 @@ TEST_F(QueryLayer, WatchesFollowCommittedChangesOnly)
     ASSERT_TRUE(waitUntil([&] { return emissions >= 4 && live->value()->size() == 1u; }));
     EXPECT_EQ(live->value()->size(), 1u);
 }
+
+TEST_F(QueryLayer, ASlotMayDestroyItsLiveQuery)
+{
+    auto& p = db.localProducts();
+    // On a result, and on an error (here one that is no database error).
+    for (const bool failing : {false, true}) {
+        // Hold the worker so that a change arrives while the first run waits:
+        // the query is due for another run when the slot destroys it.
+        QSemaphore gate;
+        auto held = db.runFuture([&gate](Session&) { gate.acquire(); });
+        auto* live = new LiveQuery<int>(db, {p.actualTableName()}, [failing, &p](Session& s) {
+            if (failing)
+                throw std::runtime_error("no stock");
+            return int(s.get(select(p)).size());
+        });
+        QPointer<LiveQueryBase> alive(live);
+        QString error;
+        QObject::connect(live, &LiveQueryBase::updated, [&] { delete live; });
+        QObject::connect(live, &LiveQueryBase::failed, [&](const QString& message) {
+            error = message;
+            delete live;
+        });
+        db.notifyUpdates({p.actualTableName()});
+        QTest::qWait(20);
+        gate.release();
+        ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << failing;
+        EXPECT_EQ(error, failing ? u"no stock"_qs : QString());
+        QTest::qWait(50);
+    }
+}
+
+namespace {
+template <typename... A>
+concept WatchTakes = requires(A&&... a) { watch(std::forward<A>(a)...); };
+} // namespace
+// A parent would delete the query that the returned pointer owns as well.
+static_assert(WatchTakes<AppDatabase&, Select<LocalProductsTable>>);
+static_assert(!WatchTakes<AppDatabase&, Select<LocalProductsTable>, QObject*>);
 
 TEST_F(QueryLayer, OnlyTheWorkerThreadTouchesTheHandle)
 {

@@ -30,6 +30,9 @@ void LiveQueryBase::onTablesUpdated(const QSet<QString>& tables)
 void LiveQueryBase::finished(bool ok, const QString& error)
 {
     m_running = false;
+    // A slot may destroy this query: after the signal, touch nothing of it
+    // unless it still exists.
+    const QPointer<LiveQueryBase> self(this);
     if (ok) {
         m_hasValue = true;
         m_lastError.clear();
@@ -38,7 +41,7 @@ void LiveQueryBase::finished(bool ok, const QString& error)
         m_lastError = error;
         Q_EMIT failed(error);
     }
-    if (m_dirty)
+    if (self && m_dirty)
         start();
 }
 

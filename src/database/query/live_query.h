@@ -76,6 +76,7 @@ private:
             } catch (...) {
                 error = QStringLiteral("Unknown error in a live query");
             }
+            // A slot of finished() may destroy this query and the watcher.
             finished(ok, error);
         });
         watcher->setFuture(database().runFuture(m_job));
@@ -85,13 +86,13 @@ private:
     std::optional<R> m_value;
 };
 
-// The rows of a select, kept fresh.
+// The rows of a select, kept fresh. The caller owns the query (it takes no
+// parent, which would delete it a second time).
 template <typename Table>
-std::unique_ptr<LiveQuery<std::vector<typename Table::Row>>> watch(DatabaseBase& database, Select<Table> query,
-                                                                   QObject* parent = nullptr)
+std::unique_ptr<LiveQuery<std::vector<typename Table::Row>>> watch(DatabaseBase& database, Select<Table> query)
 {
     return std::make_unique<LiveQuery<std::vector<typename Table::Row>>>(
-        database, query.readTables(), [query](Session& s) { return s.get(query); }, parent);
+        database, query.readTables(), [query](Session& s) { return s.get(query); });
 }
 
 } // namespace norvelle::db
