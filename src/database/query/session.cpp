@@ -2,22 +2,18 @@
 
 namespace norvelle::db {
 
-namespace {
-// Savepoints nest: each RELEASE or ROLLBACK TO names the innermost one of
-// this name.
-const QString kSavepoint = QStringLiteral("norvelle_level");
-} // namespace
-
 Session::Level Session::begin()
 {
+    // Savepoints nest: each RELEASE or ROLLBACK TO below names the innermost
+    // one of this name.
     const bool nested = m_connection.inTransaction();
-    m_connection.execute(nested ? QStringLiteral("SAVEPOINT ") + kSavepoint : QStringLiteral("BEGIN IMMEDIATE"));
+    m_connection.execute(nested ? QStringLiteral("SAVEPOINT norvelle_level") : QStringLiteral("BEGIN IMMEDIATE"));
     return {nested, m_connection.takeChangedTables()};
 }
 
 void Session::commit(Level& level)
 {
-    m_connection.execute(level.nested ? QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint : QStringLiteral("COMMIT"));
+    m_connection.execute(level.nested ? QStringLiteral("RELEASE SAVEPOINT norvelle_level") : QStringLiteral("COMMIT"));
     level.changedBefore.unite(m_connection.takeChangedTables());
     m_connection.setChangedTables(std::move(level.changedBefore));
 }
@@ -29,8 +25,8 @@ void Session::rollback(Level& level)
     if (m_connection.inTransaction()) {
         try {
             if (level.nested) {
-                m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
-                m_connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+                m_connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT norvelle_level"));
+                m_connection.execute(QStringLiteral("RELEASE SAVEPOINT norvelle_level"));
             } else {
                 m_connection.execute(QStringLiteral("ROLLBACK"));
             }
