@@ -188,12 +188,13 @@ SaleRequest request()
 
 void throughService(benchmark::State& state)
 {
-    AppDatabase db(g_seed->copy());
-    SaleService sales(db, kTenant, [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
-                      std::make_shared<SystemClock>(), std::make_shared<FixedHostInfo>(kHost));
+    auto db = std::make_shared<AppDatabase>(g_seed->copy());
+    auto sales = std::make_shared<SaleService>(db, kTenant,
+                                               [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
+                                               std::make_shared<SystemClock>(), std::make_shared<FixedHostInfo>(kHost));
     const SaleRequest sale = request();
     for (auto _ : state) {
-        const SaleResult result = QCoro::waitFor(sales.createSale(sale));
+        const SaleResult result = QCoro::waitFor(sales->createSale(sale));
         if (!result.success) {
             state.SkipWithError(result.message.value_or(QString()).toStdString().c_str());
             break;
@@ -321,10 +322,9 @@ void bareApi(benchmark::State& state)
 
 void shiftReport(benchmark::State& state)
 {
-    AppDatabase db(g_seed->copy());
-    ShiftService shifts(db, kTenant);
+    auto shifts = std::make_shared<ShiftService>(std::make_shared<AppDatabase>(g_seed->copy()), kTenant);
     for (auto _ : state) {
-        const ShiftReport report = QCoro::waitFor(shifts.generateShiftReport(kShift));
+        const ShiftReport report = QCoro::waitFor(shifts->generateShiftReport(kShift));
         if (report.invoiceCount != kSales) {
             state.SkipWithError("the report did not see every sale");
             break;

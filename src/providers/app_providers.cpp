@@ -31,7 +31,7 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
           [this]() -> std::shared_ptr<LanLinkClient> {
               if (!isClientDevice.read())
                   return nullptr;
-              return std::make_shared<LanLinkClient>(*database.read(), m_platform.preferences);
+              return std::make_shared<LanLinkClient>(database.read(), m_platform.preferences);
           },
           [](std::shared_ptr<LanLinkClient>& client) {
               if (client)
@@ -40,15 +40,16 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
       beneficiarySyncService(Provider<std::shared_ptr<BeneficiarySyncService>>::lazy(
           scope, u"beneficiarySyncService"_qs,
           [this] {
-              return std::make_shared<BeneficiarySyncService>(
-                  *database.read(), m_platform.preferences, *m_platform.secrets, *m_platform.network,
-                  [this] { return isOnline(); }, *m_platform.clock, *m_platform.hostInfo, m_platform.apiTimeouts);
+              return std::make_shared<BeneficiarySyncService>(database.read(), m_platform.preferences,
+                                                              m_platform.secrets, m_platform.network, onlineCheck(),
+                                                              m_platform.clock, m_platform.hostInfo,
+                                                              m_platform.apiTimeouts);
           })),
       authService(Provider<std::shared_ptr<AuthService>>::lazy(
           scope, u"authService"_qs,
           [this] {
-              return std::make_shared<AuthService>(*database.read(), m_platform.preferences, lanLinkClient.read().get(),
-                                                   beneficiarySyncService.read().get(), *m_platform.clock);
+              return std::make_shared<AuthService>(database.read(), m_platform.preferences, lanLinkClient.read(),
+                                                   beneficiarySyncService.read(), m_platform.clock);
           })),
       currentUser(Provider<std::optional<LocalEmployee>>::eager(scope, u"currentUser"_qs,
                                                                 [this] { return authService.read()->currentUser(); })),
@@ -74,21 +75,21 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
       tenantBootstrapService(Provider<std::shared_ptr<TenantBootstrapService>>::lazy(
           scope, u"tenantBootstrapService"_qs,
           [this] {
-              return std::make_shared<TenantBootstrapService>(*database.read(), m_platform.preferences,
-                                                              *m_platform.clock, m_platform.newId);
+              return std::make_shared<TenantBootstrapService>(database.read(), m_platform.preferences,
+                                                              m_platform.clock, m_platform.newId);
           })),
       vendorRegistryService(Provider<std::shared_ptr<VendorRegistryService>>::lazy(
           scope, u"vendorRegistryService"_qs,
           [this] {
-              return std::make_shared<VendorRegistryService>(*database.read(), m_platform.preferences,
-                                                             *m_platform.clock);
+              return std::make_shared<VendorRegistryService>(database.read(), m_platform.preferences,
+                                                             m_platform.clock);
           })),
       syncService(Provider<std::shared_ptr<SyncService>>::lazy(
           scope, u"syncService"_qs,
           [this] {
-              return std::make_shared<SyncService>(*database.read(), m_platform.preferences, *m_platform.secrets,
-                                                   *m_platform.network, [this] { return isOnline(); },
-                                                   *m_platform.clock, m_platform.syncInterval, m_platform.apiTimeouts);
+              return std::make_shared<SyncService>(database.read(), m_platform.preferences, m_platform.secrets,
+                                                   m_platform.network, onlineCheck(), m_platform.clock,
+                                                   m_platform.syncInterval, m_platform.apiTimeouts);
           },
           [](std::shared_ptr<SyncService>& sync) { sync->stopBackgroundSync(); })),
       tenantBackupService(Provider<std::shared_ptr<TenantBackupService>>::lazy(
@@ -104,23 +105,23 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
       shiftService(Provider<std::shared_ptr<ShiftService>>::lazy(
           scope, u"shiftService"_qs,
           [this] {
-              return std::make_shared<ShiftService>(*database.read(), currentTenantId.read(), m_platform.newId,
+              return std::make_shared<ShiftService>(database.read(), currentTenantId.read(), m_platform.newId,
                                                     m_platform.clock, m_platform.hostInfo);
           })),
       currentShift(Provider<std::shared_ptr<CurrentShiftNotifier>>::lazy(
           scope, u"currentShift"_qs,
-          [this] { return std::make_shared<CurrentShiftNotifier>(shiftService.read()); })),
+          [this] { return CurrentShiftNotifier::create(shiftService.read()); })),
       saleService(Provider<std::shared_ptr<SaleService>>::lazy(
           scope, u"saleService"_qs,
           [this] {
-              return std::make_shared<SaleService>(*database.read(), currentTenantId.read(), m_platform.newId,
+              return std::make_shared<SaleService>(database.read(), currentTenantId.read(), m_platform.newId,
                                                    m_platform.clock, m_platform.hostInfo);
           })),
       tableService(Provider<std::shared_ptr<TableService>>::lazy(
           scope, u"tableService"_qs,
           [this] {
               std::shared_ptr<LanLinkClient> client = isClientDevice.read() ? lanLinkClient.read() : nullptr;
-              return std::make_shared<TableService>(*database.read(), saleService.read(), currentTenantId.read(),
+              return std::make_shared<TableService>(database.read(), saleService.read(), currentTenantId.read(),
                                                     client);
           })),
       lanLinkHost(Provider<std::shared_ptr<LanLinkHost>>::lazy(
@@ -179,10 +180,12 @@ std::function<bool()> ProviderGraph::moduleAccess(QString permission)
     return [this, permission] { return !isClientDevice.read() && hasPermission(currentUser.read(), permission); };
 }
 
-bool ProviderGraph::isOnline() const
+std::function<bool()> ProviderGraph::onlineCheck() const
 {
-    // Without a monitor there is nothing to say we are offline.
-    return !m_platform.connectivity || m_platform.connectivity->isOnline();
+    // The check holds the monitor, not the graph: a service may outlive the
+    // graph while one of its operations finishes. Without a monitor there is
+    // nothing to say we are offline.
+    return [connectivity = m_platform.connectivity] { return !connectivity || connectivity->isOnline(); };
 }
 
 template <typename Table>

@@ -120,7 +120,7 @@ private:
     std::function<LiveList<typename Table::Row>()> tenantList(Table& (GeneratedAppDatabase::*table)(), bool skipDeleted,
                                                               bool orderByNumber = false);
     std::function<bool()> moduleAccess(QString permission);
-    bool isOnline() const;
+    std::function<bool()> onlineCheck() const;
 
     PlatformServices m_platform;
 };

@@ -2,14 +2,16 @@
 
 #include "util/fire_and_forget.h"
 
-#include <QPointer>
-
 namespace norvelle {
 
-CurrentShiftNotifier::CurrentShiftNotifier(std::shared_ptr<ShiftService> shifts) : m_shifts(std::move(shifts))
+std::shared_ptr<CurrentShiftNotifier> CurrentShiftNotifier::create(std::shared_ptr<ShiftService> shifts)
 {
-    fireAndForget(checkOpenShift(), QStringLiteral("Open shift lookup error"));
+    auto notifier = std::make_shared<CurrentShiftNotifier>(Made{}, std::move(shifts));
+    fireAndForget(notifier->checkOpenShift(), QStringLiteral("Open shift lookup error"));
+    return notifier;
 }
+
+CurrentShiftNotifier::CurrentShiftNotifier(Made, std::shared_ptr<ShiftService> shifts) : m_shifts(std::move(shifts)) {}
 
 void CurrentShiftNotifier::setState(std::optional<LocalShift> shift)
 {
@@ -19,34 +21,28 @@ void CurrentShiftNotifier::setState(std::optional<LocalShift> shift)
 
 QCoro::Task<void> CurrentShiftNotifier::checkOpenShift()
 {
-    // The notifier may be replaced while the lookup runs; the service it
-    // holds stays alive for the lookup's sake.
-    QPointer<CurrentShiftNotifier> self(this);
-    std::shared_ptr<ShiftService> shifts = m_shifts;
-    std::optional<LocalShift> shift = co_await shifts->getOpenShift();
-    if (self)
-        setState(std::move(shift));
+    const auto self = shared_from_this();
+    std::optional<LocalShift> shift = co_await m_shifts->getOpenShift();
+    setState(std::move(shift));
 }
 
 QCoro::Task<bool> CurrentShiftNotifier::open(QString employeeId, double openingBalance)
 {
-    QPointer<CurrentShiftNotifier> self(this);
-    std::shared_ptr<ShiftService> shifts = m_shifts;
-    const bool opened = co_await shifts->openShift(employeeId, openingBalance);
-    if (opened && self)
+    const auto self = shared_from_this();
+    const bool opened = co_await m_shifts->openShift(employeeId, openingBalance);
+    if (opened)
         co_await checkOpenShift();
     co_return opened;
 }
 
 QCoro::Task<bool> CurrentShiftNotifier::close(double closingBalance)
 {
+    const auto self = shared_from_this();
     if (!m_shift)
         co_return false;
-    QPointer<CurrentShiftNotifier> self(this);
-    std::shared_ptr<ShiftService> shifts = m_shifts;
     const QString id = m_shift->id;
-    const bool closed = co_await shifts->closeShift(id, closingBalance);
-    if (closed && self)
+    const bool closed = co_await m_shifts->closeShift(id, closingBalance);
+    if (closed)
         setState(std::nullopt);
     co_return closed;
 }

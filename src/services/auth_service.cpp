@@ -13,15 +13,17 @@ const QString kUserRole = QStringLiteral("auth_user_role");
 
 } // namespace
 
-AuthService::AuthService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, LanLinkClient* lanClient,
-                         BeneficiarySyncService* cloud, const Clock& clock)
-    : m_database(database), m_preferences(preferences), m_lanClient(lanClient), m_cloud(cloud),
-      m_throttle(preferences, clock)
+AuthService::AuthService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                         std::shared_ptr<LanLinkClient> lanClient, std::shared_ptr<BeneficiarySyncService> cloud,
+                         std::shared_ptr<const Clock> clock)
+    : m_database(std::move(database)), m_preferences(preferences), m_lanClient(std::move(lanClient)),
+      m_cloud(std::move(cloud)), m_throttle(preferences, std::move(clock))
 {
 }
 
 QCoro::Task<std::optional<LocalEmployee>> AuthService::loginWithPhoneAndPassword(QString phone, QString password)
 {
+    const auto self = shared_from_this();
     m_lastError.reset();
     if (m_lanClient)
         co_return co_await signInOnClient(phone, password);
@@ -30,6 +32,7 @@ QCoro::Task<std::optional<LocalEmployee>> AuthService::loginWithPhoneAndPassword
 
 QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnMainCashier(QString phone, QString password)
 {
+    const auto self = shared_from_this();
     const QString p = phone.trimmed();
     // A phone that is not phone-shaped can match no account; refusing it here
     // keeps it out of the lock-out records and away from the cloud.
@@ -62,6 +65,7 @@ QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnMainCashier(QStri
 
 QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnClient(QString phone, QString password)
 {
+    const auto self = shared_from_this();
     const std::optional<LocalEmployee> user = co_await m_lanClient->login(phone, password);
     if (!user) {
         m_lastError = m_lanClient->lastError();
@@ -80,13 +84,15 @@ std::optional<LocalEmployee> AuthService::succeed(LocalEmployee user)
 
 QCoro::Task<std::optional<LocalEmployee>> AuthService::employeeById(QString id)
 {
-    LocalEmployeesTable& e = m_database.localEmployees();
+    const auto self = shared_from_this();
+    LocalEmployeesTable& e = m_database->localEmployees();
     const auto query = db::select(e).where(e.id.equals(id));
-    co_return co_await m_database.getSingleOrNull(query);
+    co_return co_await m_database->getSingleOrNull(query);
 }
 
 QCoro::Task<void> AuthService::initSession()
 {
+    const auto self = shared_from_this();
     const std::optional<QString> id = m_preferences->getString(kUserId);
     if (!id)
         co_return;
@@ -100,6 +106,7 @@ QCoro::Task<void> AuthService::initSession()
 
 QCoro::Task<std::optional<QString>> AuthService::revalidateSession()
 {
+    const auto self = shared_from_this();
     if (!m_currentUser || m_lanClient)
         co_return std::nullopt;
     const QString tenant = m_currentUser->beneficiaryId;
@@ -115,6 +122,7 @@ QCoro::Task<std::optional<QString>> AuthService::revalidateSession()
 
 QCoro::Task<void> AuthService::logout()
 {
+    const auto self = shared_from_this();
     m_currentUser.reset();
     m_lastError.reset();
     m_preferences->remove(kUserId);

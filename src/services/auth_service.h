@@ -19,13 +19,18 @@ class LanLinkClient;
 // re-checks it in the background and answers permission questions. A main
 // cashier lets the cloud refresh the tenant first and then matches the local
 // staff table; a client device asks its main cashier over the LAN link.
-class AuthService : public QObject {
+//
+// The service is shared: each of its operations keeps it, and what it uses,
+// alive until the operation ends, even when the provider graph has made a new
+// service meanwhile.
+class AuthService : public QObject, public std::enable_shared_from_this<AuthService> {
     Q_OBJECT
 public:
     // lanClient is present only on a client device; its presence selects the
-    // client sign-in.
-    AuthService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, LanLinkClient* lanClient,
-                BeneficiarySyncService* cloud, const Clock& clock);
+    // client sign-in. cloud may be null (no cloud refresh at all).
+    AuthService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                std::shared_ptr<LanLinkClient> lanClient, std::shared_ptr<BeneficiarySyncService> cloud,
+                std::shared_ptr<const Clock> clock);
 
     QCoro::Task<std::optional<LocalEmployee>> loginWithPhoneAndPassword(QString phone, QString password);
     QCoro::Task<void> initSession();
@@ -47,10 +52,10 @@ private:
     std::optional<LocalEmployee> succeed(LocalEmployee user);
     QCoro::Task<std::optional<LocalEmployee>> employeeById(QString id);
 
-    AppDatabase& m_database;
+    std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
-    LanLinkClient* m_lanClient;
-    BeneficiarySyncService* m_cloud;
+    std::shared_ptr<LanLinkClient> m_lanClient;
+    std::shared_ptr<BeneficiarySyncService> m_cloud;
     LoginThrottle m_throttle;
     std::optional<LocalEmployee> m_currentUser;
     std::optional<QString> m_lastError;

@@ -186,15 +186,16 @@ QString BeneficiaryApi::defaultServerUrl()
     return QStringLiteral("https://cloud.norvelle.invalid");
 }
 
-BeneficiaryApi::BeneficiaryApi(QString baseUrl, QNetworkAccessManager& network, ApiTimeouts timeouts)
-    : m_baseUrl(std::move(baseUrl)), m_network(&network), m_timeouts(timeouts)
+BeneficiaryApi::BeneficiaryApi(QString baseUrl, std::shared_ptr<QNetworkAccessManager> network, ApiTimeouts timeouts)
+    : m_baseUrl(std::move(baseUrl)), m_network(std::move(network)), m_timeouts(timeouts)
 {
     if (m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl.chop(1);
 }
 
 std::optional<BeneficiaryApi> BeneficiaryApi::fromPrefs(const PreferencesStore& preferences,
-                                                         QNetworkAccessManager& network, ApiTimeouts timeouts)
+                                                         std::shared_ptr<QNetworkAccessManager> network,
+                                                         ApiTimeouts timeouts)
 {
     if (preferences.getBool(QStringLiteral("server_enabled")) == false)
         return std::nullopt;
@@ -202,7 +203,7 @@ std::optional<BeneficiaryApi> BeneficiaryApi::fromPrefs(const PreferencesStore& 
         preferences.getString(QStringLiteral("server_url")).value_or(defaultServerUrl()).trimmed();
     if (url.isEmpty())
         return std::nullopt;
-    return BeneficiaryApi(url, network, timeouts);
+    return BeneficiaryApi(url, std::move(network), timeouts);
 }
 
 QCoro::Task<BeneficiaryApi::Reply> BeneficiaryApi::send(QByteArray method, QString path, std::optional<Query> query,

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -84,14 +85,15 @@ public:
     static QString defaultServerUrl();
     static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
 
-    // One trailing "/" of baseUrl is removed. The access manager must outlive
-    // every request of this client.
-    BeneficiaryApi(QString baseUrl, QNetworkAccessManager& network, ApiTimeouts timeouts = {});
+    // One trailing "/" of baseUrl is removed. The client shares the access
+    // manager, so it is there for every request of this client.
+    BeneficiaryApi(QString baseUrl, std::shared_ptr<QNetworkAccessManager> network, ApiTimeouts timeouts = {});
 
     // No client while server_enabled is false, or when server_url (absent:
     // the default address) is blank after trimming.
     static std::optional<BeneficiaryApi> fromPrefs(const PreferencesStore& preferences,
-                                                   QNetworkAccessManager& network, ApiTimeouts timeouts = {});
+                                                   std::shared_ptr<QNetworkAccessManager> network,
+                                                   ApiTimeouts timeouts = {});
 
     const QString& baseUrl() const { return m_baseUrl; }
 
@@ -119,7 +121,7 @@ private:
     [[noreturn]] static void fail(int status, const nlohmann::ordered_json& object);
 
     QString m_baseUrl;
-    QNetworkAccessManager* m_network;
+    std::shared_ptr<QNetworkAccessManager> m_network;
     ApiTimeouts m_timeouts;
 };
 

@@ -46,17 +46,19 @@ QString syncTokenKey(const QString& tenantId)
     return QStringLiteral("sync_token_") + tenantId;
 }
 
-BeneficiarySyncService::BeneficiarySyncService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences,
-                                               SecretStore& secrets, QNetworkAccessManager& network,
-                                               OnlineCheck isOnline, const Clock& clock, const HostInfo& hostInfo,
-                                               ApiTimeouts timeouts)
-    : m_database(database),
+BeneficiarySyncService::BeneficiarySyncService(std::shared_ptr<AppDatabase> database,
+                                               std::shared_ptr<PreferencesStore> preferences,
+                                               std::shared_ptr<SecretStore> secrets,
+                                               std::shared_ptr<QNetworkAccessManager> network, OnlineCheck isOnline,
+                                               std::shared_ptr<const Clock> clock,
+                                               std::shared_ptr<const HostInfo> hostInfo, ApiTimeouts timeouts)
+    : m_database(std::move(database)),
       m_preferences(std::move(preferences)),
-      m_secrets(secrets),
-      m_network(network),
+      m_secrets(std::move(secrets)),
+      m_network(std::move(network)),
       m_isOnline(std::move(isOnline)),
-      m_clock(clock),
-      m_hostInfo(hostInfo),
+      m_clock(std::move(clock)),
+      m_hostInfo(std::move(hostInfo)),
       m_timeouts(timeouts)
 {
 }
@@ -68,12 +70,13 @@ std::optional<BeneficiaryApi> BeneficiarySyncService::makeApi() const
 
 QString BeneficiarySyncService::deviceName() const
 {
-    const QString host = m_hostInfo.hostName().trimmed();
+    const QString host = m_hostInfo->hostName().trimmed();
     return host.isEmpty() ? QStringLiteral("windows") : host;
 }
 
 QCoro::Task<SyncOutcome> BeneficiarySyncService::syncForLogin(QString phone, QString passwordHash)
 {
+    const auto self = shared_from_this();
     auto api = makeApi();
     if (!api || !m_isOnline())
         co_return SyncOutcome::offline;
@@ -93,7 +96,7 @@ QCoro::Task<SyncOutcome> BeneficiarySyncService::syncForLogin(QString phone, QSt
             // a token for it would only outlive the tenant.
             if (reply.syncToken && !record.deleted) {
                 const QString key = syncTokenKey(record.id);
-                auto writing = m_secrets.write(key, *reply.syncToken);
+                auto writing = m_secrets->write(key, *reply.syncToken);
                 if (!co_await std::move(writing))
                     qWarning().noquote() << "The sync token of tenant" << record.id << "could not be stored";
             }
@@ -129,9 +132,10 @@ QCoro::Task<SyncOutcome> BeneficiarySyncService::syncForLogin(QString phone, QSt
 // password stops working here too.
 QCoro::Task<void> BeneficiarySyncService::revisitTenantsOfPhone(BeneficiaryApi& api, QString phone)
 {
-    auto& employees = m_database.localEmployees();
+    const auto self = shared_from_this();
+    auto& employees = m_database->localEmployees();
     const auto query = db::select(employees).where(employees.phone.equals(phone) && employees.isDeleted.equals(false));
-    auto reading = m_database.get(query);
+    auto reading = m_database->get(query);
     const auto rows = co_await std::move(reading);
 
     QStringList tenants;
@@ -149,7 +153,7 @@ QCoro::Task<void> BeneficiarySyncService::revisitTenantsOfPhone(BeneficiaryApi& 
             LocalEmployeesCompanion clearHash;
             clearHash.pinHash = QString();
             const auto where = employees.id.equals(record->adminId);
-            auto clearing = m_database.update(where, clearHash);
+            auto clearing = m_database->update(where, clearHash);
             co_await std::move(clearing);
         }
     }
@@ -157,13 +161,14 @@ QCoro::Task<void> BeneficiarySyncService::revisitTenantsOfPhone(BeneficiaryApi& 
 
 QCoro::Task<SyncOutcome> BeneficiarySyncService::pull(QString tenantId)
 {
+    const auto self = shared_from_this();
     auto api = makeApi();
     if (!api || !m_isOnline())
         co_return SyncOutcome::offline;
 
-    auto& tenants = m_database.localBeneficiaries();
+    auto& tenants = m_database->localBeneficiaries();
     const auto query = db::select(tenants).where(tenants.id.equals(tenantId));
-    auto reading = m_database.getSingleOrNull(query);
+    auto reading = m_database->getSingleOrNull(query);
     const auto localRow = co_await std::move(reading);
     // Without the local row the whole record is fetched.
     const std::optional<QString> since =
@@ -187,6 +192,7 @@ QCoro::Task<SyncOutcome> BeneficiarySyncService::pull(QString tenantId)
 
 QCoro::Task<void> BeneficiarySyncService::applyFetch(QString tenantId, RemoteFetchResult result)
 {
+    const auto self = shared_from_this();
     switch (result.status) {
     case RemoteFetchStatus::changed: {
         auto applying = applyRemote(*result.beneficiary);
@@ -206,15 +212,16 @@ QCoro::Task<void> BeneficiarySyncService::applyFetch(QString tenantId, RemoteFet
 
 QCoro::Task<void> BeneficiarySyncService::applyRemote(RemoteBeneficiary record)
 {
+    const auto self = shared_from_this();
     if (record.deleted) {
         auto removing = applyDeleted(record.id);
         co_await std::move(removing);
         co_return;
     }
 
-    const QDateTime now = m_clock.now();
-    auto& tenants = m_database.localBeneficiaries();
-    auto& employees = m_database.localEmployees();
+    const QDateTime now = m_clock->now();
+    auto& tenants = m_database->localBeneficiaries();
+    auto& employees = m_database->localEmployees();
     auto job = [&tenants, &employees, record, now](db::Session& s) {
         const auto existing = s.getSingleOrNull(db::select(tenants).where(tenants.id.equals(record.id)));
         const QDateTime createdAt = record.createdAt ? *record.createdAt : existing ? existing->createdAt : now;
@@ -248,16 +255,17 @@ QCoro::Task<void> BeneficiarySyncService::applyRemote(RemoteBeneficiary record)
         account.isDeleted = false;
         s.upsert(account);
     };
-    auto applying = m_database.transaction(std::move(job));
+    auto applying = m_database->transaction(std::move(job));
     co_await std::move(applying);
     m_preferences->setString(sinceKey(record.id), record.updatedAt);
 }
 
 QCoro::Task<void> BeneficiarySyncService::applyDeleted(QString tenantId)
 {
-    const QDateTime now = m_clock.now();
-    auto& tenants = m_database.localBeneficiaries();
-    auto& employees = m_database.localEmployees();
+    const auto self = shared_from_this();
+    const QDateTime now = m_clock->now();
+    auto& tenants = m_database->localBeneficiaries();
+    auto& employees = m_database->localEmployees();
     auto job = [&tenants, &employees, tenantId, now](db::Session& s) {
         LocalEmployeesCompanion switchOff;
         switchOff.isDeleted = true;
@@ -265,12 +273,12 @@ QCoro::Task<void> BeneficiarySyncService::applyDeleted(QString tenantId)
         s.update(employees.beneficiaryId.equals(tenantId), switchOff);
         s.deleteWhere(tenants, tenants.id.equals(tenantId));
     };
-    auto removing = m_database.transaction(std::move(job));
+    auto removing = m_database->transaction(std::move(job));
     co_await std::move(removing);
 
     m_preferences->remove(sinceKey(tenantId));
     const QString key = syncTokenKey(tenantId);
-    auto forgetting = m_secrets.remove(key);
+    auto forgetting = m_secrets->remove(key);
     if (!co_await std::move(forgetting))
         qWarning().noquote() << "The sync token of deleted tenant" << tenantId << "could not be removed";
 }

@@ -42,13 +42,17 @@ QString syncTokenKey(const QString& tenantId);
 // written after it has committed. Cloud failures (ApiUnavailable,
 // ApiException) become the outcome `unreachable`; database errors, preference
 // errors and malformed tenant records (ApiFormatError) reach the caller.
-class BeneficiarySyncService {
+//
+// The service is shared: each operation keeps it, and what it uses, alive
+// until the operation ends.
+class BeneficiarySyncService : public std::enable_shared_from_this<BeneficiarySyncService> {
 public:
     using OnlineCheck = std::function<bool()>;
 
-    BeneficiarySyncService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, SecretStore& secrets,
-                           QNetworkAccessManager& network, OnlineCheck isOnline, const Clock& clock,
-                           const HostInfo& hostInfo, ApiTimeouts timeouts = {});
+    BeneficiarySyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                           std::shared_ptr<SecretStore> secrets, std::shared_ptr<QNetworkAccessManager> network,
+                           OnlineCheck isOnline, std::shared_ptr<const Clock> clock,
+                           std::shared_ptr<const HostInfo> hostInfo, ApiTimeouts timeouts = {});
 
     // phone is already trimmed; passwordHash is the SHA-256 of the password.
     QCoro::Task<SyncOutcome> syncForLogin(QString phone, QString passwordHash);
@@ -68,13 +72,13 @@ private:
     QCoro::Task<void> revisitTenantsOfPhone(BeneficiaryApi& api, QString phone);
     std::optional<BeneficiaryApi> makeApi() const;
 
-    AppDatabase& m_database;
+    std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
-    SecretStore& m_secrets;
-    QNetworkAccessManager& m_network;
+    std::shared_ptr<SecretStore> m_secrets;
+    std::shared_ptr<QNetworkAccessManager> m_network;
     OnlineCheck m_isOnline;
-    const Clock& m_clock;
-    const HostInfo& m_hostInfo;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<const HostInfo> m_hostInfo;
     ApiTimeouts m_timeouts;
     std::optional<QString> m_lastError;
 };

@@ -2,8 +2,8 @@
 
 namespace norvelle {
 
-LanLinkClient::LanLinkClient(AppDatabase&, std::shared_ptr<PreferencesStore> preferences)
-    : m_preferences(std::move(preferences))
+LanLinkClient::LanLinkClient(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences)
+    : m_database(std::move(database)), m_preferences(std::move(preferences))
 {
 }
 
@@ -19,11 +19,13 @@ std::optional<qint64> LanLinkClient::hostPort() const
 
 QCoro::Task<bool> LanLinkClient::reconnectIfConfigured()
 {
+    const auto self = shared_from_this();
     co_return false;
 }
 
 QCoro::Task<std::optional<LocalEmployee>> LanLinkClient::login(QString, QString)
 {
+    const auto self = shared_from_this();
     m_lastError = QStringLiteral("تعذّر الاتصال بجهاز الكاشير الرئيسي");
     co_return std::nullopt;
 }

@@ -14,10 +14,10 @@
 
 namespace norvelle {
 
-class LanLinkClient : public QObject {
+class LanLinkClient : public QObject, public std::enable_shared_from_this<LanLinkClient> {
     Q_OBJECT
 public:
-    LanLinkClient(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences);
+    LanLinkClient(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences);
 
     bool isConnected() const { return false; }
     // The stored main-cashier address, when one is stored.
@@ -33,6 +33,7 @@ Q_SIGNALS:
     void connectedChanged(bool connected);
 
 private:
+    std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
     std::optional<QString> m_lastError;
 };

@@ -12,7 +12,7 @@ namespace norvelle {
 
 class TableService;
 
-class LanLinkHost : public QObject {
+class LanLinkHost : public QObject, public std::enable_shared_from_this<LanLinkHost> {
     Q_OBJECT
 public:
     explicit LanLinkHost(std::shared_ptr<TableService> tableService) : m_tableService(std::move(tableService)) {}
@@ -22,9 +22,14 @@ public:
     int port() const { return 8781; }
     int stopCount() const { return m_stops; }
 
-    QCoro::Task<void> start() { co_return; }
+    QCoro::Task<void> start()
+    {
+        const auto self = shared_from_this();
+        co_return;
+    }
     QCoro::Task<void> stop()
     {
+        const auto self = shared_from_this();
         ++m_stops;
         m_running = false;
         co_return;

@@ -9,9 +9,9 @@
 
 namespace norvelle {
 
-LoginThrottle::LoginThrottle(std::shared_ptr<PreferencesStore> preferences, const Clock& clock, int failureLimit,
-                             std::chrono::minutes lockTime)
-    : m_preferences(std::move(preferences)), m_clock(clock), m_failureLimit(failureLimit), m_lockTime(lockTime)
+LoginThrottle::LoginThrottle(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<const Clock> clock,
+                             int failureLimit, std::chrono::minutes lockTime)
+    : m_preferences(std::move(preferences)), m_clock(std::move(clock)), m_failureLimit(failureLimit), m_lockTime(lockTime)
 {
 }
 
@@ -60,7 +60,7 @@ std::optional<LoginThrottle::Duration> LoginThrottle::lockRemaining(const QStrin
     const Record record = read(phone);
     if (!record.lockedUntil)
         return std::nullopt;
-    const qint64 left = m_clock.now().msecsTo(*record.lockedUntil);
+    const qint64 left = m_clock->now().msecsTo(*record.lockedUntil);
     if (left <= 0)
         return std::nullopt;
     return Duration(left);
@@ -75,7 +75,7 @@ std::optional<LoginThrottle::Duration> LoginThrottle::recordFailure(const QStrin
     const qint64 fails = (record.lockedUntil ? 0 : record.fails) + 1;
     std::optional<QDateTime> lockedUntil;
     if (fails >= m_failureLimit)
-        lockedUntil = m_clock.now().addSecs(std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count());
+        lockedUntil = m_clock->now().addSecs(std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count());
 
     nlohmann::ordered_json value = nlohmann::ordered_json::object();
     value["fails"] = fails;

@@ -16,7 +16,7 @@ class LoginThrottle {
 public:
     using Duration = std::chrono::milliseconds;
 
-    LoginThrottle(std::shared_ptr<PreferencesStore> preferences, const Clock& clock, int failureLimit = 5,
+    LoginThrottle(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<const Clock> clock, int failureLimit = 5,
                   std::chrono::minutes lockTime = std::chrono::minutes(15));
 
     // Whether a phone number may have a record at all: at most 32 characters
@@ -44,7 +44,7 @@ private:
     Record read(const QString& phone) const;
 
     std::shared_ptr<PreferencesStore> m_preferences;
-    const Clock& m_clock;
+    std::shared_ptr<const Clock> m_clock;
     int m_failureLimit;
     std::chrono::minutes m_lockTime;
 };

@@ -16,16 +16,17 @@ bool isPasswordHash(const QString& text)
     return hex.match(text).hasMatch();
 }
 
-QCoro::Task<PhoneAuthentication> authenticateByPhone(AppDatabase& database, QString phone, QString hash)
+QCoro::Task<PhoneAuthentication> authenticateByPhone(std::shared_ptr<AppDatabase> database, QString phone,
+                                                     QString hash)
 {
     if (!isPasswordHash(hash))
         co_return PhoneAuthentication{kWrongCredentialsMessage, std::nullopt};
-    LocalEmployeesTable& e = database.localEmployees();
+    LocalEmployeesTable& e = database->localEmployees();
     auto query = db::select(e)
                      .where(e.phone.equals(phone.trimmed()) && e.pinHash.equals(hash) && e.isDeleted.equals(false))
                      .orderBy({e.updatedAt.desc(), e.id.asc()})
                      .limit(1);
-    const std::vector<LocalEmployee> rows = co_await database.get(query);
+    const std::vector<LocalEmployee> rows = co_await database->get(query);
     if (rows.empty())
         co_return PhoneAuthentication{kWrongCredentialsMessage, std::nullopt};
     co_return PhoneAuthentication{std::nullopt, rows.front()};

@@ -3,6 +3,7 @@
 #include "database/app_database.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -29,6 +30,8 @@ struct PhoneAuthentication {
 // copy, an administrator the cloud refused) is never signed into, whatever a
 // LAN peer sends. When several accounts match, the most recently updated one
 // wins, then the smallest id, so the same attempt always gives the same user.
-QCoro::Task<PhoneAuthentication> authenticateByPhone(AppDatabase& database, QString phone, QString hash);
+// The match holds the database for as long as it runs.
+QCoro::Task<PhoneAuthentication> authenticateByPhone(std::shared_ptr<AppDatabase> database, QString phone,
+                                                     QString hash);
 
 } // namespace norvelle

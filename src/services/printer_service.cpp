@@ -53,6 +53,7 @@ PrinterService::PrinterService(std::shared_ptr<PrinterBackend> backend, std::sha
 
 QCoro::Task<std::vector<SystemPrinter>> PrinterService::listSystemPrinters()
 {
+    const auto self = shared_from_this();
     try {
         co_return m_backend->listPrinters();
     } catch (...) {
@@ -63,12 +64,14 @@ QCoro::Task<std::vector<SystemPrinter>> PrinterService::listSystemPrinters()
 
 QCoro::Task<bool> PrinterService::printInvoice(InvoicePrintout invoice, std::optional<QString> printerName)
 {
+    const auto self = shared_from_this();
     ReceiptFonts fonts = ensureFonts();
     co_return co_await printDocument(buildInvoiceDocument(invoice), std::move(fonts), std::move(printerName));
 }
 
 QCoro::Task<bool> PrinterService::printTableOrderTicket(TableTicketPrintout ticket, std::optional<QString> printerName)
 {
+    const auto self = shared_from_this();
     ReceiptFonts fonts = ensureFonts();
     co_return co_await printDocument(buildTableTicketDocument(ticket, m_clock->now()), std::move(fonts),
                                      std::move(printerName));
@@ -76,6 +79,7 @@ QCoro::Task<bool> PrinterService::printTableOrderTicket(TableTicketPrintout tick
 
 QCoro::Task<bool> PrinterService::printShiftReport(ShiftReportPrintout report)
 {
+    const auto self = shared_from_this();
     ReceiptFonts fonts = ensureFonts();
     co_return co_await printDocument(buildShiftReportDocument(report), std::move(fonts), std::nullopt);
 }
@@ -92,6 +96,7 @@ ReceiptFonts PrinterService::ensureFonts()
 QCoro::Task<bool> PrinterService::printDocument(ReceiptDocument document, ReceiptFonts fonts,
                                                 std::optional<QString> printerName)
 {
+    const auto self = shared_from_this();
     try {
         const QString jobName = QStringLiteral("Norvelle-receipt-") + QString::number(m_clock->now().toMSecsSinceEpoch());
         // Listed anew for every print, so a printer added to the system is

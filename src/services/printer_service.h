@@ -29,8 +29,9 @@ std::optional<SystemPrinter> choosePrinter(const std::vector<SystemPrinter>& pri
 // one-page PDF on the 80 mm receipt roll and sends it to the chosen printer,
 // or through the print dialog when the system lists no printer. Nothing is
 // reported to the user: a print gives true when the job was taken, and false
-// (with "Printing error: …" in the log) when it failed.
-class PrinterService : public QObject {
+// (with "Printing error: …" in the log) when it failed. Shared: a print keeps
+// the service alive until it is done.
+class PrinterService : public QObject, public std::enable_shared_from_this<PrinterService> {
     Q_OBJECT
 public:
     PrinterService(std::shared_ptr<PrinterBackend> backend, std::shared_ptr<PrintDialog> dialog,

@@ -5,7 +5,6 @@
 #include "util/money.h"
 
 #include <QException>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -222,9 +221,9 @@ RecordedSale writeSale(db::Session& s, AppDatabase& db, const PreparedSale& p)
 
 } // namespace
 
-SaleService::SaleService(AppDatabase& db, std::optional<QString> tenantId, UuidGenerator newId,
+SaleService::SaleService(std::shared_ptr<AppDatabase> db, std::optional<QString> tenantId, UuidGenerator newId,
                          std::shared_ptr<const Clock> clock, std::shared_ptr<const HostInfo> host)
-    : m_db(&db),
+    : m_db(std::move(db)),
       m_tenantId(tenantId && !tenantId->isEmpty() ? std::move(tenantId) : std::nullopt),
       m_newId(std::move(newId)),
       m_clock(std::move(clock)),
@@ -253,6 +252,9 @@ QString SaleService::deviceShortId() const
 
 QCoro::Task<SaleResult> SaleService::createSale(SaleRequest request)
 {
+    // The service may be rebuilt (a new tenant) while the sale is written;
+    // this one stays alive until the sale is done and its result returned.
+    const auto self = shared_from_this();
     if (const auto refused = refusal(request))
         co_return SaleResult::failed(*refused);
     auto totals = totalsOf(request);
@@ -273,13 +275,10 @@ QCoro::Task<SaleResult> SaleService::createSale(SaleRequest request)
         sale.itemIds.push_back(m_newId());
     sale.queueId = m_newId();
 
-    // The service may be rebuilt (a new tenant) while the sale is written;
-    // the result still reaches the caller, the old object is left alone.
-    QPointer<SaleService> self(this);
     std::optional<RecordedSale> recorded;
     QString error;
     try {
-        auto job = [db = m_db, sale](db::Session& s) { return writeSale(s, *db, sale); };
+        auto job = [db = m_db.get(), sale](db::Session& s) { return writeSale(s, *db, sale); };
         auto task = m_db->transaction(std::move(job));
         recorded = co_await std::move(task);
     } catch (const NoOpenShiftError&) {
@@ -291,10 +290,8 @@ QCoro::Task<SaleResult> SaleService::createSale(SaleRequest request)
     }
     if (!recorded)
         co_return SaleResult::failed(error);
-    if (self) {
-        m_lastEvent = recorded->event;
-        m_lastItems = recorded->items;
-    }
+    m_lastEvent = recorded->event;
+    m_lastItems = recorded->items;
     co_return SaleResult::recorded(recorded->event.invoiceNumber);
 }
 

@@ -42,11 +42,12 @@ struct SaleRequest {
 // Turns a cart into one completed sale: the sale event, its items, the
 // stock-cache decrements and the "sale_event" sync entry are written in one
 // transaction, all or nothing. Keeps the last recorded sale for printing.
-class SaleService : public QObject {
+// Shared: a sale keeps the service alive until it is recorded.
+class SaleService : public QObject, public std::enable_shared_from_this<SaleService> {
     Q_OBJECT
 public:
     // An empty tenant id counts as none: every tenant's rows then count.
-    SaleService(AppDatabase& db, std::optional<QString> tenantId,
+    SaleService(std::shared_ptr<AppDatabase> db, std::optional<QString> tenantId,
                 UuidGenerator newId = newUuid,
                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
                 std::shared_ptr<const HostInfo> host = std::make_shared<SystemHostInfo>());
@@ -66,7 +67,7 @@ public:
     static QString shortIdOf(QStringView hostName);
 
 private:
-    AppDatabase* m_db;
+    std::shared_ptr<AppDatabase> m_db;
     std::optional<QString> m_tenantId;
     UuidGenerator m_newId;
     std::shared_ptr<const Clock> m_clock;

@@ -75,9 +75,9 @@ ShiftReport reportOf(db::Session& s, AppDatabase& db, const QString& shiftId)
 
 } // namespace
 
-ShiftService::ShiftService(AppDatabase& db, std::optional<QString> tenantId, UuidGenerator newId,
+ShiftService::ShiftService(std::shared_ptr<AppDatabase> db, std::optional<QString> tenantId, UuidGenerator newId,
                            std::shared_ptr<const Clock> clock, std::shared_ptr<const HostInfo> host)
-    : m_db(&db),
+    : m_db(std::move(db)),
       m_tenantId(tenantId && !tenantId->isEmpty() ? std::move(tenantId) : std::nullopt),
       m_newId(std::move(newId)),
       m_clock(std::move(clock)),
@@ -96,6 +96,7 @@ db::Expr ShiftService::openShiftFilter() const
 
 QCoro::Task<std::optional<LocalShift>> ShiftService::getOpenShift()
 {
+    const auto self = shared_from_this();
     auto& shifts = m_db->localShifts();
     const auto query = db::select(shifts).where(openShiftFilter()).orderBy({shifts.openedAt.desc()}).limit(1);
     auto task = m_db->getSingleOrNull(query);
@@ -104,6 +105,7 @@ QCoro::Task<std::optional<LocalShift>> ShiftService::getOpenShift()
 
 QCoro::Task<bool> ShiftService::openShift(QString employeeId, double openingBalance)
 {
+    const auto self = shared_from_this();
     requireFiniteBalance(openingBalance);
     auto row = LocalShiftsCompanion::insert(m_newId(), std::move(employeeId), m_host->hostName(), m_clock->now());
     row.beneficiaryId = m_tenantId.value_or(QString());
@@ -111,7 +113,7 @@ QCoro::Task<bool> ShiftService::openShift(QString employeeId, double openingBala
     row.closedAt = std::optional<QDateTime>();
     row.closingBalance = std::optional<double>();
     row.status = kOpen;
-    auto job = [db = m_db, filter = openShiftFilter(), row](db::Session& s) {
+    auto job = [db = m_db.get(), filter = openShiftFilter(), row](db::Session& s) {
         if (!s.get(db::select(db->localShifts()).where(filter).limit(1)).empty())
             return false;
         s.insert(row);
@@ -123,6 +125,7 @@ QCoro::Task<bool> ShiftService::openShift(QString employeeId, double openingBala
 
 QCoro::Task<bool> ShiftService::closeShift(QString shiftId, double closingBalance)
 {
+    const auto self = shared_from_this();
     requireFiniteBalance(closingBalance);
     auto& shifts = m_db->localShifts();
     // Only a shift that is still open closes: a second close keeps the first
@@ -138,7 +141,8 @@ QCoro::Task<bool> ShiftService::closeShift(QString shiftId, double closingBalanc
 
 QCoro::Task<ShiftReport> ShiftService::generateShiftReport(QString shiftId)
 {
-    auto job = [db = m_db, shiftId](db::Session& s) { return reportOf(s, *db, shiftId); };
+    const auto self = shared_from_this();
+    auto job = [db = m_db.get(), shiftId](db::Session& s) { return reportOf(s, *db, shiftId); };
     auto task = m_db->run(std::move(job));
     co_return co_await std::move(task);
 }

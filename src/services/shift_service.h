@@ -20,11 +20,12 @@ namespace norvelle {
 
 // Opens, finds and closes the tenant's cash shifts and sums up a shift's
 // sales. A tenant has at most one open shift, shared by every device.
-class ShiftService : public QObject {
+// Shared: each operation keeps the service alive until it ends.
+class ShiftService : public QObject, public std::enable_shared_from_this<ShiftService> {
     Q_OBJECT
 public:
     // An empty tenant id counts as none: every open shift then counts.
-    ShiftService(AppDatabase& db, std::optional<QString> tenantId,
+    ShiftService(std::shared_ptr<AppDatabase> db, std::optional<QString> tenantId,
                  UuidGenerator newId = newUuid,
                  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
                  std::shared_ptr<const HostInfo> host = std::make_shared<SystemHostInfo>());
@@ -47,7 +48,7 @@ public:
 private:
     db::Expr openShiftFilter() const;
 
-    AppDatabase* m_db;
+    std::shared_ptr<AppDatabase> m_db;
     std::optional<QString> m_tenantId;
     UuidGenerator m_newId;
     std::shared_ptr<const Clock> m_clock;

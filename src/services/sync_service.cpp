@@ -48,15 +48,16 @@ bool isPassingRefusal(int status)
 
 } // namespace
 
-SyncService::SyncService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, SecretStore& secrets,
-                         QNetworkAccessManager& network, OnlineCheck isOnline, const Clock& clock,
-                         std::chrono::milliseconds interval, ApiTimeouts timeouts)
-    : m_database(database),
+SyncService::SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                         std::shared_ptr<SecretStore> secrets, std::shared_ptr<QNetworkAccessManager> network,
+                         OnlineCheck isOnline, std::shared_ptr<const Clock> clock, std::chrono::milliseconds interval,
+                         ApiTimeouts timeouts)
+    : m_database(std::move(database)),
       m_preferences(std::move(preferences)),
-      m_secrets(secrets),
-      m_network(network),
+      m_secrets(std::move(secrets)),
+      m_network(std::move(network)),
       m_isOnline(std::move(isOnline)),
-      m_clock(clock),
+      m_clock(std::move(clock)),
       m_timeouts(timeouts)
 {
     m_timer.setInterval(int(interval.count()));
@@ -77,6 +78,7 @@ void SyncService::stopBackgroundSync()
 
 QCoro::Task<void> SyncService::syncIfOnline()
 {
+    const auto self = shared_from_this();
     if (m_busy)
         co_return;
     if (!m_isOnline()) {
@@ -99,12 +101,14 @@ QCoro::Task<void> SyncService::syncIfOnline()
 
 QCoro::Task<void> SyncService::pullUpdates()
 {
+    const auto self = shared_from_this();
     qDebug().noquote() << "Sync: nothing to pull.";
     co_return;
 }
 
 QCoro::Task<SyncRunResult> SyncService::pushPendingEvents()
 {
+    const auto self = shared_from_this();
     SyncRunResult counts;
     if (!m_preferences)
         co_return counts;
@@ -112,14 +116,14 @@ QCoro::Task<SyncRunResult> SyncService::pushPendingEvents()
     if (!api)
         co_return counts;
 
-    auto& queue = m_database.syncQueue();
+    auto& queue = m_database->syncQueue();
     // Entries written in the same second keep the order they were written in.
     const db::OrderingTerm writtenOrder{QString::fromUtf8(db::kRowidColumn.sqlName) + QStringLiteral(" ASC")};
     const auto query = db::select(queue)
                            .where(queue.status.equals(kPending) && queue.entityType.equals(kSaleEvent))
                            .orderBy({queue.createdAt.asc(), writtenOrder})
                            .limit(kBatchLimit);
-    auto reading = m_database.get(query);
+    auto reading = m_database->get(query);
     const std::vector<SyncQueueData> rows = co_await std::move(reading);
 
     // Tenant groups in the order their tenants first appear.
@@ -146,7 +150,7 @@ QCoro::Task<SyncRunResult> SyncService::pushPendingEvents()
 
     for (const auto& [tenantId, entries] : groups) {
         const QString tokenKey = syncTokenKey(tenantId);
-        auto readingToken = m_secrets.read(tokenKey);
+        auto readingToken = m_secrets->read(tokenKey);
         const std::optional<QString> token = co_await std::move(readingToken);
         if (!token || token->isEmpty()) {
             counts.skippedCount += int(entries.size());
@@ -181,10 +185,10 @@ QCoro::Task<SyncRunResult> SyncService::pushPendingEvents()
                     // The token is no good any more; a new remote sign-in brings
                     // another, and may have stored it while this request was out:
                     // only the refused one goes.
-                    auto rereading = m_secrets.read(tokenKey);
+                    auto rereading = m_secrets->read(tokenKey);
                     const std::optional<QString> stored = co_await std::move(rereading);
                     if (stored == token) {
-                        auto forgetting = m_secrets.remove(tokenKey);
+                        auto forgetting = m_secrets->remove(tokenKey);
                         if (!co_await std::move(forgetting))
                             qWarning().noquote() << "The refused sync token of tenant" << tenantId
                                                  << "could not be removed";
@@ -229,24 +233,26 @@ QCoro::Task<SyncRunResult> SyncService::pushPendingEvents()
 
 QCoro::Task<QString> SyncService::beneficiaryOf(nlohmann::ordered_json payload)
 {
+    const auto self = shared_from_this();
     const auto tenant = payload.find("beneficiaryId");
     if (tenant != payload.end() && tenant->is_string() && !tenant->get_ref<const std::string&>().empty())
         co_return QString::fromStdString(tenant->get_ref<const std::string&>());
     const std::optional<QString> eventId = eventIdOf(payload);
     if (!eventId)
         co_return QString();
-    auto& events = m_database.localSaleEvents();
+    auto& events = m_database->localSaleEvents();
     const auto query = db::select(events).where(events.eventId.equals(*eventId));
-    auto reading = m_database.getSingleOrNull(query);
+    auto reading = m_database->getSingleOrNull(query);
     const auto row = co_await std::move(reading);
     co_return row ? row->beneficiaryId : QString();
 }
 
 QCoro::Task<void> SyncService::markSynced(QString entryId, QString eventId)
 {
-    const QDateTime now = m_clock.now();
-    auto& queue = m_database.syncQueue();
-    auto& events = m_database.localSaleEvents();
+    const auto self = shared_from_this();
+    const QDateTime now = m_clock->now();
+    auto& queue = m_database->syncQueue();
+    auto& events = m_database->localSaleEvents();
     auto job = [&queue, &events, entryId, eventId, now](db::Session& s) {
         SyncQueueCompanion entry;
         entry.status = kSynced;
@@ -255,30 +261,32 @@ QCoro::Task<void> SyncService::markSynced(QString entryId, QString eventId)
         event.syncedAt = std::optional<QDateTime>(now);
         s.update(events.eventId.equals(eventId), event);
     };
-    auto marking = m_database.transaction(std::move(job));
+    auto marking = m_database->transaction(std::move(job));
     co_await std::move(marking);
 }
 
 QCoro::Task<void> SyncService::markFailed(QString entryId)
 {
-    auto& queue = m_database.syncQueue();
+    const auto self = shared_from_this();
+    auto& queue = m_database->syncQueue();
     SyncQueueCompanion entry;
     entry.status = kFailed;
     const auto where = queue.id.equals(entryId);
-    auto marking = m_database.update(where, entry);
+    auto marking = m_database->update(where, entry);
     co_await std::move(marking);
 }
 
 QCoro::Task<void> SyncService::bumpRetry(SyncQueueData row)
 {
+    const auto self = shared_from_this();
     // Counted from the value read at the start of the run.
     const qint64 retries = row.retryCount + 1;
-    auto& queue = m_database.syncQueue();
+    auto& queue = m_database->syncQueue();
     SyncQueueCompanion entry;
     entry.retryCount = retries;
     entry.status = retries >= kMaxRetries ? kFailed : kPending;
     const auto where = queue.id.equals(row.id);
-    auto bumping = m_database.update(where, entry);
+    auto bumping = m_database->update(where, entry);
     co_await std::move(bumping);
 }
 

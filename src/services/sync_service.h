@@ -40,7 +40,10 @@ struct SyncRunResult {
 // tenth unanswered try) or stays "pending" with one more retry.
 //
 // Runs never overlap: a tick that comes while a run is busy is dropped.
-class SyncService {
+//
+// The service is shared: each run keeps it, and what it uses, alive until the
+// run ends, even when the provider graph has released it meanwhile.
+class SyncService : public std::enable_shared_from_this<SyncService> {
 public:
     using OnlineCheck = std::function<bool()>;
 
@@ -49,8 +52,9 @@ public:
     static constexpr int kMaxRetries = 10;
 
     // preferences may be null: then no run sends anything.
-    SyncService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, SecretStore& secrets,
-                QNetworkAccessManager& network, OnlineCheck isOnline, const Clock& clock,
+    SyncService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                std::shared_ptr<SecretStore> secrets, std::shared_ptr<QNetworkAccessManager> network,
+                OnlineCheck isOnline, std::shared_ptr<const Clock> clock,
                 std::chrono::milliseconds interval = std::chrono::seconds(60), ApiTimeouts timeouts = {});
 
     // (Re)starts the periodic run; the first one comes one interval later.
@@ -77,12 +81,12 @@ private:
     QCoro::Task<void> markFailed(QString entryId);
     QCoro::Task<void> bumpRetry(SyncQueueData entry);
 
-    AppDatabase& m_database;
+    std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
-    SecretStore& m_secrets;
-    QNetworkAccessManager& m_network;
+    std::shared_ptr<SecretStore> m_secrets;
+    std::shared_ptr<QNetworkAccessManager> m_network;
     OnlineCheck m_isOnline;
-    const Clock& m_clock;
+    std::shared_ptr<const Clock> m_clock;
     ApiTimeouts m_timeouts;
     QTimer m_timer;
     bool m_busy = false;

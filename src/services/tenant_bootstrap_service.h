@@ -17,11 +17,12 @@ namespace norvelle {
 // every run of the session watcher; the preference flags make the work
 // one-time, and they are written only at the end, so an interrupted run is
 // repeated. Runs never overlap: one that starts while another is running
-// waits for it, so two of them cannot both create a tenant row.
-class TenantBootstrapService {
+// waits for it, so two of them cannot both create a tenant row. Shared: a
+// preparation keeps the service alive until it ends.
+class TenantBootstrapService : public std::enable_shared_from_this<TenantBootstrapService> {
 public:
-    TenantBootstrapService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, const Clock& clock,
-                           UuidGenerator newId);
+    TenantBootstrapService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                           std::shared_ptr<const Clock> clock, UuidGenerator newId);
 
     QCoro::Task<void> ensureLocalBeneficiary();
 
@@ -32,9 +33,9 @@ private:
     QCoro::Task<void> prepare();
     QCoro::Task<void> backfillLegacyTenantData(QString tenantId);
 
-    AppDatabase& m_database;
+    std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
-    const Clock& m_clock;
+    std::shared_ptr<const Clock> m_clock;
     UuidGenerator m_newId;
     QFuture<void> m_running; // finished when no preparation runs
 };

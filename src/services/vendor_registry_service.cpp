@@ -41,19 +41,21 @@ QString orphanTenantsSql()
 
 } // namespace
 
-VendorRegistryService::VendorRegistryService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences,
-                                             const Clock& clock)
-    : m_database(database), m_preferences(std::move(preferences)), m_clock(clock)
+VendorRegistryService::VendorRegistryService(std::shared_ptr<AppDatabase> database,
+                                             std::shared_ptr<PreferencesStore> preferences,
+                                             std::shared_ptr<const Clock> clock)
+    : m_database(std::move(database)), m_preferences(std::move(preferences)), m_clock(std::move(clock))
 {
 }
 
 QCoro::Task<int> VendorRegistryService::deactivateOrphanTenantUsers()
 {
+    const auto self = shared_from_this();
     if (m_preferences->getBool(kCleanedFlag) == true)
         co_return 0;
 
     const QString sql = orphanTenantsSql();
-    auto reading = m_database.customSelect(sql);
+    auto reading = m_database->customSelect(sql);
     const auto rows = co_await std::move(reading);
     std::vector<QString> orphans;
     for (const db::ResultRow& row : rows)
@@ -62,12 +64,12 @@ QCoro::Task<int> VendorRegistryService::deactivateOrphanTenantUsers()
 
     int count = 0;
     if (!orphans.empty()) {
-        auto& employees = m_database.localEmployees();
+        auto& employees = m_database->localEmployees();
         LocalEmployeesCompanion switchOff;
         switchOff.isDeleted = true;
-        switchOff.updatedAt = m_clock.now();
+        switchOff.updatedAt = m_clock->now();
         const auto where = employees.beneficiaryId.isIn(orphans) && employees.isDeleted.equals(false);
-        auto updating = m_database.update(where, switchOff);
+        auto updating = m_database->update(where, switchOff);
         count = co_await std::move(updating);
     }
     m_preferences->setBool(kCleanedFlag, true);

@@ -12,9 +12,11 @@ namespace norvelle {
 
 // The device's register of tenants. Its one job so far: a clean-up, once per
 // installation, of staff accounts whose tenant has no record on this device.
-class VendorRegistryService {
+// Shared: the clean-up keeps the service alive until it ends.
+class VendorRegistryService : public std::enable_shared_from_this<VendorRegistryService> {
 public:
-    VendorRegistryService(AppDatabase& database, std::shared_ptr<PreferencesStore> preferences, const Clock& clock);
+    VendorRegistryService(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                          std::shared_ptr<const Clock> clock);
 
     // Soft-deletes the active staff accounts of every tenant id that appears
     // in a tenant table but has no local_beneficiaries row, and gives their
@@ -24,9 +26,9 @@ public:
     QCoro::Task<int> deactivateOrphanTenantUsers();
 
 private:
-    AppDatabase& m_database;
+    std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
-    const Clock& m_clock;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 } // namespace norvelle

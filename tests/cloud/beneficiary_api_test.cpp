@@ -40,7 +40,7 @@ protected:
 
 TEST(BeneficiaryApiFromPrefs, ChoosesTheServerOrNone)
 {
-    QNetworkAccessManager network;
+    auto network = std::make_shared<QNetworkAccessManager>();
     const struct {
         const char* name;
         std::optional<bool> enabled;

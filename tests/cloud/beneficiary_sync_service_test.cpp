@@ -79,8 +79,9 @@ protected:
         return !await(database.get(q)).empty();
     }
 
-    BeneficiarySyncService service{database, preferences, secrets, network, [this] { return online; },
-                                   clock, host, kTestTimeouts};
+    std::shared_ptr<BeneficiarySyncService> sharedService = std::make_shared<BeneficiarySyncService>(
+        sharedDatabase, preferences, sharedSecrets, network, [this] { return online; }, clock, host, kTestTimeouts);
+    BeneficiarySyncService& service = *sharedService;
 };
 
 } // namespace
@@ -286,7 +287,7 @@ TEST_F(BeneficiarySyncTest, PullSendsTheSinceTokenOnlyWhileTheTenantIsHere)
     ASSERT_TRUE(tenantRow(u"t1"_qs).has_value());
 
     // Now it is here: the token goes along and the server says unchanged.
-    clock.advance(std::chrono::hours(1));
+    clock->advance(std::chrono::hours(1));
     EXPECT_EQ(await(service.pull(u"t1"_qs)), SyncOutcome::synced);
     EXPECT_EQ(server.requests().back().query, "since=2026-04-01T10%3A00%3A00.000");
     EXPECT_EQ(tenantRow(u"t1"_qs)->updatedAt, kNow); // not rewritten
@@ -306,9 +307,9 @@ TEST_F(BeneficiarySyncTest, PullAppliesDeletedAndIgnoresNotFound)
     EXPECT_TRUE(employee(u"a5"_qs)->isDeleted);
 
     server.enqueue(CloudEndpoint::Fetch, CannedReply{200, "{}", {}, std::chrono::milliseconds(1500), false});
-    BeneficiarySyncService impatient{database, preferences, secrets, network, [] { return true; }, clock, host,
-                                     kShortTimeouts};
-    EXPECT_EQ(await(impatient.pull(u"t1"_qs)), SyncOutcome::unreachable);
+    auto impatient = std::make_shared<BeneficiarySyncService>(sharedDatabase, preferences, sharedSecrets, network,
+                                                              [] { return true; }, clock, host, kShortTimeouts);
+    EXPECT_EQ(await(impatient->pull(u"t1"_qs)), SyncOutcome::unreachable);
 }
 
 TEST(InstallId, IsCreatedOnceAndKept)
@@ -323,16 +324,16 @@ TEST(InstallId, IsCreatedOnceAndKept)
 TEST(DeviceName, FallsBackWhenTheHostHasNoName)
 {
     QTemporaryDir dir;
-    AppDatabase database(dir.filePath(u"d.db"_qs));
-    InMemorySecretStore secrets;
-    QNetworkAccessManager network;
-    FakeClock clock{kNow};
+    auto database = std::make_shared<AppDatabase>(dir.filePath(u"d.db"_qs));
+    auto secrets = std::make_shared<InMemorySecretStore>();
+    auto network = std::make_shared<QNetworkAccessManager>();
+    auto clock = std::make_shared<FakeClock>(kNow);
     const struct {
         QString host;
         QString expected;
     } cases[] = {{u"till-2"_qs, u"till-2"_qs}, {u""_qs, u"windows"_qs}, {u"  "_qs, u"windows"_qs}};
     for (const auto& c : cases) {
-        FixedHostInfo host(c.host);
+        auto host = std::make_shared<FixedHostInfo>(c.host);
         BeneficiarySyncService service(database, PreferencesStore::inMemory(), secrets, network, [] { return true; },
                                        clock, host);
         EXPECT_EQ(service.deviceName(), c.expected) << c.host.toStdString();

@@ -14,6 +14,7 @@
 #include "support/async.h"
 
 #include <QNetworkAccessManager>
+#include <memory>
 #include <ostream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -43,20 +44,21 @@ protected:
     BeneficiaryApi api(ApiTimeouts timeouts = kTestTimeouts) { return BeneficiaryApi(server.baseUrl(), network, timeouts); }
 
     FakeCloudServer server;
-    QNetworkAccessManager network;
+    std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
 };
 
-// Adds the local state a service works on.
+// Adds the local state a service works on. Services share the database and
+// the secret store; the references name them in the tests.
 class CloudServiceTest : public CloudTest {
 protected:
-    CloudServiceTest() : database(dir.filePath(QStringLiteral("cloud.db"))) {}
-
     QTemporaryDir dir;
-    AppDatabase database;
-    InMemorySecretStore secrets;
-    FakeClock clock{kNow};
-    FixedHostInfo host{QStringLiteral("cashier-1")};
+    std::shared_ptr<AppDatabase> sharedDatabase = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("cloud.db")));
+    AppDatabase& database = *sharedDatabase;
+    std::shared_ptr<InMemorySecretStore> sharedSecrets = std::make_shared<InMemorySecretStore>();
+    InMemorySecretStore& secrets = *sharedSecrets;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(kNow);
+    std::shared_ptr<FixedHostInfo> host = std::make_shared<FixedHostInfo>(QStringLiteral("cashier-1"));
     bool online = true;
 };
 

@@ -97,8 +97,10 @@ protected:
 
     SyncRunResult push() { return await(service.pushPendingEvents()); }
 
-    SyncService service{database, preferences, secrets, network, [this] { return online; },
-                        clock, std::chrono::seconds(60), kTestTimeouts};
+    std::shared_ptr<SyncService> sharedService = std::make_shared<SyncService>(
+        sharedDatabase, preferences, sharedSecrets, network, [this] { return online; }, clock, std::chrono::seconds(60),
+        kTestTimeouts);
+    SyncService& service = *sharedService;
 };
 
 } // namespace
@@ -296,11 +298,12 @@ TEST_F(SyncServiceTest, AnUnreachableServerEndsTheRunAndKeepsEarlierMarks)
         firstChunk.push_back(eventName(n).toStdString());
     server.enqueue(CloudEndpoint::Push, CannedReply::json(200, {{"accepted", firstChunk}}));
     server.enqueue(CloudEndpoint::Push, CannedReply{200, "{}", {}, std::chrono::milliseconds(1500), false});
-    SyncService impatient{database, preferences, secrets, network, [] { return true; }, clock,
-                          std::chrono::seconds(60), ApiTimeouts{std::chrono::milliseconds(300), std::chrono::seconds(3)}};
+    auto impatient = std::make_shared<SyncService>(
+        sharedDatabase, preferences, sharedSecrets, network, [] { return true; }, clock, std::chrono::seconds(60),
+        ApiTimeouts{std::chrono::milliseconds(300), std::chrono::seconds(3)});
 
     // The first chunk is answered, the second never: only the first counts.
-    EXPECT_EQ(await(impatient.pushPendingEvents()), (SyncRunResult{100, 0, 0}));
+    EXPECT_EQ(await(impatient->pushPendingEvents()), (SyncRunResult{100, 0, 0}));
     EXPECT_EQ(server.requestsTo(CloudEndpoint::Push).size(), 2u);
     EXPECT_EQ(entry(eventName(99)).status, u"synced");
     EXPECT_EQ(entry(eventName(100)).status, u"pending");
@@ -313,8 +316,9 @@ TEST_F(SyncServiceTest, NoClientNoRun)
     addMany(1);
     preferences->setBool(u"server_enabled"_qs, false);
     EXPECT_EQ(push(), (SyncRunResult{0, 0, 0}));
-    SyncService withoutPreferences{database, nullptr, secrets, network, [] { return true; }, clock};
-    EXPECT_EQ(await(withoutPreferences.pushPendingEvents()), (SyncRunResult{0, 0, 0}));
+    auto withoutPreferences =
+        std::make_shared<SyncService>(sharedDatabase, nullptr, sharedSecrets, network, [] { return true; }, clock);
+    EXPECT_EQ(await(withoutPreferences->pushPendingEvents()), (SyncRunResult{0, 0, 0}));
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -345,14 +349,15 @@ TEST_F(SyncServiceTest, RunsNeverOverlapAndNothingEscapesThem)
 
 TEST_F(SyncServiceTest, TheTimerRunsUntilStopped)
 {
-    SyncService ticking{database, preferences, secrets, network, [] { return true; }, clock,
-                        std::chrono::milliseconds(20), kTestTimeouts};
+    auto ticking = std::make_shared<SyncService>(sharedDatabase, preferences, sharedSecrets, network,
+                                                 [] { return true; }, clock, std::chrono::milliseconds(20),
+                                                 kTestTimeouts);
     addMany(1);
-    ticking.startBackgroundSync();
-    EXPECT_TRUE(ticking.isBackgroundSyncRunning());
+    ticking->startBackgroundSync();
+    EXPECT_TRUE(ticking->isBackgroundSyncRunning());
     EXPECT_TRUE(server.requests().empty()); // the first run waits one interval
     EXPECT_TRUE(waitUntil([&] { return entry(eventName(0)).status == u"synced"; }));
-    ticking.stopBackgroundSync();
-    EXPECT_FALSE(ticking.isBackgroundSyncRunning());
-    EXPECT_TRUE(waitUntil([&] { return !ticking.isBusy(); }));
+    ticking->stopBackgroundSync();
+    EXPECT_FALSE(ticking->isBackgroundSyncRunning());
+    EXPECT_TRUE(waitUntil([&] { return !ticking->isBusy(); }));
 }

@@ -9,8 +9,6 @@ namespace {
 
 class VendorRegistryTest : public ::testing::Test {
 protected:
-    VendorRegistryTest() : database(dir.filePath(u"v.db"_qs)) {}
-
     void addEmployee(const QString& id, const QString& tenant, bool deleted = false)
     {
         auto c = LocalEmployeesCompanion::insert(id, u"موظف"_qs, id, u""_qs, kNow.addDays(-1));
@@ -26,10 +24,12 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppDatabase database;
+    std::shared_ptr<AppDatabase> sharedDatabase = std::make_shared<AppDatabase>(dir.filePath(u"v.db"_qs));
+    AppDatabase& database = *sharedDatabase;
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    FakeClock clock{kNow};
-    VendorRegistryService service{database, preferences, clock};
+    std::shared_ptr<VendorRegistryService> sharedService =
+        std::make_shared<VendorRegistryService>(sharedDatabase, preferences, std::make_shared<FakeClock>(kNow));
+    VendorRegistryService& service = *sharedService;
 };
 
 } // namespace

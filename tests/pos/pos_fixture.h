@@ -14,6 +14,7 @@
 #include <functional>
 #include <ostream>
 #include <memory>
+#include <vector>
 
 // Readable failures for the values these tests compare.
 inline void PrintTo(const QString& s, std::ostream* out)
@@ -43,8 +44,6 @@ inline LocalTimestamp saleMoment()
 
 class PosFixture : public ::testing::Test {
 protected:
-    PosFixture() : db(dir.filePath(QStringLiteral("pos.db"))) {}
-
     // A generator for a service under test; every generator of one test
     // shares the count.
     std::function<QString()> ids()
@@ -70,6 +69,16 @@ protected:
         await(db.update(db.localShifts().id.equals(shiftId), closed));
     }
 
+    // Services are shared, as the provider graph shares them; the fixture
+    // keeps each one it made until the test ends.
+    template <typename Service, typename... Args>
+    Service& make(Args&&... args)
+    {
+        auto service = std::make_shared<Service>(std::forward<Args>(args)...);
+        m_services.push_back(service);
+        return *service;
+    }
+
     template <typename Table>
     size_t count(const Table& table)
     {
@@ -77,10 +86,12 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppDatabase db;
+    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("pos.db")));
+    AppDatabase& db = *database;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(saleMoment());
     std::shared_ptr<FixedHostInfo> host = std::make_shared<FixedHostInfo>(QStringLiteral("pos-1"));
     std::shared_ptr<int> m_idCount = std::make_shared<int>(0);
+    std::vector<std::shared_ptr<void>> m_services;
 };
 
 } // namespace norvelle::testing

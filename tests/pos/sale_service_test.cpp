@@ -35,7 +35,10 @@ SaleRequest cashSale(std::vector<CartItem> items)
 
 class SaleRecording : public norvelle::testing::PosFixture {
 protected:
-    SaleService service(std::optional<QString> tenant = u"t1"_qs) { return SaleService(db, tenant, ids(), clock, host); }
+    SaleService& service(std::optional<QString> tenant = u"t1"_qs)
+    {
+        return make<SaleService>(database, tenant, ids(), clock, host);
+    }
 
     // Nothing of any sale reached the database.
     void expectNothingWritten()
@@ -59,7 +62,7 @@ protected:
 TEST_F(SaleRecording, WritesTheEventItemsStockAndSyncEntryOfOneSale)
 {
     addShift(u"sh-1"_qs, u"t1"_qs);
-    SaleService sales = service();
+    SaleService& sales = service();
     SaleRequest request{.items = {line(u"p1"_qs, 3, 0.335), line(u"p2"_qs, 1, 1.005)},
                         .employeeId = u"emp-7"_qs,
                         .paymentMethod = u"bank_transfer"_qs,
@@ -168,7 +171,7 @@ TEST_F(SaleRecording, RefusedRequestsWriteNothing)
         {"a line that overflows", [](SaleRequest& r) { r.items.back() = line(u"p"_qs, 1e300, 1e300); }, badAmount},
         {"a base amount that overflows", [](SaleRequest& r) { r.items.back() = line(u"p"_qs, 1, 1e300); r.exchangeRate = 1e300; }, badAmount},
     };
-    SaleService sales = service();
+    SaleService& sales = service();
     for (const auto& c : cases) {
         SaleRequest request = cashSale({line(u"p1"_qs, 1, 10), line(u"p2"_qs, 2, 5)});
         c.change(request);
@@ -182,7 +185,7 @@ TEST_F(SaleRecording, WithoutAnOpenShiftOfTheTenantNothingIsWritten)
 {
     addShift(u"closed"_qs, u"t1"_qs, u"closed"_qs);
     addShift(u"other-tenant"_qs, u"t2"_qs);
-    SaleService sales = service(u"t1"_qs);
+    SaleService& sales = service(u"t1"_qs);
     EXPECT_EQ(await(sales.createSale(cashSale({line(u"p1"_qs, 1, 10)}))),
               SaleResult::failed(u"Exception: لا توجد وردية مفتوحة. الرجاء فتح وردية أولاً."_qs));
     expectNothingWritten();
@@ -191,7 +194,7 @@ TEST_F(SaleRecording, WithoutAnOpenShiftOfTheTenantNothingIsWritten)
 TEST_F(SaleRecording, AFailedSaleKeepsTheLastSuccessfulOne)
 {
     addShift(u"sh-1"_qs, u"t1"_qs);
-    SaleService sales = service();
+    SaleService& sales = service();
     ASSERT_TRUE(await(sales.createSale(cashSale({line(u"p1"_qs, 1, 10)}))).success);
     markClosed(u"sh-1"_qs);
 
@@ -206,7 +209,7 @@ TEST_F(SaleRecording, ADatabaseErrorMidwayRollsBackEveryRow)
 {
     addShift(u"sh-1"_qs, u"t1"_qs);
     // Every id the same: the second sale line collides with the first.
-    SaleService sales(db, u"t1"_qs, [] { return u"same"_qs; }, clock, host);
+    SaleService& sales = make<SaleService>(database, u"t1"_qs, [] { return u"same"_qs; }, clock, host);
     const SaleResult result = await(sales.createSale(cashSale({line(u"p1"_qs, 1, 10), line(u"p2"_qs, 1, 5)})));
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(result.message && result.message->contains(u"UNIQUE"_qs)) << result.message.value_or(QString()).toStdString();
@@ -217,10 +220,10 @@ TEST_F(SaleRecording, SequenceNumbersCountPerTenantOrOverAllRows)
 {
     addShift(u"a"_qs, u"t1"_qs);
     addShift(u"b"_qs, u"t2"_qs);
-    SaleService t1 = service(u"t1"_qs);
-    SaleService t2 = service(u"t2"_qs);
-    SaleService noTenant = service(std::nullopt);
-    SaleService emptyTenant = service(u""_qs);
+    SaleService& t1 = service(u"t1"_qs);
+    SaleService& t2 = service(u"t2"_qs);
+    SaleService& noTenant = service(std::nullopt);
+    SaleService& emptyTenant = service(u""_qs);
     const auto sell = [](SaleService& s) { return await(s.createSale(cashSale({line(u"p"_qs, 1, 1)}))).invoiceNumber; };
 
     EXPECT_EQ(sell(t1), u"POS-POS1-1");
@@ -230,7 +233,7 @@ TEST_F(SaleRecording, SequenceNumbersCountPerTenantOrOverAllRows)
     markClosed(u"a"_qs);
     addShift(u"c"_qs, u"t1"_qs);
     host = std::make_shared<FixedHostInfo>(u"cashier-01"_qs);
-    SaleService t1Elsewhere = service(u"t1"_qs);
+    SaleService& t1Elsewhere = service(u"t1"_qs);
     EXPECT_EQ(sell(t1Elsewhere), u"POS-CASH-3");
     EXPECT_EQ(t1Elsewhere.lastEvent()->shiftId, u"c");
     // Without a tenant every row counts, whoever's it is.
@@ -242,7 +245,7 @@ TEST_F(SaleRecording, SequenceNumbersCountPerTenantOrOverAllRows)
 TEST_F(SaleRecording, SalesStartedTogetherGetTheirOwnNumbers)
 {
     addShift(u"sh-1"_qs, u"t1"_qs);
-    SaleService sales = service();
+    SaleService& sales = service();
     auto first = sales.createSale(cashSale({line(u"p"_qs, 1, 1)}));
     auto second = sales.createSale(cashSale({line(u"p"_qs, 2, 1)}));
     EXPECT_EQ(await(std::move(first)).invoiceNumber, u"POS-POS1-1");
@@ -269,7 +272,7 @@ TEST_F(SaleRecording, DeviceShortIdOfHostNames)
 
     host = std::make_shared<FixedHostInfo>(u"مكتب"_qs);
     addShift(u"sh-1"_qs, u""_qs);
-    SaleService sales = service(std::nullopt);
+    SaleService& sales = service(std::nullopt);
     EXPECT_EQ(sales.deviceShortId(), u"XXXX");
     EXPECT_EQ(await(sales.createSale(cashSale({line(u"p"_qs, 1, 1)}))).invoiceNumber, u"POS-XXXX-1");
     EXPECT_EQ(sales.lastEvent()->deviceId, u"مكتب"); // the whole host name
@@ -291,7 +294,7 @@ TEST_F(SaleRecording, TotalsAndBaseAmounts)
         {"base amount at the rate", {line(u"a"_qs, 1, 2.5)}, 0, 7000, 2.5, 17500},
         {"total rounded after the discount", {line(u"a"_qs, 1, 10)}, 0.005, 1, 10, 10},
     };
-    SaleService sales = service();
+    SaleService& sales = service();
     for (const auto& c : cases) {
         SaleRequest request = cashSale(c.items);
         request.discountAmount = c.discount;
@@ -309,7 +312,7 @@ TEST_F(SaleRecording, StockCacheFollowsEveryLine)
     auto counted = LocalStockCacheCompanion::insert(u"counted"_qs, QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
     counted.quantity = 5.0;
     await(db.insert(counted));
-    SaleService sales = service();
+    SaleService& sales = service();
     ASSERT_TRUE(await(sales.createSale(cashSale({line(u"counted"_qs, 2, 1), line(u"new"_qs, 1, 1), line(u"new"_qs, 2.5, 1)}))).success);
 
     EXPECT_EQ(stockOf(u"counted"_qs), 3.0);

@@ -25,7 +25,10 @@ const QDateTime kMorning(QDate(2025, 3, 1), QTime(8, 0));
 
 class Shifts : public norvelle::testing::PosFixture {
 protected:
-    ShiftService service(std::optional<QString> tenant = u"t1"_qs) { return ShiftService(db, tenant, ids(), clock, host); }
+    ShiftService& service(std::optional<QString> tenant = u"t1"_qs)
+    {
+        return make<ShiftService>(database, tenant, ids(), clock, host);
+    }
 
     void addEvent(const QString& id, const QString& shift, const QString& method, const QString& currency, double rate,
                   double total, double discount, const QString& status = u"completed"_qs)
@@ -80,8 +83,8 @@ TEST_F(Shifts, ReportOfAShiftWithoutSalesOrOfNoShift)
 
 TEST_F(Shifts, OpenSellCloseAndReport)
 {
-    ShiftService shifts = service();
-    SaleService sales(db, u"t1"_qs, ids(), clock, host);
+    ShiftService& shifts = service();
+    SaleService& sales = make<SaleService>(database, u"t1"_qs, ids(), clock, host);
     ASSERT_TRUE(await(shifts.openShift(u"emp-1"_qs, 100.0)));
 
     const LocalShift opened{.beneficiaryId = u"t1"_qs,
@@ -143,8 +146,8 @@ TEST_F(Shifts, WhichOpenShiftsCount)
 
 TEST_F(Shifts, OpeningsStartedTogetherLeaveOneOpenShift)
 {
-    ShiftService cashier = service();
-    ShiftService secondDevice = service();
+    ShiftService& cashier = service();
+    ShiftService& secondDevice = service();
     auto first = cashier.openShift(u"emp-1"_qs, 10.0);
     auto second = secondDevice.openShift(u"emp-2"_qs, 20.0);
     const bool a = await(std::move(first));
@@ -158,8 +161,8 @@ TEST_F(Shifts, BalancesThatAreNotNumbersAreRefused)
     addShift(u"s1"_qs, u"t2"_qs);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    ShiftService shifts = service(u"t1"_qs);
-    ShiftService other = service(u"t2"_qs);
+    ShiftService& shifts = service(u"t1"_qs);
+    ShiftService& other = service(u"t2"_qs);
     EXPECT_THROW(await(shifts.openShift(u"emp"_qs, nan)), std::invalid_argument);
     EXPECT_THROW(await(shifts.openShift(u"emp"_qs, inf)), std::invalid_argument);
     EXPECT_THROW(await(other.closeShift(u"s1"_qs, nan)), std::invalid_argument);

@@ -108,7 +108,8 @@ protected:
     QString m_secondQueue;
     std::shared_ptr<RecordingBackend> m_backend = std::make_shared<RecordingBackend>();
     std::shared_ptr<FakePrintDialog> m_dialog = std::make_shared<FakePrintDialog>();
-    PrinterService m_service{m_backend, m_dialog};
+    std::shared_ptr<PrinterService> m_sharedService = std::make_shared<PrinterService>(m_backend, m_dialog);
+    PrinterService& m_service = *m_sharedService;
 };
 
 TEST_F(CupsPrintingTest, ListsTheQueuesWithTheDefaultMarked)
@@ -161,8 +162,10 @@ TEST_F(CupsPrintingTest, AQueueThatIsNotThereIsRefusedWithAReason)
 TEST_F(CupsPrintingTest, AMissingFontFailsThePrintButNotTheListing)
 {
     const QTemporaryDir dir;
-    PrinterService service(m_backend, m_dialog, std::make_shared<SystemClock>(),
-                           ReceiptFontFiles{dir.filePath(QStringLiteral("missing.ttf")), dir.filePath(QStringLiteral("missing-bold.ttf"))});
+    auto shared = std::make_shared<PrinterService>(
+        m_backend, m_dialog, std::make_shared<SystemClock>(),
+        ReceiptFontFiles{dir.filePath(QStringLiteral("missing.ttf")), dir.filePath(QStringLiteral("missing-bold.ttf"))});
+    PrinterService& service = *shared;
     EXPECT_THROW(await(service.printInvoice(uniqueInvoice(), m_secondQueue)), ReceiptFontError);
     EXPECT_TRUE(m_backend->jobs.empty());
     EXPECT_EQ(await(service.listSystemPrinters()).size(), await(m_service.listSystemPrinters()).size());

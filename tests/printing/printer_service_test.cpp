@@ -46,7 +46,8 @@ protected:
     std::shared_ptr<FakePrinterBackend> m_backend = std::make_shared<FakePrinterBackend>();
     std::shared_ptr<FakePrintDialog> m_dialog = std::make_shared<FakePrintDialog>();
     std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>(kNow);
-    PrinterService m_service{m_backend, m_dialog, m_clock};
+    std::shared_ptr<PrinterService> m_sharedService = std::make_shared<PrinterService>(m_backend, m_dialog, m_clock);
+    PrinterService& m_service = *m_sharedService;
     const QString m_jobName = QStringLiteral("Norvelle-receipt-") + QString::number(kNow.toMSecsSinceEpoch());
 };
 
@@ -143,8 +144,9 @@ TEST(PrinterServiceFonts, AMissingFontFailsEveryPrintButNotTheListing)
     auto backend = std::make_shared<FakePrinterBackend>();
     backend->printers = {{QStringLiteral("Front"), true}};
     auto dialog = std::make_shared<FakePrintDialog>();
-    PrinterService service(backend, dialog, std::make_shared<FakeClock>(kNow),
-                           ReceiptFontFiles{regular, QStringLiteral(":/fonts/Cairo-Bold.ttf")});
+    auto shared = std::make_shared<PrinterService>(backend, dialog, std::make_shared<FakeClock>(kNow),
+                                                   ReceiptFontFiles{regular, QStringLiteral(":/fonts/Cairo-Bold.ttf")});
+    PrinterService& service = *shared;
 
     EXPECT_THROW(await(service.printInvoice(sampleInvoice())), ReceiptFontError);
     EXPECT_THROW(await(service.printTableOrderTicket(sampleTicket())), ReceiptFontError);

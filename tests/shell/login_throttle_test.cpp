@@ -10,8 +10,9 @@ namespace {
 class Throttle : public ::testing::Test {
 protected:
     std::shared_ptr<PreferencesStore> prefs = PreferencesStore::inMemory();
-    FakeClock clock{QDateTime(QDate(2026, 6, 1), QTime(10, 0))};
-    LoginThrottle throttle{prefs, clock};
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+    FakeClock& clock = *sharedClock;
+    LoginThrottle throttle{prefs, sharedClock};
 };
 
 } // namespace

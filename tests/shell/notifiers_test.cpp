@@ -63,9 +63,10 @@ TEST(CompanyLogoNotifier, AClientShowsItsMainCashiersLogoAndCannotChangeIt)
 TEST(CurrentShiftNotifier, OpensLooksUpAndClosesTheTenantsShift)
 {
     QTemporaryDir dir;
-    AppDatabase db(dir.filePath(u"s.db"_qs));
+    auto db = std::make_shared<AppDatabase>(dir.filePath(u"s.db"_qs));
     auto shifts = std::make_shared<ShiftService>(db, std::optional<QString>(u"t1"_qs));
-    CurrentShiftNotifier notifier(shifts);
+    auto shared = CurrentShiftNotifier::create(shifts);
+    CurrentShiftNotifier& notifier = *shared;
     ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !notifier.state(); })); // first lookup: none
 
     EXPECT_FALSE(norvelle::testing::await(notifier.close(10.0))); // nothing open: nothing called

@@ -11,8 +11,6 @@ namespace {
 
 class PhoneAuth : public ::testing::Test {
 protected:
-    PhoneAuth() : db(dir.filePath(u"a.db"_qs)) {}
-
     void addEmployee(const QString& id, const QString& phone, const QString& hash, bool deleted = false,
                      QDateTime updated = QDateTime(QDate(2026, 1, 1), QTime(8, 0)))
     {
@@ -23,7 +21,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppDatabase db;
+    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(dir.filePath(u"a.db"_qs));
+    AppDatabase& db = *database;
 };
 
 } // namespace
@@ -33,9 +32,9 @@ TEST_F(PhoneAuth, MatchesTrimmedPhoneAndExactHash)
     const QString hash = passwordHash(u"سر 123"_qs);
     EXPECT_EQ(hash.size(), 64);
     addEmployee(u"e1"_qs, u"0912"_qs, hash);
-    EXPECT_EQ(await(authenticateByPhone(db, u"  0912 "_qs, hash)).user->id, u"e1");
+    EXPECT_EQ(await(authenticateByPhone(database, u"  0912 "_qs, hash)).user->id, u"e1");
 
-    const auto wrong = await(authenticateByPhone(db, u"0912"_qs, passwordHash(u"سر 123 "_qs)));
+    const auto wrong = await(authenticateByPhone(database, u"0912"_qs, passwordHash(u"سر 123 "_qs)));
     EXPECT_FALSE(wrong.user);
     EXPECT_EQ(wrong.error, kWrongCredentialsMessage);
 }
@@ -55,7 +54,7 @@ TEST_F(PhoneAuth, EmptyMalformedOrDeletedNeverMatch)
         {"0912", u"' OR '1'='1"_qs},
     };
     for (const auto& a : attempts)
-        EXPECT_FALSE(await(authenticateByPhone(db, QString::fromUtf8(a.phone), a.hash)).user) << a.phone;
+        EXPECT_FALSE(await(authenticateByPhone(database, QString::fromUtf8(a.phone), a.hash)).user) << a.phone;
 }
 
 TEST_F(PhoneAuth, SeveralMatchesGiveTheMostRecentlyUpdatedAccount)
@@ -64,5 +63,5 @@ TEST_F(PhoneAuth, SeveralMatchesGiveTheMostRecentlyUpdatedAccount)
     addEmployee(u"b"_qs, u"0912"_qs, hash, false, QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
     addEmployee(u"a"_qs, u"0912"_qs, hash, false, QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
     addEmployee(u"c"_qs, u"0912"_qs, hash, false, QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
-    EXPECT_EQ(await(authenticateByPhone(db, u"0912"_qs, hash)).user->id, u"a");
+    EXPECT_EQ(await(authenticateByPhone(database, u"0912"_qs, hash)).user->id, u"a");
 }

@@ -11,8 +11,6 @@ namespace {
 
 class TenantBootstrap : public ::testing::Test {
 protected:
-    TenantBootstrap() : db(dir.filePath(u"b.db"_qs)) {}
-
     void addEmployee(const QString& id, const QString& role, const QString& tenant = {})
     {
         auto c = LocalEmployeesCompanion::insert(id, u"مدير"_qs, u"u"_qs, u"h"_qs, clock.now());
@@ -27,11 +25,15 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppDatabase db;
+    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(dir.filePath(u"b.db"_qs));
+    AppDatabase& db = *database;
     std::shared_ptr<PreferencesStore> prefs = PreferencesStore::inMemory();
-    FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0))};
+    std::shared_ptr<FakeClock> sharedClock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+    FakeClock& clock = *sharedClock;
     int ids = 0;
-    TenantBootstrapService service{db, prefs, clock, [this] { return u"tenant-"_qs + QString::number(++ids); }};
+    std::shared_ptr<TenantBootstrapService> sharedService = std::make_shared<TenantBootstrapService>(
+        database, prefs, sharedClock, [this] { return u"tenant-"_qs + QString::number(++ids); });
+    TenantBootstrapService& service = *sharedService;
 };
 
 } // namespace

@@ -34,20 +34,6 @@ struct TestApp {
         app = std::make_unique<Application>(std::move(platform));
     }
 
-    // Work that the application started (a session check awaiting the cloud,
-    // a seeding) may still be suspended when a test ends, and the next test's
-    // event loop would resume it. In the real program the event loop ends
-    // with the application; here the application is kept until the process
-    // ends, hidden, so nothing resumes into freed objects.
-    ~TestApp()
-    {
-        app->window().hide();
-        // Never destroyed: widgets must not outlive the QApplication.
-        static auto* finished = new std::vector<std::unique_ptr<Application>>;
-        finished->push_back(std::move(app));
-        dir.setAutoRemove(false);
-    }
-
     QTemporaryDir dir;
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime::currentDateTime());
