@@ -77,6 +77,7 @@ QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnClient(QString ph
 std::optional<LocalEmployee> AuthService::succeed(LocalEmployee user)
 {
     m_currentUser = user;
+    ++m_session;
     m_preferences->setString(kUserId, user.id);
     m_preferences->setString(kUserRole, user.role);
     return user;
@@ -96,9 +97,14 @@ QCoro::Task<void> AuthService::initSession()
     const std::optional<QString> id = m_preferences->getString(kUserId);
     if (!id)
         co_return;
+    const quint64 session = m_session;
     const std::optional<LocalEmployee> row = co_await employeeById(*id);
+    // A sign-in or sign-out meanwhile has the last word.
+    if (m_session != session)
+        co_return;
     if (row && !row->isDeleted) {
         m_currentUser = row;
+        ++m_session;
         co_return;
     }
     co_await logout();
@@ -109,10 +115,15 @@ QCoro::Task<std::optional<QString>> AuthService::revalidateSession()
     const auto self = shared_from_this();
     if (!m_currentUser || m_lanClient)
         co_return std::nullopt;
-    const QString tenant = m_currentUser->beneficiaryId;
-    if (!tenant.isEmpty() && m_cloud)
-        co_await m_cloud->pull(tenant);
-    const std::optional<LocalEmployee> row = co_await employeeById(m_currentUser->id);
+    // The user is copied: a sign-out during the waits below clears m_currentUser.
+    const LocalEmployee checked = *m_currentUser;
+    if (!checked.beneficiaryId.isEmpty() && m_cloud)
+        co_await m_cloud->pull(checked.beneficiaryId);
+    if (!isSignedIn(checked.id))
+        co_return std::nullopt;
+    const std::optional<LocalEmployee> row = co_await employeeById(checked.id);
+    if (!isSignedIn(checked.id))
+        co_return std::nullopt;
     if (row && !row->isDeleted) {
         m_currentUser = row;
         co_return std::nullopt;
@@ -124,6 +135,7 @@ QCoro::Task<void> AuthService::logout()
 {
     const auto self = shared_from_this();
     m_currentUser.reset();
+    ++m_session;
     m_lastError.reset();
     m_preferences->remove(kUserId);
     m_preferences->remove(kUserRole);

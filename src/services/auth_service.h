@@ -22,7 +22,9 @@ class LanLinkClient;
 //
 // The service is shared: each of its operations keeps it, and what it uses,
 // alive until the operation ends, even when the provider graph has made a new
-// service meanwhile.
+// service meanwhile. After every wait an operation goes on only while the
+// signed-in user is still the one it started with, so a sign-out or another
+// sign-in meanwhile is never undone.
 class AuthService : public QObject, public std::enable_shared_from_this<AuthService> {
     Q_OBJECT
 public:
@@ -35,11 +37,15 @@ public:
     QCoro::Task<std::optional<LocalEmployee>> loginWithPhoneAndPassword(QString phone, QString password);
     QCoro::Task<void> initSession();
     // None while the signed-in account is still valid, else the sign-out text.
+    // Also none when the user it started with signed out, or somebody else
+    // signed in, while it waited: there is nothing left to say about them.
     QCoro::Task<std::optional<QString>> revalidateSession();
     QCoro::Task<void> logout();
     bool hasPermission(const QString& code) const;
 
     const std::optional<LocalEmployee>& currentUser() const { return m_currentUser; }
+    // Whether the employee with this id is the one signed in now.
+    bool isSignedIn(const QString& userId) const { return m_currentUser && m_currentUser->id == userId; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     void setLastError(std::optional<QString> error) { m_lastError = std::move(error); }
     const std::optional<SyncOutcome>& lastSyncOutcome() const { return m_lastSyncOutcome; }
@@ -58,6 +64,9 @@ private:
     std::shared_ptr<BeneficiarySyncService> m_cloud;
     LoginThrottle m_throttle;
     std::optional<LocalEmployee> m_currentUser;
+    // Counts every sign-in and sign-out, so a wait can tell whether the
+    // session it started in is still the one.
+    quint64 m_session = 0;
     std::optional<QString> m_lastError;
     std::optional<SyncOutcome> m_lastSyncOutcome;
 };

@@ -102,9 +102,14 @@ QCoro::Task<void> SessionWatcher::revalidate()
     std::shared_ptr<AuthService> auth = m_providers.authService.read();
     if (!auth->currentUser())
         co_return;
+    const QString checked = auth->currentUser()->id;
     QPointer<SessionWatcher> self(this);
     const std::optional<QString> message = co_await auth->revalidateSession();
     if (!self)
+        co_return;
+    // Only the user this run checked is published or signed out: a sign-out,
+    // another sign-in or a rebuilt service meanwhile has the last word.
+    if (!auth->isSignedIn(checked) || m_providers.authService.read() != auth)
         co_return;
     if (!message) {
         m_providers.currentUser.set(auth->currentUser());

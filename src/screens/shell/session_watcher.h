@@ -31,6 +31,7 @@ public:
     // Starts a run now (or queues one behind the running one).
     void trigger();
     int completedRuns() const { return m_completedRuns; }
+    bool isRunning() const { return m_running; }
 
 private:
     QCoro::Task<void> runLoop();
