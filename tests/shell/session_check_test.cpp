@@ -170,3 +170,42 @@ TEST(SessionWatcherRun, PublishesOnlyTheUserItChecked)
         EXPECT_NE(w.test.app->router().currentPath(), u"/login") << c.name;
     }
 }
+
+TEST(SessionWatcherRun, ASignInDuringARunGetsARunOfItsOwn)
+{
+    WatchedApp w;
+    w.startWithFirstUser();
+    const size_t fetches = w.server.requestsTo(CloudEndpoint::Fetch).size();
+    delayNextFetch(w.server);
+    w.watcher().trigger();
+    ASSERT_TRUE(fetchArrived(w.server, fetches));
+    w.signIn(u"e2"_qs); // its tenant row arrives while e1's check waits
+    ASSERT_TRUE(w.watcher().isRunning());
+    ASSERT_TRUE(w.idle());
+
+    // The run behind the first one checks e2 and pulls e2's tenant.
+    EXPECT_EQ(w.fetchedPaths(fetches),
+              (std::vector<std::string>{"/api/beneficiaries/t1", "/api/beneficiaries/t2"}));
+    EXPECT_EQ(idOf(w.providers().currentUser.read()), u"e2"_qs);
+}
+
+TEST(SessionWatcherRun, ItsOwnTenantRefreshStartsNoFurtherRun)
+{
+    WatchedApp w;
+    w.startWithFirstUser();
+    // A server that has a new record for every pull.
+    for (int n = 1; n <= 3; ++n) {
+        nlohmann::ordered_json record = recordOfTenant(w.server.description(), 0);
+        record["companyName"] = "اسم جديد " + std::to_string(n);
+        record["updatedAt"] = "2026-02-0" + std::to_string(n) + "T00:00:00";
+        w.server.enqueue(CloudEndpoint::Fetch, CannedReply::json(200, {{"changed", true}, {"beneficiary", record}}));
+    }
+    const size_t fetches = w.server.requestsTo(CloudEndpoint::Fetch).size();
+    const int runs = w.watcher().completedRuns();
+    w.watcher().trigger();
+    ASSERT_TRUE(waitUntil([&] { return w.watcher().completedRuns() > runs; }));
+    QTest::qWait(500); // room for a run that should not come
+
+    EXPECT_EQ(w.watcher().completedRuns(), runs + 1);
+    EXPECT_EQ(w.fetchedPaths(fetches), std::vector<std::string>{"/api/beneficiaries/t1"});
+}

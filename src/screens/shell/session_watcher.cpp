@@ -7,6 +7,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace norvelle {
 
 namespace {
@@ -60,6 +62,7 @@ QCoro::Task<void> SessionWatcher::runLoop()
     m_running = true;
     do {
         m_queued = false;
+        m_rowsDuringRun.clear();
         try {
             co_await run();
         } catch (...) {
@@ -80,13 +83,12 @@ QCoro::Task<void> SessionWatcher::run()
     co_await prepareTenantData(m_providers);
     if (!self)
         co_return;
-    co_await revalidate();
+    const std::optional<QString> ownTenant = co_await revalidate();
     if (!self)
         co_return;
-    // Whatever this run itself did to the tenant row is now the known state:
-    // its delivery will match and start nothing.
+    // The row as this run's own work left it.
     const std::optional<QString> tenant = m_providers.currentTenantId.read();
-    std::optional<LocalBeneficiary> row;
+    TenantRow row;
     if (tenant) {
         std::shared_ptr<AppDatabase> db = m_providers.database.read();
         auto& t = db->localBeneficiaries();
@@ -94,33 +96,48 @@ QCoro::Task<void> SessionWatcher::run()
         row = co_await db->getSingleOrNull(query);
     }
     if (self)
-        m_lastTenantRow = row;
+        settle(ownTenant, tenant, row);
 }
 
-QCoro::Task<void> SessionWatcher::revalidate()
+QCoro::Task<std::optional<QString>> SessionWatcher::revalidate()
 {
+    const std::optional<QString> tenantBefore = m_providers.currentTenantId.read();
     std::shared_ptr<AuthService> auth = m_providers.authService.read();
     if (!auth->currentUser())
-        co_return;
+        co_return tenantBefore;
     const QString checked = auth->currentUser()->id;
     QPointer<SessionWatcher> self(this);
     const std::optional<QString> message = co_await auth->revalidateSession();
     if (!self)
-        co_return;
+        co_return tenantBefore;
     // Only the user this run checked is published or signed out: a sign-out,
     // another sign-in or a rebuilt service meanwhile has the last word.
     if (!auth->isSignedIn(checked) || m_providers.authService.read() != auth)
-        co_return;
+        co_return tenantBefore;
     if (!message) {
         m_providers.currentUser.set(auth->currentUser());
-        co_return;
+        co_return m_providers.currentTenantId.read();
     }
     co_await auth->logout();
     if (!self)
-        co_return;
+        co_return tenantBefore;
     auth->setLastError(message);
     m_providers.currentUser.set(std::nullopt);
     m_router.go(QStringLiteral("/login"));
+    co_return m_providers.currentTenantId.read();
+}
+
+void SessionWatcher::settle(const std::optional<QString>& ownTenant, const std::optional<QString>& tenant,
+                            const TenantRow& row)
+{
+    // A change the run took in is in the row it read last; anything else
+    // came from elsewhere, or after the run had looked.
+    const bool otherTenant = tenant != ownTenant;
+    const bool otherChange = std::any_of(m_rowsDuringRun.cbegin(), m_rowsDuringRun.cend(),
+                                         [&](const TenantRow& delivered) { return delivered != row; });
+    m_lastTenantRow = row;
+    if (otherTenant || otherChange)
+        m_queued = true;
 }
 
 void SessionWatcher::followTenantRow()
@@ -143,8 +160,13 @@ void SessionWatcher::onTenantRowDelivered()
         return;
     const bool first = !m_lastTenantRow.has_value();
     m_lastTenantRow = row;
-    // A change that arrives while a run is busy is that run's own doing.
-    if (!first && !m_running)
+    if (first)
+        return; // the run at start looks at it
+    // While a run is busy, the run decides at its end whether this was its
+    // own doing.
+    if (m_running)
+        m_rowsDuringRun.push_back(row);
+    else
         trigger();
 }
 
