@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -204,6 +205,127 @@ TEST_F(RecordFamilyDb, UpsertWritesOnlyThePresentColumns)
     EXPECT_TRUE(c.isDeleted);
 }
 
+TEST_F(RecordFamilyDb, WritesRefuseValuesThatWouldNotReadBack)
+{
+    const auto sale = [] {
+        return LocalSaleEventsCompanion::insert(u"s1"_qs, u"pos-1"_qs, 1, u"POS-pos1-1"_qs, u"sh"_qs, u"e1"_qs, 10.5,
+                                                u"cash"_qs, kNoon);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(db::SqliteConnection&)> write;
+        const char* column; // named in the error
+    } cases[] = {
+        {"invalid date-time in a NOT NULL column",
+         [&](auto& c) {
+             auto s = sale();
+             s.createdAt = QDateTime();
+             db::insertRow(c, s);
+         },
+         "local_sale_events.created_at"},
+        {"invalid date-time in a NULL column",
+         [&](auto& c) {
+             auto s = sale();
+             s.syncedAt = std::optional<QDateTime>(QDateTime());
+             db::insertRow(c, s);
+         },
+         "local_sale_events.synced_at"},
+        {"date-time no read could give back",
+         [&](auto& c) {
+             auto s = sale();
+             s.createdAt = QDateTime(QDate(300'000, 1, 1), QTime(0, 0));
+             db::insertRow(c, s);
+         },
+         "local_sale_events.created_at"},
+        {"NaN, which SQLite would store as NULL",
+         [&](auto& c) {
+             auto s = sale();
+             s.totalAmount = nan;
+             db::insertRow(c, s);
+         },
+         "local_sale_events.total_amount"},
+        {"infinity", [&](auto& c) {
+             auto s = sale();
+             s.exchangeRate = inf;
+             db::insertRow(c, s);
+         },
+         "local_sale_events.exchange_rate"},
+        {"minus infinity in an upsert", [&](auto& c) {
+             auto s = sale();
+             s.discountAmount = -inf;
+             db::insertRow(c, s, db::InsertMode::Upsert);
+         },
+         "local_sale_events.discount_amount"},
+        {"NaN in a NULL real", [&](auto& c) {
+             auto m = LocalRsMaterialsCompanion::insert(u"m1"_qs, u"طحين"_qs, kNoon, kNoon);
+             m.packagePrice = std::optional<double>(nan);
+             db::insertRow(c, m);
+         },
+         "local_rs_materials.package_price"},
+        {"NaN in an update", [&](auto& c) {
+             LocalSaleEventsCompanion change;
+             change.baseAmount = nan;
+             db::updateRows(c, std::nullopt, change);
+         },
+         "local_sale_events.base_amount"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.write(*connection);
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const db::InvalidDataError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.column))) << c.name << ": " << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+        }
+    }
+    EXPECT_TRUE(connection->select(u"SELECT 1 FROM local_sale_events UNION ALL SELECT 1 FROM local_rs_materials"_qs).empty());
+}
+
+TEST_F(RecordFamilyDb, StreamedReadsRefuseValuesOfAnotherKind)
+{
+    // SQLite keeps what it is given where the column's affinity cannot convert
+    // it: text in a REAL column, a real in an INTEGER column.
+    connection->execute(u"INSERT INTO local_sale_events (event_id, device_id, sequence_number, invoice_number, "
+                        "shift_id, employee_id, total_amount, discount_amount, payment_method, bank_account, "
+                        "base_amount, exchange_rate, created_at) VALUES ('s1', 'pos-1', 1.5, 'POS-1', 'sh', 'e1', "
+                        "'ten', 9e999, 'cash', NULL, 12.5, 3, 'noon')"_qs);
+    enum Kind { Integer, Real, Text };
+    const struct {
+        const char* column;
+        Kind read;
+        const char* error; // empty: the read succeeds
+    } cases[] = {
+        {"sequence_number", Integer, "local_sale_events.sequence_number: expected INTEGER, found REAL"},
+        {"created_at", Integer, "local_sale_events.created_at: expected INTEGER, found TEXT"},
+        {"total_amount", Real, "local_sale_events.total_amount: expected REAL, found TEXT"},
+        {"discount_amount", Real, "local_sale_events.discount_amount: Infinity is not a finite number"},
+        {"bank_account", Text, "local_sale_events.bank_account: expected TEXT, found NULL"},
+        {"bank_account", Real, "local_sale_events.bank_account: expected REAL, found NULL"},
+        {"base_amount", Real, ""},
+        {"exchange_rate", Real, ""}, // an INTEGER reads as a real
+        {"payment_method", Text, ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        try {
+            connection->forEachRow(QStringLiteral("SELECT %1 FROM local_sale_events").arg(QLatin1String(c.column)), {},
+                                   [&](const db::SqliteConnection::RowView& row) {
+                                       switch (c.read) {
+                                       case Integer: row.integer(0); break;
+                                       case Real: row.real(0); break;
+                                       case Text: row.text(0); break;
+                                       }
+                                   });
+        } catch (const db::ReadError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error[0] ? std::string("Could not read ") + c.error : std::string()) << c.column;
+    }
+}
+
 TEST(RecordFamily, DateTimesLoseTheirMillisecondsOnTheWayThrough)
 {
     const QDateTime written(QDate(2026, 3, 1), QTime(12, 30, 45, 900));
@@ -239,6 +361,11 @@ TEST(RecordFamily, ReadsRefuseValuesThatDoNotFitTheColumn)
     };
     for (const auto& c : bad)
         EXPECT_THROW(tables.localCategories().map(c.row), db::ReadError) << c.name;
+    for (const double stored : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(tables.localStockCache().map(ResultRow::of(
+                         {{u"product_id"_qs, u"p"_qs}, {u"quantity"_qs, stored}, {u"last_updated"_qs, qint64(0)}})),
+                     db::ReadError)
+            << stored;
 
     // Any non-zero integer reads as true.
     EXPECT_TRUE(tables.localCategories().map(category(u"c"_qs, qint64(5), qint64(0))).isDeleted);

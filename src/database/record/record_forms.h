@@ -134,7 +134,7 @@ ColumnValues companionColumns(const Companion& companion)
     ColumnValues out;
     forEachIndexed(companion.values(), [&](size_t i, const auto& v) {
         if (v.present())
-            out.push_back({&table.columns[i], toSql(v.value())});
+            out.push_back({&table.columns[i], toStored(v.value(), table.columns[i], table.sqlName)});
     });
     if (companion.rowid.present())
         out.push_back({&kRowidColumn, toSql(companion.rowid.value())});

@@ -30,7 +30,38 @@ qint64 integerOf(const SqlValue& in, const ColumnInfo& column, const char* table
     fail(column, table, QStringLiteral("expected INTEGER, found %1").arg(QLatin1String(storageClassName(in))));
 }
 
+// The largest instant a date-time can hold is 100,000,000 days either side of
+// the epoch; beyond it a read fails rather than wrapping.
+constexpr qint64 kMaxSeconds = 100'000'000LL * 86'400LL;
+
+[[noreturn]] void refuse(const ColumnInfo& column, const char* table, const QString& why)
+{
+    throw InvalidDataError(QStringLiteral("Could not write %1.%2: %3")
+                               .arg(QString::fromUtf8(table), QString::fromUtf8(column.sqlName), why));
+}
+
 } // namespace
+
+SqlValue toStored(const QString& v, const ColumnInfo&, const char*) { return v; }
+SqlValue toStored(qint64 v, const ColumnInfo&, const char*) { return v; }
+SqlValue toStored(bool v, const ColumnInfo&, const char*) { return toSql(v); }
+
+SqlValue toStored(double v, const ColumnInfo& column, const char* table)
+{
+    if (!std::isfinite(v))
+        refuse(column, table, QStringLiteral("%1 is not a finite number").arg(formatReal(v)));
+    return v;
+}
+
+SqlValue toStored(const QDateTime& v, const ColumnInfo& column, const char* table)
+{
+    if (!v.isValid())
+        refuse(column, table, QStringLiteral("the date-time is invalid"));
+    const qint64 seconds = dateTimeToSeconds(v);
+    if (seconds > kMaxSeconds || seconds < -kMaxSeconds)
+        refuse(column, table, QStringLiteral("date-time %1 out of range").arg(seconds));
+    return seconds;
+}
 
 SqlValue toSql(const QString& v) { return v; }
 SqlValue toSql(qint64 v) { return v; }
@@ -63,6 +94,8 @@ void readValue(double& out, const SqlValue& in, const ColumnInfo& column, const 
 {
     requireNotNull(in, column, table);
     if (const auto* d = std::get_if<double>(&in)) {
+        if (!std::isfinite(*d))
+            fail(column, table, QStringLiteral("%1 is not a finite number").arg(formatReal(*d)));
         out = *d;
         return;
     }
@@ -81,10 +114,7 @@ void readValue(bool& out, const SqlValue& in, const ColumnInfo& column, const ch
 void readValue(QDateTime& out, const SqlValue& in, const ColumnInfo& column, const char* table)
 {
     const qint64 seconds = integerOf(in, column, table);
-    // The largest instant a date-time can hold is 100,000,000 days either side
-    // of the epoch; beyond it the read fails rather than wrapping.
-    constexpr qint64 maxSeconds = 100'000'000LL * 86'400LL;
-    if (seconds > maxSeconds || seconds < -maxSeconds)
+    if (seconds > kMaxSeconds || seconds < -kMaxSeconds)
         fail(column, table, QStringLiteral("date-time %1 out of range").arg(seconds));
     out = QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
     if (!out.isValid())

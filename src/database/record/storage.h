@@ -27,8 +27,24 @@ SqlValue toSql(const std::optional<T>& v)
 // Whole seconds since the epoch: the milliseconds with the remainder dropped.
 qint64 dateTimeToSeconds(const QDateTime& v);
 
+// The stored form of a value about to be written into the column. A value
+// that would not read back as itself (an invalid or unreadably distant
+// date-time, a real that is not a finite number, which SQLite would store as
+// NULL) is refused with an InvalidDataError naming the table and column.
+SqlValue toStored(const QString& v, const ColumnInfo& column, const char* table);
+SqlValue toStored(qint64 v, const ColumnInfo& column, const char* table);
+SqlValue toStored(double v, const ColumnInfo& column, const char* table);
+SqlValue toStored(bool v, const ColumnInfo& column, const char* table);
+SqlValue toStored(const QDateTime& v, const ColumnInfo& column, const char* table);
+template <typename T>
+SqlValue toStored(const std::optional<T>& v, const ColumnInfo& column, const char* table)
+{
+    return v ? toStored(*v, column, table) : SqlValue{};
+}
+
 // Reads a stored value into a NOT NULL field; the column names the table and
-// column in the error.
+// column in the error. A real that is not a finite number, or a date-time
+// beyond what a date-time holds, fails like a value of the wrong kind.
 void readValue(QString& out, const SqlValue& in, const ColumnInfo& column, const char* table);
 void readValue(qint64& out, const SqlValue& in, const ColumnInfo& column, const char* table);
 void readValue(double& out, const SqlValue& in, const ColumnInfo& column, const char* table);

@@ -1,9 +1,12 @@
 #include "database/sqlite/sqlite_connection.h"
 
 #include "database/record/errors.h"
+#include "util/real_text.h"
 
 #include <QFile>
 #include <sqlite3.h>
+
+#include <cmath>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -236,18 +239,56 @@ bool SqliteConnection::RowView::isNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+void SqliteConnection::RowView::fail(int column, const QString& why) const
+{
+    // The stored column the value came from, or the result's own name for an
+    // expression.
+    const char* table = sqlite3_column_table_name(m_statement, column);
+    const char* name = sqlite3_column_origin_name(m_statement, column);
+    const QString where = table && name ? QString::fromUtf8(table) + QLatin1Char('.') + QString::fromUtf8(name)
+                                        : QString::fromUtf8(sqlite3_column_name(m_statement, column));
+    throw ReadError(QStringLiteral("Could not read %1: %2").arg(where, why));
+}
+
+namespace {
+
+const char* storageClassOf(int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_FLOAT: return "REAL";
+    case SQLITE_TEXT: return "TEXT";
+    case SQLITE_BLOB: return "BLOB";
+    default: return "NULL";
+    }
+}
+
+} // namespace
+
 qint64 SqliteConnection::RowView::integer(int column) const
 {
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type != SQLITE_INTEGER)
+        fail(column, QStringLiteral("expected INTEGER, found %1").arg(QLatin1String(storageClassOf(type))));
     return sqlite3_column_int64(m_statement, column);
 }
 
 double SqliteConnection::RowView::real(int column) const
 {
-    return sqlite3_column_double(m_statement, column);
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+        fail(column, QStringLiteral("expected REAL, found %1").arg(QLatin1String(storageClassOf(type))));
+    const double value = sqlite3_column_double(m_statement, column);
+    if (!std::isfinite(value))
+        fail(column, QStringLiteral("%1 is not a finite number").arg(formatReal(value)));
+    return value;
 }
 
 QByteArrayView SqliteConnection::RowView::text(int column) const
 {
+    const int type = sqlite3_column_type(m_statement, column);
+    if (type != SQLITE_TEXT)
+        fail(column, QStringLiteral("expected TEXT, found %1").arg(QLatin1String(storageClassOf(type))));
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return {bytes, sqlite3_column_bytes(m_statement, column)};
 }

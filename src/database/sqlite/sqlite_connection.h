@@ -34,16 +34,23 @@ public:
     // Runs one statement and returns its rows, read by column name.
     std::vector<ResultRow> select(const QString& sql, const std::vector<SqlValue>& params = {});
     // One row of a statement being stepped, read by column index. Texts are
-    // views into SQLite's buffer, valid until the next row.
+    // views into SQLite's buffer, valid until the next row. The typed reads
+    // never guess: a value of another storage class (NULL included) or a real
+    // that is not a finite number is a ReadError naming the table and column.
     class RowView {
     public:
         explicit RowView(sqlite3_stmt* statement) : m_statement(statement) {}
         bool isNull(int column) const;
+        // INTEGER only.
         qint64 integer(int column) const;
+        // REAL, or an INTEGER as a double.
         double real(int column) const;
+        // TEXT only.
         QByteArrayView text(int column) const;
 
     private:
+        [[noreturn]] void fail(int column, const QString& why) const;
+
         sqlite3_stmt* m_statement;
     };
     // Runs one statement and hands each row to the callback as it is read,
