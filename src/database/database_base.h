@@ -48,7 +48,7 @@ public:
     auto run(F body) -> QCoro::Task<std::invoke_result_t<F&, Session&>>
     {
         auto future = submit<std::invoke_result_t<F&, Session&>>(std::move(body), false);
-        co_return co_await future;
+        co_return co_await takeResult(std::move(future));
     }
     // The same job as a future, for callers that are not coroutines.
     template <typename F>
@@ -61,7 +61,7 @@ public:
     auto transaction(F body) -> QCoro::Task<std::invoke_result_t<F&, Session&>>
     {
         auto future = submit<std::invoke_result_t<F&, Session&>>(std::move(body), true);
-        co_return co_await future;
+        co_return co_await takeResult(std::move(future));
     }
 
     // Shorthands for one statement; each is a job of its own.
@@ -110,6 +110,16 @@ Q_SIGNALS:
 private:
     template <typename R, typename F>
     QFuture<R> submit(F body, bool asTransaction);
+    // Waits for the job, then moves its result out (awaiting the future itself
+    // would copy it: every row of a large read) or rethrows its error.
+    template <typename R>
+    static QCoro::Task<R> takeResult(QFuture<R> future)
+    {
+        QFuture<void> done(future);
+        co_await done;
+        if constexpr (!std::is_void_v<R>)
+            co_return future.takeResult();
+    }
     // Runs one job on the connection's thread: opens the connection on first
     // use, wraps the body in a transaction when asked, and announces changes.
     void execute(const std::function<void(Session&)>& body, bool asTransaction);

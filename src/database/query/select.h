@@ -122,8 +122,10 @@ public:
     {
         const Statement s = statement();
         std::vector<Row> rows;
-        for (const ResultRow& r : connection.select(s.sql, s.params))
-            rows.push_back(m_table->map(r));
+        // Each row becomes its record as it is stepped, without a result row
+        // in between.
+        connection.forEachRow(s.sql, s.params,
+                              [&](const SqliteConnection::RowView& row) { rows.push_back(m_table->map(row)); });
         return rows;
     }
     QSet<QString> readTables() const { return {m_table->actualTableName()}; }

@@ -162,17 +162,22 @@ Companion companionOf(const Row& row)
 
 // ---- result rows to records ------------------------------------------------
 
-template <typename Row>
-Row mapRow(const ResultRow& result, const QString& tablePrefix)
+// A row record from a result row or from a row being stepped: both give
+// positionsOf(table, prefix) (or nullptr: no column at all) and at(position).
+template <typename Row, typename Source>
+Row mapRow(const Source& result, const QString& tablePrefix)
 {
     const TableInfo& table = Row::tableInfo();
+    // Resolved once per result and table; each row then reads by position.
+    const std::vector<int>* positions = result.positionsOf(table, tablePrefix);
     Row row;
     static const SqlValue missing;
     forEachIndexed(row.fields(), [&](size_t i, auto& field) {
-        const ColumnInfo& c = table.columns[i];
-        const QString name = QString::fromUtf8(c.sqlName);
-        const SqlValue* v = result.find(tablePrefix.isEmpty() ? name : tablePrefix + QLatin1Char('.') + name);
-        readValue(field, v ? *v : missing, c, table.sqlName);
+        const int at = positions ? (*positions)[i] : -1;
+        if (at < 0)
+            readValue(field, missing, table.columns[i], table.sqlName);
+        else
+            readValue(field, result.at(at), table.columns[i], table.sqlName);
     });
     return row;
 }

@@ -1,5 +1,6 @@
 #include "database/record/result_row.h"
 
+#include "database/record/column_info.h"
 #include "database/record/errors.h"
 
 namespace norvelle::db {
@@ -13,6 +14,21 @@ namespace {
 }
 
 } // namespace
+
+const std::vector<int>& ResultColumns::positionsOf(const TableInfo& table, const QString& prefix) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const Positions& p : m_positions)
+        if (p.table == &table && p.prefix == prefix)
+            return p.at;
+    std::vector<int> at;
+    at.reserve(table.columns.size());
+    const QString head = prefix.isEmpty() ? QString() : prefix + QLatin1Char('.');
+    for (const ColumnInfo& c : table.columns)
+        at.push_back(indexOf(head + QString::fromUtf8(c.sqlName)));
+    m_positions.push_back({&table, prefix, std::move(at)});
+    return m_positions.back().at;
+}
 
 std::optional<qint64> ResultRow::integer(const QString& name) const
 {
@@ -48,13 +64,13 @@ std::optional<QString> ResultRow::text(const QString& name) const
 
 ResultRow ResultRow::of(std::initializer_list<std::pair<QString, SqlValue>> cells)
 {
-    auto names = std::make_shared<QHash<QString, int>>();
+    QHash<QString, int> names;
     std::vector<SqlValue> values;
     for (const auto& [name, value] : cells) {
-        names->insert(name, int(values.size()));
+        names.insert(name, int(values.size()));
         values.push_back(value);
     }
-    return ResultRow(std::move(names), std::move(values));
+    return ResultRow(std::make_shared<const ResultColumns>(std::move(names)), std::move(values));
 }
 
 } // namespace norvelle::db

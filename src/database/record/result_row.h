@@ -4,17 +4,48 @@
 
 #include <QHash>
 #include <QString>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace norvelle::db {
 
-// One result row of a statement, read by column name. The names are shared by
-// every row of one result.
+struct TableInfo;
+
+// The column names of one result, shared by its rows. Where a table's columns
+// sit in the result is looked up once per result and table, not once per cell.
+class ResultColumns {
+public:
+    explicit ResultColumns(QHash<QString, int> names) : m_names(std::move(names)) {}
+
+    // The position of the column of that name, or -1.
+    int indexOf(const QString& name) const
+    {
+        const auto it = m_names.constFind(name);
+        return it == m_names.cend() ? -1 : *it;
+    }
+    // The position of each column of the table, in declaration order, under
+    // "prefix.sql_name" or, without a prefix, under the bare SQL name; -1
+    // where the result lacks the column.
+    const std::vector<int>& positionsOf(const TableInfo& table, const QString& prefix) const;
+
+private:
+    struct Positions {
+        const TableInfo* table;
+        QString prefix;
+        std::vector<int> at;
+    };
+    QHash<QString, int> m_names;
+    // Rows of one result may be read on several threads.
+    mutable std::mutex m_mutex;
+    mutable std::deque<Positions> m_positions; // stable addresses; one per table read
+};
+
 class ResultRow {
 public:
-    using Names = std::shared_ptr<const QHash<QString, int>>;
+    using Names = std::shared_ptr<const ResultColumns>;
 
     ResultRow() = default;
     ResultRow(Names names, std::vector<SqlValue> values) : m_names(std::move(names)), m_values(std::move(values)) {}
@@ -22,10 +53,14 @@ public:
     // The value under that name, or nullptr when the result has no such column.
     const SqlValue* find(const QString& name) const
     {
-        if (!m_names)
-            return nullptr;
-        auto it = m_names->constFind(name);
-        return it == m_names->cend() ? nullptr : &m_values[size_t(*it)];
+        const int i = m_names ? m_names->indexOf(name) : -1;
+        return i < 0 ? nullptr : &m_values[size_t(i)];
+    }
+    // Where each column of the table sits in this result (see
+    // ResultColumns::positionsOf); nullptr for a row built without names.
+    const std::vector<int>* positionsOf(const TableInfo& table, const QString& prefix) const
+    {
+        return m_names ? &m_names->positionsOf(table, prefix) : nullptr;
     }
     const SqlValue& at(size_t index) const { return m_values.at(index); }
     size_t size() const { return m_values.size(); }

@@ -58,6 +58,16 @@ void keepOwnerOnly(const QString& path)
 #endif
 }
 
+QHash<QString, int> columnNames(sqlite3_stmt* stmt)
+{
+    const int count = sqlite3_column_count(stmt);
+    QHash<QString, int> names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.insert(QString::fromUtf8(sqlite3_column_name(stmt, i)), i);
+    return names;
+}
+
 } // namespace
 
 // Gives a statement back to the connection however the step ended.
@@ -202,9 +212,7 @@ std::vector<ResultRow> SqliteConnection::select(const QString& sql, const std::v
     bind(stmt, params, sql);
 
     const int count = sqlite3_column_count(stmt);
-    auto names = std::make_shared<QHash<QString, int>>();
-    for (int i = 0; i < count; ++i)
-        names->insert(QString::fromUtf8(sqlite3_column_name(stmt, i)), i);
+    const auto names = std::make_shared<const ResultColumns>(columnNames(stmt));
 
     std::vector<ResultRow> rows;
     int rc;
@@ -232,6 +240,23 @@ void SqliteConnection::forEachRow(const QString& sql, const std::vector<SqlValue
         onRow(row);
     if (rc != SQLITE_DONE)
         fail(sql);
+}
+
+const std::vector<int>* SqliteConnection::RowView::positionsOf(const TableInfo& table, const QString& prefix) const
+{
+    if (m_lastTable != &table || m_lastPrefix != prefix) {
+        if (!m_columns)
+            m_columns = std::make_unique<const ResultColumns>(columnNames(m_statement));
+        m_lastPositions = &m_columns->positionsOf(table, prefix);
+        m_lastTable = &table;
+        m_lastPrefix = prefix;
+    }
+    return m_lastPositions;
+}
+
+SqlValue SqliteConnection::RowView::at(int column) const
+{
+    return columnValue(m_statement, column);
 }
 
 bool SqliteConnection::RowView::isNull(int column) const

@@ -40,6 +40,11 @@ public:
     class RowView {
     public:
         explicit RowView(sqlite3_stmt* statement) : m_statement(statement) {}
+        // Where each column of the table sits in the statement's result (see
+        // ResultColumns::positionsOf), resolved once per run of the statement.
+        const std::vector<int>* positionsOf(const TableInfo& table, const QString& prefix) const;
+        // The value as SQLite stores it.
+        SqlValue at(int column) const;
         bool isNull(int column) const;
         // INTEGER only.
         qint64 integer(int column) const;
@@ -52,6 +57,11 @@ public:
         [[noreturn]] void fail(int column, const QString& why) const;
 
         sqlite3_stmt* m_statement;
+        // One thread steps a statement: the last table's positions need no lock.
+        mutable std::unique_ptr<const ResultColumns> m_columns;
+        mutable const TableInfo* m_lastTable = nullptr;
+        mutable QString m_lastPrefix;
+        mutable const std::vector<int>* m_lastPositions = nullptr;
     };
     // Runs one statement and hands each row to the callback as it is read,
     // without building result rows: for sums over many rows.
