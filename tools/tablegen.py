@@ -55,6 +55,7 @@ class Table:
     key: str
     companion: bool
     columns: list = field(default_factory=list)
+    indexes: list = field(default_factory=list)  # (name, [column sql names])
 
     @property
     def table_class(self):
@@ -115,6 +116,11 @@ def parse(path):
             if not tables:
                 raise DeclError(f"{where}: column before any table")
             table = tables[-1]
+            if words[0] == "index":
+                if len(words) < 3:
+                    raise DeclError(f"{where}: expected index <name> <column>...")
+                table.indexes.append((words[1], words[2:]))
+                continue
             sql, kind, null, *rest = words
             if kind not in TYPES or null not in ("null", "notnull"):
                 raise DeclError(f"{where}: bad column line")
@@ -147,6 +153,13 @@ def parse(path):
             raise DeclError(f"{t.sql}: duplicate column")
         if t.key not in names:
             raise DeclError(f"{t.sql}: key {t.key} is no column")
+        for name, columns in t.indexes:
+            for c in columns:
+                if c not in names:
+                    raise DeclError(f"{t.sql}: index {name} names no column {c}")
+    index_names = [name for t in tables for name, _ in t.indexes]
+    if len(set(index_names)) != len(index_names) or set(index_names) & {t.sql for t in tables}:
+        raise DeclError("index names must be unique and differ from table names")
     return tables
 
 
@@ -309,6 +322,14 @@ def emit_source(tables, header_name):
             w(f"    {{{c_string(c.sql)}, {c_string(c.field)}, db::ValueType::{TYPES[c.type][1]}, "
               f"{'true' if c.nullable else 'false'}, {default}, {c.since}, {'true' if c.secret else 'false'}}},")
         w("};")
+        names = [c.sql for c in t.columns]
+        for i, (name, columns) in enumerate(t.indexes):
+            w(f"constexpr int k{t.declared}Index{i}[] = {{{', '.join(str(names.index(c)) for c in columns)}}};")
+        if t.indexes:
+            w(f"constexpr db::IndexInfo k{t.declared}Indexes[] = {{")
+            for i, (name, _) in enumerate(t.indexes):
+                w(f"    {{{c_string(name)}, k{t.declared}Index{i}}},")
+            w("};")
     w("} // namespace")
     w("")
     for t in tables:
@@ -316,8 +337,9 @@ def emit_source(tables, header_name):
         companion = c_string(t.companion_class) if t.companion else "nullptr"
         w(f"const db::TableInfo& {t.declared}::tableInfo()")
         w("{")
+        indexes = f"k{t.declared}Indexes" if t.indexes else "{}"
         w(f"    static const db::TableInfo info{{{c_string(t.sql)}, {c_string(t.declared)}, {c_string(t.row)}, "
-          f"{companion}, {t.since}, k{t.declared}Columns, {key_index}}};")
+          f"{companion}, {t.since}, k{t.declared}Columns, {key_index}, {indexes}}};")
         w("    return info;")
         w("}")
         w("")

@@ -34,7 +34,7 @@ void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTra
         std::unique_ptr<SqliteConnection> connection = m_openConnection();
         // The version check runs before any caller's statement, so nobody sees
         // a half-upgraded schema.
-        runVersionCheck(*connection, schemaVersion(), migration());
+        prepareSchema(*connection, schemaVersion(), migration());
         connection->trackChanges();
         m_connection = std::move(connection);
     }

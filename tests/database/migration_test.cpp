@@ -447,6 +447,33 @@ TEST_F(Migration, AFileAtVersion9RunsNothingButTheVersionRead)
     EXPECT_FALSE(actionRan);
 }
 
+TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
+{
+    // An old file with sales: the upgrade runs first, then the indexes are
+    // built over the rows it holds. The tables are those of a new file.
+    auto c = openFixture(1);
+    db::prepareSchema(*c, 9, db::schemaMigration(allTables()));
+    EXPECT_EQ(userVersion(*c), 9);
+    EXPECT_EQ(schemaShape(*c), freshShape());
+    EXPECT_EQ(dump(*c, u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                       u"ORDER BY name"_qs),
+              (std::vector<std::string>{
+                  "'local_sale_events_by_sequence'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_sequence\" "
+                  "ON \"local_sale_events\" (\"sequence_number\")'|",
+                  "'local_sale_events_by_shift'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_shift\" "
+                  "ON \"local_sale_events\" (\"shift_id\")'|",
+                  "'local_sale_events_by_tenant_sequence'|'local_sale_events'|'CREATE INDEX "
+                  "\"local_sale_events_by_tenant_sequence\" ON \"local_sale_events\" (\"beneficiary_id\", "
+                  "\"sequence_number\")'|"}));
+
+    // Once they exist, an opening changes nothing in the file.
+    const SqlValue schemaCookie = value(*c, u"PRAGMA schema_version;"_qs);
+    const int changes = sqlite3_total_changes(c->handle());
+    db::prepareSchema(*c, 9, db::schemaMigration(allTables()));
+    EXPECT_EQ(value(*c, u"PRAGMA schema_version;"_qs), schemaCookie);
+    EXPECT_EQ(sqlite3_total_changes(c->handle()), changes);
+}
+
 TEST_F(Migration, AVersionAbove9RunsNoStepAndBecomes9)
 {
     auto c = open(u"future.db"_qs);

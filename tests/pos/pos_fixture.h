@@ -10,7 +10,10 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -41,6 +44,37 @@ inline LocalTimestamp saleMoment()
     const QDateTime t(QDate(2025, 3, 1), QTime(14, 5, 9, 123));
     return LocalTimestamp::fromMicrosSinceEpoch(LocalTimestamp::fromDateTime(t).microsSinceEpoch() + 456);
 }
+
+// Counts the rows that statements naming a table stepped through by scanning
+// the whole table, while it lives: a read whose cost grows with the history
+// shows here.
+class FullScanCounter {
+public:
+    FullScanCounter(AppDatabase& db, const char* table) : m_db(db), m_table(table)
+    {
+        await(m_db.run([this](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_PROFILE, &onFinished, this); }));
+    }
+    ~FullScanCounter()
+    {
+        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
+    }
+    int rowsScanned() const { return m_rows; }
+
+private:
+    static int onFinished(unsigned, void* self, void* statement, void*)
+    {
+        auto* counter = static_cast<FullScanCounter*>(self);
+        auto* stmt = static_cast<sqlite3_stmt*>(statement);
+        const int rows = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        if (std::strstr(sqlite3_sql(stmt), counter->m_table))
+            counter->m_rows += rows;
+        return 0;
+    }
+
+    AppDatabase& m_db;
+    const char* m_table;
+    std::atomic<int> m_rows = 0;
+};
 
 class PosFixture : public ::testing::Test {
 protected:

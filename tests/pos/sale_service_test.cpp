@@ -6,6 +6,7 @@
 
 using namespace norvelle;
 using norvelle::testing::await;
+using norvelle::testing::FullScanCounter;
 using norvelle::testing::saleMoment;
 
 namespace norvelle {
@@ -240,6 +241,26 @@ TEST_F(SaleRecording, SequenceNumbersCountPerTenantOrOverAllRows)
     EXPECT_EQ(sell(noTenant), u"POS-POS1-4");
     EXPECT_EQ(sell(emptyTenant), u"POS-POS1-5");
     EXPECT_EQ(noTenant.lastEvent()->beneficiaryId, u"");
+}
+
+TEST_F(SaleRecording, TheNextNumberIsFoundWithoutReadingEverySale)
+{
+    // A history of sales of this tenant, another one and none.
+    addShift(u"sh"_qs, u"t1"_qs);
+    await(db.transaction([](db::Session& s) {
+        for (int n = 1; n <= 60; ++n)
+            s.customStatement(u"INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, sequence_number, "
+                              "invoice_number, shift_id, employee_id, total_amount, payment_method, created_at) "
+                              "VALUES (?1, ?2, 'pos-1', ?3, 'POS', 'old', 'emp', 1.0, 'cash', 0)"_qs,
+                              {QString(n % 3 == 0 ? u"t2"_qs : n % 3 == 1 ? u"t1"_qs : QString()),
+                               QStringLiteral("old-%1").arg(n), qint64(n)});
+    }));
+    SaleService& t1 = service(u"t1"_qs);
+    SaleService& noTenant = service(std::nullopt);
+    FullScanCounter scans(db, "local_sale_events");
+    EXPECT_EQ(await(t1.createSale(cashSale({line(u"p"_qs, 1, 1)}))).invoiceNumber, u"POS-POS1-59");
+    EXPECT_EQ(await(noTenant.createSale(cashSale({line(u"p"_qs, 1, 1)}))).invoiceNumber, u"POS-POS1-61");
+    EXPECT_EQ(scans.rowsScanned(), 0);
 }
 
 TEST_F(SaleRecording, SalesStartedTogetherGetTheirOwnNumbers)

@@ -7,6 +7,7 @@
 
 using namespace norvelle;
 using norvelle::testing::await;
+using norvelle::testing::FullScanCounter;
 
 namespace norvelle {
 void PrintTo(const ShiftReport& r, std::ostream* out)
@@ -70,6 +71,16 @@ TEST_F(Shifts, ReportSumsTheShiftsCompletedSalesPerCurrency)
                                .invoiceCount = 5,
                                .salesByCurrency = {{u"USD"_qs, 3.5}, {u"SDG"_qs, 85.3}}};
     EXPECT_EQ(await(service().generateShiftReport(u"s1"_qs)), expected);
+}
+
+TEST_F(Shifts, ReportReadsOnlyItsOwnShiftsSales)
+{
+    addShift(u"s1"_qs, u"t1"_qs, u"open"_qs, 10.0);
+    for (int n = 1; n <= 40; ++n)
+        addEvent(QStringLiteral("e%1").arg(n), n % 4 == 0 ? u"s1"_qs : u"older"_qs, u"cash"_qs, u"SDG"_qs, 1, 2.0, 0);
+    FullScanCounter scans(db, "local_sale_events");
+    EXPECT_EQ(await(service().generateShiftReport(u"s1"_qs)).invoiceCount, 10);
+    EXPECT_EQ(scans.rowsScanned(), 0);
 }
 
 TEST_F(Shifts, ReportOfAShiftWithoutSalesOrOfNoShift)

@@ -96,6 +96,15 @@ void runVersionCheck(SqliteConnection& connection, int schemaVersion, const Migr
     }
 }
 
+void prepareSchema(SqliteConnection& connection, int schemaVersion, const MigrationStrategy& strategy)
+{
+    runVersionCheck(connection, schemaVersion, strategy);
+    if (strategy.onOpened) {
+        Migrator migrator(connection);
+        strategy.onOpened(migrator);
+    }
+}
+
 QString UpgradeAction::describe() const
 {
     switch (kind) {
@@ -151,6 +160,12 @@ MigrationStrategy schemaMigration(const std::vector<const TableInfo*>& tables)
                                     .arg(from));
         for (const UpgradeAction& action : upgradeActions(tables, from, to))
             action.run(migrator);
+    };
+    strategy.onOpened = [tables](Migrator& migrator) {
+        // An index that exists makes its statement a read of the schema.
+        for (const TableInfo* table : tables)
+            for (const IndexInfo& index : table->indexes)
+                migrator.execute(createIndexStatement(*table, index));
     };
     return strategy;
 }

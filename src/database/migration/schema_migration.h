@@ -39,6 +39,10 @@ private:
 struct MigrationStrategy {
     std::function<void(Migrator&)> onCreate;                    // new file (stored version 0)
     std::function<void(Migrator&, int from, int to)> onUpgrade; // older (or newer!) stored version
+    // Run on every opening after the version check: creates the indexes the
+    // file lacks. Indexes change no row and no file format, so they need no
+    // version of their own.
+    std::function<void(Migrator&)> onOpened;
 };
 
 // Runs on the first statement of every database object, before any caller's
@@ -50,6 +54,10 @@ struct MigrationStrategy {
 // and schema. Throws DatabaseError when the connection is already inside a
 // transaction, since the check must come before any caller's statement.
 void runVersionCheck(SqliteConnection& connection, int schemaVersion, const MigrationStrategy& strategy);
+
+// The version check, then the strategy's onOpened: what a database runs on
+// its connection before any caller's statement.
+void prepareSchema(SqliteConnection& connection, int schemaVersion, const MigrationStrategy& strategy);
 
 // One statement of an upgrade, as derived from the declarations.
 struct UpgradeAction {
@@ -78,6 +86,7 @@ std::vector<UpgradeAction> upgradeActions(const std::vector<const TableInfo*>& t
 // creation order; the upgrade runs upgradeActions(from, to). An upgrade from a
 // version below 1 (a negative user version, which this system never wrote)
 // throws DatabaseError, so the check fails and the file stays as it was.
+// Every opening then creates the declared indexes that are missing.
 MigrationStrategy schemaMigration(const std::vector<const TableInfo*>& tables);
 
 } // namespace norvelle::db

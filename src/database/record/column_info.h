@@ -24,6 +24,13 @@ struct ColumnInfo {
     QString field() const { return QString::fromUtf8(fieldName); }
 };
 
+// An index that a read needs. Indexes change no row and no file format;
+// every opening creates the missing ones after the version check.
+struct IndexInfo {
+    const char* name;
+    std::span<const int> columns; // positions in the table's columns, in index order
+};
+
 struct TableInfo {
     const char* sqlName;
     const char* declaredName;
@@ -32,6 +39,7 @@ struct TableInfo {
     int since;
     std::span<const ColumnInfo> columns;
     int keyIndex;
+    std::span<const IndexInfo> indexes = {};
 
     QString name() const { return QString::fromUtf8(sqlName); }
     const ColumnInfo& key() const { return columns[keyIndex]; }

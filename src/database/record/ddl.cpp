@@ -52,4 +52,13 @@ QString addColumnStatement(const TableInfo& table, const ColumnInfo& column)
         + columnDefinition(column) + QLatin1Char(';');
 }
 
+QString createIndexStatement(const TableInfo& table, const IndexInfo& index)
+{
+    QString out = QLatin1String("CREATE INDEX IF NOT EXISTS ") + quoteIdentifier(QString::fromUtf8(index.name))
+        + QLatin1String(" ON ") + quoteIdentifier(table.name()) + QLatin1String(" (");
+    for (size_t i = 0; i < index.columns.size(); ++i)
+        out += (i ? QLatin1String(", ") : QLatin1String("")) + quoteIdentifier(table.columns[size_t(index.columns[i])].name());
+    return out + QLatin1String(");");
+}
+
 } // namespace norvelle::db

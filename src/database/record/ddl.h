@@ -16,5 +16,7 @@ QString columnDefinition(const ColumnInfo& column);
 QString createTableStatement(const TableInfo& table);
 // ALTER TABLE "t" ADD COLUMN <definition>;
 QString addColumnStatement(const TableInfo& table, const ColumnInfo& column);
+// CREATE INDEX IF NOT EXISTS "name" ON "t" ("a", "b");
+QString createIndexStatement(const TableInfo& table, const IndexInfo& index);
 
 } // namespace norvelle::db
