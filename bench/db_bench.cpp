@@ -1,9 +1,14 @@
 // One sale-shaped transaction (a sale event, four sale lines and a
 // stock-cache upsert) written through the query layer, awaited from the
 // event loop as the services do, against the same statements through the
-// bare SQLite API on the same kind of file.
+// bare SQLite API on the same kind of file: in memory, where the layer's own
+// cost shows, and on the disk, where each commit waits for the disk. Also the
+// hop to the worker and back, and a typed read of many rows.
+//
+// Exits non-zero when a goal is not met.
 
 #include "database/app_database.h"
+#include "support/await_each.h"
 #include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
@@ -13,43 +18,56 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace norvelle;
+using bench::awaitEach;
 
 namespace {
+
+// The folder of a run: in memory, or the temporary folder on the disk.
+enum class Place { Ram, Disk };
+std::unique_ptr<QTemporaryDir> folder(Place place)
+{
+    if (place == Place::Disk)
+        return std::make_unique<QTemporaryDir>();
+    return std::make_unique<QTemporaryDir>(QString::fromStdString(bench::ramFolder()) + QStringLiteral("/norvelle-bench-XXXXXX"));
+}
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 const QDateTime kNow = QDateTime::currentDateTime();
 
-void throughLayer(benchmark::State& state)
+void throughLayer(benchmark::State& state, Place place)
 {
-    QTemporaryDir dir;
-    AppDatabase db(dir.filePath(QStringLiteral("layer.db")));
+    const auto dir = folder(place);
+    AppDatabase db(dir->filePath(QStringLiteral("layer.db")));
     qint64 sequence = 0;
-    for (auto _ : state) {
+    awaitEach(state, [&]() -> QCoro::Task<void> {
         const QString event = newId();
         const qint64 n = ++sequence;
-        auto task = db.transaction([&db, event, n](db::Session& s) {
+        const auto sale = [event, n](db::Session& s) {
             s.insert(LocalSaleEventsCompanion::insert(event, QStringLiteral("pos-1"), n, QStringLiteral("POS-pos1-%1").arg(n),
                                                       QStringLiteral("shift"), QStringLiteral("emp"), 40.0,
                                                       QStringLiteral("cash"), kNow));
             for (int i = 0; i < 4; ++i)
                 s.insert(LocalSaleItemsCompanion::insert(newId(), event, QStringLiteral("p%1").arg(i), 1.0, 10.0, 10.0));
             s.upsert(LocalStockCacheCompanion{.productId = QStringLiteral("p0"), .quantity = -double(n), .lastUpdated = kNow});
-        });
-        QCoro::waitFor(std::move(task));
-    }
+        };
+        co_await db.transaction(sale);
+    });
 }
 
 // The cost of one hop to the worker and back, with no SQL.
 void emptyJob(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    AppDatabase db(dir.filePath(QStringLiteral("hop.db")));
+    const auto dir = folder(Place::Ram);
+    AppDatabase db(dir->filePath(QStringLiteral("hop.db")));
     QCoro::waitFor(db.run([](db::Session&) { return 0; }));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QCoro::waitFor(db.run([](db::Session&) { return 1; })));
+    awaitEach(state, [&]() -> QCoro::Task<void> {
+        const auto job = [](db::Session&) { return 1; };
+        benchmark::DoNotOptimize(co_await db.run(job));
+    });
 }
 
 void check(int rc, sqlite3* db)
@@ -60,16 +78,16 @@ void check(int rc, sqlite3* db)
     }
 }
 
-void bareApi(benchmark::State& state)
+void bareApi(benchmark::State& state, Place place)
 {
-    QTemporaryDir dir;
+    const auto dir = folder(place);
     {
         // Same schema, created the same way.
-        AppDatabase schema(dir.filePath(QStringLiteral("bare.db")));
+        AppDatabase schema(dir->filePath(QStringLiteral("bare.db")));
         QCoro::waitFor(schema.customSelect(QStringLiteral("PRAGMA user_version")));
     }
     sqlite3* db = nullptr;
-    check(sqlite3_open(dir.filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db), db);
+    check(sqlite3_open(dir->filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db), db);
     sqlite3_stmt *begin, *commit, *event, *item, *stock;
     check(sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr), db);
     check(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db);
@@ -132,20 +150,70 @@ void bareApi(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// Every row of a table of 50 000 sale events as records, handed to the
+// awaiting caller or only counted inside the job.
+void typedSelect(benchmark::State& state, bool awaited)
+{
+    constexpr int kRows = 50'000;
+    const auto dir = folder(Place::Ram);
+    AppDatabase db(dir->filePath(QStringLiteral("select.db")));
+    auto fill = db.transaction([](db::Session& s) {
+        for (int n = 1; n <= kRows; ++n)
+            s.customStatement(QStringLiteral("INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, "
+                                             "sequence_number, invoice_number, shift_id, employee_id, total_amount, "
+                                             "payment_method, created_at, table_id) VALUES ('tenant', ?1, 'pos-1', "
+                                             "?2, 'POS-pos1-' || ?2, 'shift', 'emp', 40.0, 'cash', 1740000000, NULL)"),
+                              {QStringLiteral("event-%1").arg(n), qint64(n)});
+    });
+    QCoro::waitFor(std::move(fill));
+    const auto query = db::select(db.localSaleEvents());
+    if (!awaited) {
+        // The read alone, inside the job: no hand-over of the rows.
+        awaitEach(state, [&]() -> QCoro::Task<void> {
+            const auto job = [query](db::Session& s) { return s.get(query).size(); };
+            if (co_await db.run(job) != size_t(kRows))
+                state.SkipWithError("not every row came back");
+        });
+        return;
+    }
+    awaitEach(state, [&]() -> QCoro::Task<void> {
+        const std::vector<LocalSaleEvent> rows = co_await db.get(query);
+        if (rows.size() != size_t(kRows))
+            state.SkipWithError("not every row came back");
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Each commit waits for the disk, whose speed wanders: medians of several
-    // repetitions compare better than one long run each.
-    for (auto [name, fn] : {std::pair{"sale_transaction/bare_sqlite", &bareApi}, {"sale_transaction/query_layer", &throughLayer}})
-        benchmark::RegisterBenchmark(name, fn)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-    benchmark::RegisterBenchmark("worker_round_trip/empty_job", emptyJob)->UseRealTime();
+    // Each commit on the disk waits for it, and its speed wanders: medians of
+    // several repetitions compare better than one long run each.
+    const auto repeated = [](benchmark::internal::Benchmark* b, int times) {
+        b->Repetitions(times)->ReportAggregatesOnly(true)->UseRealTime();
+    };
+    for (auto [place, suffix] : {std::pair{Place::Ram, "ram"}, {Place::Disk, "disk"}}) {
+        const std::string bare = std::string("sale_transaction/bare_sqlite/") + suffix;
+        const std::string layer = std::string("sale_transaction/query_layer/") + suffix;
+        repeated(benchmark::RegisterBenchmark(bare.c_str(), bareApi, place)->MinTime(0.5), 5);
+        repeated(benchmark::RegisterBenchmark(layer.c_str(), throughLayer, place)->MinTime(0.5), 5);
+    }
+    repeated(benchmark::RegisterBenchmark("worker_round_trip/empty_job", emptyJob), 5);
+    for (auto [name, awaited] : {std::pair{"typed_select/50000_sale_events/awaited", true},
+                                 {"typed_select/50000_sale_events/in_job", false}})
+        repeated(benchmark::RegisterBenchmark(name, typedSelect, awaited)->Unit(benchmark::kMillisecond), 3);
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    reporter.printRatio("query layer vs bare SQLite (6-row sale transactions)", "sale_transaction/query_layer",
-                        "sale_transaction/bare_sqlite", 0.9);
-    return 0;
+    bool met = reporter.printRatio("query layer vs bare SQLite, 6-row sale transactions in memory",
+                                   "sale_transaction/query_layer/ram", "sale_transaction/bare_sqlite/ram", 0.9);
+    // On the disk the wait for each commit dominates; shown beside, no goal.
+    reporter.printRatio("query layer vs bare SQLite, 6-row sale transactions on the disk",
+                        "sale_transaction/query_layer/disk", "sale_transaction/bare_sqlite/disk");
+    met = reporter.printTime("one worker round trip", "worker_round_trip/empty_job", 20e-6) && met;
+    std::printf("typed select of 50 000 sale events: %.1f ms awaited, %.1f ms of it in the job\n",
+                reporter.secondsPerIteration("typed_select/50000_sale_events/awaited") * 1e3,
+                reporter.secondsPerIteration("typed_select/50000_sale_events/in_job") * 1e3);
+    return met ? 0 : 1;
 }

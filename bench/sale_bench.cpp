@@ -1,10 +1,17 @@
 // Recording a five-line counter sale through the sale service, on a file that
 // already holds 100 000 sales, against the same reads and rows through the
-// bare SQLite API; and the shift report over 100 000 sales of one shift.
+// bare SQLite API; the same sale on a file without sales and on one with
+// 1 000 000, whose cost must not grow with the history; and the shift report
+// over the 100 000 sales of one shift and over one shift of 500 among
+// 1 000 000 sales. Every file lives in memory, where the cost of the reads
+// shows (on a disk each commit's wait would hide it).
+//
+// Exits non-zero when a goal is not met.
 
 #include "database/app_database.h"
 #include "services/sale_service.h"
 #include "services/shift_service.h"
+#include "support/await_each.h"
 #include "support/ratio_reporter.h"
 #include "util/canonical_json.h"
 #include "util/iso_time.h"
@@ -25,6 +32,8 @@ using namespace norvelle;
 namespace {
 
 constexpr int kSales = 100'000;
+constexpr int kHistory = 1'000'000;
+constexpr int kSalesPerShift = 500;
 const QString kTenant = QStringLiteral("tenant-1");
 const QString kShift = QStringLiteral("bench-shift");
 const QString kHost = QStringLiteral("bench-pos");
@@ -88,15 +97,20 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
-// The file every run starts from: the schema, one open shift and 100 000
-// completed five-line sales in it, written in one bare transaction.
+// A file with the schema as the database creates it.
+void createSchema(const QString& path)
+{
+    AppDatabase schema(path);
+    QCoro::waitFor(schema.customSelect(QStringLiteral("PRAGMA user_version")));
+}
+
+// The file the comparison with the bare API and the big shift's report start
+// from: the schema, one open shift and 100 000 completed five-line sales in
+// it, written in one bare transaction.
 QString seededFile(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("seed.db"));
-    {
-        AppDatabase schema(path);
-        QCoro::waitFor(schema.customSelect(QStringLiteral("PRAGMA user_version")));
-    }
+    createSchema(path);
     Bare bare(path);
     bare.exec("BEGIN");
     sqlite3_stmt* shift = bare.prepare(
@@ -148,23 +162,69 @@ QString seededFile(const QTemporaryDir& dir)
     return path;
 }
 
-struct Seed {
-    QTemporaryDir dir;
-    QString path;
-    int copies = 0;
+// A file whose history holds `sales` completed sales (without lines: nothing
+// that a sale reads looks at them) in closed shifts of 500, then one open
+// shift without sales, written in one bare transaction.
+QString historyFile(const QTemporaryDir& dir, int sales)
+{
+    const QString path = dir.filePath(QStringLiteral("history-%1.db").arg(sales));
+    createSchema(path);
+    Bare bare(path);
+    bare.exec("BEGIN");
+    sqlite3_stmt* shift = bare.prepare(
+        "INSERT INTO local_shifts (beneficiary_id, id, employee_id, device_id, opened_at, opening_balance, status) "
+        "VALUES (?1, ?2, 'emp', 'bench-pos', 1740000000, 100.0, ?3)");
+    sqlite3_stmt* event = bare.prepare(
+        "INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, sequence_number, invoice_number, shift_id, "
+        "employee_id, total_amount, payment_method, base_amount, created_at) VALUES (?1, ?2, 'bench-pos', ?3, "
+        "'POS-BENC-' || ?3, ?4, 'emp', 49.5, 'cash', 49.5, 1740000000 + ?3)");
+    for (int n = 1; n <= sales; ++n) {
+        const QString shiftId = QStringLiteral("history-%1").arg((n - 1) / kSalesPerShift + 1);
+        if ((n - 1) % kSalesPerShift == 0) {
+            bare.text(shift, 1, kTenant);
+            bare.text(shift, 2, shiftId);
+            bare.text(shift, 3, QStringLiteral("closed"));
+            bare.run(shift);
+        }
+        bare.text(event, 1, kTenant);
+        bare.text(event, 2, QStringLiteral("history-event-%1").arg(n));
+        sqlite3_bind_int64(event, 3, n);
+        bare.text(event, 4, shiftId);
+        bare.run(event);
+    }
+    bare.text(shift, 1, kTenant);
+    bare.text(shift, 2, kShift);
+    bare.text(shift, 3, QStringLiteral("open"));
+    bare.run(shift);
+    bare.exec("COMMIT");
+    return path;
+}
 
-    // A fresh copy of the seeded file for one run.
-    QString copy()
+// A copy of a seeded file for one run that writes; removed with the run.
+struct ScratchCopy {
+    QString path;
+    ScratchCopy(const QString& from, const QString& to) : path(to)
     {
-        const QString target = dir.filePath(QStringLiteral("run-%1.db").arg(++copies));
-        if (!QFile::copy(path, target)) {
+        if (!QFile::copy(from, to)) {
             std::fprintf(stderr, "could not copy the seeded database\n");
             std::abort();
         }
-        return target;
     }
+    ScratchCopy(const ScratchCopy&) = delete;
+    ~ScratchCopy() { QFile::remove(path); }
 };
-Seed* g_seed = nullptr;
+
+// The files the runs start from, built once, in memory.
+struct Seeds {
+    QTemporaryDir dir{QString::fromStdString(bench::ramFolder()) + QStringLiteral("/norvelle-sale-bench-XXXXXX")};
+    QString sales = seededFile(dir);       // 100 000 sales of one open shift
+    QString empty = historyFile(dir, 0);   // an open shift, no sale
+    QString history = historyFile(dir, kHistory);
+    int copies = 0;
+
+    ScratchCopy copy(const QString& path) { return {path, dir.filePath(QStringLiteral("run-%1.db").arg(++copies))}; }
+};
+Seeds* g_seeds = nullptr;
 
 std::vector<CartItem> cart()
 {
@@ -186,19 +246,19 @@ SaleRequest request()
                        .exchangeRate = 1.0};
 }
 
-void throughService(benchmark::State& state)
+void throughService(benchmark::State& state, QString Seeds::*seed)
 {
-    auto db = std::make_shared<AppDatabase>(g_seed->copy());
-    auto sales = std::make_shared<SaleService>(db, kTenant,
-                                               [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
-                                               std::make_shared<SystemClock>(), std::make_shared<FixedHostInfo>(kHost));
-    const SaleRequest sale = request();
-    for (auto _ : state) {
-        const SaleResult result = QCoro::waitFor(sales->createSale(sale));
-        if (!result.success) {
-            state.SkipWithError(result.message.value_or(QString()).toStdString().c_str());
-            break;
-        }
+    const auto file = g_seeds->copy(g_seeds->*seed);
+    {
+        auto db = std::make_shared<AppDatabase>(file.path);
+        auto sales = std::make_shared<SaleService>(db, kTenant, [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
+                                                   std::make_shared<SystemClock>(), std::make_shared<FixedHostInfo>(kHost));
+        const SaleRequest sale = request();
+        bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+            const SaleResult result = co_await sales->createSale(sale);
+            if (!result.success)
+                state.SkipWithError(result.message.value_or(QString()).toStdString().c_str());
+        });
     }
 }
 
@@ -206,7 +266,8 @@ void throughService(benchmark::State& state)
 // statement, with the payload built the same way.
 void bareApi(benchmark::State& state)
 {
-    Bare bare(g_seed->copy());
+    const auto file = g_seeds->copy(g_seeds->sales);
+    Bare bare(file.path);
     sqlite3_stmt* begin = bare.prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = bare.prepare("COMMIT");
     sqlite3_stmt* openShift =
@@ -320,16 +381,15 @@ void bareApi(benchmark::State& state)
     }
 }
 
-void shiftReport(benchmark::State& state)
+void shiftReport(benchmark::State& state, QString Seeds::*seed, QString shiftId, int sales)
 {
-    auto shifts = std::make_shared<ShiftService>(std::make_shared<AppDatabase>(g_seed->copy()), kTenant);
-    for (auto _ : state) {
-        const ShiftReport report = QCoro::waitFor(shifts->generateShiftReport(kShift));
-        if (report.invoiceCount != kSales) {
-            state.SkipWithError("the report did not see every sale");
-            break;
-        }
-    }
+    // The report only reads: every run may share the seeded file.
+    auto shifts = std::make_shared<ShiftService>(std::make_shared<AppDatabase>(g_seeds->*seed), kTenant);
+    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+        const ShiftReport report = co_await shifts->generateShiftReport(shiftId);
+        if (report.invoiceCount != sales)
+            state.SkipWithError("the report did not see every sale of the shift");
+    });
 }
 
 } // namespace
@@ -337,28 +397,35 @@ void shiftReport(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Seed seed;
-    seed.path = seededFile(seed.dir);
-    g_seed = &seed;
+    Seeds seeds;
+    g_seeds = &seeds;
 
-    // Each commit waits for the disk, whose speed wanders: medians of several
-    // repetitions compare better than one long run each.
-    for (auto [name, fn] : {std::pair{"create_sale/bare_sqlite", &bareApi}, {"create_sale/sale_service", &throughService}})
-        benchmark::RegisterBenchmark(name, fn)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
-    benchmark::RegisterBenchmark("shift_report/100000_sales", shiftReport)
+    // Medians of several repetitions compare better than one long run each.
+    const auto repeated = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+    };
+    repeated(benchmark::RegisterBenchmark("create_sale/bare_sqlite/100000_sales", bareApi));
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/100000_sales", throughService, &Seeds::sales));
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/0_sales", throughService, &Seeds::empty));
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/1000000_sales", throughService, &Seeds::history));
+    benchmark::RegisterBenchmark("shift_report/100000_sales", shiftReport, &Seeds::sales, kShift, kSales)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("shift_report/500_of_1000000_sales", shiftReport, &Seeds::history,
+                                 QStringLiteral("history-1000"), kSalesPerShift)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0)
         ->UseRealTime();
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    reporter.printRatio("sale service vs bare SQLite (5-line sales on 100 000 recorded)", "create_sale/sale_service",
-                        "create_sale/bare_sqlite", 0.9);
-    const double reportMs = reporter.secondsPerIteration("shift_report/") * 1000.0;
-    if (reportMs > 0)
-        std::printf("shift report over 100 000 sales of one shift: %.1f ms (target < 100 ms: %s)\n", reportMs,
-                    reportMs < 100.0 ? "met" : "NOT met");
-    else
-        std::printf("shift report over 100 000 sales of one shift: not measured\n");
-    return 0;
+    reporter.printRatio("sale service vs bare SQLite (5-line sales on 100 000 recorded)",
+                        "create_sale/sale_service/100000_sales", "create_sale/bare_sqlite/100000_sales", 0.9);
+    bool met = reporter.printSlowdown("a 5-line sale with 1 000 000 sales recorded vs none",
+                                      "create_sale/sale_service/1000000_sales", "create_sale/sale_service/0_sales", 1.5);
+    met = reporter.printTime("shift report over 100 000 sales of one shift", "shift_report/100000_sales", 0.1) && met;
+    met = reporter.printTime("shift report of 500 sales among 1 000 000", "shift_report/500_of_1000000_sales", 0.02)
+        && met;
+    return met ? 0 : 1;
 }

@@ -1,14 +1,34 @@
 #include "support/ratio_reporter.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace norvelle::bench {
+
+namespace {
+
+const char* verdict(bool met) { return met ? "met" : "NOT met"; }
+
+// Human-sized time: µs below a millisecond, ms above.
+std::string timeText(double seconds)
+{
+    char text[32];
+    if (seconds < 1e-3)
+        std::snprintf(text, sizeof text, "%.1f µs", seconds * 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
+    return text;
+}
+
+} // namespace
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-        if (run.iterations > 0)
+        if (run.error_occurred)
+            m_failed.insert(run.benchmark_name());
+        else if (run.iterations > 0)
             m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
 }
 
@@ -25,17 +45,66 @@ double RatioReporter::secondsPerIteration(const std::string& name) const
     return 0.0;
 }
 
-void RatioReporter::printRatio(const std::string& label, const std::string& a, const std::string& b, double target) const
+bool RatioReporter::measured(const std::string& label, const std::vector<std::string>& names) const
+{
+    bool all = true;
+    for (const std::string& name : names)
+        if (secondsPerIteration(name) <= 0)
+            all = false;
+    if (all)
+        return true;
+    // A run that failed fails its goal; one left out by a filter says so.
+    for (const std::string& name : names)
+        for (const std::string& failed : m_failed)
+            if (failed.rfind(name, 0) == 0) {
+                std::printf("%s: %s failed (NOT met)\n", label.c_str(), failed.c_str());
+                return false;
+            }
+    std::printf("%s: not run\n", label.c_str());
+    return true;
+}
+
+bool RatioReporter::printRatio(const std::string& label, const std::string& a, const std::string& b,
+                               std::optional<double> target) const
 {
     const double sa = secondsPerIteration(a);
     const double sb = secondsPerIteration(b);
-    if (sa <= 0 || sb <= 0) {
-        std::printf("%s: not measured\n", label.c_str());
-        return;
-    }
+    if (sa <= 0 || sb <= 0)
+        return measured(label, {a, b});
     const double ratio = sb / sa; // throughput of a over throughput of b
+    if (!target) {
+        std::printf("%s: %.0f/s vs %.0f/s, ratio %.3f\n", label.c_str(), 1.0 / sa, 1.0 / sb, ratio);
+        return true;
+    }
+    const bool met = ratio >= *target;
     std::printf("%s: %.0f/s vs %.0f/s, ratio %.3f (target >= %.2f: %s)\n", label.c_str(), 1.0 / sa, 1.0 / sb, ratio,
-                target, ratio >= target ? "met" : "NOT met");
+                *target, verdict(met));
+    return met;
+}
+
+bool RatioReporter::printSlowdown(const std::string& label, const std::string& a, const std::string& b,
+                                  double limit) const
+{
+    const double sa = secondsPerIteration(a);
+    const double sb = secondsPerIteration(b);
+    if (sa <= 0 || sb <= 0)
+        return measured(label, {a, b});
+    const double factor = sa / sb;
+    const bool met = factor <= limit;
+    std::printf("%s: %s vs %s, %.2f times (limit <= %.2f: %s)\n", label.c_str(), timeText(sa).c_str(),
+                timeText(sb).c_str(), factor, limit, verdict(met));
+    return met;
+}
+
+bool RatioReporter::printTime(const std::string& label, const std::string& name, double limitSeconds) const
+{
+    const double s = secondsPerIteration(name);
+    if (s <= 0)
+        return measured(label, {name});
+    const bool met = s < limitSeconds;
+    std::printf("%s: %s (target < %s: %s)\n", label.c_str(), timeText(s).c_str(), timeText(limitSeconds).c_str(),
+                verdict(met));
+    return met;
 }
 
 bool runBenchmarks(int argc, char** argv, RatioReporter& reporter)
@@ -46,6 +115,16 @@ bool runBenchmarks(int argc, char** argv, RatioReporter& reporter)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return true;
+}
+
+std::string ramFolder()
+{
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error))
+        return "/dev/shm";
+    const std::string fallback = std::filesystem::temp_directory_path().string();
+    std::printf("no /dev/shm: the in-memory figures are measured in %s\n", fallback.c_str());
+    return fallback;
 }
 
 } // namespace norvelle::bench
