@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 using namespace norvelle;
@@ -214,15 +215,31 @@ struct ScratchCopy {
     ~ScratchCopy() { QFile::remove(path); }
 };
 
-// The files the runs start from, built once, in memory.
+// The files the runs start from, each built in memory on first use (a run
+// filtered to some benchmarks builds only theirs).
+enum class Seed {
+    Sales,   // 100 000 sales of one open shift
+    Empty,   // an open shift, no sale
+    History, // 1 000 000 sales in closed shifts of 500, then an open shift
+};
+
 struct Seeds {
     QTemporaryDir dir{QString::fromStdString(bench::ramFolder()) + QStringLiteral("/norvelle-sale-bench-XXXXXX")};
-    QString sales = seededFile(dir);       // 100 000 sales of one open shift
-    QString empty = historyFile(dir, 0);   // an open shift, no sale
-    QString history = historyFile(dir, kHistory);
+    std::map<Seed, QString> built;
     int copies = 0;
 
-    ScratchCopy copy(const QString& path) { return {path, dir.filePath(QStringLiteral("run-%1.db").arg(++copies))}; }
+    const QString& path(Seed seed)
+    {
+        auto it = built.find(seed);
+        if (it == built.end()) {
+            const QString file = seed == Seed::Sales   ? seededFile(dir)
+                               : seed == Seed::Empty ? historyFile(dir, 0)
+                                                     : historyFile(dir, kHistory);
+            it = built.emplace(seed, file).first;
+        }
+        return it->second;
+    }
+    ScratchCopy copy(Seed seed) { return {path(seed), dir.filePath(QStringLiteral("run-%1.db").arg(++copies))}; }
 };
 Seeds* g_seeds = nullptr;
 
@@ -246,9 +263,9 @@ SaleRequest request()
                        .exchangeRate = 1.0};
 }
 
-void throughService(benchmark::State& state, QString Seeds::*seed)
+void throughService(benchmark::State& state, Seed seed)
 {
-    const auto file = g_seeds->copy(g_seeds->*seed);
+    const auto file = g_seeds->copy(seed);
     {
         auto db = std::make_shared<AppDatabase>(file.path);
         auto sales = std::make_shared<SaleService>(db, kTenant, [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
@@ -266,7 +283,7 @@ void throughService(benchmark::State& state, QString Seeds::*seed)
 // statement, with the payload built the same way.
 void bareApi(benchmark::State& state)
 {
-    const auto file = g_seeds->copy(g_seeds->sales);
+    const auto file = g_seeds->copy(Seed::Sales);
     Bare bare(file.path);
     sqlite3_stmt* begin = bare.prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = bare.prepare("COMMIT");
@@ -381,10 +398,10 @@ void bareApi(benchmark::State& state)
     }
 }
 
-void shiftReport(benchmark::State& state, QString Seeds::*seed, QString shiftId, int sales)
+void shiftReport(benchmark::State& state, Seed seed, QString shiftId, int sales)
 {
     // The report only reads: every run may share the seeded file.
-    auto shifts = std::make_shared<ShiftService>(std::make_shared<AppDatabase>(g_seeds->*seed), kTenant);
+    auto shifts = std::make_shared<ShiftService>(std::make_shared<AppDatabase>(g_seeds->path(seed)), kTenant);
     bench::awaitEach(state, [&]() -> QCoro::Task<void> {
         const ShiftReport report = co_await shifts->generateShiftReport(shiftId);
         if (report.invoiceCount != sales)
@@ -405,14 +422,14 @@ int main(int argc, char** argv)
         b->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
     };
     repeated(benchmark::RegisterBenchmark("create_sale/bare_sqlite/100000_sales", bareApi));
-    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/100000_sales", throughService, &Seeds::sales));
-    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/0_sales", throughService, &Seeds::empty));
-    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/1000000_sales", throughService, &Seeds::history));
-    benchmark::RegisterBenchmark("shift_report/100000_sales", shiftReport, &Seeds::sales, kShift, kSales)
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/100000_sales", throughService, Seed::Sales));
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/0_sales", throughService, Seed::Empty));
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/1000000_sales", throughService, Seed::History));
+    benchmark::RegisterBenchmark("shift_report/100000_sales", shiftReport, Seed::Sales, kShift, kSales)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("shift_report/500_of_1000000_sales", shiftReport, &Seeds::history,
+    benchmark::RegisterBenchmark("shift_report/500_of_1000000_sales", shiftReport, Seed::History,
                                  QStringLiteral("history-1000"), kSalesPerShift)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0)

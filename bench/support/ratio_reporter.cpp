@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace norvelle::bench {
 
@@ -109,6 +111,13 @@ bool RatioReporter::printTime(const std::string& label, const std::string& name,
 
 bool runBenchmarks(int argc, char** argv, RatioReporter& reporter)
 {
+    // The repetitions of the runs that are compared take turns, so that a
+    // machine busy with other work slows both alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return false;

@@ -5,14 +5,18 @@
 namespace norvelle::db {
 
 DatabaseBase::DatabaseBase(ConnectionFactory openConnection, Threading threading)
-    : m_openConnection(std::move(openConnection)), m_threading(threading)
+    : m_openConnection(std::move(openConnection)),
+      m_threading(threading),
+      m_resumer(new QObject, [](QObject* resumer) {
+          // The last job to let go of it may run on the worker.
+          if (resumer->thread() == QThread::currentThread())
+              delete resumer;
+          else
+              resumer->deleteLater();
+      })
 {
-    if (m_threading == Threading::Background) {
-        m_pool = std::make_unique<QThreadPool>();
-        m_pool->setMaxThreadCount(1);
-        // A recycled thread would hand the handle to another thread.
-        m_pool->setExpiryTimeout(-1);
-    }
+    if (m_threading == Threading::Background)
+        m_worker = std::make_unique<JobThread>();
 }
 
 DatabaseBase::~DatabaseBase()
@@ -22,13 +26,13 @@ DatabaseBase::~DatabaseBase()
 
 void DatabaseBase::post(std::function<void()> job)
 {
-    if (m_pool)
-        m_pool->start(std::move(job));
+    if (m_worker)
+        m_worker->post(std::move(job));
     else
         job();
 }
 
-void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTransaction)
+void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTransaction, QSet<QString>* changed)
 {
     if (!m_connection) {
         std::unique_ptr<SqliteConnection> connection = m_openConnection();
@@ -47,19 +51,23 @@ void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTra
     } catch (...) {
         // Statements that ran in autocommit before the failure did change
         // their tables; a rolled-back transaction has already forgotten its own.
-        announceChanges();
+        announceChanges(changed);
         throw;
     }
-    announceChanges();
+    announceChanges(changed);
 }
 
-void DatabaseBase::announceChanges()
+void DatabaseBase::announceChanges(QSet<QString>* changed)
 {
     if (!m_connection || m_connection->inTransaction())
         return;
-    QSet<QString> changed = m_connection->takeChangedTables();
-    if (!changed.isEmpty())
-        announce(std::move(changed));
+    QSet<QString> tables = m_connection->takeChangedTables();
+    if (tables.isEmpty())
+        return;
+    if (changed)
+        changed->unite(tables);
+    else
+        announce(std::move(tables));
 }
 
 void DatabaseBase::announce(QSet<QString> tables)
@@ -107,8 +115,8 @@ void DatabaseBase::close()
     m_closed = true;
     // The handle is closed on the thread that owns it, after queued jobs.
     post([this] { m_connection.reset(); });
-    if (m_pool)
-        m_pool->waitForDone();
+    if (m_worker)
+        m_worker->waitForDone();
 }
 
 } // namespace norvelle::db

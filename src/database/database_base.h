@@ -1,16 +1,20 @@
 #pragma once
 
+#include "database/job_thread.h"
 #include "database/migration/schema_migration.h"
 #include "database/query/session.h"
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QSet>
-#include <QThreadPool>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+#include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,8 +51,8 @@ public:
     template <typename F>
     auto run(F body) -> QCoro::Task<std::invoke_result_t<F&, Session&>>
     {
-        auto future = submit<std::invoke_result_t<F&, Session&>>(std::move(body), false);
-        co_return co_await takeResult(std::move(future));
+        Job<std::invoke_result_t<F&, Session&>, F> job(this, std::move(body), false);
+        co_return co_await job;
     }
     // The same job as a future, for callers that are not coroutines.
     template <typename F>
@@ -60,8 +64,8 @@ public:
     template <typename F>
     auto transaction(F body) -> QCoro::Task<std::invoke_result_t<F&, Session&>>
     {
-        auto future = submit<std::invoke_result_t<F&, Session&>>(std::move(body), true);
-        co_return co_await takeResult(std::move(future));
+        Job<std::invoke_result_t<F&, Session&>, F> job(this, std::move(body), true);
+        co_return co_await job;
     }
 
     // Shorthands for one statement; each is a job of its own.
@@ -108,31 +112,121 @@ Q_SIGNALS:
     void tablesUpdated(const QSet<QString>& tables);
 
 private:
+    // What a job gave: its value, or the error its caller receives.
+    template <typename R>
+    struct Outcome {
+        std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
+        std::exception_ptr error;
+        QSet<QString> changed; // tables to announce, when the awaiter announces them
+    };
+    template <typename R, typename F>
+    class Job;
+
     template <typename R, typename F>
     QFuture<R> submit(F body, bool asTransaction);
-    // Waits for the job, then moves its result out (awaiting the future itself
-    // would copy it: every row of a large read) or rethrows its error.
-    template <typename R>
-    static QCoro::Task<R> takeResult(QFuture<R> future)
-    {
-        QFuture<void> done(future);
-        co_await done;
-        if constexpr (!std::is_void_v<R>)
-            co_return future.takeResult();
-    }
+    // Runs the body on the connection's thread and fills the outcome with its
+    // value or the error it threw. The changed tables are announced, or left
+    // in the outcome when `keepChanges` is set.
+    template <typename R, typename F>
+    void perform(F& body, bool asTransaction, Outcome<R>& outcome, bool keepChanges);
     // Runs one job on the connection's thread: opens the connection on first
-    // use, wraps the body in a transaction when asked, and announces changes.
-    void execute(const std::function<void(Session&)>& body, bool asTransaction);
-    void announceChanges();
+    // use, wraps the body in a transaction when asked, and announces changes,
+    // or hands them to `changed` for the caller to announce.
+    void execute(const std::function<void(Session&)>& body, bool asTransaction, QSet<QString>* changed = nullptr);
+    void announceChanges(QSet<QString>* changed);
     void post(std::function<void()> job);
     void announce(QSet<QString> tables);
 
     ConnectionFactory m_openConnection;
     Threading m_threading;
-    std::unique_ptr<QThreadPool> m_pool; // one thread, kept for the connection's life
+    // Lives in the database's thread and resumes awaiting coroutines there;
+    // shared with pending jobs so that a job finishing after the database is
+    // gone still resumes its caller.
+    std::shared_ptr<QObject> m_resumer;
+    std::unique_ptr<JobThread> m_worker; // one thread, kept for the connection's life
     std::unique_ptr<SqliteConnection> m_connection; // touched only by the job thread
     bool m_closed = false;
 };
+
+// A job awaited by a coroutine. The worker fills the outcome and, with one
+// posted event, announces the changed tables and resumes the coroutine on the
+// database's thread; awaiting a QFuture instead costs a watcher object and
+// several events per job, which is most of a short job's time. Whichever of
+// the worker and the awaiter comes second resumes the coroutine, so a job
+// that finished before the coroutine suspended (always, in the calling
+// thread) goes on at once and its changes are announced as other jobs' are.
+template <typename R, typename F>
+class DatabaseBase::Job {
+public:
+    Job(DatabaseBase* database, F body, bool asTransaction)
+        : m_database(database), m_state(std::make_shared<State>(database, std::move(body), asTransaction))
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> waiting)
+    {
+        if (m_database->m_closed) {
+            m_state->outcome.error = std::make_exception_ptr(DatabaseError(QStringLiteral("The database is closed")));
+            return false;
+        }
+        m_state->waiting = waiting;
+        m_database->post([database = m_database, state = m_state, resumer = m_database->m_resumer] {
+            database->perform<R>(state->body, state->asTransaction, state->outcome, true);
+            QSet<QString> changed = std::move(state->outcome.changed);
+            if (!state->claimed.exchange(true)) {
+                if (!changed.isEmpty())
+                    database->announce(std::move(changed));
+                return;
+            }
+            // The event holds the resumer too: it must outlive its delivery.
+            QMetaObject::invokeMethod(
+                resumer.get(),
+                [state, changed = std::move(changed), resumer] {
+                    if (!changed.isEmpty() && state->database)
+                        Q_EMIT state->database->tablesUpdated(changed);
+                    state->waiting.resume();
+                },
+                Qt::QueuedConnection);
+        });
+        return !m_state->claimed.exchange(true);
+    }
+    R await_resume()
+    {
+        if (m_state->outcome.error)
+            std::rethrow_exception(m_state->outcome.error);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*m_state->outcome.value);
+    }
+
+private:
+    struct State {
+        State(DatabaseBase* d, F b, bool t) : database(d), body(std::move(b)), asTransaction(t) {}
+        QPointer<DatabaseBase> database; // gone when the database was destroyed meanwhile
+        F body;
+        bool asTransaction;
+        Outcome<R> outcome;
+        std::coroutine_handle<> waiting;
+        std::atomic<bool> claimed = false;
+    };
+    DatabaseBase* m_database;
+    std::shared_ptr<State> m_state;
+};
+
+template <typename R, typename F>
+void DatabaseBase::perform(F& body, bool asTransaction, Outcome<R>& outcome, bool keepChanges)
+{
+    QSet<QString>* changed = keepChanges ? &outcome.changed : nullptr;
+    try {
+        if constexpr (std::is_void_v<R>)
+            execute([&](Session& s) { body(s); }, asTransaction, changed);
+        else
+            execute([&](Session& s) { outcome.value.emplace(body(s)); }, asTransaction, changed);
+    } catch (...) {
+        // The caller receives the exception itself, of whatever type.
+        outcome.error = std::current_exception();
+    }
+}
 
 template <typename R, typename F>
 QFuture<R> DatabaseBase::submit(F body, bool asTransaction)
@@ -146,19 +240,12 @@ QFuture<R> DatabaseBase::submit(F body, bool asTransaction)
         return future;
     }
     post([this, promise, body = std::move(body), asTransaction]() mutable {
-        try {
-            if constexpr (std::is_void_v<R>) {
-                execute([&](Session& s) { body(s); }, asTransaction);
-            } else {
-                std::optional<R> result;
-                execute([&](Session& s) { result.emplace(body(s)); }, asTransaction);
-                promise->addResult(std::move(*result));
-            }
-        } catch (...) {
-            // The future keeps the exception itself, of whatever type, and
-            // the awaiting side rethrows that very object.
-            promise->setException(std::current_exception());
-        }
+        Outcome<R> outcome;
+        perform<R>(body, asTransaction, outcome, false);
+        if (outcome.error)
+            promise->setException(outcome.error);
+        else if constexpr (!std::is_void_v<R>)
+            promise->addResult(std::move(*outcome.value));
         promise->finish();
     });
     return future;

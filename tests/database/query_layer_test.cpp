@@ -324,3 +324,29 @@ TEST_F(QueryLayer, OnlyTheWorkerThreadTouchesTheHandle)
     EXPECT_EQ(threads.size(), 1u);
     EXPECT_NE(*threads.begin(), QThread::currentThread());
 }
+
+TEST_F(QueryLayer, AWriteIsAnnouncedBeforeItsAwaiterGoesOn)
+{
+    std::vector<QSet<QString>> announced;
+    QObject::connect(&db, &DatabaseBase::tablesUpdated, [&](const QSet<QString>& tables) { announced.push_back(tables); });
+    await(db.insert(LocalCategoriesCompanion::insert(u"c"_qs, u"n"_qs, kT0)));
+    EXPECT_EQ(announced, (std::vector<QSet<QString>>{{u"local_categories"_qs}}));
+    await(db.transaction([](Session& s) { s.insert(LocalCategoriesCompanion::insert(u"d"_qs, u"n"_qs, kT0)); }));
+    EXPECT_EQ(announced.size(), 2u);
+    // A read announces nothing.
+    await(db.get(select(db.localCategories())));
+    EXPECT_EQ(announced.size(), 2u);
+}
+
+TEST(QueryLayerLifetime, AJobResumesItsCallerEvenWhenTheDatabaseIsDestroyedMeanwhile)
+{
+    QTemporaryDir dir;
+    auto database = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("gone.db")));
+    const auto slow = [](Session&) {
+        QThread::msleep(50);
+        return 7;
+    };
+    auto task = database->run(slow);
+    database.reset(); // waits for the job, which is done before its caller resumes
+    EXPECT_EQ(await(std::move(task)), 7);
+}

@@ -79,12 +79,12 @@ QString insertSql(const TableInfo& table, const ColumnValues& values, InsertMode
     return *cache.insert(key, buildInsert(table, values, mode));
 }
 
-std::vector<SqlValue> boundValues(const ColumnValues& values)
+std::vector<SqlValue> boundValues(ColumnValues&& values)
 {
     std::vector<SqlValue> out;
     out.reserve(values.size());
-    for (const ColumnValue& v : values)
-        out.push_back(v.value);
+    for (ColumnValue& v : values)
+        out.push_back(std::move(v.value));
     return out;
 }
 

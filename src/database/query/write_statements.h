@@ -20,6 +20,7 @@ enum class InsertMode {
 // The SQL with ?1…?N in the order of the values.
 QString insertSql(const TableInfo& table, const ColumnValues& values, InsertMode mode);
 
-std::vector<SqlValue> boundValues(const ColumnValues& values);
+// The values in order, taken out of the columns.
+std::vector<SqlValue> boundValues(ColumnValues&& values);
 
 } // namespace norvelle::db

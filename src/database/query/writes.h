@@ -16,8 +16,9 @@ namespace norvelle::db {
 template <typename Companion>
 void insertRow(SqliteConnection& connection, const Companion& companion, InsertMode mode = InsertMode::Insert)
 {
-    const ColumnValues values = checkedColumns(companion, true);
-    connection.execute(insertSql(Companion::tableInfo(), values, mode), boundValues(values));
+    ColumnValues values = checkedColumns(companion, true);
+    const QString sql = insertSql(Companion::tableInfo(), values, mode);
+    connection.execute(sql, boundValues(std::move(values)));
 }
 
 // UPDATE "t" SET <present columns> [WHERE …]

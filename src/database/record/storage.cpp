@@ -71,8 +71,25 @@ SqlValue toSql(const QDateTime& v) { return dateTimeToSeconds(v); }
 
 qint64 dateTimeToSeconds(const QDateTime& v)
 {
+    // A local date-time finds its instant through the C library's mktime,
+    // which looks at the time-zone file on every call; a sale writes the
+    // same moment into several rows, so the last answer is kept. Equal local
+    // date-times (same wall time and daylight-saving state) are the same
+    // instant.
+    thread_local QDateTime lastLocal;
+    thread_local qint64 lastMSecs = 0;
+    qint64 msecs;
+    if (v.timeSpec() == Qt::LocalTime && lastLocal.isValid() && v == lastLocal) {
+        msecs = lastMSecs;
+    } else {
+        msecs = v.toMSecsSinceEpoch();
+        if (v.timeSpec() == Qt::LocalTime) {
+            lastLocal = v;
+            lastMSecs = msecs;
+        }
+    }
     // Integer division drops the fraction, as the stored form requires.
-    return v.toMSecsSinceEpoch() / 1000;
+    return msecs / 1000;
 }
 
 void readValue(QString& out, const SqlValue& in, const ColumnInfo& column, const char* table)
@@ -116,7 +133,17 @@ void readValue(QDateTime& out, const SqlValue& in, const ColumnInfo& column, con
     const qint64 seconds = integerOf(in, column, table);
     if (seconds > kMaxSeconds || seconds < -kMaxSeconds)
         fail(column, table, QStringLiteral("date-time %1 out of range").arg(seconds));
+    // Finding the local time asks the C library, which looks at the time-zone
+    // file on every call; rows read together often hold the same moment.
+    thread_local qint64 lastSeconds = 0;
+    thread_local QDateTime lastRead;
+    if (lastRead.isValid() && seconds == lastSeconds) {
+        out = lastRead;
+        return;
+    }
     out = QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
+    lastSeconds = seconds;
+    lastRead = out;
     if (!out.isValid())
         fail(column, table, QStringLiteral("date-time %1 out of range").arg(seconds));
 }

@@ -2,6 +2,9 @@
 
 #include "database/record/errors.h"
 
+#include <QVarLengthArray>
+#include <functional>
+
 namespace norvelle::db {
 
 const SqlValue* ColumnValues::find(QStringView sqlName) const
@@ -23,13 +26,16 @@ QString VerificationResult::describe(const QString& companionText) const
 VerificationResult validateColumns(const TableInfo& table, const ColumnValues& values, bool isInserting)
 {
     VerificationResult result;
+    // Each value's column points into the table's columns: one pass sorts the
+    // values by position.
+    const ColumnInfo* first = table.columns.data();
+    const ColumnInfo* last = first + table.columns.size();
+    QVarLengthArray<const SqlValue*, 32> byPosition(qsizetype(table.columns.size()), nullptr);
+    for (const ColumnValue& v : values)
+        if (std::less_equal<>()(first, v.column) && std::less<>()(v.column, last)) // not rowid
+            byPosition[v.column - first] = &v.value;
     for (const ColumnInfo& column : table.columns) {
-        const SqlValue* value = nullptr;
-        for (const ColumnValue& v : values)
-            if (v.column == &column) {
-                value = &v.value;
-                break;
-            }
+        const SqlValue* value = byPosition[&column - first];
         if (value) {
             if (isNull(*value) && !column.nullable)
                 result.add(column.field(), QString::fromUtf8(kNotNullableFailure));
