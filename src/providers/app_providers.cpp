@@ -95,7 +95,10 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
       tenantBackupService(Provider<std::shared_ptr<TenantBackupService>>::lazy(
           scope, u"tenantBackupService"_qs, [] { return std::make_shared<TenantBackupService>(); })),
       notificationService(Provider<std::shared_ptr<NotificationService>>::lazy(
-          scope, u"notificationService"_qs, [] { return std::make_shared<NotificationService>(); })),
+          scope, u"notificationService"_qs,
+          [this] {
+              return std::make_shared<NotificationService>(database.read(), m_platform.newId, m_platform.clock);
+          })),
       printerService(Provider<std::shared_ptr<PrinterService>>::lazy(
           scope, u"printerService"_qs,
           [this] {

@@ -51,6 +51,7 @@ struct GraphFixture {
             {u"tenantBootstrapService"_qs, g.tenantBootstrapService.read()},
             {u"vendorRegistryService"_qs, g.vendorRegistryService.read()},
             {u"syncService"_qs, g.syncService.read()},
+            {u"notificationService"_qs, g.notificationService.read()},
             {u"shiftService"_qs, g.shiftService.read()},
             {u"currentShift"_qs, g.currentShift.read()},
             {u"saleService"_qs, g.saleService.read()},
