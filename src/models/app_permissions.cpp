@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iterator>
+
 namespace norvelle {
 
 namespace {
@@ -26,6 +28,23 @@ constexpr Permission kPermissions[] = {
     {"pos.restaurant.manage", "إدارة مخزن المواد الأولية (الشاملة)"},
 };
 
+static_assert(std::size(kPermissions) == std::tuple_size_v<PermissionFlags>);
+
+// The texts of a stored list, or none when it grants nothing.
+std::optional<QStringList> readList(const QString& permissionsJson)
+{
+    const nlohmann::json list = nlohmann::json::parse(permissionsJson.toStdString(), nullptr, false);
+    if (!list.is_array())
+        return std::nullopt;
+    QStringList codes;
+    for (const auto& item : list) {
+        if (!item.is_string())
+            return std::nullopt; // one element of another kind makes the whole list unreadable
+        codes << QString::fromStdString(item.get<std::string>());
+    }
+    return codes;
+}
+
 } // namespace
 
 const QStringList& AppPermissions::all()
@@ -47,23 +66,36 @@ QString AppPermissions::getLabel(const QString& code)
     return code;
 }
 
+PermissionFlags AppPermissions::flagsOf(const QString& permissionsJson)
+{
+    PermissionFlags flags{};
+    const auto codes = readList(permissionsJson);
+    if (!codes)
+        return flags;
+    const QStringList& known = all();
+    for (size_t i = 0; i < flags.size(); ++i)
+        flags[i] = codes->contains(known[qsizetype(i)]);
+    return flags;
+}
+
+QStringList AppPermissions::codesOf(const PermissionFlags& flags)
+{
+    QStringList codes;
+    const QStringList& known = all();
+    for (size_t i = 0; i < flags.size(); ++i)
+        if (flags[i])
+            codes << known[qsizetype(i)];
+    return codes;
+}
+
 bool hasPermission(const std::optional<LocalEmployee>& user, const QString& code)
 {
     if (!user)
         return false;
     if (user->role == u"admin")
         return true;
-    const nlohmann::json list = nlohmann::json::parse(user->permissionsJson.toStdString(), nullptr, false);
-    if (!list.is_array())
-        return false;
-    bool granted = false;
-    for (const auto& item : list) {
-        if (!item.is_string())
-            return false; // one element of another kind makes the whole list unreadable
-        if (QString::fromStdString(item.get<std::string>()) == code)
-            granted = true;
-    }
-    return granted;
+    const auto codes = readList(user->permissionsJson);
+    return codes && codes->contains(code);
 }
 
 } // namespace norvelle
