@@ -2,7 +2,7 @@
 #include "screens/splash/splash_screen.h"
 #include "support/screenshots.h"
 #include "support/test_app.h"
-#include "widgets/progress_button.h"
+#include "ui/progress_button.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

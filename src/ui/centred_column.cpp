@@ -1,4 +1,4 @@
-#include "widgets/centred_column.h"
+#include "ui/centred_column.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

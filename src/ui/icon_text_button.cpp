@@ -1,6 +1,6 @@
-#include "widgets/icon_text_button.h"
+#include "ui/icon_text_button.h"
 
-#include "app/app_theme.h"
+#include "ui/app_theme.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

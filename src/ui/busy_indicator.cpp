@@ -1,6 +1,6 @@
-#include "widgets/busy_indicator.h"
+#include "ui/busy_indicator.h"
 
-#include "app/app_colors.h"
+#include "ui/app_colors.h"
 
 #include <QIconEngine>
 #include <QPainter>

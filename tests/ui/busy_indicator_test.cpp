@@ -1,5 +1,5 @@
-#include "widgets/busy_indicator.h"
-#include "widgets/progress_button.h"
+#include "ui/busy_indicator.h"
+#include "ui/progress_button.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "widgets/snack_bar_host.h"
+#include "ui/snack_bar_host.h"
 
-#include "app/app_colors.h"
+#include "ui/app_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

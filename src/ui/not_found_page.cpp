@@ -1,4 +1,4 @@
-#include "app/not_found_page.h"
+#include "ui/not_found_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "app/app_theme.h"
+#include "ui/app_theme.h"
 
-#include "app/app_colors.h"
-#include "app/ui_fonts.h"
+#include "ui/app_colors.h"
+#include "ui/ui_fonts.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,7 +1,7 @@
-#include "widgets/icon_button.h"
+#include "ui/icon_button.h"
 
-#include "app/app_colors.h"
-#include "app/app_theme.h"
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
 
 #include <QToolButton>
 

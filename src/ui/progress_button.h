@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/icon_text_button.h"
+#include "ui/icon_text_button.h"
 
 #include <QIcon>
 

@@ -1,7 +1,7 @@
-#include "widgets/progress_button.h"
+#include "ui/progress_button.h"
 
-#include "app/app_colors.h"
-#include "widgets/busy_indicator.h"
+#include "ui/app_colors.h"
+#include "ui/busy_indicator.h"
 
 namespace norvelle {
 

@@ -1,7 +1,7 @@
-#include "app/app_router.h"
+#include "ui/app_router.h"
 
-#include "app/not_found_page.h"
-#include "app/route_argument.h"
+#include "ui/not_found_page.h"
+#include "ui/route_argument.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "app/placeholder_screen.h"
+#include "ui/placeholder_screen.h"
 
-#include "app/app_theme.h"
-#include "widgets/icon_button.h"
+#include "ui/app_theme.h"
+#include "ui/icon_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

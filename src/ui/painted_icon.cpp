@@ -1,4 +1,4 @@
-#include "widgets/painted_icon.h"
+#include "ui/painted_icon.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>

@@ -1,4 +1,4 @@
-#include "app/responsive.h"
+#include "ui/responsive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "widgets/labeled_field.h"
+#include "ui/labeled_field.h"
 
-#include "app/app_colors.h"
-#include "app/app_theme.h"
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
 
 #include <QEvent>
 #include <QLabel>

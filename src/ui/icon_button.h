@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/painted_icon.h"
+#include "ui/painted_icon.h"
 
 class QToolButton;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "app/ui_fonts.h"
+#include "ui/ui_fonts.h"
 
 #include <QDebug>
 #include <QFontDatabase>
