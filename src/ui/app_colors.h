@@ -29,6 +29,8 @@ inline constexpr QRgb warning = 0xFFF59E0B;
 inline constexpr int selectionAlpha = 89;
 // Status boxes are filled with their colour at 10 % opacity.
 inline constexpr int fillAlpha = 26;
+// A dialog dims the window under it with the background at 60 % opacity.
+inline constexpr int scrimAlpha = 153;
 
 // Behind the camera view of the QR scanner.
 inline constexpr QRgb cameraBackdrop = 0xFF000000;

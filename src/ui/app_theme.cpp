@@ -62,6 +62,9 @@ QString cssColour(const QColor& colour)
 // The style sheet, written with @names that stand for the palette's colours.
 const char* const styleSheetTemplate = R"css(
 QDialog, QMessageBox { background-color: @surface; border: 1px solid @outline; }
+QDialog[role="dialogSheet"] { background-color: transparent; border: none; }
+QFrame[role="dialogPanel"] { background-color: @surface; border: 1px solid @outline; border-radius: 16px; }
+QFrame[role="dialogPanel"] QLabel { border: none; background: transparent; }
 
 QLabel[role="muted"] { color: @muted; font-size: 10pt; }
 QLabel[role="dialogTitle"] { font-size: 20pt; font-weight: bold; }
@@ -81,6 +84,8 @@ QPushButton[role="outlined"] {
     background-color: transparent; color: @text; border: 1px solid @outline; font-size: 11pt;
 }
 QPushButton[role="outlined"]:disabled { color: @muted; }
+QPushButton[role="destructive"] { background-color: @error; color: @background; }
+QPushButton[role="destructive"]:disabled { background-color: @raised; color: @disabledButtonText; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
     background-color: @surface; color: @text; border: 1px solid @outline; border-radius: 8px;
@@ -95,8 +100,17 @@ QDoubleSpinBox:disabled, QDateEdit:disabled, QComboBox:disabled { color: @muted;
 QComboBox QAbstractItemView { background-color: @surface; border: 1px solid @outline; selection-color: @primary; }
 
 QFrame[role="card"] { background-color: @surface; border: 1px solid @outline; border-radius: 12px; }
+QFrame[role="card"] QLabel { border: none; background: transparent; }
+QLabel[role="cardTitle"] { font-size: 14pt; font-weight: bold; }
+QTableView[role="table"] { background-color: @surface; border: none; gridline-color: @outline; }
+QTableView[role="table"] QHeaderView::section {
+    background-color: @surface; color: @muted; border: none; border-bottom: 1px solid @outline; padding: 6px 10px;
+}
 QFrame[role="divider"] { background-color: @outline; border: none; max-height: 1px; }
-QFrame[role="snackBar"] { border: none; border-radius: 8px; }
+QFrame[role="snackBar"], QWidget[role="snackBar"] { border: none; border-radius: 8px; }
+QWidget[role="snackBar"][kind="success"] { background-color: @primary; }
+QWidget[role="snackBar"][kind="error"] { background-color: @error; }
+QWidget[role="snackBar"][kind="warning"] { background-color: @warning; }
 QFrame[role="successBox"] { border: 1px solid @primary; border-radius: 10px; background-color: @successFill; }
 QFrame[role="successBox"] QLabel { color: @primary; border: none; background: transparent; }
 QFrame[role="warningBox"] { border: 1px solid @warning; border-radius: 10px; background-color: @warningFill; }
@@ -106,7 +120,9 @@ QLabel[role="appBarTitle"] { font-size: 16pt; font-weight: bold; }
 
 QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @raised; }
-QFrame[role="snackBar"] QLabel { color: @background; font-size: 14pt; font-weight: 600; }
+QFrame[role="snackBar"] QLabel, QWidget[role="snackBar"] QLabel {
+    color: @background; font-size: 14pt; font-weight: 600; background: transparent;
+}
 
 QMenu { background-color: @surface; border: 1px solid @outline; }
 QMenu::item:selected { background-color: @raised; }

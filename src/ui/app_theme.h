@@ -20,6 +20,7 @@ namespace ThemeProperty {
 inline constexpr const char* role = "role";
 inline constexpr const char* error = "error";     // bool, on a text field: red border
 inline constexpr const char* focused = "focused"; // bool, on a field label: its field has focus
+inline constexpr const char* kind = "kind";       // on a snack bar: "success", "error" or "warning"
 } // namespace ThemeProperty
 
 namespace ThemeRole {
@@ -36,6 +37,11 @@ inline constexpr const char* successBox = "successBox";         // QFrame: green
 inline constexpr const char* warningBox = "warningBox";         // QFrame: amber border and text
 inline constexpr const char* appBar = "appBar";                 // QFrame: the bar at the top of a page
 inline constexpr const char* appBarTitle = "appBarTitle";       // QLabel: the title in it
+inline constexpr const char* cardTitle = "cardTitle";           // QLabel: bold title at the top of a card
+inline constexpr const char* destructiveButton = "destructive"; // QPushButton filled in the error colour
+inline constexpr const char* dialogSheet = "dialogSheet";       // QDialog covering its window, dimming it
+inline constexpr const char* dialogPanel = "dialogPanel";       // QFrame: the dialog itself on the sheet
+inline constexpr const char* tableView = "table";               // QTableView of a list card
 } // namespace ThemeRole
 
 // Sizes in logical pixels.
@@ -44,6 +50,13 @@ inline constexpr int buttonIcon = 22; // icon or progress ring beside a button's
 inline constexpr int toolIcon = 24;   // icon-only buttons
 inline constexpr int statusIcon = 20; // icon in a status box
 inline constexpr int appBarHeight = 56;
+inline constexpr int busyRing = 36;       // the ring of a loading state
+inline constexpr int lockIcon = 56;       // the icon of a permission-denied card
+inline constexpr int lockCardWidth = 440; // the widest a permission-denied card grows
+inline constexpr int dialogWidth = 420;   // the widest a dialog panel grows
+inline constexpr int cardPadding = 16;
+inline constexpr int cardSpacing = 12;
+inline constexpr int fieldSpacing = 4;    // between a field, its label and its error text
 } // namespace ThemeSize
 
 // Filled buttons are plain QPushButtons; text buttons are flat QPushButtons.

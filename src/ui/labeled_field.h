@@ -1,31 +1,26 @@
 #pragma once
 
+#include "ui/form_row.h"
 #include "ui/painted_icon.h"
 
-#include <QWidget>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 
 namespace norvelle {
 
-// A text field with its label above it and, optionally, an icon at its start.
-// The label stays visible while the field holds text; it is muted and takes
-// the accent while the field has focus.
-class LabeledField : public QWidget {
+// A text field in a form row, optionally with an icon at its start. Its text
+// starts at the start side, digits and Latin letters too.
+class LabeledField : public FormRow {
     Q_OBJECT
 public:
     explicit LabeledField(const QString& label, std::optional<IconGlyph> glyph = {}, QWidget* parent = nullptr);
+    // Takes a field of its own kind (a NumberField, say) in place of a plain one.
+    LabeledField(const QString& label, QLineEdit* edit, std::optional<IconGlyph> glyph = {}, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return m_edit; }
-    QLabel* label() const { return m_label; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* m_label;
     QLineEdit* m_edit;
 };
 

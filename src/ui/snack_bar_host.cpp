@@ -1,10 +1,11 @@
 #include "ui/snack_bar_host.h"
 
-#include "ui/app_colors.h"
+#include "ui/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QTimer>
 
 namespace norvelle {
@@ -14,6 +15,9 @@ SnackBarHost::SnackBarHost(QWidget* parent) : QWidget(parent), m_label(new QLabe
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
+    // The theme paints the bar in the colour of its kind.
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty(ThemeProperty::role, ThemeRole::snackBar);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->addWidget(m_label);
@@ -26,13 +30,9 @@ SnackBarHost::SnackBarHost(QWidget* parent) : QWidget(parent), m_label(new QLabe
 void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
 {
     m_kind = kind;
-    const QColor background = QColor::fromRgba(kind == Kind::Success ? AppColors::success
-        : kind == Kind::Error                                           ? AppColors::error
-                                                                        : AppColors::warning);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("norvelle--SnackBarHost { background: %1; border-radius: 8px; }"
-                                 "QLabel { color: %2; font-size: 14pt; font-weight: 600; }")
-                      .arg(background.name(), QColor::fromRgba(AppColors::background).name()));
+    setProperty(ThemeProperty::kind, kind == Kind::Success ? "success" : kind == Kind::Error ? "error" : "warning");
+    style()->unpolish(this);
+    style()->polish(this);
     m_label->setText(text);
     place();
     show();
