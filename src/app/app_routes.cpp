@@ -1,9 +1,9 @@
 #include "app/app_routes.h"
 
-#include "app/app_context.h"
-#include "app/app_router.h"
-#include "app/placeholder_screen.h"
-#include "app/route_argument.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/placeholder_screen.h"
+#include "ui/route_argument.h"
 #include "models/table_order_args.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/app_router.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
 #include "app/main_window.h"
 #include "providers/app_providers.h"
 

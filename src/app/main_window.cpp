@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
-#include "app/app_router.h"
-#include "app/app_theme.h"
-#include "widgets/snack_bar_host.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
+#include "ui/snack_bar_host.h"
 
 #include <QApplication>
 #include <QLocale>

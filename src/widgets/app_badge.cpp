@@ -1,7 +1,7 @@
 #include "widgets/app_badge.h"
 
-#include "app/app_colors.h"
-#include "widgets/painted_icon.h"
+#include "ui/app_colors.h"
+#include "ui/painted_icon.h"
 
 #include <QPainter>
 #include <QWidget>

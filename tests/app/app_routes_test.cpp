@@ -1,9 +1,9 @@
 #include "app/app_routes.h"
 #include "support/test_app.h"
 
-#include "app/app_router.h"
-#include "app/not_found_page.h"
-#include "app/placeholder_screen.h"
+#include "ui/app_router.h"
+#include "ui/not_found_page.h"
+#include "ui/placeholder_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "models/table_order_args.h"
 

@@ -2,10 +2,10 @@
 #include "support/test_app.h"
 #include "app/main_window.h"
 
-#include "app/app_router.h"
+#include "ui/app_router.h"
 #include "app/app_routes.h"
-#include "app/placeholder_screen.h"
-#include "widgets/busy_indicator.h"
+#include "ui/placeholder_screen.h"
+#include "ui/busy_indicator.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "screens/login/login_screen.h"
 #include "support/async.h"
 #include "support/test_app.h"
-#include "widgets/progress_button.h"
+#include "ui/progress_button.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,9 +1,9 @@
-#include "app/placeholder_screen.h"
+#include "ui/placeholder_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
 #include "support/async.h"
 #include "support/test_app.h"
-#include "widgets/snack_bar_host.h"
+#include "ui/snack_bar_host.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,10 +1,25 @@
 #include "screens/login/login_screen.h"
 #include "screens/splash/splash_screen.h"
+#include "support/async.h"
 #include "support/screenshots.h"
 #include "support/test_app.h"
-#include "widgets/progress_button.h"
+#include "ui/app_theme.h"
+#include "ui/card.h"
+#include "ui/field_rules.h"
+#include "ui/form.h"
+#include "ui/labeled_field.h"
+#include "ui/live_list_view.h"
+#include "ui/live_table_model.h"
+#include "ui/lock_card.h"
+#include "ui/number_field.h"
+#include "ui/page_frame.h"
+#include "ui/progress_button.h"
+#include "ui/responsive_row.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -55,4 +70,59 @@ TEST(ScreenPictures, EveryPageFitsFrom400To1280Wide)
     if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
         QTest::qWait(1600); // the mark has faded in
     expectFits(splash, u"splash"_qs);
+}
+
+// A page built from the kit alone: a form card beside a live table, and the
+// page a user without the permission sees instead.
+TEST(ScreenPictures, KitPageFitsFrom400To1280Wide)
+{
+    TestApp test;
+    AppDatabase& db = *test.app->providers().database.read();
+    const QDateTime now = QDateTime::currentDateTime();
+    norvelle::testing::await(db.insert(LocalProductsCompanion::insert(u"p1"_qs, u"شاي بالنعناع"_qs, 5, now)));
+    norvelle::testing::await(db.insert(LocalProductsCompanion::insert(u"p2"_qs, u"<b>قهوة</b>"_qs, 12.5, now)));
+
+    QWidget window;
+    auto* frame = new PageFrame;
+    auto* bar = new QFrame;
+    bar->setProperty(ThemeProperty::role, ThemeRole::appBar);
+    bar->setFixedHeight(60);
+    frame->setTopBar(bar);
+
+    auto* form = new Card(u"إضافة منتج جديد"_qs);
+    auto* name = new LabeledField(u"اسم المنتج *"_qs);
+    auto* price = new LabeledField(u"السعر المستهدف *"_qs, new NumberField);
+    form->addWidget(name);
+    form->addWidget(price);
+    form->addWidget(new QPushButton(u"حفظ المنتج"_qs));
+    Form rules;
+    rules.addRow(name, name->edit(), FieldRules::required());
+    rules.addRow(price, price->edit(), FieldRules::allOf({FieldRules::required(), FieldRules::decimal(u"رقم غير صحيح"_qs)}));
+    price->edit()->setText(u"12a"_qs);
+    rules.validate();
+
+    LiveTableModel<LocalProduct> model({
+        {u"اسم المنتج"_qs, [](const LocalProduct& p) { return p.name; }, {}, Qt::AlignVCenter | Qt::AlignLeading, true},
+        {u"السعر"_qs, [](const LocalProduct& p) { return QString::number(p.price, 'f', 2) + u" ج"_qs; }},
+        {u"الباركود"_qs, [](const LocalProduct& p) { return p.barcode.value_or(u"-"_qs); }},
+    });
+    auto& products = db.localProducts();
+    model.setList(db::watch(db, db::select(products).orderBy({products.id.asc()})));
+    auto* table = new Card(u"جدول المنتجات المتاحة"_qs);
+    table->addWidget(new LiveListView(&model, u"لا توجد منتجات مسجلة حالياً"_qs));
+
+    auto* panels = new ResponsiveRow(700);
+    panels->addWidget(form, 4);
+    panels->addWidget(table, 6);
+    frame->setContent(panels);
+    panels->measure(frame);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return model.rowCount() == 2; }));
+    expectFits(window, u"kit-page"_qs);
+
+    LockCard locked(u"شاشة مغلقة - صلاحية غير كافية"_qs, u"عذراً، ليس لديك الصلاحية الكافية لإدارة المنتجات والأصناف."_qs,
+                    u"العودة للرئيسية"_qs);
+    expectFits(locked, u"kit-lock"_qs);
 }

@@ -3,7 +3,7 @@
 #include "services/phone_authentication.h"
 #include "support/async.h"
 #include "support/test_app.h"
-#include "widgets/snack_bar_host.h"
+#include "ui/snack_bar_host.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "screens/link/qr_link_scanner_screen.h"
 
-#include "app/app_colors.h"
-#include "app/app_context.h"
-#include "app/app_router.h"
-#include "app/app_theme.h"
+#include "ui/app_colors.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
 #include "util/fire_and_forget.h"
-#include "widgets/centred_column.h"
-#include "widgets/icon_button.h"
-#include "widgets/icon_text_button.h"
+#include "ui/centred_column.h"
+#include "ui/icon_button.h"
+#include "ui/icon_text_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "screens/login/link_status_box.h"
 
-#include "app/app_colors.h"
-#include "app/app_theme.h"
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
 #include "services/lan_link_client.h"
-#include "widgets/painted_icon.h"
+#include "ui/painted_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

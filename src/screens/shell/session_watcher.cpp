@@ -1,6 +1,6 @@
 #include "screens/shell/session_watcher.h"
 
-#include "app/app_router.h"
+#include "ui/app_router.h"
 #include "providers/app_providers.h"
 #include "providers/tenant_preparation.h"
 #include "util/fire_and_forget.h"

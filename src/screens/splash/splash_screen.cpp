@@ -1,12 +1,12 @@
 #include "screens/splash/splash_screen.h"
 
-#include "app/app_context.h"
-#include "app/app_router.h"
-#include "app/app_theme.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
 #include "providers/app_providers.h"
 #include "util/fire_and_forget.h"
 #include "widgets/app_badge.h"
-#include "widgets/busy_indicator.h"
+#include "ui/busy_indicator.h"
 
 #include <QDebug>
 #include <QGraphicsOpacityEffect>

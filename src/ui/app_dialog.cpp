@@ -1,0 +1,175 @@
+#include "ui/app_dialog.h"
+
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+namespace norvelle {
+
+namespace {
+
+constexpr int panelPadding = 24;
+
+// The result of one shown dialog and the coroutine waiting for it.
+struct DialogOutcome {
+    std::optional<int> result;
+    std::coroutine_handle<> waiter;
+};
+
+// Keeps the first result and resumes the waiter on a later turn of the loop.
+void settle(const std::shared_ptr<DialogOutcome>& outcome, int result)
+{
+    if (outcome->result)
+        return;
+    outcome->result = result;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [outcome] {
+            if (auto waiter = std::exchange(outcome->waiter, {}))
+                waiter.resume();
+        },
+        Qt::QueuedConnection);
+}
+
+class DialogOutcomeAwaiter {
+public:
+    explicit DialogOutcomeAwaiter(std::shared_ptr<DialogOutcome> outcome) : m_outcome(std::move(outcome)) {}
+
+    // Never ready at once: the result only ever arrives through settle(),
+    // whose resumption is queued behind this suspension.
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { m_outcome->waiter = handle; }
+    int await_resume() const { return *m_outcome->result; }
+
+private:
+    std::shared_ptr<DialogOutcome> m_outcome;
+};
+
+} // namespace
+
+AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_dismissal(dismissal), m_panel(new QFrame(this)),
+      m_title(new QLabel(title)), m_body(new QVBoxLayout), m_buttons(new QHBoxLayout)
+{
+    setProperty(ThemeProperty::role, ThemeRole::dialogSheet);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_panel->setProperty(ThemeProperty::role, ThemeRole::dialogPanel);
+    m_panel->setMaximumWidth(ThemeSize::dialogWidth);
+    m_panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setProperty(ThemeProperty::role, ThemeRole::dialogTitle);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_buttons->setContentsMargins(0, 0, 0, 0);
+    m_buttons->addStretch(1); // the buttons gather at the end side
+
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
+    panelLayout->setSpacing(16);
+    panelLayout->addWidget(m_title);
+    panelLayout->addLayout(m_body);
+    panelLayout->addLayout(m_buttons);
+
+    // The panel in the middle of the sheet, as wide as it may be.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_panel, 1000);
+    row->addStretch(1);
+    auto* sheet = new QVBoxLayout(this);
+    sheet->setContentsMargins(16, 16, 16, 16);
+    sheet->addStretch(1);
+    sheet->addLayout(row);
+    sheet->addStretch(1);
+
+    if (parent) {
+        m_host = parent->window();
+        m_host->installEventFilter(this);
+    }
+}
+
+QPushButton* AppDialog::addButton(const QString& text, ButtonKind kind)
+{
+    auto* button = new QPushButton(text, m_panel);
+    button->setAutoDefault(false);
+    if (kind == ButtonKind::Text)
+        button->setFlat(true);
+    else if (kind == ButtonKind::Destructive)
+        button->setProperty(ThemeProperty::role, ThemeRole::destructiveButton);
+    m_buttons->addWidget(button);
+    return button;
+}
+
+void AppDialog::coverHost()
+{
+    if (m_host)
+        setGeometry(m_host->geometry());
+}
+
+void AppDialog::showEvent(QShowEvent* event)
+{
+    coverHost();
+    QDialog::showEvent(event);
+}
+
+void AppDialog::paintEvent(QPaintEvent*)
+{
+    QColor scrim = QColor::fromRgba(AppColors::background);
+    scrim.setAlpha(AppColors::scrimAlpha);
+    QPainter(this).fillRect(rect(), scrim);
+}
+
+void AppDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (isDismissible() && !m_panel->geometry().contains(event->position().toPoint()))
+        reject();
+    event->accept();
+}
+
+void AppDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !isDismissible()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AppDialog::closeEvent(QCloseEvent* event)
+{
+    if (isDismissible())
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+bool AppDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+        coverHost();
+    return QDialog::eventFilter(watched, event);
+}
+
+QCoro::Task<int> runDialog(AppDialog* dialog)
+{
+    auto outcome = std::make_shared<DialogOutcome>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, outcome](int result) {
+        settle(outcome, result);
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [outcome] { settle(outcome, QDialog::Rejected); });
+    dialog->open();
+    co_return co_await DialogOutcomeAwaiter(outcome);
+}
+
+} // namespace norvelle

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace norvelle {
+
+// The base of the system's dialogs: a panel with a title, content and a row
+// of buttons, on a sheet that covers the parent's window and dims it. The
+// dialog is window-modal: the page under it takes no input, its shortcuts
+// included. Unless it is made dismissible it closes only through its own
+// buttons: a tap on the dimmed window, Esc and the system's close do nothing.
+// Dismissed, it finishes as rejected. Title and texts are plain text.
+//
+// Show it with runDialog(), which also deletes it.
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Dismissal { ButtonsOnly, OutsideTapOrEsc };
+    enum class ButtonKind { Text, Filled, Destructive };
+
+    AppDialog(QWidget* parent, const QString& title, Dismissal dismissal = Dismissal::ButtonsOnly);
+
+    // Where the content goes, between the title and the buttons.
+    QVBoxLayout* body() const { return m_body; }
+    // Adds a button to the row at the foot of the panel; the first added
+    // stands at the start side. The caller connects what it does.
+    QPushButton* addButton(const QString& text, ButtonKind kind);
+
+    QFrame* panel() const { return m_panel; }
+    QLabel* titleLabel() const { return m_title; }
+    bool isDismissible() const { return m_dismissal == Dismissal::OutsideTapOrEsc; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void coverHost();
+
+    Dismissal m_dismissal;
+    QWidget* m_host = nullptr; // the window the sheet covers
+    QFrame* m_panel;
+    QLabel* m_title;
+    QVBoxLayout* m_body;
+    QHBoxLayout* m_buttons;
+};
+
+// Opens the dialog over its parent's window and gives its result
+// (QDialog::Accepted, Rejected or what done() was called with) once it has
+// finished. The dialog is deleted afterwards: read what it gathered in a slot
+// of its finished() or accepted() signal.
+//
+// When the dialog or its parent is destroyed first, the result is Rejected.
+// The caller always resumes on a later turn of the event loop, never inside
+// the dialog's signal or a destructor: a QPointer to a page that was being
+// destroyed then already reads null.
+QCoro::Task<int> runDialog(AppDialog* dialog);
+
+} // namespace norvelle

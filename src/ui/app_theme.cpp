@@ -1,0 +1,194 @@
+#include "ui/app_theme.h"
+
+#include "ui/app_colors.h"
+#include "ui/ui_fonts.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <utility>
+
+namespace norvelle {
+
+namespace {
+
+QColor withAlpha(QRgb rgb, int alpha)
+{
+    QColor colour = QColor::fromRgba(rgb);
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+QPalette darkPalette()
+{
+    using namespace AppColors;
+    QPalette palette;
+    const auto set = [&palette](QPalette::ColorRole role, QRgb rgb) { palette.setColor(role, QColor::fromRgba(rgb)); };
+    set(QPalette::Window, background);
+    set(QPalette::WindowText, text);
+    set(QPalette::Base, surface);
+    set(QPalette::AlternateBase, raised);
+    set(QPalette::Text, text);
+    set(QPalette::PlaceholderText, mutedText);
+    set(QPalette::Button, surface);
+    set(QPalette::ButtonText, text);
+    set(QPalette::BrightText, error);
+    set(QPalette::Light, raised);
+    set(QPalette::Midlight, raised);
+    set(QPalette::Mid, outline);
+    set(QPalette::Dark, background);
+    set(QPalette::Shadow, background);
+    set(QPalette::HighlightedText, text);
+    set(QPalette::Link, primary);
+    set(QPalette::LinkVisited, secondary);
+    set(QPalette::ToolTipBase, tooltipBackground);
+    set(QPalette::ToolTipText, tooltipText);
+    palette.setColor(QPalette::Highlight, withAlpha(primary, selectionAlpha));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, QColor::fromRgba(mutedText));
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor::fromRgba(raised));
+    return palette;
+}
+
+QString cssColour(const QColor& colour)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
+// The style sheet, written with @names that stand for the palette's colours.
+const char* const styleSheetTemplate = R"css(
+QDialog, QMessageBox { background-color: @surface; border: 1px solid @outline; }
+QDialog[role="dialogSheet"] { background-color: transparent; border: none; }
+QFrame[role="dialogPanel"] { background-color: @surface; border: 1px solid @outline; border-radius: 16px; }
+QFrame[role="dialogPanel"] QLabel { border: none; background: transparent; }
+
+QLabel[role="muted"] { color: @muted; font-size: 10pt; }
+QLabel[role="dialogTitle"] { font-size: 20pt; font-weight: bold; }
+QLabel[role="dialogContent"] { font-size: 15pt; }
+QLabel[role="fieldLabel"] { color: @muted; font-size: 10pt; }
+QLabel[role="fieldLabel"][focused="true"] { color: @primary; }
+QLabel[role="errorText"] { color: @error; font-weight: bold; }
+
+QPushButton {
+    background-color: @primary; color: @background; border: none; border-radius: 10px;
+    padding: 8px 18px; font-size: 18pt; font-weight: bold;
+}
+QPushButton:disabled { background-color: @raised; color: @disabledButtonText; }
+QPushButton[flat="true"] { background-color: transparent; color: @primary; font-size: 11pt; }
+QPushButton[flat="true"]:disabled { color: @muted; }
+QPushButton[role="outlined"] {
+    background-color: transparent; color: @text; border: 1px solid @outline; font-size: 11pt;
+}
+QPushButton[role="outlined"]:disabled { color: @muted; }
+QPushButton[role="destructive"] { background-color: @error; color: @background; }
+QPushButton[role="destructive"]:disabled { background-color: @raised; color: @disabledButtonText; }
+
+QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
+    background-color: @surface; color: @text; border: 1px solid @outline; border-radius: 8px;
+    padding: 6px 10px; selection-background-color: @selection; selection-color: @text;
+}
+QLineEdit { lineedit-password-character: 8226; }
+QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
+QDateEdit:focus, QComboBox:focus { border: 1px solid @primary; }
+QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border: 1px solid @error; }
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,
+QDoubleSpinBox:disabled, QDateEdit:disabled, QComboBox:disabled { color: @muted; }
+QComboBox QAbstractItemView { background-color: @surface; border: 1px solid @outline; selection-color: @primary; }
+
+QFrame[role="card"] { background-color: @surface; border: 1px solid @outline; border-radius: 12px; }
+QFrame[role="card"] QLabel { border: none; background: transparent; }
+QLabel[role="cardTitle"] { font-size: 14pt; font-weight: bold; }
+QTableView[role="table"] { background-color: @surface; border: none; gridline-color: @outline; }
+QTableView[role="table"] QHeaderView::section {
+    background-color: @surface; color: @muted; border: none; border-bottom: 1px solid @outline; padding: 6px 10px;
+}
+QFrame[role="divider"] { background-color: @outline; border: none; max-height: 1px; }
+QFrame[role="snackBar"], QWidget[role="snackBar"] { border: none; border-radius: 8px; }
+QWidget[role="snackBar"][kind="success"] { background-color: @primary; }
+QWidget[role="snackBar"][kind="error"] { background-color: @error; }
+QWidget[role="snackBar"][kind="warning"] { background-color: @warning; }
+QFrame[role="successBox"] { border: 1px solid @primary; border-radius: 10px; background-color: @successFill; }
+QFrame[role="successBox"] QLabel { color: @primary; border: none; background: transparent; }
+QFrame[role="warningBox"] { border: 1px solid @warning; border-radius: 10px; background-color: @warningFill; }
+QFrame[role="warningBox"] QLabel { color: @warning; border: none; background: transparent; }
+QFrame[role="appBar"] { background-color: @surface; border: none; border-bottom: 1px solid @outline; }
+QLabel[role="appBarTitle"] { font-size: 16pt; font-weight: bold; }
+
+QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
+QToolButton:hover { background-color: @raised; }
+QFrame[role="snackBar"] QLabel, QWidget[role="snackBar"] QLabel {
+    color: @background; font-size: 14pt; font-weight: 600; background: transparent;
+}
+
+QMenu { background-color: @surface; border: 1px solid @outline; }
+QMenu::item:selected { background-color: @raised; }
+
+QTabBar::tab { color: @muted; background: transparent; padding: 8px 16px; border-bottom: 2px solid @outline; }
+QTabBar::tab:selected { color: @primary; border-bottom: 2px solid @primary; }
+
+QListView::item:selected, QTreeView::item:selected, QTableView::item:selected {
+    color: @primary; background-color: @raised;
+}
+
+QCheckBox::indicator, QRadioButton::indicator {
+    width: 16px; height: 16px; border: 1px solid @outline; background-color: @surface;
+}
+QRadioButton::indicator { border-radius: 8px; }
+QCheckBox::indicator:checked, QRadioButton::indicator:checked { background-color: @primary; border-color: @primary; }
+
+QProgressBar { background-color: @raised; border: none; border-radius: 4px; text-align: center; }
+QProgressBar::chunk { background-color: @primary; border-radius: 4px; }
+
+QToolTip { background-color: @tooltipBackground; color: @tooltipText; border: none; font-size: 12pt; }
+)css";
+
+QString darkStyleSheet()
+{
+    using namespace AppColors;
+    // Longer names first, so that no name is replaced inside another.
+    const std::pair<const char*, QColor> colours[] = {
+        {"@disabledButtonText", QColor::fromRgba(disabledButtonText)},
+        {"@tooltipBackground", QColor::fromRgba(tooltipBackground)},
+        {"@tooltipText", QColor::fromRgba(tooltipText)},
+        {"@background", QColor::fromRgba(background)},
+        {"@successFill", withAlpha(success, fillAlpha)},
+        {"@warningFill", withAlpha(warning, fillAlpha)},
+        {"@warning", QColor::fromRgba(warning)},
+        {"@selection", withAlpha(primary, selectionAlpha)},
+        {"@surface", QColor::fromRgba(surface)},
+        {"@outline", QColor::fromRgba(outline)},
+        {"@primary", QColor::fromRgba(primary)},
+        {"@raised", QColor::fromRgba(raised)},
+        {"@error", QColor::fromRgba(error)},
+        {"@muted", QColor::fromRgba(mutedText)},
+        {"@text", QColor::fromRgba(text)},
+    };
+    QString sheet = QString::fromUtf8(styleSheetTemplate);
+    for (const auto& [name, colour] : colours)
+        sheet.replace(QLatin1String(name), cssColour(colour));
+    return sheet;
+}
+
+} // namespace
+
+Theme AppTheme::darkTheme()
+{
+    QFont font(uiFontFamily, 11);
+    return Theme{darkPalette(), darkStyleSheet(), font};
+}
+
+void AppTheme::apply(const Theme& theme)
+{
+    loadUiFonts();
+    // Fusion draws with the palette on every platform; native styles may not.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    qApp->setStyleSheet(theme.styleSheet);
+}
+
+} // namespace norvelle

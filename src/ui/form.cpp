@@ -1,0 +1,46 @@
+#include "ui/form.h"
+
+#include "ui/form_row.h"
+
+#include <QLineEdit>
+
+namespace norvelle {
+
+Form::Form(QObject* parent) : QObject(parent)
+{
+}
+
+void Form::addRow(FormRow* row, std::function<QString()> text, FieldRule rule)
+{
+    m_entries.push_back(Entry{row, std::move(text), std::move(rule)});
+}
+
+void Form::addRow(FormRow* row, QLineEdit* edit, FieldRule rule)
+{
+    addRow(row, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); }, std::move(rule));
+}
+
+bool Form::validate()
+{
+    bool valid = true;
+    for (const Entry& entry : m_entries) {
+        if (!entry.row)
+            continue;
+        const std::optional<QString> message = entry.rule(entry.text());
+        entry.row->setError(message);
+        if (message && valid) {
+            entry.row->field()->setFocus();
+            valid = false;
+        }
+    }
+    return valid;
+}
+
+void Form::clearErrors()
+{
+    for (const Entry& entry : m_entries)
+        if (entry.row)
+            entry.row->setError(std::nullopt);
+}
+
+} // namespace norvelle

@@ -1,0 +1,22 @@
+#include "ui/labeled_field.h"
+
+#include "ui/app_colors.h"
+
+#include <QLineEdit>
+
+namespace norvelle {
+
+LabeledField::LabeledField(const QString& label, std::optional<IconGlyph> glyph, QWidget* parent)
+    : LabeledField(label, new QLineEdit, glyph, parent)
+{
+}
+
+LabeledField::LabeledField(const QString& label, QLineEdit* edit, std::optional<IconGlyph> glyph, QWidget* parent)
+    : FormRow(label, edit, parent), m_edit(edit)
+{
+    if (glyph)
+        m_edit->addAction(paintedIcon(*glyph, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
+    m_edit->setAlignment(Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft));
+}
+
+} // namespace norvelle

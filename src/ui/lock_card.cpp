@@ -1,0 +1,41 @@
+#include "ui/lock_card.h"
+
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+#include "ui/card.h"
+#include "ui/centred_column.h"
+#include "ui/painted_icon.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+LockCard::LockCard(const QString& title, const QString& text, const QString& buttonText, QWidget* parent)
+    : QWidget(parent), m_card(new Card), m_text(new QLabel), m_button(new QPushButton(buttonText))
+{
+    auto* icon = new QLabel;
+    icon->setPixmap(paintedIcon(IconGlyph::Lock, QColor::fromRgba(AppColors::error))
+                        .pixmap(QSize(ThemeSize::lockIcon, ThemeSize::lockIcon), devicePixelRatio()));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
+    m_text->setText(text);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setProperty(ThemeProperty::role, ThemeRole::mutedText);
+
+    m_card->addWidget(icon);
+    m_card->addWidget(heading);
+    m_card->addWidget(m_text);
+    m_card->addWidget(m_button);
+    setLayout(centredColumn(m_card, ThemeSize::lockCardWidth));
+    connect(m_button, &QPushButton::clicked, this, &LockCard::buttonClicked);
+}
+
+} // namespace norvelle

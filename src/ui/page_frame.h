@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace norvelle {
+
+// The frame of a working page: a bar across the top (the status bar, given
+// by the screen, so the kit knows nothing of it) and the content below it,
+// inside the page margin that Responsive::pagePadding gives for the page's
+// width. The content scrolls when it is taller than the room there is;
+// a page that fills the room itself (a grid, a table) asks for no scrolling.
+class PageFrame : public QWidget {
+    Q_OBJECT
+public:
+    enum class Scrolling { Vertical, None };
+
+    explicit PageFrame(QWidget* parent = nullptr);
+
+    // Puts the bar at the top, replacing (and deleting) the one there was.
+    void setTopBar(QWidget* bar);
+    // Puts the content below the bar, replacing (and deleting) the one there was.
+    void setContent(QWidget* content, Scrolling scrolling = Scrolling::Vertical);
+
+    QWidget* topBar() const { return m_topBar; }
+    QWidget* content() const { return m_content; }
+    // The scroll area around the content, or nullptr when it does not scroll.
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The margin around the content now.
+    int padding() const { return m_padding; }
+
+Q_SIGNALS:
+    // The page's width changed; the margin has been set for it.
+    void widthChanged(int width);
+
+private:
+    void applyPadding(int width);
+
+    QVBoxLayout* m_layout;
+    QWidget* m_topBar = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_body = nullptr; // what holds the content in the layout
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_padded = nullptr; // the layout whose margin is the page padding
+    int m_padding = 0;
+};
+
+} // namespace norvelle

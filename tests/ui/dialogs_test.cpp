@@ -1,0 +1,169 @@
+#include "support/async.h"
+#include "ui/confirm_dialog.h"
+#include "ui/input_dialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace norvelle;
+using norvelle::testing::waitUntil;
+
+namespace {
+
+// The dialog the kit has open now, once it is shown.
+template <typename D>
+D* openDialog()
+{
+    D* found = nullptr;
+    waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<D*>(w); d && d->isVisible())
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Runs a task to its end in the background and keeps what it gave.
+template <typename T>
+struct Pending {
+    std::optional<T> result;
+    bool done = false;
+    QCoro::Task<void> runner;
+
+    explicit Pending(QCoro::Task<T>&& task) : runner(run(std::move(task))) {}
+
+    QCoro::Task<void> run(QCoro::Task<T> task)
+    {
+        result = co_await std::move(task);
+        done = true;
+    }
+};
+
+InputOptions openingBalance()
+{
+    InputOptions options;
+    options.title = QStringLiteral("فتح وردية");
+    options.label = QStringLiteral("الرصيد الافتتاحي");
+    options.text = QStringLiteral("0");
+    options.confirmText = QStringLiteral("فتح");
+    options.dismissal = AppDialog::Dismissal::OutsideTapOrEsc;
+    return options;
+}
+
+} // namespace
+
+// "فتح" closes the dialog only with a number: unreadable texts leave it open
+// with the text as typed.
+TEST(InputDialog, StaysOpenUntilTheTextReads)
+{
+    QWidget page;
+    page.resize(800, 600);
+    page.show();
+    Pending<std::optional<double>> asked(InputDialog::askNumber(&page, openingBalance()));
+    auto* dialog = openDialog<InputDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->geometry(), page.geometry()) << "the sheet covers the window";
+
+    for (const char* unreadable : {"abc", "", "nan", "inf", "1e999"}) {
+        dialog->field()->setText(QString::fromLatin1(unreadable));
+        dialog->confirmButton()->click();
+        QTest::qWait(10);
+        EXPECT_TRUE(dialog->isVisible()) << unreadable;
+        EXPECT_FALSE(asked.done) << unreadable;
+    }
+    dialog->field()->setText(QStringLiteral(" -5 "));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return asked.done; }));
+    EXPECT_EQ(*asked.result, -5.0);
+}
+
+// Cancel, a tap beside the panel and Esc all give no value where the dialog
+// may be dismissed; where it may not, only its own buttons close it.
+TEST(InputDialog, DismissalFollowsItsSetting)
+{
+    QWidget page;
+    page.resize(800, 600);
+    page.show();
+    const QPoint beside(5, 5); // on the dimmed window, outside the panel
+    for (const char* way : {"cancel", "tap", "esc"}) {
+        Pending<std::optional<double>> asked(InputDialog::askNumber(&page, openingBalance()));
+        auto* dialog = openDialog<InputDialog>();
+        ASSERT_NE(dialog, nullptr) << way;
+        if (QString::fromLatin1(way) == u"cancel"_qs)
+            dialog->cancelButton()->click();
+        else if (QString::fromLatin1(way) == u"tap"_qs)
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, beside);
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return asked.done; })) << way;
+        EXPECT_EQ(*asked.result, std::nullopt) << way;
+    }
+
+    InputOptions fixed = openingBalance();
+    fixed.dismissal = AppDialog::Dismissal::ButtonsOnly;
+    Pending<std::optional<QString>> asked(InputDialog::askText(&page, fixed));
+    auto* dialog = openDialog<InputDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, beside);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    QTest::qWait(20);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(asked.done);
+    dialog->field()->setText(QStringLiteral("نص"));
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return asked.done; }));
+    EXPECT_EQ(*asked.result, QStringLiteral("نص"));
+}
+
+// A page closed while its question is open: the question ends as declined,
+// and the asking code resumes only once the page is wholly gone, so its
+// check of the page after the wait sees that.
+TEST(ConfirmDialog, EndsDeclinedWhenItsPageIsDestroyed)
+{
+    auto* page = new QWidget;
+    page->resize(600, 400);
+    page->show();
+    QPointer<QWidget> watched(page);
+    bool pageAliveAtResume = true;
+    bool confirmed = true;
+    bool done = false;
+    auto asking = [&]() -> QCoro::Task<void> {
+        ConfirmOptions options;
+        options.title = QStringLiteral("حذف المنتج");
+        options.text = QStringLiteral("هل تريد الحذف؟");
+        options.destructive = true;
+        confirmed = co_await ConfirmDialog::ask(page, options);
+        pageAliveAtResume = !watched.isNull();
+        done = true;
+    };
+    auto task = asking();
+    auto* dialog = openDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->confirmButton()->property("role").toString(), QStringLiteral("destructive"));
+    delete page;
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_FALSE(confirmed);
+    EXPECT_FALSE(pageAliveAtResume);
+}
+
+TEST(ConfirmDialog, ConfirmGivesTrue)
+{
+    QWidget page;
+    page.show();
+    Pending<bool> asked(ConfirmDialog::ask(&page, ConfirmOptions{QStringLiteral("تأكيد"), QStringLiteral("متابعة؟")}));
+    auto* dialog = openDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QPointer<ConfirmDialog> alive(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return asked.done; }));
+    EXPECT_TRUE(*asked.result);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "the dialog is deleted once it has finished";
+}

@@ -1,0 +1,96 @@
+#include "database/app_database.h"
+#include "support/async.h"
+#include "ui/live_list_view.h"
+#include "ui/live_table_model.h"
+#include "ui/state_view.h"
+
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace norvelle;
+using norvelle::testing::await;
+using norvelle::testing::waitUntil;
+
+namespace {
+
+const QDateTime kT0 = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
+using Products = LiveTableModel<LocalProduct>;
+
+std::vector<TableColumn<LocalProduct>> productColumns()
+{
+    return {
+        {QStringLiteral("اسم المنتج"), [](const LocalProduct& p) { return p.name; }, {}, Qt::AlignVCenter, true},
+        {QStringLiteral("السعر"), [](const LocalProduct& p) { return QString::number(p.price, 'f', 2); },
+         [](const LocalProduct& p) { return p.price < 0 ? TextTone::Error : TextTone::Normal; }},
+    };
+}
+
+class LiveTable : public ::testing::Test {
+protected:
+    LiveTable() : db(dir.filePath(QStringLiteral("t.db"))) {}
+
+    void addProduct(const QString& id, const QString& name, double price)
+    {
+        await(db.insert(LocalProductsCompanion::insert(id, name, price, kT0)));
+    }
+
+    Products::List watchProducts()
+    {
+        auto& p = db.localProducts();
+        return db::watch(db, db::select(p).where(p.isDeleted.equals(false)).orderBy({p.id.asc()}));
+    }
+
+    QTemporaryDir dir;
+    AppDatabase db;
+};
+
+} // namespace
+
+// The table follows its query: loading, then the rows, then each change,
+// and a list taken away (no tenant) leaves it empty rather than loading.
+TEST_F(LiveTable, FollowsTheQueryThroughItsStates)
+{
+    Products model(productColumns());
+    LiveListView view(&model, QStringLiteral("لا توجد منتجات مسجلة حالياً"));
+    EXPECT_EQ(model.state(), Products::State::Loading) << "no list yet";
+
+    model.setList(watchProducts());
+    EXPECT_EQ(view.stateView()->state(), StateView::State::Loading);
+    ASSERT_TRUE(waitUntil([&] { return model.state() == Products::State::Ready; }));
+    EXPECT_EQ(view.stateView()->state(), StateView::State::Empty);
+    EXPECT_EQ(view.stateView()->message(), QStringLiteral("لا توجد منتجات مسجلة حالياً"));
+
+    addProduct(u"a"_qs, u"شاي"_qs, 5);
+    addProduct(u"b"_qs, u"قهوة"_qs, -2);
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2; }));
+    EXPECT_EQ(view.stateView()->state(), StateView::State::Content);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("السعر"));
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("شاي"));
+    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("-2.00"));
+    EXPECT_EQ(model.index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(0xF87171));
+    EXPECT_TRUE(model.index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+
+    LocalProductsCompanion deletion;
+    deletion.isDeleted = true;
+    await(db.update(db.localProducts().id.equals(u"a"_qs), deletion));
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 1; }));
+    EXPECT_EQ(model.rowAt(0).id, u"b"_qs);
+
+    model.setList(nullptr);
+    EXPECT_EQ(model.state(), Products::State::Ready);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(view.stateView()->state(), StateView::State::Empty);
+}
+
+TEST_F(LiveTable, ShowsTheQuerysError)
+{
+    Products model(productColumns());
+    LiveListView view(&model, QStringLiteral("لا توجد منتجات"));
+    model.setList(std::make_shared<db::LiveQuery<std::vector<LocalProduct>>>(
+        db, QSet<QString>{u"local_products"_qs},
+        [](db::Session&) -> std::vector<LocalProduct> { throw std::runtime_error("disk I/O error"); }));
+    ASSERT_TRUE(waitUntil([&] { return model.state() == Products::State::Error; }));
+    EXPECT_EQ(view.stateView()->state(), StateView::State::Error);
+    EXPECT_EQ(view.stateView()->message(), QStringLiteral("خطأ: disk I/O error"));
+}
