@@ -120,6 +120,18 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
               return std::make_shared<SaleService>(database.read(), currentTenantId.read(), m_platform.newId,
                                                    m_platform.clock, m_platform.hostInfo);
           })),
+      catalogueService(Provider<std::shared_ptr<CatalogueService>>::lazy(
+          scope, u"catalogueService"_qs,
+          [this] {
+              return std::make_shared<CatalogueService>(database.read(), currentTenantId.read(), m_platform.newId,
+                                                        m_platform.clock);
+          })),
+      staffService(Provider<std::shared_ptr<StaffService>>::lazy(
+          scope, u"staffService"_qs,
+          [this] {
+              return std::make_shared<StaffService>(database.read(), currentTenantId.read(), m_platform.newId,
+                                                    m_platform.clock);
+          })),
       tableService(Provider<std::shared_ptr<TableService>>::lazy(
           scope, u"tableService"_qs,
           [this] {

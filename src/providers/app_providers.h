@@ -20,6 +20,7 @@
 #include "providers/provider_scope.h"
 #include "services/auth_service.h"
 #include "services/beneficiary_sync_service.h"
+#include "services/catalogue_service.h"
 #include "services/inventory_service.h"
 #include "services/lan_link_client.h"
 #include "services/lan_link_host.h"
@@ -28,6 +29,7 @@
 #include "services/restaurant_service.h"
 #include "services/sale_service.h"
 #include "services/shift_service.h"
+#include "services/staff_service.h"
 #include "services/sync_service.h"
 #include "services/table_service.h"
 #include "services/tenant_backup_service.h"
@@ -98,6 +100,8 @@ public:
     Provider<std::shared_ptr<ShiftService>> shiftService;
     Provider<std::shared_ptr<CurrentShiftNotifier>> currentShift;
     Provider<std::shared_ptr<SaleService>> saleService;
+    Provider<std::shared_ptr<CatalogueService>> catalogueService;
+    Provider<std::shared_ptr<StaffService>> staffService;
     Provider<std::shared_ptr<TableService>> tableService;
     Provider<std::shared_ptr<LanLinkHost>> lanLinkHost; // null on a client device
     Provider<std::shared_ptr<InventoryService>> inventoryService;

@@ -55,6 +55,8 @@ struct GraphFixture {
             {u"shiftService"_qs, g.shiftService.read()},
             {u"currentShift"_qs, g.currentShift.read()},
             {u"saleService"_qs, g.saleService.read()},
+            {u"catalogueService"_qs, g.catalogueService.read()},
+            {u"staffService"_qs, g.staffService.read()},
             {u"tableService"_qs, g.tableService.read()},
             {u"lanLinkHost"_qs, g.lanLinkHost.read()},
             {u"inventoryService"_qs, g.inventoryService.read()},
@@ -77,8 +79,8 @@ struct GraphFixture {
 
 TEST(ProviderGraph, RebuildRules)
 {
-    const QStringList tenantTier = {u"shiftService"_qs, u"currentShift"_qs, u"saleService"_qs, u"tableService"_qs,
-                                    u"lanLinkHost"_qs, u"inventoryService"_qs, u"restaurantService"_qs,
+    const QStringList tenantTier = {u"shiftService"_qs, u"currentShift"_qs, u"saleService"_qs, u"catalogueService"_qs,
+                                    u"staffService"_qs, u"tableService"_qs, u"lanLinkHost"_qs, u"inventoryService"_qs, u"restaurantService"_qs,
                                     u"products"_qs, u"tables"_qs, u"shifts"_qs, u"currentBeneficiary"_qs};
     const struct {
         const char* event;
