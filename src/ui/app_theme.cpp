@@ -117,6 +117,10 @@ QFrame[role="warningBox"] { border: 1px solid @warning; border-radius: 10px; bac
 QFrame[role="warningBox"] QLabel { color: @warning; border: none; background: transparent; }
 QFrame[role="appBar"] { background-color: @surface; border: none; border-bottom: 1px solid @outline; }
 QLabel[role="appBarTitle"] { font-size: 16pt; font-weight: bold; }
+QLabel[role="heroTitle"] { font-size: 32px; font-weight: bold; }
+QLabel[role="screenTitle"] { font-size: 26px; font-weight: bold; }
+QLabel[role="notice"] { font-size: 16pt; font-weight: bold; }
+QWidget[role="cameraBackdrop"] { background-color: @cameraBackdrop; }
 
 QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @raised; }
@@ -154,6 +158,7 @@ QString darkStyleSheet()
         {"@disabledButtonText", QColor::fromRgba(disabledButtonText)},
         {"@tooltipBackground", QColor::fromRgba(tooltipBackground)},
         {"@tooltipText", QColor::fromRgba(tooltipText)},
+        {"@cameraBackdrop", QColor::fromRgba(cameraBackdrop)},
         {"@background", QColor::fromRgba(background)},
         {"@successFill", withAlpha(success, fillAlpha)},
         {"@warningFill", withAlpha(warning, fillAlpha)},

@@ -57,10 +57,8 @@ QrLinkScannerScreen::QrLinkScannerScreen(AppContext& context, QWidget* parent) :
     barRow->addWidget(title, 1);
 
     auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("scannerBody"));
     body->setAttribute(Qt::WA_StyledBackground);
-    body->setStyleSheet(QStringLiteral("#scannerBody { background-color: %1; }")
-                            .arg(QColor::fromRgba(AppColors::cameraBackdrop).name()));
+    body->setProperty(ThemeProperty::role, ThemeRole::cameraBackdrop);
 
     auto* column = new QWidget(body);
     auto* camera = new QLabel(column);
@@ -68,7 +66,7 @@ QrLinkScannerScreen::QrLinkScannerScreen(AppContext& context, QWidget* parent) :
                           .pixmap(QSize(cameraIconSize, cameraIconSize), devicePixelRatio()));
     camera->setAlignment(Qt::AlignCenter);
     auto* notice = centredText(QStringLiteral("مسح رمز QR غير مدعوم على هذا الجهاز"), column);
-    notice->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold;"));
+    notice->setProperty(ThemeProperty::role, ThemeRole::notice);
     auto* hint = centredText(
         QStringLiteral("استخدم هاتف Android أو iOS لمسح الرمز، أو أدخل بيانات الاتصال يدوياً."), column);
     hint->setProperty(ThemeProperty::role, ThemeRole::mutedText);

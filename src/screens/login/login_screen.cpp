@@ -47,7 +47,7 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     QWidget* badge = makeAppBadge(88);
     auto* title = new QLabel(QStringLiteral("نظام الكاشير"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: bold;"));
+    title->setProperty(ThemeProperty::role, ThemeRole::screenTitle);
     auto* subtitle = new QLabel(QStringLiteral("تسجيل الدخول"));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setProperty(ThemeProperty::role, ThemeRole::mutedText);

@@ -35,7 +35,7 @@ SplashScreen::SplashScreen(AppContext& context, QWidget* parent, std::chrono::mi
     QWidget* badge = makeAppBadge(120, content);
     auto* title = new QLabel(QStringLiteral("نظام الكاشير الذكي"), content);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: bold;"));
+    title->setProperty(ThemeProperty::role, ThemeRole::heroTitle);
     auto* subtitle = new QLabel(QStringLiteral("Offline-First Desktop POS"), content);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setProperty(ThemeProperty::role, ThemeRole::mutedText);
