@@ -117,6 +117,12 @@ QFrame[role="warningBox"] { border: 1px solid @warning; border-radius: 10px; bac
 QFrame[role="warningBox"] QLabel { color: @warning; border: none; background: transparent; }
 QFrame[role="appBar"] { background-color: @surface; border: none; border-bottom: 1px solid @outline; }
 QLabel[role="appBarTitle"] { font-size: 16pt; font-weight: bold; }
+QLabel[role="barName"] { font-size: 12pt; font-weight: bold; }
+QLabel[role="figure"] { font-weight: bold; }
+QLabel[role="figure"][tone="success"] { color: @primary; }
+QLabel[role="figure"][tone="info"] { color: @secondary; }
+QLabel[role="figure"][tone="error"] { color: @error; }
+QLabel[role="figureTotal"] { font-size: 14pt; font-weight: bold; }
 
 QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @raised; }
@@ -162,6 +168,7 @@ QString darkStyleSheet()
         {"@surface", QColor::fromRgba(surface)},
         {"@outline", QColor::fromRgba(outline)},
         {"@primary", QColor::fromRgba(primary)},
+        {"@secondary", QColor::fromRgba(secondary)},
         {"@raised", QColor::fromRgba(raised)},
         {"@error", QColor::fromRgba(error)},
         {"@muted", QColor::fromRgba(mutedText)},
