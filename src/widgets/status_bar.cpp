@@ -13,6 +13,7 @@
 #include "widgets/bar_glyphs.h"
 #include "widgets/elided_label.h"
 #include "widgets/shift_badge.h"
+#include "widgets/shift_close_dialog.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -86,8 +87,10 @@ QCoro::Task<void> toggleShift(QPointer<StatusBar> bar, AppContext& context)
     const ButtonOff off(bar->shiftButton());
     ProviderGraph& providers = context.providers;
     const std::optional<LocalShift> open = providers.currentShift.read()->state();
-    if (open)
-        co_return; // closing comes with the close dialog
+    if (open) {
+        co_await runDialog(new ShiftCloseDialog(context, open->id, bar));
+        co_return;
+    }
     InputOptions options;
     options.title = QStringLiteral("فتح وردية");
     options.label = QStringLiteral("الرصيد الافتتاحي");

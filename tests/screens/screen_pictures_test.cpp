@@ -15,6 +15,7 @@
 #include "ui/page_frame.h"
 #include "ui/progress_button.h"
 #include "ui/responsive_row.h"
+#include "widgets/shift_close_dialog.h"
 #include "widgets/shift_fixture.h"
 #include "widgets/status_bar.h"
 
@@ -130,8 +131,8 @@ TEST(ScreenPictures, KitPageFitsFrom400To1280Wide)
 }
 
 // The status bar over a working page, with a user whose name is too long for
-// a narrow window and an open shift.
-TEST(ScreenPictures, StatusBarFitsFrom400To1280Wide)
+// a narrow window and an open shift, and the close dialog of that shift.
+TEST(ScreenPictures, StatusBarAndShiftCloseDialogFitFrom400To1280Wide)
 {
     TestApp test([](AppDatabase& db) {
         norvelle::testing::seedEmployee(db);
@@ -156,4 +157,12 @@ TEST(ScreenPictures, StatusBarFitsFrom400To1280Wide)
     layout->addWidget(frame);
     ASSERT_TRUE(norvelle::testing::waitUntil([&] { return providers.currentShift.read()->state().has_value(); }));
     expectFits(window, u"status-bar"_qs);
+
+    auto* dialog = new ShiftCloseDialog(app.context(), u"s1"_qs, &window);
+    dialog->open();
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !dialog->isLoading(); }));
+    expectFits(*dialog, u"shift-close"_qs);
+    dialog->countedField()->setText(u"12a"_qs);
+    dialog->confirmClose();
+    expectFits(*dialog, u"shift-close-invalid"_qs);
 }

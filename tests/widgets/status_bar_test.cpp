@@ -2,7 +2,10 @@
 
 #include "ui/form_row.h"
 #include "ui/input_dialog.h"
+#include "ui/number_field.h"
+#include "ui/progress_button.h"
 #include "widgets/elided_label.h"
+#include "widgets/shift_close_dialog.h"
 #include "widgets/shift_badge.h"
 #include "widgets/status_bar.h"
 
@@ -144,6 +147,28 @@ TEST_F(StatusBarTest, WithNobodySignedInOpeningOpensNothing)
     dialog->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return bar->shiftButton()->isEnabled(); }));
     EXPECT_EQ(await(db().get(db::select(db().localShifts()))).size(), 0u);
+}
+
+// With a shift open the button offers the close dialog of that shift, which
+// closes it; the badge turns red again.
+TEST_F(StatusBarTest, WithAShiftOpenThePressClosesItThroughTheCloseDialog)
+{
+    signIn();
+    StatusBar* bar = showBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(await(providers().currentShift.read()->open(u"e1"_qs, 20)));
+    ASSERT_TRUE(waitUntil([&] { return bar->shiftBadge()->isOpen(); }));
+
+    bar->shiftButton()->click();
+    auto* dialog = openDialog<ShiftCloseDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isDismissible());
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+    EXPECT_EQ(dialog->countedField()->text(), u"20.00");
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !bar->shiftBadge()->isOpen(); }));
+    EXPECT_EQ(bar->shiftBadge()->accessibleName(), u"مغلقة");
+    ASSERT_TRUE(waitUntil([&] { return bar->shiftButton()->isEnabled(); }));
 }
 
 // Signing out forgets the user, here and in the stored sign-in, and goes to
