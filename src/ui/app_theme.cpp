@@ -121,6 +121,12 @@ QLabel[role="heroTitle"] { font-size: 32px; font-weight: bold; }
 QLabel[role="screenTitle"] { font-size: 26px; font-weight: bold; }
 QLabel[role="notice"] { font-size: 16pt; font-weight: bold; }
 QWidget[role="cameraBackdrop"] { background-color: @cameraBackdrop; }
+QLabel[role="barName"] { font-size: 12pt; font-weight: bold; }
+QLabel[role="figure"] { font-weight: bold; }
+QLabel[role="figure"][tone="success"] { color: @primary; }
+QLabel[role="figure"][tone="info"] { color: @secondary; }
+QLabel[role="figure"][tone="error"] { color: @error; }
+QLabel[role="figureTotal"] { font-size: 14pt; font-weight: bold; }
 
 QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @raised; }
@@ -167,6 +173,7 @@ QString darkStyleSheet()
         {"@surface", QColor::fromRgba(surface)},
         {"@outline", QColor::fromRgba(outline)},
         {"@primary", QColor::fromRgba(primary)},
+        {"@secondary", QColor::fromRgba(secondary)},
         {"@raised", QColor::fromRgba(raised)},
         {"@error", QColor::fromRgba(error)},
         {"@muted", QColor::fromRgba(mutedText)},

@@ -21,6 +21,7 @@ inline constexpr const char* role = "role";
 inline constexpr const char* error = "error";     // bool, on a text field: red border
 inline constexpr const char* focused = "focused"; // bool, on a field label: its field has focus
 inline constexpr const char* kind = "kind";       // on a snack bar: "success", "error" or "warning"
+inline constexpr const char* tone = "tone";       // on a figure: "success", "info" or "error"
 } // namespace ThemeProperty
 
 namespace ThemeRole {
@@ -46,6 +47,9 @@ inline constexpr const char* destructiveButton = "destructive"; // QPushButton f
 inline constexpr const char* dialogSheet = "dialogSheet";       // QDialog covering its window, dimming it
 inline constexpr const char* dialogPanel = "dialogPanel";       // QFrame: the dialog itself on the sheet
 inline constexpr const char* tableView = "table";               // QTableView of a list card
+inline constexpr const char* barName = "barName";               // QLabel: the signed-in name in the status bar
+inline constexpr const char* figure = "figure";                 // QLabel: a bold figure, coloured by its tone
+inline constexpr const char* figureTotal = "figureTotal";       // QLabel: an emphasised total line, bold 14 pt
 } // namespace ThemeRole
 
 // Sizes in logical pixels.

@@ -2,24 +2,60 @@
 
 #include <QWidget>
 
+#include <memory>
+
+class QLabel;
+class QToolButton;
+
 namespace norvelle {
 
 struct AppContext;
+class CurrentShiftNotifier;
+class ElidedLabel;
+class ShiftBadge;
 
 // The bar across the top of every working page: who is signed in, whether
 // the tenant's shift is open (with opening and closing it), going back and
 // signing out. It watches the signed-in user and the open shift and follows
-// them by itself.
+// them by itself. Below 480 wide it is compact: smaller icons and avatar, no
+// role line, and the shift badge shows its icon only.
 class StatusBar : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int compactBelow = 480;
+
     explicit StatusBar(AppContext& context, QWidget* parent = nullptr);
     ~StatusBar() override;
 
+    bool isCompact() const { return m_compact; }
+    ElidedLabel* nameLabel() const { return m_name; }
+    QLabel* roleLabel() const { return m_role; }
+    ShiftBadge* shiftBadge() const { return m_badge; }
+    QToolButton* shiftButton() const { return m_shiftButton; }
+    QToolButton* backButton() const { return m_back; }
+    QToolButton* signOutButton() const { return m_signOut; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    struct Parts;
+    void scheduleRefresh();
+    void refresh();
+    void showShift();
+    void setCompact(bool compact);
+    void updateBackButton();
+
     AppContext& m_context;
-    Parts* m_parts;
+    std::shared_ptr<CurrentShiftNotifier> m_shift; // the notifier the badge follows
+    QWidget* m_avatar;
+    ElidedLabel* m_name;
+    QLabel* m_role;
+    ShiftBadge* m_badge;
+    QToolButton* m_shiftButton;
+    QToolButton* m_back;
+    QToolButton* m_signOut;
+    bool m_compact = false;
+    bool m_refreshQueued = false;
 };
 
 } // namespace norvelle

@@ -15,6 +15,9 @@
 #include "ui/page_frame.h"
 #include "ui/progress_button.h"
 #include "ui/responsive_row.h"
+#include "widgets/shift_close_dialog.h"
+#include "widgets/shift_fixture.h"
+#include "widgets/status_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -125,4 +128,41 @@ TEST(ScreenPictures, KitPageFitsFrom400To1280Wide)
     LockCard locked(u"شاشة مغلقة - صلاحية غير كافية"_qs, u"عذراً، ليس لديك الصلاحية الكافية لإدارة المنتجات والأصناف."_qs,
                     u"العودة للرئيسية"_qs);
     expectFits(locked, u"kit-lock"_qs);
+}
+
+// The status bar over a working page, with a user whose name is too long for
+// a narrow window and an open shift, and the close dialog of that shift.
+TEST(ScreenPictures, StatusBarAndShiftCloseDialogFitFrom400To1280Wide)
+{
+    TestApp test([](AppDatabase& db) {
+        norvelle::testing::seedEmployee(db);
+        norvelle::testing::seedOpenShift(db);
+    });
+    Application& app = *test.app;
+    ProviderGraph& providers = app.providers();
+    LocalEmployee user;
+    user.id = u"e1"_qs;
+    user.fullName = u"عبد الرحمن محمد الأمين عثمان"_qs;
+    user.role = u"admin"_qs;
+    user.beneficiaryId = u"t1"_qs;
+    providers.currentUser.set(user);
+
+    QWidget window;
+    auto* frame = new PageFrame;
+    auto* bar = new StatusBar(app.context());
+    frame->setTopBar(bar);
+    frame->setContent(new QLabel(u"محتوى الصفحة"_qs));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return providers.currentShift.read()->state().has_value(); }));
+    expectFits(window, u"status-bar"_qs);
+
+    auto* dialog = new ShiftCloseDialog(app.context(), u"s1"_qs, &window);
+    dialog->open();
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !dialog->isLoading(); }));
+    expectFits(*dialog, u"shift-close"_qs);
+    dialog->countedField()->setText(u"12a"_qs);
+    dialog->confirmClose();
+    expectFits(*dialog, u"shift-close-invalid"_qs);
 }
