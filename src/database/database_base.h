@@ -152,9 +152,11 @@ private:
 // posted event, announces the changed tables and resumes the coroutine on the
 // database's thread; awaiting a QFuture instead costs a watcher object and
 // several events per job, which is most of a short job's time. Whichever of
-// the worker and the awaiter comes second resumes the coroutine, so a job
-// that finished before the coroutine suspended (always, in the calling
-// thread) goes on at once and its changes are announced as other jobs' are.
+// the worker and the awaiter comes second posts that event. The caller always
+// goes on from a later turn of the event loop, never inside the call that
+// started the job, even when the job was done before the caller suspended
+// (always, in the calling thread): a screen that starts loading in its
+// constructor must not see the answer before the constructor has returned.
 template <typename R, typename F>
 class DatabaseBase::Job {
 public:
@@ -189,7 +191,14 @@ public:
                 },
                 Qt::QueuedConnection);
         });
-        return !m_state->claimed.exchange(true);
+        if (m_state->claimed.exchange(true)) {
+            // The worker came first and has announced the changes already;
+            // their event is queued before this one.
+            QMetaObject::invokeMethod(
+                m_database->m_resumer.get(), [state = m_state, resumer = m_database->m_resumer] { state->waiting.resume(); },
+                Qt::QueuedConnection);
+        }
+        return true;
     }
     R await_resume()
     {
