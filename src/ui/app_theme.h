@@ -42,6 +42,8 @@ inline constexpr const char* destructiveButton = "destructive"; // QPushButton f
 inline constexpr const char* dialogSheet = "dialogSheet";       // QDialog covering its window, dimming it
 inline constexpr const char* dialogPanel = "dialogPanel";       // QFrame: the dialog itself on the sheet
 inline constexpr const char* tableView = "table";               // QTableView of a list card
+inline constexpr const char* menuCard = "menuCard";             // button drawn as a card of a menu; dimmed when disabled
+inline constexpr const char* menuCardTitle = "menuCardTitle";   // QLabel: the title on a menu card
 } // namespace ThemeRole
 
 // Sizes in logical pixels.
