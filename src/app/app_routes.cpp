@@ -5,6 +5,7 @@
 #include "ui/placeholder_screen.h"
 #include "ui/route_argument.h"
 #include "models/table_order_args.h"
+#include "screens/home/home_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/splash/splash_screen.h"
@@ -46,7 +47,7 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     };
     router.addRoute(QStringLiteral("/splash"), [&context](const std::any&) { return std::make_unique<SplashScreen>(context); });
     router.addRoute(login, [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
-    router.addRoute(home, placeholder(router, QStringLiteral("الرئيسية"), Slot::Reserved, login));
+    router.addRoute(home, [&context](const std::any&) { return std::make_unique<HomeScreen>(context); });
     router.addRoute(QStringLiteral("/sale"), working(QStringLiteral("نقطة البيع")));
     router.addRoute(QStringLiteral("/products"), working(QStringLiteral("المنتجات")));
     router.addRoute(QStringLiteral("/users"), working(QStringLiteral("المستخدمون")));

@@ -50,6 +50,8 @@ inline constexpr const char* tableView = "table";               // QTableView of
 inline constexpr const char* barName = "barName";               // QLabel: the signed-in name in the status bar
 inline constexpr const char* figure = "figure";                 // QLabel: a bold figure, coloured by its tone
 inline constexpr const char* figureTotal = "figureTotal";       // QLabel: an emphasised total line, bold 14 pt
+inline constexpr const char* menuCard = "menuCard";             // button drawn as a card of a menu; dimmed when disabled
+inline constexpr const char* menuCardTitle = "menuCardTitle";   // QLabel: the title on a menu card
 } // namespace ThemeRole
 
 // Sizes in logical pixels.

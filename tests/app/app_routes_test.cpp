@@ -4,6 +4,7 @@
 #include "ui/app_router.h"
 #include "ui/not_found_page.h"
 #include "ui/placeholder_screen.h"
+#include "screens/home/home_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "models/table_order_args.h"
 
@@ -32,7 +33,6 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         const char* path;
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
-        {"/home", true},
         {"/sale", true},        {"/products", true},  {"/users", true},
         {"/reports", true},     {"/settings", true},  {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
@@ -47,6 +47,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     }
     m_router.go(u"/link-qr-scan"_qs);
     EXPECT_NE(qobject_cast<norvelle::QrLinkScannerScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/home"_qs);
+    EXPECT_NE(qobject_cast<norvelle::HomeScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -58,7 +60,6 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
         const char* path;
         const char* back;
     } cases[] = {
-        {"", "/home", "/login"},
         {"", "/link-pairing", "/login"},
         {"", "/sale", "/home"},
         {"", "/inventory/transactions", "/home"},

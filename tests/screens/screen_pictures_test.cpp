@@ -1,4 +1,7 @@
+#include "home_fixture.h"
+#include "screens/home/incoming_notification_dialog.h"
 #include "screens/login/login_screen.h"
+#include "services/socket_bridge_service.h"
 #include "screens/splash/splash_screen.h"
 #include "support/async.h"
 #include "support/screenshots.h"
@@ -20,12 +23,14 @@
 #include "widgets/status_bar.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
+using norvelle::testing::HomeFixture;
 using norvelle::testing::renderAt;
 using norvelle::testing::TestApp;
 
@@ -165,4 +170,53 @@ TEST(ScreenPictures, StatusBarAndShiftCloseDialogFitFrom400To1280Wide)
     dialog->countedField()->setText(u"12a"_qs);
     dialog->confirmClose();
     expectFits(*dialog, u"shift-close-invalid"_qs);
+}
+
+// The home menu of an admin with a shift open (every card, all enabled), of
+// a cashier without one (dimmed cards), of a client device, and a phone
+// event's dialog over the menu.
+TEST(ScreenPictures, HomeFitsFrom400To1280Wide)
+{
+    {
+        HomeFixture admin({"admin", "[]", true, false});
+        ASSERT_NE(admin.openHome(), nullptr);
+        expectFits(admin.test.app->window(), u"home-admin"_qs);
+
+        SocketBridgeService::instance().publishIncoming(
+            {u"session-1"_qs, nlohmann::ordered_json::parse(
+                                  R"({"notification":{"title":"تحويل وارد","body":"تم إيداع مبلغ في حسابكم"},)"
+                                  R"("transaction":{"amount":15000,"currency":"SDG","bankName":"بنك فيصل الإسلامي"}})")});
+        IncomingNotificationDialog* dialog = nullptr;
+        ASSERT_TRUE(norvelle::testing::waitUntil([&] {
+            dialog = admin.home()->findChild<IncomingNotificationDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        QTest::qWait(30); // its layout settles, as before anyone could resize the window
+        QWidget& window = admin.test.app->window();
+        for (QSize size : sizes) {
+            window.resize(size);
+            // The dialog is a window of its own: it follows the resize a
+            // little later.
+            EXPECT_TRUE(norvelle::testing::waitUntil([&] {
+                return dialog->size() == window.size() && dialog->panel()->width() <= size.width() - 32;
+            })) << "the dialog fits the window";
+            QImage picture = window.grab().toImage();
+            QPainter(&picture).drawImage(0, 0, dialog->grab().toImage());
+            EXPECT_GE(dialog->panel()->width(), dialog->panel()->minimumSizeHint().width()) << "nothing squeezed";
+            const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                picture.save(QDir(dir).filePath(QStringLiteral("home-ocr-%1.png").arg(size.width())));
+        }
+        dialog->button(IncomingNotificationDialog::Answer::CancelSaving)->click();
+    }
+    {
+        HomeFixture cashier({"cashier", R"(["pos.sale.create","pos.inventory.manage"])", false, false});
+        ASSERT_NE(cashier.openHome(), nullptr);
+        expectFits(cashier.test.app->window(), u"home-no-shift"_qs);
+    }
+    {
+        HomeFixture client({"waiter", R"(["pos.table.order.create"])", true, true});
+        ASSERT_NE(client.openHome(), nullptr);
+        expectFits(client.test.app->window(), u"home-client"_qs);
+    }
 }

@@ -1,0 +1,102 @@
+#include "screens/home/menu_card.h"
+
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+#include "ui/painted_icon.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+constexpr int kArrowSize = 22;
+constexpr double kDimmedOpacity = 0.5;
+
+QLabel* plainLabel(const QString& text, const char* role, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setProperty(ThemeProperty::role, role);
+    // Taps on the text belong to the card.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
+
+MenuCard::MenuCard(const QString& title, const QString& subtitle, QWidget* parent)
+    : QAbstractButton(parent), m_title(plainLabel(title, ThemeRole::menuCardTitle, this)),
+      m_subtitle(plainLabel(subtitle, ThemeRole::mutedText, this)), m_arrow(new QLabel(this))
+{
+    setText(title);
+    setProperty(ThemeProperty::role, ThemeRole::menuCard);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the grid decides the size
+    m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    showEnabledState();
+
+    auto* arrowRow = new QHBoxLayout;
+    arrowRow->addStretch(1);
+    arrowRow->addWidget(m_arrow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(ThemeSize::cardPadding, ThemeSize::cardPadding, ThemeSize::cardPadding,
+                               ThemeSize::cardPadding);
+    layout->setSpacing(6);
+    layout->addStretch(1);
+    layout->addWidget(m_title);
+    layout->addWidget(m_subtitle);
+    layout->addStretch(1);
+    layout->addLayout(arrowRow);
+}
+
+QString MenuCard::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void MenuCard::showEnabledState()
+{
+    // Dimmed as a whole, so that a card out of reach reads as such at a glance.
+    if (isEnabled()) {
+        setGraphicsEffect(nullptr);
+    } else if (!graphicsEffect()) {
+        auto* dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(kDimmedOpacity);
+        setGraphicsEffect(dim);
+    }
+    paintArrow();
+}
+
+void MenuCard::paintArrow()
+{
+    // The back arrow points to the start side; onward is its mirror image.
+    const QColor colour = QColor::fromRgba(isEnabled() ? AppColors::primary : AppColors::mutedText);
+    const QPixmap back = paintedIcon(IconGlyph::Back, colour).pixmap(QSize(kArrowSize, kArrowSize), devicePixelRatio());
+    m_arrow->setPixmap(QPixmap::fromImage(back.toImage().mirrored(true, false)));
+}
+
+void MenuCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        showEnabledState();
+    QAbstractButton::changeEvent(event);
+}
+
+void MenuCard::paintEvent(QPaintEvent*)
+{
+    // The look comes from the theme's rules for the card's role.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+} // namespace norvelle
