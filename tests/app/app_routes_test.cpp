@@ -5,6 +5,7 @@
 #include "ui/not_found_page.h"
 #include "ui/placeholder_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
+#include "screens/sale/sale_screen.h"
 #include "models/table_order_args.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
         {"/home", true},
-        {"/sale", true},        {"/products", true},  {"/users", true},
+        {"/products", true},  {"/users", true},
         {"/reports", true},     {"/settings", true},  {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
@@ -47,6 +48,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     }
     m_router.go(u"/link-qr-scan"_qs);
     EXPECT_NE(qobject_cast<norvelle::QrLinkScannerScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/sale"_qs);
+    EXPECT_NE(qobject_cast<norvelle::SaleScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -60,7 +63,7 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
     } cases[] = {
         {"", "/home", "/login"},
         {"", "/link-pairing", "/login"},
-        {"", "/sale", "/home"},
+        {"", "/reports", "/home"},
         {"", "/inventory/transactions", "/home"},
         {"/home", "/settings", "/home"},
         {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},

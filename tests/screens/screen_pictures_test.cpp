@@ -1,3 +1,4 @@
+#include "sale_fixture.h"
 #include "screens/login/login_screen.h"
 #include "screens/splash/splash_screen.h"
 #include "support/async.h"
@@ -15,6 +16,7 @@
 #include "ui/page_frame.h"
 #include "ui/progress_button.h"
 #include "ui/responsive_row.h"
+#include "widgets/bank_payment_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,9 @@
 using namespace norvelle;
 using norvelle::testing::renderAt;
 using norvelle::testing::TestApp;
+using norvelle::testing::SaleScreenFixture;
+using norvelle::testing::openDialog;
+using norvelle::testing::waitUntil;
 
 namespace {
 
@@ -125,4 +130,39 @@ TEST(ScreenPictures, KitPageFitsFrom400To1280Wide)
     LockCard locked(u"شاشة مغلقة - صلاحية غير كافية"_qs, u"عذراً، ليس لديك الصلاحية الكافية لإدارة المنتجات والأصناف."_qs,
                     u"العودة للرئيسية"_qs);
     expectFits(locked, u"kit-lock"_qs);
+}
+
+// The counter with a few lines in the cart, at each width; at 400 the cart
+// pane too, and the bank dialog over it.
+TEST_F(SaleScreenFixture, SalePageFitsFrom400To1280Wide)
+{
+    open();
+    tap(u"tea"_qs);
+    tap(u"cake"_qs);
+    tap(u"tea"_qs);
+    search()->clearFocus();
+    panel()->discountField()->setText(u"1"_qs);
+    Q_EMIT panel()->discountField()->textEdited(u"1"_qs);
+    expectFits(test.app->window(), u"sale"_qs);
+    screen->cartToggle()->click();
+    renderAt(test.app->window(), {400, 760}, u"sale-cart"_qs);
+    EXPECT_EQ(test.app->window().width(), 400);
+    screen->productsToggle()->click();
+    screen->productArea()->filterBar()->favoritesChip()->click();
+    renderAt(test.app->window(), {400, 760}, u"sale-no-favourites"_qs);
+
+    test.app->window().resize(800, 600);
+    panel()->bankOption()->click();
+    panel()->payButton()->click();
+    auto* bank = openDialog<BankPaymentDialog>();
+    ASSERT_NE(bank, nullptr);
+    renderAt(test.app->window(), {800, 600}, u"sale-bank"_qs);
+    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
+        bank->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/sale-bank-dialog.png"_qs);
+    bank->readingTab()->click();
+    bank->startReading();
+    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
+        bank->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/sale-bank-reading.png"_qs);
+    bank->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
 }
