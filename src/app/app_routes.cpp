@@ -8,6 +8,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/sale/sale_screen.h"
 #include "screens/splash/splash_screen.h"
 
 namespace norvelle {
@@ -48,7 +49,7 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     router.addRoute(QStringLiteral("/splash"), [&context](const std::any&) { return std::make_unique<SplashScreen>(context); });
     router.addRoute(login, [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
     router.addRoute(home, [&context](const std::any&) { return std::make_unique<HomeScreen>(context); });
-    router.addRoute(QStringLiteral("/sale"), working(QStringLiteral("نقطة البيع")));
+    router.addRoute(QStringLiteral("/sale"), [&context](const std::any&) { return std::make_unique<SaleScreen>(context); });
     router.addRoute(QStringLiteral("/products"), working(QStringLiteral("المنتجات")));
     router.addRoute(QStringLiteral("/users"), working(QStringLiteral("المستخدمون")));
     router.addRoute(QStringLiteral("/reports"), working(QStringLiteral("التقارير")));

@@ -156,7 +156,10 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
           [this] { return std::make_shared<InventoryService>(currentTenantId.read()); })),
       restaurantService(Provider<std::shared_ptr<RestaurantService>>::lazy(
           scope, u"restaurantService"_qs,
-          [this] { return std::make_shared<RestaurantService>(currentTenantId.read()); })),
+          [this] {
+              return std::make_shared<RestaurantService>(database.read(), m_platform.preferences,
+                                                         currentTenantId.read(), m_platform.newId);
+          })),
       companyName(Provider<QString>::eager(scope, u"companyName"_qs, [this] {
           const QString key = isClientDevice.read() ? u"host_company_name"_qs : u"company_name"_qs;
           return m_platform.preferences->getString(key).value_or(u"اسم الشركة"_qs);

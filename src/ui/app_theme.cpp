@@ -158,6 +158,30 @@ QCheckBox::indicator:checked, QRadioButton::indicator:checked { background-color
 QProgressBar { background-color: @raised; border: none; border-radius: 4px; text-align: center; }
 QProgressBar::chunk { background-color: @primary; border-radius: 4px; }
 
+QPushButton[role="chip"] {
+    background-color: @surface; color: @text; border: 1px solid @outline; border-radius: 16px;
+    padding: 4px 14px; font-size: 11pt; font-weight: normal;
+}
+QPushButton[role="chip"]:checked { background-color: @selection; border-color: @primary; color: @primary; }
+QPushButton[role="choice"] {
+    background-color: transparent; color: @text; border: 1px solid @outline; border-radius: 10px;
+    padding: 8px 12px; font-size: 12pt;
+}
+QPushButton[role="choice"][tone="primary"]:checked { background-color: @primary; border-color: @primary; color: @background; }
+QPushButton[role="choice"][tone="secondary"]:checked { background-color: @secondary; border-color: @secondary; color: @background; }
+QPushButton[role="tab"] {
+    background-color: transparent; color: @muted; border: none; border-bottom: 2px solid @outline; border-radius: 0;
+    padding: 8px 10px; font-size: 11pt;
+}
+QPushButton[role="tab"]:checked { color: @secondary; border-bottom: 2px solid @secondary; }
+QPushButton[role="destructiveText"], QToolButton[role="destructiveText"] {
+    background-color: transparent; color: @error; font-size: 11pt; padding: 4px 8px;
+}
+QPushButton[role="destructiveText"]:disabled { color: @muted; }
+QLabel[role="secondaryText"] { color: @muted; }
+QLabel[role="successText"] { color: @primary; }
+QLabel[role="dangerText"] { color: @error; }
+
 QToolTip { background-color: @tooltipBackground; color: @tooltipText; border: none; font-size: 12pt; }
 )css";
 
@@ -181,6 +205,7 @@ QString darkStyleSheet()
         {"@secondary", QColor::fromRgba(secondary)},
         {"@raised", QColor::fromRgba(raised)},
         {"@error", QColor::fromRgba(error)},
+        {"@secondary", QColor::fromRgba(secondary)},
         {"@muted", QColor::fromRgba(mutedText)},
         {"@text", QColor::fromRgba(text)},
     };

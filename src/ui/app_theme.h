@@ -21,7 +21,8 @@ inline constexpr const char* role = "role";
 inline constexpr const char* error = "error";     // bool, on a text field: red border
 inline constexpr const char* focused = "focused"; // bool, on a field label: its field has focus
 inline constexpr const char* kind = "kind";       // on a snack bar: "success", "error" or "warning"
-inline constexpr const char* tone = "tone";       // on a figure: "success", "info" or "error"
+inline constexpr const char* tone = "tone";       // on a figure: "success", "info" or "error"; on a choice
+                                                  // button: "primary" (green) or "secondary" (blue)
 } // namespace ThemeProperty
 
 namespace ThemeRole {
@@ -52,6 +53,14 @@ inline constexpr const char* figure = "figure";                 // QLabel: a bol
 inline constexpr const char* figureTotal = "figureTotal";       // QLabel: an emphasised total line, bold 14 pt
 inline constexpr const char* menuCard = "menuCard";             // button drawn as a card of a menu; dimmed when disabled
 inline constexpr const char* menuCardTitle = "menuCardTitle";   // QLabel: the title on a menu card
+inline constexpr const char* chip = "chip";                     // checkable QPushButton: a filter chip
+inline constexpr const char* choice = "choice";                 // checkable QPushButton: one of side-by-side options,
+                                                                // filled in its tone while checked
+inline constexpr const char* tab = "tab";                       // checkable QPushButton: a tab, underlined blue while checked
+inline constexpr const char* destructiveText = "destructiveText"; // flat QPushButton or QToolButton in the error colour
+inline constexpr const char* secondaryText = "secondaryText";   // QLabel: grey, of any size
+inline constexpr const char* successText = "successText";       // QLabel: green
+inline constexpr const char* dangerText = "dangerText";         // QLabel: red, of any size
 } // namespace ThemeRole
 
 // Sizes in logical pixels.
@@ -64,6 +73,7 @@ inline constexpr int busyRing = 36;       // the ring of a loading state
 inline constexpr int lockIcon = 56;       // the icon of a permission-denied card
 inline constexpr int lockCardWidth = 440; // the widest a permission-denied card grows
 inline constexpr int dialogWidth = 420;   // the widest a dialog panel grows
+inline constexpr int wideDialogWidth = 560; // the widest a dialog with a form and long buttons grows
 inline constexpr int cardPadding = 16;
 inline constexpr int cardSpacing = 12;
 inline constexpr int fieldSpacing = 4;    // between a field, its label and its error text

@@ -6,6 +6,7 @@
 #include "ui/placeholder_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
+#include "screens/sale/sale_screen.h"
 #include "models/table_order_args.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         const char* path;
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
-        {"/sale", true},        {"/products", true},  {"/users", true},
+        {"/products", true},  {"/users", true},
         {"/reports", true},     {"/settings", true},  {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
@@ -49,6 +50,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     EXPECT_NE(qobject_cast<norvelle::QrLinkScannerScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/home"_qs);
     EXPECT_NE(qobject_cast<norvelle::HomeScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/sale"_qs);
+    EXPECT_NE(qobject_cast<norvelle::SaleScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -61,7 +64,7 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
         const char* back;
     } cases[] = {
         {"", "/link-pairing", "/login"},
-        {"", "/sale", "/home"},
+        {"", "/reports", "/home"},
         {"", "/inventory/transactions", "/home"},
         {"/home", "/settings", "/home"},
         {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},

@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 #include "screens/home/incoming_notification_dialog.h"
+#include "sale_fixture.h"
 #include "screens/login/login_screen.h"
 #include "services/socket_bridge_service.h"
 #include "screens/splash/splash_screen.h"
@@ -21,6 +22,7 @@
 #include "widgets/shift_close_dialog.h"
 #include "widgets/shift_fixture.h"
 #include "widgets/status_bar.h"
+#include "widgets/bank_payment_dialog.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -33,6 +35,9 @@ using namespace norvelle;
 using norvelle::testing::HomeFixture;
 using norvelle::testing::renderAt;
 using norvelle::testing::TestApp;
+using norvelle::testing::SaleScreenFixture;
+using norvelle::testing::openDialog;
+using norvelle::testing::waitUntil;
 
 namespace {
 
@@ -219,4 +224,39 @@ TEST(ScreenPictures, HomeFitsFrom400To1280Wide)
         ASSERT_NE(client.openHome(), nullptr);
         expectFits(client.test.app->window(), u"home-client"_qs);
     }
+}
+
+// The counter with a few lines in the cart, at each width; at 400 the cart
+// pane too, and the bank dialog over it.
+TEST_F(SaleScreenFixture, SalePageFitsFrom400To1280Wide)
+{
+    open();
+    tap(u"tea"_qs);
+    tap(u"cake"_qs);
+    tap(u"tea"_qs);
+    search()->clearFocus();
+    panel()->discountField()->setText(u"1"_qs);
+    Q_EMIT panel()->discountField()->textEdited(u"1"_qs);
+    expectFits(test.app->window(), u"sale"_qs);
+    screen->cartToggle()->click();
+    renderAt(test.app->window(), {400, 760}, u"sale-cart"_qs);
+    EXPECT_EQ(test.app->window().width(), 400);
+    screen->productsToggle()->click();
+    screen->productArea()->filterBar()->favoritesChip()->click();
+    renderAt(test.app->window(), {400, 760}, u"sale-no-favourites"_qs);
+
+    test.app->window().resize(800, 600);
+    panel()->bankOption()->click();
+    panel()->payButton()->click();
+    auto* bank = openDialog<BankPaymentDialog>();
+    ASSERT_NE(bank, nullptr);
+    renderAt(test.app->window(), {800, 600}, u"sale-bank"_qs);
+    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
+        bank->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/sale-bank-dialog.png"_qs);
+    bank->readingTab()->click();
+    bank->startReading();
+    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
+        bank->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/sale-bank-reading.png"_qs);
+    bank->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
 }

@@ -5,6 +5,7 @@
 
 #include "services/phone_authentication.h"
 #include "support/async.h"
+#include "support/open_dialog.h"
 #include "support/test_app.h"
 #include "ui/app_dialog.h"
 #include "ui/page_frame.h"
@@ -103,19 +104,5 @@ protected:
 
     TestApp test;
 };
-
-// The dialog of this kind that is open now, once it is shown.
-template <typename D>
-D* openDialog()
-{
-    D* found = nullptr;
-    waitUntil([&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* dialog = qobject_cast<D*>(widget); dialog && dialog->isVisible())
-                found = dialog;
-        return found != nullptr;
-    });
-    return found;
-}
 
 } // namespace norvelle::testing

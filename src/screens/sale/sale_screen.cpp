@@ -1,0 +1,617 @@
+#include "screens/sale/sale_screen.h"
+
+#include "providers/app_providers.h"
+#include "screens/sale/filter_bar.h"
+#include "screens/sale/key_burst.h"
+#include "screens/sale/product_area.h"
+#include "screens/sale/product_grid.h"
+#include "screens/sale/sale_printing.h"
+#include "services/currency_book.h"
+#include "ui/app_colors.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
+#include "ui/busy_indicator.h"
+#include "ui/confirm_dialog.h"
+#include "ui/page_frame.h"
+#include "ui/responsive.h"
+#include "ui/snack_bar_host.h"
+#include "ui/width_watch.h"
+#include "util/fire_and_forget.h"
+#include "widgets/bank_payment_dialog.h"
+#include "widgets/cart_panel.h"
+#include "widgets/product_card.h"
+#include "widgets/sale_glyphs.h"
+#include "widgets/status_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+const QString cash = QStringLiteral("cash");
+const QString bankTransfer = QStringLiteral("bank_transfer");
+const QString saleCurrencyKey = QStringLiteral("sale_currency_code");
+const QString recordErrorPrefix = QStringLiteral("خطأ أثناء حفظ الفاتورة: ");
+
+enum BodyPage { LoadingPage, ErrorPage, ContentPage };
+
+QString describe(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+std::optional<QString> optionalString(const PreferencesStore& preferences, const QString& key)
+{
+    try {
+        return preferences.getString(key);
+    } catch (const PreferenceTypeError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+SaleScreen::Band SaleScreen::bandFor(int width)
+{
+    if (width < 600)
+        return Band::Narrow;
+    return width < 1000 ? Band::Medium : Band::Wide;
+}
+
+SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    ProviderGraph& providers = context.providers;
+    m_saleCurrencyCode = optionalString(*providers.platform().preferences, saleCurrencyKey).value_or(u"SDG"_qs);
+
+    auto* frame = new PageFrame;
+    frame->setTopBar(new StatusBar(context));
+    m_body = new QStackedWidget;
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(new BusyIndicator(ThemeSize::busyRing), 0, Qt::AlignCenter);
+    loadingLayout->addStretch(1);
+    m_error = new QLabel;
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
+
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    m_toggleBar = new QWidget;
+    auto* toggles = new QHBoxLayout(m_toggleBar);
+    toggles->setContentsMargins(8, 8, 8, 8);
+    const auto toggle = [&](SaleGlyph glyph, const QString& text) {
+        auto* button = new QPushButton(saleIcon(glyph, QColor::fromRgba(AppColors::text)), text);
+        button->setCheckable(true);
+        button->setProperty(ThemeProperty::role, ThemeRole::choice);
+        button->setProperty(ThemeProperty::tone, "primary");
+        button->setFocusPolicy(Qt::TabFocus);
+        toggles->addWidget(button, 1);
+        return button;
+    };
+    m_productsToggle = toggle(SaleGlyph::Grid, QStringLiteral("الأصناف"));
+    m_cartToggle = toggle(SaleGlyph::Cart, QStringLiteral("السلة"));
+    auto* panes = m_panes = new QHBoxLayout;
+    panes->setContentsMargins(0, 0, 0, 0);
+    panes->setSpacing(0);
+    m_cartPanel = new CartPanel;
+    m_divider = new QFrame;
+    m_divider->setProperty(ThemeProperty::role, ThemeRole::divider);
+    m_divider->setFixedWidth(1);
+    m_area = new ProductArea;
+    // Either pane gives way to the width there is; what does not fit is cut
+    // rather than forcing the window wider.
+    m_cartPanel->setMinimumWidth(1);
+    m_area->setMinimumWidth(1);
+    // The cart first: at the right edge in a right-to-left layout.
+    panes->addWidget(m_cartPanel, 3);
+    panes->addWidget(m_divider);
+    panes->addWidget(m_area, 7);
+    contentLayout->addWidget(m_toggleBar);
+    contentLayout->addLayout(panes, 1);
+
+    m_body->insertWidget(LoadingPage, loading);
+    m_body->insertWidget(ErrorPage, m_error);
+    m_body->insertWidget(ContentPage, content);
+    frame->setContent(m_body, PageFrame::Scrolling::None);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+
+    // What the product area asks for.
+    connect(m_area, &ProductArea::backRequested, this, [this] { m_context.router.go(QStringLiteral("/home")); });
+    connect(m_area, &ProductArea::currencyChosen, this, &SaleScreen::selectCurrency);
+    m_burst = new KeyBurst(m_area->searchField());
+    connect(m_area->searchField(), &QLineEdit::textChanged, this, &SaleScreen::onSearchChanged);
+    connect(m_burst, &KeyBurst::ended, this, &SaleScreen::addByBarcode);
+    FilterBar* filters = m_area->filterBar();
+    connect(filters, &FilterBar::favoritesTapped, this, [this](bool selected) {
+        m_filter.favoritesOnly = selected;
+        if (selected)
+            m_filter.categoryId.reset();
+        refilter();
+    });
+    connect(filters, &FilterBar::allTapped, this, [this] {
+        m_filter.categoryId.reset();
+        m_filter.favoritesOnly = false;
+        refilter();
+    });
+    connect(filters, &FilterBar::categoryTapped, this, [this](const QString& id, bool selected) {
+        m_filter.favoritesOnly = false;
+        m_filter.categoryId = selected ? std::optional<QString>(id) : std::nullopt;
+        refilter();
+    });
+    ProductCard* card = m_area->grid()->card();
+    connect(card, &ProductCard::tapped, this, [this](const QString& id) {
+        for (const LocalProduct& product : m_products)
+            if (product.id == id)
+                return addToCart(product);
+    });
+    connect(card, &ProductCard::favoriteToggled, this, [this](const QString& id) {
+        if (m_favoritesNotifier)
+            m_favoritesNotifier->toggle(id);
+    });
+
+    // What the cart panel reports.
+    connect(m_cartPanel, &CartPanel::quantityChanged, this, [this](const QString& id, double quantity) {
+        m_cart.setQuantity(id, quantity);
+        refreshCart();
+    });
+    connect(m_cartPanel, &CartPanel::removeItem, this, [this](const QString& id) {
+        m_cart.remove(id);
+        refreshCart();
+    });
+    connect(m_cartPanel, &CartPanel::clearCart, this, &SaleScreen::clearCart);
+    connect(m_cartPanel, &CartPanel::discountChanged, this, [this](double value) {
+        m_discount = value;
+        refreshCart();
+    });
+    connect(m_cartPanel, &CartPanel::paymentMethodChanged, this, [this](const QString& method) {
+        m_paymentMethod = method;
+        refreshCart();
+    });
+    connect(m_cartPanel, &CartPanel::printCustomerReceiptChanged, this, [this](bool value) {
+        m_printCustomerReceipt = value;
+        refreshCart();
+    });
+    connect(m_cartPanel, &CartPanel::submit, this, &SaleScreen::submit);
+    connect(m_productsToggle, &QPushButton::clicked, this, [this] { showPane(false); });
+    connect(m_cartToggle, &QPushButton::clicked, this, [this] { showPane(true); });
+
+    // The lists, the favourites and the currency book are followed.
+    connect(&providers.scope, &ProviderScope::cellChanged, this, [this](const CellBase* cell) {
+        ProviderGraph& p = m_context.providers;
+        if (cell == &p.products || cell == &p.categories || cell == &p.favorites)
+            scheduleFollow();
+    });
+    connect(providers.platform().preferences.get(), &PreferencesStore::changed, this, [this](const QString& key) {
+        if (key == u"base_currency" || key == u"currencies_json")
+            refreshCurrencies();
+    });
+    watchWidth(m_body, this, [this](int width) { arrange(width); });
+
+    followLists();
+    refreshCurrencies();
+}
+
+SaleScreen::~SaleScreen() = default;
+
+void SaleScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    // Once laid out, the search field takes the keys, so a barcode reader
+    // needs no click first.
+    QTimer::singleShot(0, this, &SaleScreen::focusSearch);
+}
+
+void SaleScreen::focusSearch()
+{
+    m_area->searchField()->setFocus(Qt::OtherFocusReason);
+}
+
+// --- Lists -----------------------------------------------------------------
+
+void SaleScreen::scheduleFollow()
+{
+    // The change arrives while the provider graph is still settling: read after.
+    if (m_followPending)
+        return;
+    m_followPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_followPending = false;
+        followLists();
+    });
+}
+
+void SaleScreen::followLists()
+{
+    ProviderGraph& providers = m_context.providers;
+    if (m_productList)
+        disconnect(m_productList.get(), nullptr, this, nullptr);
+    if (m_categoryList)
+        disconnect(m_categoryList.get(), nullptr, this, nullptr);
+    if (m_favoritesNotifier)
+        disconnect(m_favoritesNotifier.get(), nullptr, this, nullptr);
+
+    const LiveList<LocalProduct> products = providers.products.read();
+    m_productList = products;
+    if (products) {
+        connect(products.get(), &db::LiveQueryBase::updated, this, &SaleScreen::onProducts);
+        connect(products.get(), &db::LiveQueryBase::failed, this, &SaleScreen::onProducts);
+    }
+    const LiveList<LocalCategory> categories = providers.categories.read();
+    m_categoryList = categories;
+    if (categories) {
+        connect(categories.get(), &db::LiveQueryBase::updated, this, &SaleScreen::onCategories);
+        connect(categories.get(), &db::LiveQueryBase::failed, this, &SaleScreen::onCategories);
+    }
+    m_favoritesNotifier = providers.favorites.read();
+    connect(m_favoritesNotifier.get(), &FavoritesNotifier::changed, this, &SaleScreen::readFavorites);
+
+    m_favorites = QSet<QString>(m_favoritesNotifier->state().cbegin(), m_favoritesNotifier->state().cend());
+    onProducts();
+    onCategories();
+}
+
+void SaleScreen::onProducts()
+{
+    const auto* list = static_cast<db::LiveQuery<std::vector<LocalProduct>>*>(m_productList.get());
+    if (list && !list->hasValue()) {
+        // Not loaded yet, or failed before its first result.
+        m_products.clear();
+        if (list->lastError().isEmpty()) {
+            m_body->setCurrentIndex(LoadingPage);
+        } else {
+            m_error->setText(QStringLiteral("خطأ في تحميل البيانات: ") + list->lastError());
+            m_body->setCurrentIndex(ErrorPage);
+        }
+        refilter();
+        return;
+    }
+    if (list && !list->lastError().isEmpty()) {
+        m_error->setText(QStringLiteral("خطأ في تحميل البيانات: ") + list->lastError());
+        m_body->setCurrentIndex(ErrorPage);
+        return;
+    }
+    // The cart keeps its lines as they were added.
+    m_products = list ? *list->value() : std::vector<LocalProduct>{};
+    m_body->setCurrentIndex(ContentPage);
+    refilter();
+}
+
+void SaleScreen::onCategories()
+{
+    const auto* list = static_cast<db::LiveQuery<std::vector<LocalCategory>>*>(m_categoryList.get());
+    // While loading or after a failure, no category chips stand there.
+    const bool usable = list && list->hasValue() && list->lastError().isEmpty();
+    m_area->filterBar()->setCategories(usable ? *list->value() : std::vector<LocalCategory>{});
+}
+
+void SaleScreen::readFavorites()
+{
+    m_favorites = QSet<QString>(m_favoritesNotifier->state().cbegin(), m_favoritesNotifier->state().cend());
+    if (m_filter.favoritesOnly)
+        refilter();
+    else
+        m_area->grid()->gridModel()->favoritesChanged();
+}
+
+void SaleScreen::refilter()
+{
+    m_area->filterBar()->setSelection(m_filter.favoritesOnly, m_filter.categoryId);
+    std::vector<int> shown = shownProducts(m_products, m_filter, m_favorites);
+    const bool empty = shown.empty();
+    m_area->grid()->gridModel()->setShown(&m_products, std::move(shown), &m_favorites);
+    if (empty)
+        m_area->showEmpty(m_filter.favoritesOnly);
+    else
+        m_area->showGrid();
+}
+
+// --- Layout ----------------------------------------------------------------
+
+void SaleScreen::arrange(int width)
+{
+    m_band = bandFor(width);
+    m_fontScale = Responsive::fontScale(width);
+    const bool narrow = m_band == Band::Narrow;
+    m_toggleBar->setVisible(narrow);
+    m_divider->setVisible(!narrow);
+    m_area->filterBar()->setNarrow(narrow);
+    if (narrow) {
+        showPane(m_showCart);
+    } else {
+        m_cartPanel->show();
+        m_area->show();
+        const bool wide = m_band == Band::Wide;
+        m_panes->setStretchFactor(m_cartPanel, wide ? 3 : 2);
+        m_panes->setStretchFactor(m_area, wide ? 7 : 3);
+    }
+    m_area->setFontScale(m_fontScale);
+    refreshCart();
+}
+
+void SaleScreen::showPane(bool cart)
+{
+    m_showCart = cart;
+    if (m_band != Band::Narrow)
+        return;
+    m_cartPanel->setVisible(cart);
+    m_area->setVisible(!cart);
+    m_productsToggle->setChecked(!cart);
+    m_cartToggle->setChecked(cart);
+}
+
+bool SaleScreen::isCartShown() const
+{
+    return m_cartPanel->isVisibleTo(this);
+}
+
+bool SaleScreen::isProductAreaShown() const
+{
+    return m_area->isVisibleTo(this);
+}
+
+QString SaleScreen::bodyMessage() const
+{
+    return m_body->currentIndex() == ErrorPage ? m_error->text() : QString();
+}
+
+bool SaleScreen::isLoading() const
+{
+    return m_body->currentIndex() == LoadingPage;
+}
+
+// --- Cart ------------------------------------------------------------------
+
+AppCurrency SaleScreen::activeCurrency(const CurrencyBook& book) const
+{
+    return book.byCode(m_saleCurrencyCode).value_or(book.base());
+}
+
+void SaleScreen::refreshCurrencies()
+{
+    const CurrencyBook book = CurrencyBook::fromPrefs(*m_context.providers.platform().preferences);
+    m_area->setCurrencies(book.all(), activeCurrency(book).code);
+    refreshCart();
+}
+
+void SaleScreen::refreshCart()
+{
+    const CurrencyBook book = CurrencyBook::fromPrefs(*m_context.providers.platform().preferences);
+    const AppCurrency currency = activeCurrency(book);
+    m_cartPanel->setView(CartPanelView{.items = m_cart.itemsIn(currency.rate),
+                                       .discount = m_discount,
+                                       .paymentMethod = m_paymentMethod,
+                                       .saleCurrencySymbol = currency.symbol,
+                                       .printCustomerReceipt = m_printCustomerReceipt,
+                                       .isSubmitting = m_isSubmitting,
+                                       .fontScale = m_fontScale});
+    const int lines = int(m_cart.items().size());
+    m_cartToggle->setText(lines > 0 ? QStringLiteral("السلة (%1)").arg(lines) : QStringLiteral("السلة"));
+}
+
+void SaleScreen::addToCart(const LocalProduct& product)
+{
+    m_cart.add(product);
+    refreshCart();
+}
+
+void SaleScreen::onSearchChanged(const QString& text)
+{
+    m_filter.search = text.trimmed();
+    refilter();
+    // A reader's burst is looked up once it has typed the whole code: a code
+    // that starts a longer one must not be taken halfway through.
+    if (!m_burst->isRunning())
+        addByBarcode();
+}
+
+void SaleScreen::addByBarcode()
+{
+    if (m_filter.search.isEmpty())
+        return;
+    // A barcode typed or scanned whole adds its product at once: the whole
+    // list counts, not only what the filters show.
+    const std::vector<const LocalProduct*> matches = barcodeMatches(m_products, m_filter.search);
+    if (matches.size() != 1)
+        return;
+    addToCart(*matches.front());
+    m_area->searchField()->clear(); // comes back here with "", which refilters
+}
+
+void SaleScreen::selectCurrency(const QString& code)
+{
+    if (code.isEmpty() || code == m_saleCurrencyCode)
+        return;
+    m_saleCurrencyCode = code;
+    m_discount = 0.0;
+    try {
+        m_context.providers.platform().preferences->setString(saleCurrencyKey, code);
+    } catch (const PreferencesError& e) {
+        // The choice holds for this screen; only its memory for the next opening is lost.
+        m_context.snackBar.showMessage(QStringLiteral("تعذّر حفظ عملة البيع: ") + describe(e), SnackBarHost::Kind::Error);
+    }
+    refreshCart();
+}
+
+void SaleScreen::clearCart()
+{
+    m_cart.clear();
+    m_discount = 0.0;
+    m_paymentMethod = cash;
+    refreshCart();
+}
+
+// --- Ringing up ------------------------------------------------------------
+
+void SaleScreen::setSubmitting(bool submitting)
+{
+    m_isSubmitting = submitting;
+    refreshCart();
+}
+
+void SaleScreen::submit()
+{
+    // The pay button is disabled while a sale runs; this also stops a second
+    // press that arrives before the button knows.
+    if (m_isSubmitting || m_cart.isEmpty())
+        return;
+    fireAndForget(submitSale(), QStringLiteral("Sale error"));
+}
+
+QCoro::Task<void> SaleScreen::submitSale()
+{
+    QPointer<SaleScreen> self(this);
+    AppContext& context = m_context;
+    ProviderGraph& providers = context.providers;
+    const std::optional<LocalEmployee> user = providers.currentUser.read();
+    if (!user)
+        co_return;
+    const std::shared_ptr<PreferencesStore> preferences = providers.platform().preferences;
+    const CurrencyBook book = CurrencyBook::fromPrefs(*preferences);
+    const AppCurrency currency = activeCurrency(book);
+    const std::vector<CartItem> lines = m_cart.itemsIn(currency.rate);
+    const QString companyName = providers.companyName.read();
+    const std::optional<QByteArray> logo = providers.companyLogo.read()->state();
+    const bool client = providers.isClientDevice.read();
+    const std::shared_ptr<RestaurantService> restaurant = client ? nullptr : providers.restaurantService.read();
+    const std::shared_ptr<SaleService> sales = providers.saleService.read();
+    const std::shared_ptr<PrinterService> printer = providers.printerService.read();
+    std::vector<LocalProduct> products = m_products;
+    bool customerCopy = m_printCustomerReceipt;
+
+    setSubmitting(true);
+    // Every way out turns the pay button back on, errors included.
+    struct Release {
+        QPointer<SaleScreen> screen;
+        ~Release()
+        {
+            if (screen)
+                screen->setSubmitting(false);
+        }
+    } release{self};
+
+    // The screen, or the signed-in user, may be gone after any wait; then
+    // nothing more is asked and nothing is recorded.
+    const auto stillHere = [&] {
+        const std::optional<LocalEmployee> now = self ? providers.currentUser.read() : std::nullopt;
+        return self && now && now->id == user->id;
+    };
+
+    if (restaurant) {
+        const QString policy = restaurant->stockPolicy();
+        if (policy != RestaurantService::policyAllow) {
+            std::vector<CartStockLine> needed;
+            for (const CartItem& line : lines)
+                needed.push_back({line.productId, line.quantity});
+            QStringList shortages;
+            try {
+                shortages = co_await restaurant->shortagesForCart(std::move(needed));
+            } catch (const std::exception& e) {
+                if (self)
+                    context.snackBar.showMessage(QStringLiteral("تعذّر التحقق من المخزون: ") + describe(e),
+                                                 SnackBarHost::Kind::Error);
+                co_return;
+            }
+            if (!stillHere())
+                co_return;
+            if (!shortages.isEmpty()) {
+                if (policy == RestaurantService::policyBlock) {
+                    context.snackBar.showMessage(QStringLiteral("لا يمكن إتمام البيع - مخزون غير كافٍ:\n")
+                                                     + shortages.join(u'\n'),
+                                                 SnackBarHost::Kind::Error);
+                    co_return;
+                }
+                ConfirmOptions warning;
+                warning.title = QStringLiteral("تحذير: مخزون غير كافٍ");
+                warning.text = shortages.join(u'\n');
+                warning.confirmText = QStringLiteral("متابعة");
+                warning.cancelText = QStringLiteral("إلغاء البيع");
+                warning.dismissal = AppDialog::Dismissal::OutsideTapOrEsc;
+                const bool goOn = co_await ConfirmDialog::ask(this, warning);
+                if (!goOn || !stillHere())
+                    co_return;
+            }
+        }
+    }
+
+    SaleRequest request{.items = lines,
+                        .employeeId = user->id,
+                        .paymentMethod = m_paymentMethod,
+                        .discountAmount = m_discount,
+                        .currencyCode = currency.code,
+                        .currencyName = currency.name,
+                        .exchangeRate = currency.rate};
+    if (request.paymentMethod == bankTransfer) {
+        const std::optional<BankPayment> payment = co_await BankPaymentDialog::ask(this, amountDue(lines, m_discount));
+        if (!payment || !stillHere())
+            co_return;
+        request.bankAccount = payment->bankAccount;
+        request.transactionRef = payment->transactionRef;
+        request.discountAmount = m_discount; // as it stands now
+    }
+
+    SaleResult result;
+    try {
+        result = co_await sales->createSale(std::move(request));
+    } catch (const std::exception& e) {
+        result = SaleResult::failed(describe(e));
+    }
+    if (!result.success) {
+        if (self)
+            context.snackBar.showMessage(recordErrorPrefix + result.message.value_or(QString()),
+                                         SnackBarHost::Kind::Error);
+        co_return;
+    }
+
+    // Recorded: from here on the sale stands, whatever happens to the screen,
+    // and its prints go out.
+    const QString invoice = result.invoiceNumber.value_or(QString());
+    std::optional<QString> printError;
+    if (sales->lastEvent() && sales->lastItems()) {
+        if (self) {
+            products = m_products;
+            customerCopy = m_printCustomerReceipt;
+        }
+        SalePrintout printout{.event = *sales->lastEvent(),
+                              .items = *sales->lastItems(),
+                              .companyName = companyName,
+                              .logo = logo,
+                              .categoryPrinters = readCategoryPrinters(*preferences),
+                              .customerPrinter = optionalString(*preferences, QStringLiteral("customer_receipt_printer")),
+                              .customerCopy = customerCopy};
+        for (const LocalProduct& product : products)
+            printout.products.insert(product.id, product);
+        printError = co_await printSale(printer, std::move(printout));
+    }
+    if (!self)
+        co_return;
+    if (printError)
+        context.snackBar.showMessage(QStringLiteral("تم حفظ البيع، الفاتورة #: ") + invoice
+                                         + QStringLiteral("، لكن تعذّرت الطباعة: ") + *printError,
+                                     SnackBarHost::Kind::Warning);
+    else
+        context.snackBar.showMessage(QStringLiteral("تم إتمام البيع بنجاح. الفاتورة #: ") + invoice,
+                                     SnackBarHost::Kind::Success);
+    clearCart();
+    focusSearch();
+}
+
+} // namespace norvelle

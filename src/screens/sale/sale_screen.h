@@ -1,0 +1,120 @@
+#pragma once
+
+#include "database/tables.h"
+#include "models/app_currency.h"
+#include "screens/sale/product_filter.h"
+#include "screens/sale/sale_cart.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace norvelle {
+
+struct AppContext;
+class CartPanel;
+class CurrencyBook;
+class FavoritesNotifier;
+class KeyBurst;
+class ProductArea;
+
+// The cashier's counter: the products to pick from and the cart, side by side
+// from 600 pixels wide (one at a time below that), and the ringing up of the
+// cart as a sale: stock check, bank details for a transfer, recording,
+// printing, a fresh cart. The cart lives only as long as the screen.
+class SaleScreen : public QWidget {
+    Q_OBJECT
+public:
+    // How the two panes share the body's width.
+    enum class Band { Narrow, Medium, Wide };
+    static Band bandFor(int width);
+
+    explicit SaleScreen(AppContext& context, QWidget* parent = nullptr);
+    ~SaleScreen() override;
+
+    // For tests and people: what the screen holds and shows.
+    const std::vector<CartItem>& cart() const { return m_cart.items(); }
+    double discount() const { return m_discount; }
+    const QString& paymentMethod() const { return m_paymentMethod; }
+    const QString& saleCurrencyCode() const { return m_saleCurrencyCode; }
+    bool isSubmitting() const { return m_isSubmitting; }
+    Band band() const { return m_band; }
+    bool isCartShown() const;
+    bool isProductAreaShown() const;
+    CartPanel* cartPanel() const { return m_cartPanel; }
+    ProductArea* productArea() const { return m_area; }
+    QPushButton* productsToggle() const { return m_productsToggle; }
+    QPushButton* cartToggle() const { return m_cartToggle; }
+    // The body's message while the products load or failed, else empty.
+    QString bodyMessage() const;
+    bool isLoading() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void followLists();
+    void scheduleFollow();
+    void onProducts();
+    void onCategories();
+    void readFavorites();
+    void refilter();
+    void refreshCart();
+    void refreshCurrencies();
+    void arrange(int width);
+    void showPane(bool cart);
+
+    void addToCart(const LocalProduct& product);
+    void onSearchChanged(const QString& text);
+    void addByBarcode();
+    void selectCurrency(const QString& code);
+    void clearCart();
+    AppCurrency activeCurrency(const CurrencyBook& book) const;
+    void setSubmitting(bool submitting);
+    void submit();
+    QCoro::Task<void> submitSale();
+    void focusSearch();
+
+    AppContext& m_context;
+
+    SaleCart m_cart;
+    double m_discount = 0.0;
+    QString m_paymentMethod = QStringLiteral("cash");
+    QString m_saleCurrencyCode;
+    bool m_printCustomerReceipt = true;
+    ProductFilter m_filter;
+    bool m_showCart = false;
+    bool m_isSubmitting = false;
+    Band m_band = Band::Wide;
+    double m_fontScale = 1.0;
+
+    std::vector<LocalProduct> m_products;
+    QSet<QString> m_favorites;
+    std::shared_ptr<QObject> m_productList;
+    std::shared_ptr<QObject> m_categoryList;
+    std::shared_ptr<FavoritesNotifier> m_favoritesNotifier;
+    bool m_followPending = false;
+    bool m_focusedOnce = false;
+
+    QStackedWidget* m_body;
+    QLabel* m_error;
+    QWidget* m_toggleBar;
+    QPushButton* m_productsToggle;
+    QPushButton* m_cartToggle;
+    CartPanel* m_cartPanel;
+    QWidget* m_divider;
+    QHBoxLayout* m_panes;
+    ProductArea* m_area;
+    KeyBurst* m_burst;
+};
+
+} // namespace norvelle

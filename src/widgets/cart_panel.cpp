@@ -1,0 +1,379 @@
+#include "widgets/cart_panel.h"
+
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+#include "ui/icon_button.h"
+#include "ui/icon_text_button.h"
+#include "ui/number_field.h"
+#include "ui/progress_button.h"
+#include "util/decimal_parse.h"
+#include "util/money.h"
+#include "util/real_text.h"
+#include "widgets/sale_glyphs.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace norvelle {
+
+namespace {
+
+const QString cash = QStringLiteral("cash");
+const QString bankTransfer = QStringLiteral("bank_transfer");
+
+// One line of text cut with an ellipsis where it does not fit; the whole
+// text stays its accessible name.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QString text) : m_full(std::move(text))
+    {
+        setTextFormat(Qt::PlainText);
+        setAccessibleName(m_full);
+        setText(m_full);
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, event->size().width()));
+    }
+
+private:
+    QString m_full;
+};
+
+QString money(double amount, const QString& symbol)
+{
+    return QString::number(amount, 'f', 2) + u' ' + symbol;
+}
+
+void setPixelFont(QWidget* widget, double pixels, bool bold)
+{
+    QFont font = widget->font();
+    font.setPixelSize(qMax(1, int(std::lround(pixels))));
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+// A label in a role, plain text.
+QLabel* label(const QString& text, const char* role = nullptr)
+{
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    if (role)
+        l->setProperty(ThemeProperty::role, role);
+    return l;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setProperty(ThemeProperty::role, ThemeRole::divider);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QToolButton* smallButton(QToolButton* button)
+{
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+} // namespace
+
+double CartPanel::subtotalOf(const std::vector<CartItem>& items)
+{
+    double sum = 0.0;
+    for (const CartItem& item : items)
+        sum += round2(item.unitPrice * item.quantity);
+    return sum;
+}
+
+double CartPanel::netOf(const std::vector<CartItem>& items, double discount)
+{
+    return std::max(0.0, subtotalOf(items) - discount);
+}
+
+double CartPanel::discountOf(const QString& text)
+{
+    // The strict reader gives only finite numbers.
+    return parseDecimal(text).value_or(0.0);
+}
+
+CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
+{
+    const QColor light = QColor::fromRgba(AppColors::text);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    // Header.
+    auto* header = new QHBoxLayout;
+    auto* cartIcon = new QLabel;
+    cartIcon->setPixmap(saleIcon(SaleGlyph::Cart, light).pixmap(22, 22));
+    m_title = label(QStringLiteral("سلة البيع"));
+    m_clear = new QPushButton(saleIcon(SaleGlyph::Sweep, QColor::fromRgba(AppColors::error)), QStringLiteral("مسح"));
+    m_clear->setFlat(true);
+    m_clear->setProperty(ThemeProperty::role, ThemeRole::destructiveText);
+    m_clear->setFocusPolicy(Qt::TabFocus);
+    header->addWidget(cartIcon);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(m_clear);
+    layout->addLayout(header);
+
+    // Lines, or the empty-cart text.
+    m_linesBox = new QWidget;
+    m_linesLayout = new QVBoxLayout(m_linesBox);
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(6);
+    m_linesLayout->addStretch(1);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_linesBox);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_emptyBox = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(m_emptyBox);
+    auto* emptyIcon = new QLabel;
+    emptyIcon->setPixmap(saleIcon(SaleGlyph::Cart, QColor::fromRgba(AppColors::mutedText)).pixmap(48, 48));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto* emptyText = label(QStringLiteral("السلة فارغة. اضغط على الأصناف لإضافتها."), ThemeRole::secondaryText);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(emptyIcon);
+    emptyLayout->addWidget(emptyText);
+    emptyLayout->addStretch(1);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_emptyBox, 1);
+
+    // Discount.
+    layout->addWidget(divider());
+    auto* discountRow = new QHBoxLayout;
+    m_discountLabel = label({});
+    m_discount = new NumberField;
+    m_discount->setPlaceholderText(QStringLiteral("قيمة الخصم"));
+    m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    discountRow->addWidget(m_discountLabel);
+    discountRow->addWidget(m_discount, 1);
+    layout->addLayout(discountRow);
+
+    // Payment method.
+    m_paymentLabel = label(QStringLiteral("طريقة الدفع:"));
+    layout->addWidget(m_paymentLabel);
+    auto* methods = new QHBoxLayout;
+    const auto option = [&](SaleGlyph glyph, const QString& text, const char* tone) {
+        auto* button = new IconTextButton(saleIcon(glyph, light), text);
+        button->setCheckable(true);
+        button->setProperty(ThemeProperty::role, ThemeRole::choice);
+        button->setProperty(ThemeProperty::tone, tone);
+        button->setFocusPolicy(Qt::TabFocus);
+        methods->addWidget(button, 1);
+        return button;
+    };
+    m_cash = option(SaleGlyph::Money, QStringLiteral("نقدي"), "primary");
+    m_bank = option(SaleGlyph::Card, QStringLiteral("تحويل بنكي"), "secondary");
+    layout->addLayout(methods);
+
+    layout->addWidget(divider());
+    m_receipt = new QCheckBox(QStringLiteral("طباعة فاتورة للزبون"));
+    m_receipt->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(m_receipt);
+
+    // Amounts.
+    const auto amountRow = [&](QLabel*& name, QLabel*& amount, const QString& text) {
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        name = label(text);
+        amount = label({});
+        rowLayout->addWidget(name);
+        rowLayout->addStretch(1);
+        rowLayout->addWidget(amount);
+        layout->addWidget(row);
+        return row;
+    };
+    amountRow(m_subtotalLabel, m_subtotal, QStringLiteral("المجموع:"));
+    m_discountRow = amountRow(m_discountRowLabel, m_discountAmount, QStringLiteral("الخصم:"));
+    amountRow(m_netLabel, m_net, QStringLiteral("الصافي المستحق:"));
+    m_subtotalLabel->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
+    m_discountRowLabel->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
+    m_discountAmount->setProperty(ThemeProperty::role, ThemeRole::dangerText);
+    m_net->setProperty(ThemeProperty::role, ThemeRole::successText);
+
+    m_pay = new ProgressButton(saleIcon(SaleGlyph::Check, QColor::fromRgba(AppColors::background)),
+                               QStringLiteral("إتمام عملية البيع"), QStringLiteral("إتمام عملية البيع"));
+    m_pay->setFocusPolicy(Qt::TabFocus);
+    layout->addWidget(m_pay);
+
+    connect(m_clear, &QPushButton::clicked, this, &CartPanel::clearCart);
+    connect(m_discount, &QLineEdit::textEdited, this,
+            [this](const QString& text) { Q_EMIT discountChanged(discountOf(text)); });
+    connect(m_cash, &QPushButton::clicked, this, [this] {
+        m_cash->setChecked(m_view.paymentMethod == cash); // the screen's answer decides
+        Q_EMIT paymentMethodChanged(cash);
+    });
+    connect(m_bank, &QPushButton::clicked, this, [this] {
+        m_bank->setChecked(m_view.paymentMethod == bankTransfer);
+        Q_EMIT paymentMethodChanged(bankTransfer);
+    });
+    connect(m_receipt, &QCheckBox::clicked, this, [this](bool checked) {
+        m_receipt->setChecked(m_view.printCustomerReceipt);
+        Q_EMIT printCustomerReceiptChanged(checked);
+    });
+    connect(m_pay, &QPushButton::clicked, this, &CartPanel::submit);
+
+    setView(CartPanelView{});
+}
+
+void CartPanel::setView(CartPanelView view)
+{
+    const bool linesChanged = view.items != m_view.items || view.saleCurrencySymbol != m_view.saleCurrencySymbol
+        || view.fontScale != m_view.fontScale || m_lines.size() != view.items.size();
+    m_view = std::move(view);
+    if (linesChanged || m_lines.empty())
+        rebuildLines();
+    applyFontScale();
+    m_discountLabel->setText(QStringLiteral("تطبيق خصم (") + m_view.saleCurrencySymbol + QStringLiteral("):"));
+    syncDiscountField();
+    m_cash->setChecked(m_view.paymentMethod == cash);
+    m_bank->setChecked(m_view.paymentMethod == bankTransfer);
+    m_receipt->setChecked(m_view.printCustomerReceipt);
+    m_clear->setEnabled(!m_view.items.empty());
+    m_pay->setBusy(m_view.isSubmitting);
+    m_pay->setEnabled(!m_view.items.empty() && !m_view.isSubmitting);
+    updateAmounts();
+}
+
+void CartPanel::syncDiscountField()
+{
+    // What the cashier is typing stays; a discount set from outside (a reset
+    // to 0, say) replaces it.
+    if (discountOf(m_discount->text()) == m_view.discount)
+        return;
+    m_discount->setText(m_view.discount > 0 ? formatReal(m_view.discount) : QString());
+}
+
+void CartPanel::rebuildLines()
+{
+    for (const LineControls& line : m_lines)
+        delete line.computation->parentWidget();
+    m_lines.clear();
+    for (const CartItem& item : m_view.items)
+        m_linesLayout->insertWidget(m_linesLayout->count() - 1, buildLine(item));
+    const bool empty = m_view.items.empty();
+    m_scroll->setVisible(!empty);
+    m_emptyBox->setVisible(empty);
+}
+
+QWidget* CartPanel::buildLine(const CartItem& item)
+{
+    const double scale = m_view.fontScale;
+    auto* line = new QWidget;
+    auto* layout = new QVBoxLayout(line);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(2);
+
+    auto* top = new QHBoxLayout;
+    auto* name = new ElidedLabel(item.name);
+    setPixelFont(name, 14 * scale, true);
+    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف")));
+    remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
+    remove->setIconSize(QSize(12, 12));
+    top->addWidget(name, 1);
+    top->addWidget(remove);
+
+    auto* bottom = new QHBoxLayout;
+    const double lineTotal = round2(item.quantity * item.unitPrice);
+    auto* computation = label(QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
+                                  + QString::number(item.unitPrice, 'f', 2) + QStringLiteral(" = ")
+                                  + money(lineTotal, m_view.saleCurrencySymbol),
+                              ThemeRole::secondaryText);
+    setPixelFont(computation, 13 * scale, false);
+    const QColor light = QColor::fromRgba(AppColors::text);
+    auto* minus = smallButton(new QToolButton);
+    minus->setIcon(saleIcon(SaleGlyph::Minus, light));
+    minus->setToolTip(QStringLiteral("إنقاص الكمية"));
+    minus->setAccessibleName(minus->toolTip());
+    auto* quantity = label(QString::number(item.quantity, 'f', 0));
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setMinimumWidth(int(28 * scale));
+    setPixelFont(quantity, 14 * scale, true);
+    auto* plus = smallButton(new QToolButton);
+    plus->setIcon(saleIcon(SaleGlyph::Plus, light));
+    plus->setToolTip(QStringLiteral("زيادة الكمية"));
+    plus->setAccessibleName(plus->toolTip());
+    bottom->addWidget(computation, 1);
+    bottom->addWidget(minus);
+    bottom->addWidget(quantity);
+    bottom->addWidget(plus);
+
+    layout->addLayout(top);
+    layout->addLayout(bottom);
+    layout->addWidget(divider());
+
+    const QString id = item.productId;
+    const double count = item.quantity;
+    connect(remove, &QToolButton::clicked, this, [this, id] { Q_EMIT removeItem(id); });
+    connect(plus, &QToolButton::clicked, this, [this, id, count] { Q_EMIT quantityChanged(id, count + 1); });
+    connect(minus, &QToolButton::clicked, this, [this, id, count] {
+        // A line leaves the cart only through its remove button.
+        if (count > 1)
+            Q_EMIT quantityChanged(id, count - 1);
+    });
+    m_lines.push_back({computation, remove, minus, plus});
+    return line;
+}
+
+void CartPanel::applyFontScale()
+{
+    const double scale = m_view.fontScale;
+    setPixelFont(m_title, 16 * scale, true);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_discountLabel, m_paymentLabel, m_receipt})
+        setPixelFont(w, 14 * scale, false);
+    setPixelFont(m_subtotalLabel, 14 * scale, false);
+    setPixelFont(m_subtotal, 14 * scale, false);
+    setPixelFont(m_discountRowLabel, 14 * scale, false);
+    setPixelFont(m_discountAmount, 14 * scale, true);
+    setPixelFont(m_netLabel, 24 * scale, true);
+    setPixelFont(m_net, 24 * scale, true);
+}
+
+void CartPanel::updateAmounts()
+{
+    const QString& symbol = m_view.saleCurrencySymbol;
+    m_subtotal->setText(money(subtotalOf(m_view.items), symbol));
+    m_discountRow->setVisible(m_view.discount > 0);
+    m_discountAmount->setText(u'-' + money(m_view.discount, symbol));
+    m_net->setText(money(netOf(m_view.items, m_view.discount), symbol));
+}
+
+QString CartPanel::subtotalText() const
+{
+    return m_subtotal->text();
+}
+
+QString CartPanel::discountText() const
+{
+    return m_discountRow->isVisibleTo(this) ? m_discountAmount->text() : QString();
+}
+
+QString CartPanel::netText() const
+{
+    return m_net->text();
+}
+
+} // namespace norvelle

@@ -1,0 +1,378 @@
+#include "sale_fixture.h"
+
+#include "screens/sale/filter_bar.h"
+#include "ui/confirm_dialog.h"
+#include "widgets/bank_payment_dialog.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+using SaleScreenTest = SaleScreenFixture;
+
+QStringList lineIds(const std::vector<CartItem>& cart)
+{
+    QStringList ids;
+    for (const CartItem& item : cart)
+        ids << item.productId + u'×' + QString::number(item.quantity);
+    return ids;
+}
+
+} // namespace
+
+// Taps add one line per product and grow it in place; the panel's buttons
+// change the quantity, never below 1, and remove the line.
+TEST_F(SaleScreenTest, TapsAddLinesAndTheCartChangesThem)
+{
+    open();
+    tap(u"tea"_qs);
+    tap(u"cake"_qs);
+    tap(u"tea"_qs);
+    EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"tea×2"_qs, u"cake×1"_qs}));
+
+    panel()->line(1).minus->click(); // at 1: nothing
+    panel()->line(0).minus->click();
+    panel()->line(1).plus->click();
+    EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"tea×1"_qs, u"cake×2"_qs}));
+    EXPECT_EQ(panel()->line(1).computation->text(), u"2 × 3.33 = 6.67 ج"_qs);
+
+    panel()->line(0).remove->click();
+    EXPECT_EQ(lineIds(screen->cart()), QStringList{u"cake×2"_qs});
+    tap(u"tea"_qs, /*star*/ true);
+    EXPECT_EQ(lineIds(screen->cart()), QStringList{u"cake×2"_qs}) << "the star only marks a favourite";
+    EXPECT_TRUE(test.app->providers().favorites.read()->contains(u"tea"_qs));
+}
+
+// What a text in the search field adds: an exact barcode of one product, from
+// the whole list, at once; nothing for no match, a partial one or two matches.
+TEST_F(SaleScreenTest, BarcodeEntryAddsOnExactSingleMatch)
+{
+    const struct {
+        const char* text;
+        QStringList cart;
+        QString fieldAfter;
+        int shown; // products the grid shows afterwards
+    } cases[] = {
+        {"111", {u"tea×1"_qs}, u""_qs, 6},
+        {" 222 ", {u"cake×1"_qs}, u""_qs, 6},
+        {"999", {}, u"999"_qs, 0},
+        {"22", {}, u"22"_qs, 1},
+        {"333", {}, u"333"_qs, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        open();
+        // A category filter hides the product; its barcode still finds it.
+        screen->productArea()->filterBar()->categoryChip(u"food"_qs)->click();
+        search()->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(lineIds(screen->cart()), c.cart);
+        EXPECT_EQ(search()->text(), c.fieldAfter);
+        screen->productArea()->filterBar()->allChip()->click();
+        EXPECT_EQ(grid()->model()->rowCount(), c.shown);
+    }
+}
+
+// A reader types a burst of keys and Enter into whatever has the focus. After
+// a tap on a card and on the cart's buttons the search field still has it, and
+// the whole code arrives there before it is looked up: "1112" adds coffee
+// once, although "111" is tea's code. Without an Enter a pause ends the burst.
+TEST_F(SaleScreenTest, ScannerBurstReachesTheSearchFieldWholeAndAddsOnce)
+{
+    open();
+    ASSERT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
+    tap(u"cake"_qs);
+    panel()->line(0).plus->click();
+    QTest::mouseClick(panel()->cashOption(), Qt::LeftButton);
+    for (bool enter : {true, true, false}) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_EQ(target, search());
+        QTest::keyClicks(target, u"1112"_qs, Qt::NoModifier, 0);
+        if (enter)
+            QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return search()->text().isEmpty(); }));
+    }
+    EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"cake×2"_qs, u"coffee×3"_qs}));
+
+    // Typed by a person, key by key, a code is taken the moment it is whole.
+    for (QChar key : u"1112"_qs) {
+        QTest::keyClick(search(), key.toLatin1());
+        QTest::qWait(60);
+    }
+    EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"cake×2"_qs, u"coffee×3"_qs, u"tea×1"_qs}));
+    EXPECT_EQ(search()->text(), u"2"_qs);
+}
+
+// Ringing up a cash sale in another currency: the lines go in that currency,
+// the base amount at its rate; then a fresh cart and the focus back in the search.
+TEST_F(SaleScreenTest, CashSaleIsRecordedInTheSaleCurrencyAndTheCartStartsAfresh)
+{
+    open();
+    QComboBox* currency = screen->productArea()->currencyBox();
+    ASSERT_TRUE(currency->isEnabled());
+    tap(u"tea"_qs);
+    tap(u"tea"_qs);
+    panel()->discountField()->setFocus();
+    QTest::keyClicks(panel()->discountField(), u"1.5"_qs);
+    EXPECT_EQ(screen->discount(), 1.5);
+    currency->setCurrentIndex(currency->findData(u"USD"_qs));
+    Q_EMIT currency->activated(currency->currentIndex());
+    EXPECT_EQ(screen->discount(), 0.0) << "a new currency starts the discount afresh";
+    EXPECT_EQ(panel()->discountField()->text(), QString());
+    EXPECT_EQ(test.preferences->getString(u"sale_currency_code"_qs), u"USD"_qs);
+    EXPECT_EQ(panel()->line(0).computation->text(), u"2 × 0.00 = 0.00 د"_qs);
+
+    // Dearer goods, so the amounts show in dollars.
+    screen->cartPanel()->discountField()->clear();
+    QTest::keyClicks(panel()->discountField(), u"0.0001"_qs);
+    pay();
+    const std::vector<LocalSaleEvent> recorded = events();
+    ASSERT_EQ(recorded.size(), 1u);
+    const LocalSaleEvent& sale = recorded.front();
+    EXPECT_EQ(sale.currencyCode, u"USD"_qs);
+    EXPECT_EQ(sale.exchangeRate, 7000.0);
+    EXPECT_EQ(sale.paymentMethod, u"cash"_qs);
+    EXPECT_EQ(sale.employeeId, u"e1"_qs);
+    EXPECT_EQ(sale.discountAmount, 0.0001);
+    EXPECT_EQ(sale.totalAmount, 0.0) << "2 × 2.5/7000 rounds each line to 0.00";
+    EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Success);
+    EXPECT_EQ(snack().currentText(), u"تم إتمام البيع بنجاح. الفاتورة #: "_qs + sale.invoiceNumber);
+    EXPECT_TRUE(screen->cart().empty());
+    EXPECT_EQ(panel()->discountField()->text(), QString());
+    EXPECT_EQ(screen->saleCurrencyCode(), u"USD"_qs) << "the currency stays";
+    EXPECT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
+}
+
+TEST_F(SaleScreenTest, CashSaleInTheBaseCurrencyStoresItsBaseAmount)
+{
+    open();
+    tap(u"cake"_qs);
+    tap(u"water"_qs);
+    tap(u"water"_qs);
+    QTest::keyClicks(panel()->discountField(), u"0.35"_qs);
+    EXPECT_EQ(panel()->netText(), u"5.00 ج"_qs);
+    pay();
+    const std::vector<LocalSaleEvent> recorded = events();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded.front().totalAmount, 5.0);
+    EXPECT_EQ(recorded.front().baseAmount, 5.0);
+    EXPECT_EQ(recorded.front().currencyCode, u"SDG"_qs);
+    EXPECT_EQ(recorded.front().discountAmount, 0.35);
+}
+
+// A discount text that is no finite number counts as 0, up to the sale.
+TEST_F(SaleScreenTest, UnreadableDiscountReachesTheSaleAsZero)
+{
+    open();
+    for (const char* text : {"1e999", "nan", "inf", "abc", "-"}) {
+        SCOPED_TRACE(text);
+        panel()->discountField()->clear();
+        QTest::keyClicks(panel()->discountField(), QString::fromLatin1(text));
+        EXPECT_EQ(screen->discount(), 0.0);
+    }
+    tap(u"tea"_qs);
+    pay();
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events().front().discountAmount, 0.0);
+    EXPECT_EQ(events().front().totalAmount, 2.5);
+}
+
+// The bank dialog takes the details of a transfer; cancelled, nothing is
+// written and the cart, discount and method stay as they were.
+TEST_F(SaleScreenTest, BankTransferTakesTheDialogsDetailsAndACancelWritesNothing)
+{
+    open();
+    tap(u"coffee"_qs);
+    QTest::keyClicks(panel()->discountField(), u"1"_qs);
+    panel()->bankOption()->click();
+    panel()->payButton()->click();
+    auto* dialog = openDialog<BankPaymentDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->amountField()->text(), u"3.00"_qs) << "the amount due";
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(lineIds(screen->cart()), QStringList{u"coffee×1"_qs});
+    EXPECT_EQ(screen->discount(), 1.0);
+    EXPECT_EQ(screen->paymentMethod(), u"bank_transfer"_qs);
+    EXPECT_TRUE(panel()->payButton()->isEnabled());
+    EXPECT_TRUE(snack().currentText().isEmpty());
+
+    panel()->payButton()->click();
+    dialog = openDialog<BankPaymentDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->referenceField()->setText(u" 778899 "_qs);
+    dialog->confirmManualButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events().front().paymentMethod, u"bank_transfer"_qs);
+    EXPECT_EQ(events().front().bankAccount, u"البنك العربي - رئيسي"_qs);
+    EXPECT_EQ(events().front().transactionRef, u"778899"_qs);
+    EXPECT_EQ(screen->paymentMethod(), u"cash"_qs) << "a fresh cart pays cash";
+}
+
+// The stock policy with a restaurant that is short of something.
+TEST_F(SaleScreenTest, StockPolicyDecidesWhatAShortageDoes)
+{
+    const struct {
+        const char* policy; // nullptr: none stored
+        const char* answer; // to the warning; nullptr: no warning expected
+        bool asked;
+        bool recorded;
+        QString snack;
+    } cases[] = {
+        {"BLOCK", nullptr, true, false, u"لا يمكن إتمام البيع - مخزون غير كافٍ:\nسكر: المتاح 500 g والمطلوب 1.2 kg\nحليب: المتاح 0 mL والمطلوب 200 mL"_qs},
+        {"WARN", "continue", true, true, {}},
+        {"WARN", "cancel", true, false, {}},
+        {nullptr, "outside", true, false, {}},
+        {"SOMETHING", "continue", true, true, {}},
+        {"ALLOW", nullptr, false, true, {}},
+    };
+    restaurant->shortages = {u"سكر: المتاح 500 g والمطلوب 1.2 kg"_qs, u"حليب: المتاح 0 mL والمطلوب 200 mL"_qs};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.policy ? c.policy : "none") + " " + (c.answer ? c.answer : ""));
+        if (c.policy)
+            test.preferences->setString(u"rs_stock_policy"_qs, QString::fromLatin1(c.policy));
+        else
+            test.preferences->remove(u"rs_stock_policy"_qs);
+        restaurant->calls = 0;
+        const size_t before = events().size();
+        open();
+        tap(u"tea"_qs);
+        tap(u"cake"_qs);
+        tap(u"tea"_qs);
+        panel()->payButton()->click();
+        if (c.answer) {
+            auto* warning = openDialog<ConfirmDialog>();
+            ASSERT_NE(warning, nullptr);
+            EXPECT_EQ(warning->titleLabel()->text(), u"تحذير: مخزون غير كافٍ"_qs);
+            EXPECT_EQ(warning->textLabel()->text(), restaurant->shortages.join(u'\n'));
+            const QString answer = QString::fromLatin1(c.answer);
+            if (answer == u"continue")
+                warning->confirmButton()->click();
+            else if (answer == u"cancel")
+                warning->cancelButton()->click();
+            else
+                QTest::mouseClick(warning, Qt::LeftButton, {}, QPoint(3, 3));
+        }
+        ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
+        EXPECT_EQ(restaurant->calls, c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_EQ(restaurant->lastLines,
+                      (std::vector<CartStockLine>{{u"tea"_qs, 2.0}, {u"cake"_qs, 1.0}}));
+        EXPECT_EQ(events().size(), before + (c.recorded ? 1 : 0));
+        if (!c.snack.isEmpty()) {
+            EXPECT_EQ(snack().currentText(), c.snack);
+            EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Error);
+        }
+        EXPECT_EQ(screen->cart().empty(), c.recorded);
+        EXPECT_TRUE(panel()->payButton()->isEnabled() || c.recorded);
+    }
+}
+
+// One invoice per category in the order of first item, each to the printer
+// named for it (the default one when none is), then the customer's copy.
+TEST_F(SaleScreenTest, PrintsOneInvoicePerCategoryThenTheCustomerCopy)
+{
+    test.preferences->setString(u"category_printers"_qs, uR"({"drinks":"kitchen","uncategorized":"bar"})"_qs);
+    test.preferences->setString(u"customer_receipt_printer"_qs, u"front"_qs);
+    for (bool customerCopy : {true, false}) {
+        SCOPED_TRACE(customerCopy);
+        printers->jobs.clear();
+        open();
+        tap(u"cake"_qs);
+        tap(u"water"_qs);
+        tap(u"tea"_qs);
+        tap(u"coffee"_qs);
+        if (!customerCopy)
+            panel()->customerReceiptBox()->click();
+        pay();
+        QStringList sentTo;
+        for (const SentJob& job : printers->jobs)
+            sentTo << job.printerName;
+        QStringList expected{u"counter"_qs, u"bar"_qs, u"kitchen"_qs};
+        if (customerCopy)
+            expected << u"front"_qs;
+        EXPECT_EQ(sentTo, expected);
+        EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Success);
+    }
+}
+
+// Errors on the way never leave the pay button off; a sale that was recorded
+// is reported as recorded even when its printing failed.
+TEST_F(SaleScreenTest, ErrorsLeaveThePayButtonOnAndARecordedSaleIsNeverAFailure)
+{
+    open();
+    tap(u"tea"_qs);
+
+    restaurant->error = u"disk I/O error"_qs;
+    pay();
+    EXPECT_EQ(snack().currentText(), u"تعذّر التحقق من المخزون: disk I/O error"_qs);
+    EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Error);
+    EXPECT_TRUE(events().empty());
+    EXPECT_TRUE(panel()->payButton()->isEnabled());
+    restaurant->error.reset();
+
+    LocalShiftsCompanion closed;
+    closed.status = u"closed"_qs;
+    await(db().update(db().localShifts().id.equals(u"shift-1"_qs), closed));
+    pay();
+    EXPECT_EQ(snack().currentText(), u"خطأ أثناء حفظ الفاتورة: Exception: لا توجد وردية مفتوحة. الرجاء فتح وردية أولاً."_qs);
+    EXPECT_EQ(screen->cart().size(), 1u) << "the cart stays";
+    EXPECT_TRUE(panel()->payButton()->isEnabled());
+
+    // Fonts that cannot be loaded make every print raise.
+    openShift(u"shift-2"_qs);
+    test.app->providers().printerService.override([this] {
+        return std::make_shared<PrinterService>(printers, dialog, std::make_shared<SystemClock>(),
+                                                ReceiptFontFiles{u"/missing/regular.ttf"_qs, u"/missing/bold.ttf"_qs});
+    });
+    pay();
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Warning);
+    EXPECT_TRUE(snack().currentText().startsWith(u"تم حفظ البيع، الفاتورة #: "_qs + events().front().invoiceNumber
+                                                  + u"، لكن تعذّرت الطباعة: "_qs))
+        << snack().currentText().toStdString();
+    EXPECT_TRUE(screen->cart().empty()) << "a recorded sale leaves a fresh cart";
+    tap(u"tea"_qs);
+    EXPECT_TRUE(panel()->payButton()->isEnabled());
+}
+
+// Two presses before the first sale is recorded, or a held key on the
+// button, record one sale.
+TEST_F(SaleScreenTest, RepeatedPressesOnPayRecordOneSale)
+{
+    open();
+    tap(u"tea"_qs);
+    QTest::mouseDClick(panel()->payButton(), Qt::LeftButton);
+    panel()->payButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }, 15000));
+    QTest::qWait(50);
+    EXPECT_EQ(events().size(), 1u);
+
+    tap(u"tea"_qs);
+    panel()->payButton()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyPress(panel()->payButton(), Qt::Key_Space, Qt::NoModifier);
+    QTest::keyRelease(panel()->payButton(), Qt::Key_Space);
+    QTest::keyClick(panel()->payButton(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }, 15000));
+    QTest::qWait(50);
+    EXPECT_EQ(events().size(), 2u);
+}
+
+// With nobody signed in the pay button does nothing at all.
+TEST_F(SaleScreenTest, PayWithNobodySignedInDoesNothing)
+{
+    open();
+    tap(u"tea"_qs);
+    test.app->providers().currentUser.set(std::nullopt);
+    panel()->payButton()->click();
+    QTest::qWait(50);
+    EXPECT_FALSE(screen->isSubmitting());
+    EXPECT_EQ(restaurant->calls, 0);
+    EXPECT_TRUE(events().empty());
+}

@@ -1,0 +1,310 @@
+#include "sale_fixture.h"
+
+#include "support/async.h"
+#include "ui/number_field.h"
+#include "widgets/bank_payment_dialog.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+CartItem line(const QString& id, double price, double quantity)
+{
+    return CartItem{.productId = id, .name = id, .unitPrice = price, .quantity = quantity, .unit = u"piece"_qs};
+}
+
+CartPanelView viewOf(std::vector<CartItem> items, double discount = 0)
+{
+    return CartPanelView{.items = std::move(items), .discount = discount, .saleCurrencySymbol = u"ج"_qs};
+}
+
+} // namespace
+
+// The amounts the panel shows: lines rounded before they are summed, the
+// discount row only for a discount above 0, a net never below 0.
+TEST(CartPanel, ShowsTheAmountsOfItsLines)
+{
+    const struct {
+        const char* name;
+        std::vector<CartItem> items;
+        double discount;
+        QString subtotal, discountRow, net;
+    } cases[] = {
+        {"empty", {}, 0, u"0.00 ج"_qs, {}, u"0.00 ج"_qs},
+        {"halves round up per line", {line(u"a"_qs, 3.335, 1), line(u"b"_qs, 1.005, 2)}, 0, u"5.35 ج"_qs, {}, u"5.35 ج"_qs},
+        {"discount above the subtotal", {line(u"a"_qs, 3.5, 2)}, 10, u"7.00 ج"_qs, u"-10.00 ج"_qs, u"0.00 ج"_qs},
+        {"negative discount", {line(u"a"_qs, 3.5, 2)}, -5, u"7.00 ج"_qs, {}, u"12.00 ج"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CartPanel panel;
+        panel.setView(viewOf(c.items, c.discount));
+        EXPECT_EQ(panel.subtotalText(), c.subtotal);
+        EXPECT_EQ(panel.discountText(), c.discountRow);
+        EXPECT_EQ(panel.netText(), c.net);
+        EXPECT_EQ(panel.payButton()->isEnabled(), !c.items.empty());
+        EXPECT_EQ(panel.clearButton()->isEnabled(), !c.items.empty());
+    }
+    CartPanel panel;
+    panel.setView(viewOf({line(u"a"_qs, 2.5, 3)}));
+    EXPECT_EQ(panel.line(0).computation->text(), u"3 × 2.50 = 7.50 ج"_qs);
+}
+
+// What the discount field reports, and when the panel rewrites it: never
+// while the cashier types, always when the screen resets the discount.
+TEST(CartPanel, DiscountFieldReportsFiniteNumbersAndFollowsResets)
+{
+    const struct {
+        const char* text;
+        double reported;
+    } typed[] = {{"5", 5}, {"-5", -5}, {"abc", 0}, {"", 0}, {"-", 0}, {"1e999", 0}, {"nan", 0}, {"2.5", 2.5}};
+    CartPanel panel;
+    double reported = -1;
+    QObject::connect(&panel, &CartPanel::discountChanged, [&](double value) {
+        reported = value;
+        CartPanelView view = panel.view();
+        view.discount = value;
+        panel.setView(view); // the screen answers each report
+    });
+    panel.setView(viewOf({line(u"a"_qs, 7, 1)}));
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.text);
+        panel.discountField()->clear();
+        QTest::keyClicks(panel.discountField(), QString::fromLatin1(t.text));
+        EXPECT_EQ(reported, t.reported);
+        EXPECT_EQ(panel.discountField()->text(), QString::fromLatin1(t.text)) << "typing is never rewritten";
+    }
+    panel.setView(viewOf({line(u"a"_qs, 7, 1)}, 0));
+    EXPECT_EQ(panel.discountField()->text(), QString()) << "a reset empties the field";
+    panel.setView(viewOf({line(u"a"_qs, 7, 1)}, 5));
+    EXPECT_EQ(panel.discountField()->text(), u"5.0"_qs);
+}
+
+TEST(CartPanel, PayStaysOffWhileASubmissionRunsEvenWhenLinesArrive)
+{
+    CartPanel panel;
+    CartPanelView view = viewOf({line(u"a"_qs, 1, 1)});
+    view.isSubmitting = true;
+    panel.setView(view);
+    EXPECT_FALSE(panel.payButton()->isEnabled());
+    EXPECT_TRUE(panel.payButton()->isBusy());
+    view.items.push_back(line(u"b"_qs, 2, 1));
+    panel.setView(view);
+    EXPECT_FALSE(panel.payButton()->isEnabled());
+}
+
+TEST(ProductCard, UnitLabels)
+{
+    const std::pair<const char*, QString> units[] = {{"piece", u"قطعة"_qs}, {"kg", u"كغم"_qs}, {"box", u"كغم"_qs}, {"", u"كغم"_qs}};
+    for (const auto& [unit, label] : units)
+        EXPECT_EQ(ProductCard::unitLabel(QString::fromLatin1(unit)), label) << unit;
+    EXPECT_EQ(ProductCard::priceText(3.335), u"3.33 ج"_qs);
+}
+
+namespace {
+
+struct BankDialogTest : ::testing::Test {
+    QWidget page;
+    QPointer<BankPaymentDialog> dialog;
+    std::optional<BankPayment> confirmed;
+    bool finished = false;
+
+    void open(std::chrono::milliseconds first = std::chrono::seconds(4), std::chrono::milliseconds second = std::chrono::seconds(3))
+    {
+        page.resize(800, 600);
+        page.show();
+        dialog = new BankPaymentDialog(&page, 12.5, first, second);
+        QObject::connect(dialog, &QDialog::accepted, [this] { confirmed = dialog->payment(); });
+        QObject::connect(dialog, &QDialog::finished, [this] { finished = true; });
+        dialog->open();
+    }
+};
+
+} // namespace
+
+// The manual form: its result, and the texts of what it refuses.
+TEST_F(BankDialogTest, ManualFormGivesTheDetailsOrSaysWhatIsMissing)
+{
+    const struct {
+        const char* subAccount;
+        const char* reference;
+        const char* amount;
+        QStringList errors;
+        QString account;
+    } cases[] = {
+        {"", "  TX-1 ", nullptr, {}, u"البنك العربي - رئيسي"_qs},
+        {" 0790 ", "TX-1", "12", {}, u"البنك العربي - 0790"_qs},
+        {"", "   ", nullptr, {u"الرجاء إدخال رقم العملية لإثبات التحويل"_qs}, {}},
+        {"", "TX-1", "12,5", {u"الرجاء إدخال رقم صحيح"_qs}, {}},
+        {"", "TX-1", "abc", {u"الرجاء إدخال رقم صحيح"_qs}, {}},
+        {"", "TX-1", "", {u"الرجاء إدخال المبلغ"_qs}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.reference) + "|" + (c.amount ? c.amount : "due"));
+        confirmed.reset();
+        open();
+        EXPECT_EQ(dialog->amountField()->text(), u"12.50"_qs);
+        dialog->subAccountField()->setText(QString::fromUtf8(c.subAccount));
+        dialog->referenceField()->setText(QString::fromUtf8(c.reference));
+        if (c.amount)
+            dialog->amountField()->setText(QString::fromUtf8(c.amount));
+        dialog->confirmManualButton()->click();
+        EXPECT_EQ(dialog->formErrors(), c.errors);
+        if (c.errors.isEmpty()) {
+            ASSERT_TRUE(confirmed);
+            EXPECT_EQ(confirmed->bankAccount, c.account);
+            EXPECT_EQ(confirmed->transactionRef, u"TX-1"_qs);
+        } else {
+            EXPECT_FALSE(confirmed);
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->cancelButton()->click();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete dialog;
+    }
+}
+
+// The reading: confirmable only once done, with the amount due; a stop
+// leaves it idle for good; a closed dialog leaves nothing running.
+TEST_F(BankDialogTest, ReadingRunsItsStepsUnlessStoppedOrClosed)
+{
+    using namespace std::chrono_literals;
+    open(40ms, 30ms);
+    dialog->readingTab()->click();
+    EXPECT_FALSE(dialog->confirmReadingButton()->isEnabled());
+    dialog->startButton()->click();
+    EXPECT_EQ(dialog->statusText(), u"انتظار اتصال الهاتف على المنفذ المحلى 8080..."_qs);
+    ASSERT_TRUE(waitUntil([&] { return dialog->reading() == BankPaymentDialog::Reading::Received; }));
+    EXPECT_FALSE(dialog->confirmReadingButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return dialog->reading() == BankPaymentDialog::Reading::Done; }));
+    EXPECT_EQ(dialog->statusText(), u"تم تحليل إشعار التحويل بنجاح!"_qs);
+    const QStringList extracted = dialog->extractedTexts();
+    ASSERT_EQ(extracted.size(), 3);
+    EXPECT_EQ(extracted[0], u"البنك العربي"_qs);
+    EXPECT_TRUE(QRegularExpression(u"^TXN-10[0-6]\\d{3}$"_qs).match(extracted[1]).hasMatch()) << extracted[1].toStdString();
+    EXPECT_EQ(extracted[2], u"12.50 ج"_qs);
+
+    // Again, stopped halfway: nothing follows.
+    dialog->retryButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->reading() == BankPaymentDialog::Reading::Received; }));
+    dialog->stopButton()->click();
+    const QString status = dialog->statusText();
+    QTest::qWait(120);
+    EXPECT_EQ(dialog->reading(), BankPaymentDialog::Reading::Idle);
+    EXPECT_EQ(dialog->statusText(), status);
+    EXPECT_FALSE(dialog->confirmReadingButton()->isEnabled());
+
+    dialog->startButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog->reading() == BankPaymentDialog::Reading::Done; }));
+    dialog->confirmReadingButton()->click();
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(confirmed->bankAccount, u"البنك العربي"_qs);
+    EXPECT_EQ(confirmed->amount, 12.5);
+
+    // Closed during a reading: its timers go with it.
+    confirmed.reset();
+    open(40ms, 30ms);
+    dialog->startReading();
+    dialog->cancelButton()->click();
+    EXPECT_TRUE(finished);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete dialog;
+    QTest::qWait(120); // past both steps: nothing may fire into the gone dialog
+    EXPECT_FALSE(confirmed);
+}
+
+TEST(RestaurantService, StockPolicyIsTheStoredOneOrWarn)
+{
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(dir.filePath(u"r.db"_qs));
+    auto prefs = PreferencesStore::inMemory();
+    auto service = std::make_shared<RestaurantService>(db, prefs, u"t1"_qs);
+    EXPECT_EQ(service->stockPolicy(), u"WARN"_qs);
+    for (const char* stored : {"BLOCK", "WARN", "ALLOW"}) {
+        prefs->setString(u"rs_stock_policy"_qs, QString::fromLatin1(stored));
+        EXPECT_EQ(service->stockPolicy(), QString::fromLatin1(stored));
+    }
+    prefs->setInt(u"rs_stock_policy"_qs, 3);
+    EXPECT_EQ(service->stockPolicy(), u"WARN"_qs) << "a value of another type counts as none";
+    EXPECT_EQ(std::make_shared<RestaurantService>(db, nullptr, std::nullopt)->stockPolicy(), u"WARN"_qs);
+    EXPECT_TRUE(await(service->shortagesForCart({{u"p1"_qs, 2.0}})).isEmpty());
+}
+
+using SaleLayoutTest = SaleScreenFixture;
+
+// The panes by the body's width, and the narrow toggle.
+TEST_F(SaleLayoutTest, PanesFollowTheWidth)
+{
+    const std::pair<int, SaleScreen::Band> bands[] = {{599, SaleScreen::Band::Narrow}, {600, SaleScreen::Band::Medium},
+                                                       {999, SaleScreen::Band::Medium}, {1000, SaleScreen::Band::Wide}};
+    for (const auto& [width, band] : bands)
+        EXPECT_EQ(SaleScreen::bandFor(width), band) << width;
+
+    open({400, 760});
+    EXPECT_EQ(screen->band(), SaleScreen::Band::Narrow);
+    EXPECT_TRUE(screen->isProductAreaShown());
+    EXPECT_FALSE(screen->isCartShown());
+    tap(u"tea"_qs);
+    tap(u"cake"_qs);
+    EXPECT_TRUE(screen->isProductAreaShown()) << "adding does not switch panes";
+    EXPECT_EQ(screen->cartToggle()->text(), u"السلة (2)"_qs);
+    screen->cartToggle()->click();
+    EXPECT_TRUE(screen->isCartShown());
+    EXPECT_FALSE(screen->isProductAreaShown());
+
+    test.app->window().resize(1280, 800);
+    ASSERT_TRUE(waitUntil([&] { return screen->band() == SaleScreen::Band::Wide; }));
+    EXPECT_TRUE(screen->isCartShown());
+    EXPECT_TRUE(screen->isProductAreaShown());
+    EXPECT_FALSE(screen->cartToggle()->isVisibleTo(screen));
+}
+
+// The chips: "الكل" stays selected when tapped again, the favourites and a
+// category exclude each other, and an empty favourites list says so.
+TEST_F(SaleLayoutTest, FilterChipsAndTheirMessages)
+{
+    open();
+    FilterBar* filters = screen->productArea()->filterBar();
+    const auto shown = [&] { return grid()->model()->rowCount(); };
+    filters->allChip()->click();
+    EXPECT_TRUE(filters->allChip()->isChecked());
+    EXPECT_EQ(shown(), 6);
+    filters->categoryChip(u"drinks"_qs)->click();
+    EXPECT_EQ(shown(), 2);
+    EXPECT_FALSE(filters->allChip()->isChecked());
+    filters->favoritesChip()->click();
+    EXPECT_FALSE(filters->categoryChip(u"drinks"_qs)->isChecked());
+    EXPECT_EQ(screen->productArea()->emptyText(),
+              u"لا توجد أصناف مفضلة بعد. اضغط على النجمة ☆ على أي صنف لإضافته للمفضلة"_qs);
+    test.app->providers().favorites.read()->toggle(u"cake"_qs);
+    EXPECT_EQ(shown(), 1);
+    filters->categoryChip(u"drinks"_qs)->click();
+    EXPECT_FALSE(filters->favoritesChip()->isChecked());
+    search()->setText(u"لا شيء"_qs);
+    EXPECT_EQ(screen->productArea()->emptyText(), u"لا توجد أصناف مطابقة للبحث أو الفلتر المختار"_qs);
+    filters->categoryChip(u"drinks"_qs)->click(); // unselected: all categories
+    EXPECT_TRUE(filters->allChip()->isChecked());
+}
+
+// The currency choice: disabled with the base alone; an unknown stored code
+// makes the base active.
+TEST_F(SaleLayoutTest, CurrencyChoiceFollowsTheBook)
+{
+    test.preferences->setString(u"currencies_json"_qs, u"[]"_qs);
+    test.preferences->setString(u"sale_currency_code"_qs, u"EUR"_qs);
+    open();
+    QComboBox* currency = screen->productArea()->currencyBox();
+    EXPECT_FALSE(currency->isEnabled());
+    EXPECT_EQ(currency->currentData().toString(), u"SDG"_qs);
+    tap(u"tea"_qs);
+    EXPECT_EQ(panel()->line(0).computation->text(), u"1 × 2.50 = 2.50 ج"_qs);
+    test.preferences->setString(u"currencies_json"_qs, uR"([{"code":"EUR","name":"يورو","symbol":"€","rate":2}])"_qs);
+    EXPECT_TRUE(currency->isEnabled());
+    EXPECT_EQ(currency->currentData().toString(), u"EUR"_qs);
+    EXPECT_EQ(panel()->line(0).computation->text(), u"1 × 1.25 = 1.25 €"_qs);
+}
