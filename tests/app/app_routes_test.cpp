@@ -5,6 +5,7 @@
 #include "ui/not_found_page.h"
 #include "ui/placeholder_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "models/table_order_args.h"
 
 #include <QAbstractButton>
@@ -34,7 +35,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     } routes[] = {
         {"/home", true},
         {"/sale", true},        {"/products", true},  {"/users", true},
-        {"/reports", true},     {"/settings", true},  {"/tables", true},
+        {"/reports", true},     {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
     };
@@ -47,6 +48,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     }
     m_router.go(u"/link-qr-scan"_qs);
     EXPECT_NE(qobject_cast<norvelle::QrLinkScannerScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/settings"_qs);
+    EXPECT_NE(qobject_cast<norvelle::SettingsScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -62,7 +65,7 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
         {"", "/link-pairing", "/login"},
         {"", "/sale", "/home"},
         {"", "/inventory/transactions", "/home"},
-        {"/home", "/settings", "/home"},
+        {"/home", "/reports", "/home"},
         {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},
     };
     for (const auto& c : cases) {
