@@ -9,6 +9,8 @@
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/sale/sale_screen.h"
+#include "screens/settings/settings_screen.h"
+#include "platform/system_file_dialogs.h"
 #include "screens/splash/splash_screen.h"
 
 namespace norvelle {
@@ -53,7 +55,9 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     router.addRoute(QStringLiteral("/products"), working(QStringLiteral("المنتجات")));
     router.addRoute(QStringLiteral("/users"), working(QStringLiteral("المستخدمون")));
     router.addRoute(QStringLiteral("/reports"), working(QStringLiteral("التقارير")));
-    router.addRoute(QStringLiteral("/settings"), working(QStringLiteral("الإعدادات")));
+    router.addRoute(QStringLiteral("/settings"), [&context](const std::any&) {
+        return std::make_unique<SettingsScreen>(context, std::make_shared<SystemFileDialogs>());
+    });
     router.addRoute(QStringLiteral("/tables"), working(QStringLiteral("الطاولات")));
     router.addRoute(QStringLiteral("/tables/orders"), [&router, home](const std::any& argument) {
         requireRouteArgument<TableOrderArgs>(argument, "TableOrderArgs");

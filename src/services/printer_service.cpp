@@ -55,6 +55,8 @@ QCoro::Task<std::vector<SystemPrinter>> PrinterService::listSystemPrinters()
 {
     const auto self = shared_from_this();
     try {
+        if (!m_backend)
+            throw PrintingError("no printing service was given");
         co_return m_backend->listPrinters();
     } catch (...) {
         qWarning().noquote() << "List printers error: " + describe(std::current_exception());

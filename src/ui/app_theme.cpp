@@ -72,6 +72,7 @@ QLabel[role="dialogContent"] { font-size: 15pt; }
 QLabel[role="fieldLabel"] { color: @muted; font-size: 10pt; }
 QLabel[role="fieldLabel"][focused="true"] { color: @primary; }
 QLabel[role="errorText"] { color: @error; font-weight: bold; }
+QLabel[role="strong"] { font-weight: bold; }
 
 QPushButton {
     background-color: @primary; color: @background; border: none; border-radius: 10px;
@@ -120,6 +121,8 @@ QFrame[role="successBox"] { border: 1px solid @primary; border-radius: 10px; bac
 QFrame[role="successBox"] QLabel { color: @primary; border: none; background: transparent; }
 QFrame[role="warningBox"] { border: 1px solid @warning; border-radius: 10px; background-color: @warningFill; }
 QFrame[role="warningBox"] QLabel { color: @warning; border: none; background: transparent; }
+QFrame[role="errorBox"] { border: 1px solid @error; border-radius: 10px; background-color: @errorFill; }
+QFrame[role="errorBox"] QLabel { color: @error; border: none; background: transparent; }
 QFrame[role="appBar"] { background-color: @surface; border: none; border-bottom: 1px solid @outline; }
 QLabel[role="appBarTitle"] { font-size: 16pt; font-weight: bold; }
 QLabel[role="heroTitle"] { font-size: 32px; font-weight: bold; }
@@ -197,6 +200,7 @@ QString darkStyleSheet()
         {"@background", QColor::fromRgba(background)},
         {"@successFill", withAlpha(success, fillAlpha)},
         {"@warningFill", withAlpha(warning, fillAlpha)},
+        {"@errorFill", withAlpha(error, fillAlpha)},
         {"@warning", QColor::fromRgba(warning)},
         {"@selection", withAlpha(primary, selectionAlpha)},
         {"@surface", QColor::fromRgba(surface)},

@@ -7,6 +7,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/sale/sale_screen.h"
+#include "screens/settings/settings_screen.h"
 #include "models/table_order_args.h"
 
 #include <QAbstractButton>
@@ -35,7 +36,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
         {"/products", true},  {"/users", true},
-        {"/reports", true},     {"/settings", true},  {"/tables", true},
+        {"/reports", true},     {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
     };
@@ -52,6 +53,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     EXPECT_NE(qobject_cast<norvelle::HomeScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/sale"_qs);
     EXPECT_NE(qobject_cast<norvelle::SaleScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/settings"_qs);
+    EXPECT_NE(qobject_cast<norvelle::SettingsScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -66,7 +69,7 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
         {"", "/link-pairing", "/login"},
         {"", "/reports", "/home"},
         {"", "/inventory/transactions", "/home"},
-        {"/home", "/settings", "/home"},
+        {"/home", "/reports", "/home"},
         {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},
     };
     for (const auto& c : cases) {

@@ -128,6 +128,16 @@ TEST_F(PrinterServiceTest, AFailedListingIsLoggedAndLeavesTheDialog)
               QStringList(2, QStringLiteral("List printers error: no scheduler")));
 }
 
+// A graph built without a printing service (tests, tools) must still let the
+// settings list printers: none, logged, not a crash.
+TEST(PrinterServiceWithoutBackend, ListsNoPrinters)
+{
+    const auto service = std::make_shared<PrinterService>(nullptr, nullptr);
+    const LogCapture log;
+    EXPECT_TRUE(await(service->listSystemPrinters()).empty());
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("List printers error: ")).size(), 1);
+}
+
 TEST_F(PrinterServiceTest, TheStatementIsDatedByTheClock)
 {
     m_backend->printers = {{QStringLiteral("Front"), true}};

@@ -3,6 +3,11 @@
 #include "sale_fixture.h"
 #include "screens/login/login_screen.h"
 #include "services/socket_bridge_service.h"
+#include "printing/printing_fakes.h"
+#include "screens/settings/settings_screen.h"
+#include "services/lan_link_host.h"
+#include "widgets/pairing_details.h"
+#include "widgets/printer_settings_card.h"
 #include "screens/splash/splash_screen.h"
 #include "support/async.h"
 #include "support/screenshots.h"
@@ -28,6 +33,7 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -259,4 +265,54 @@ TEST_F(SaleScreenFixture, SalePageFitsFrom400To1280Wide)
         bank->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/sale-bank-reading.png"_qs);
     bank->cancelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
+}
+
+// The settings of a main cashier and of a client, and the pairing details a
+// running LAN host shows (the host cannot listen yet, so they are pictured
+// on their own).
+TEST(ScreenPictures, SettingsFitFrom400To1280Wide)
+{
+    auto printers = std::make_shared<norvelle::testing::FakePrinterBackend>();
+    printers->printers = {{u"Kitchen-80mm"_qs, false}, {u"Front"_qs, true}};
+    TestApp test({}, [printers](PlatformServices& platform) { platform.printerBackend = printers; });
+    Application& app = *test.app;
+    test.preferences->setString(u"currencies_json"_qs,
+                                uR"([{"code":"USD","name":"دولار أمريكي","symbol":"د","rate":7000},{"code":"EUR","name":"يورو","symbol":"€","rate":0.5}])"_qs);
+    app.router().go(u"/settings"_qs);
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] {
+        auto* page = qobject_cast<SettingsScreen*>(app.router().currentPage());
+        return page && page->printerCard() && !page->printerCard()->isLoadingPrinters();
+    }));
+    // The whole column too, which the window shows only in part.
+    for (QSize size : sizes) {
+        renderAt(app.window(), size, u"settings"_qs);
+        EXPECT_EQ(app.window().width(), size.width());
+        auto* scroll = app.router().currentPage()->findChild<QScrollArea*>();
+        QWidget* column = scroll->widget();
+        EXPECT_LE(column->width(), scroll->viewport()->width()) << "the column fits without sideways scrolling";
+        const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            column->grab().save(QDir(dir).filePath(u"settings-column-%1.png"_qs.arg(size.width())));
+    }
+
+    test.preferences->setString(u"device_role"_qs, u"client"_qs);
+    test.preferences->setString(u"link_host_ip"_qs, u"192.168.1.20"_qs);
+    test.preferences->setInt(u"link_host_port"_qs, 8781);
+    app.providers().deviceRole.invalidate();
+    app.router().go(u"/settings"_qs);
+    expectFits(app.window(), u"settings-client"_qs);
+
+    LanLinkHost host(nullptr, test.preferences, nullptr);
+    PairingView view = pairingViewOf(host, u"مطعم النيل"_qs);
+    view.address = u"192.168.1.5"_qs;
+    view.devices = {{u"هاتف ويتر 1"_qs}};
+    QWidget window;
+    auto* card = new Card(u"ربط أجهزة الويتر (الشبكة المحلية)"_qs);
+    card->addWidget(new PairingDetails(view));
+    auto* frame = new PageFrame;
+    frame->setContent(card);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    expectFits(window, u"settings-pairing"_qs);
 }

@@ -1,0 +1,154 @@
+#include "widgets/printer_settings_card.h"
+
+#include "ui/app_theme.h"
+#include "ui/busy_indicator.h"
+#include "ui/responsive_row.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+// A one-line label that ends in an ellipsis when the room is too narrow.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(const QString& text) : QLabel(text)
+    {
+        setTextFormat(Qt::PlainText); // a category name typed by a user
+        setToolTip(text);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading, shown);
+    }
+};
+
+QLabel* strongLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    return label;
+}
+
+} // namespace
+
+PrinterSettingsCard::PrinterSettingsCard(PrinterChoices choices, QWidget* parent)
+    : QWidget(parent), m_choices(std::move(choices)), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    render();
+}
+
+QString PrinterSettingsCard::defaultPrinterText()
+{
+    return QStringLiteral("الطابعة الافتراضية");
+}
+
+void PrinterSettingsCard::setPrinters(std::vector<SystemPrinter> printers)
+{
+    m_printers = std::move(printers);
+    m_loadingPrinters = false;
+    render();
+}
+
+void PrinterSettingsCard::setCategories(LiveList<LocalCategory> categories)
+{
+    if (categories == m_categories)
+        return;
+    if (m_categories)
+        m_categories->disconnect(this);
+    m_categories = std::move(categories);
+    if (m_categories) {
+        connect(m_categories.get(), &db::LiveQueryBase::updated, this, &PrinterSettingsCard::render);
+        connect(m_categories.get(), &db::LiveQueryBase::failed, this, &PrinterSettingsCard::render);
+    }
+    render();
+}
+
+void PrinterSettingsCard::render()
+{
+    // Never called from a chooser's own signal, so the old content can go now.
+    delete m_content;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ThemeSize::cardSpacing);
+    m_content = content;
+    m_layout->addWidget(content);
+
+    if (m_loadingPrinters) {
+        column->addWidget(new BusyIndicator(ThemeSize::busyRing), 0, Qt::AlignHCenter);
+        return;
+    }
+
+    const bool loading = m_categories && !m_categories->value() && m_categories->lastError().isEmpty();
+    if (loading) {
+        column->addWidget(new BusyIndicator(ThemeSize::busyRing), 0, Qt::AlignHCenter);
+    } else if (m_categories && !m_categories->lastError().isEmpty()) {
+        auto* error = new QLabel(QStringLiteral("خطأ في تحميل التصنيفات: ") + m_categories->lastError());
+        error->setTextFormat(Qt::PlainText);
+        error->setWordWrap(true);
+        error->setProperty(ThemeProperty::role, ThemeRole::errorText);
+        column->addWidget(error);
+    } else {
+        const std::vector<LocalCategory> categories = rowsOf(m_categories);
+        if (categories.empty()) {
+            auto* note = new QLabel(QStringLiteral("لا توجد تصنيفات بعد. أضف تصنيفات من شاشة الأصناف."));
+            note->setWordWrap(true);
+            note->setProperty(ThemeProperty::role, ThemeRole::mutedText);
+            column->addWidget(note);
+        }
+        for (const LocalCategory& category : categories) {
+            auto* row = new ResponsiveRow(360);
+            auto* name = new ElidedLabel(category.name);
+            name->setProperty(ThemeProperty::role, ThemeRole::strongText);
+            row->addWidget(name, 2);
+            row->addWidget(makeChooser(m_choices.categoryPrinter(category.id),
+                                       [this, id = category.id](std::optional<QString> printer) {
+                                           m_choices.setCategoryPrinter(id, printer);
+                                       }),
+                           3);
+            column->addWidget(row);
+        }
+    }
+
+    column->addWidget(strongLabel(QStringLiteral("طابعة فاتورة الزبون")));
+    column->addWidget(makeChooser(m_choices.customerReceiptPrinter(),
+                                  [this](std::optional<QString> printer) {
+                                      m_choices.setCustomerReceiptPrinter(std::move(printer));
+                                  }));
+}
+
+QComboBox* PrinterSettingsCard::makeChooser(const std::optional<QString>& bound,
+                                            std::function<void(std::optional<QString>)> choose)
+{
+    auto* chooser = new QComboBox;
+    chooser->setPlaceholderText(defaultPrinterText());
+    chooser->addItem(defaultPrinterText());
+    int selected = 0;
+    for (const SystemPrinter& printer : m_printers) {
+        chooser->addItem(printer.name, printer.name);
+        if (bound && printer.name == *bound)
+            selected = chooser->count() - 1;
+    }
+    chooser->setCurrentIndex(selected);
+    connect(chooser, &QComboBox::activated, this, [chooser, choose = std::move(choose)](int index) {
+        const QVariant name = chooser->itemData(index);
+        choose(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt);
+    });
+    return chooser;
+}
+
+} // namespace norvelle
