@@ -7,7 +7,9 @@
 #include "models/table_order_args.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
+#include "screens/products/products_screen.h"
 #include "screens/splash/splash_screen.h"
+#include "screens/users/users_screen.h"
 
 namespace norvelle {
 
@@ -48,8 +50,9 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     router.addRoute(login, [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
     router.addRoute(home, placeholder(router, QStringLiteral("الرئيسية"), Slot::Reserved, login));
     router.addRoute(QStringLiteral("/sale"), working(QStringLiteral("نقطة البيع")));
-    router.addRoute(QStringLiteral("/products"), working(QStringLiteral("المنتجات")));
-    router.addRoute(QStringLiteral("/users"), working(QStringLiteral("المستخدمون")));
+    router.addRoute(QStringLiteral("/products"),
+                    [&context](const std::any&) { return std::make_unique<ProductsScreen>(context); });
+    router.addRoute(QStringLiteral("/users"), [&context](const std::any&) { return std::make_unique<UsersScreen>(context); });
     router.addRoute(QStringLiteral("/reports"), working(QStringLiteral("التقارير")));
     router.addRoute(QStringLiteral("/settings"), working(QStringLiteral("الإعدادات")));
     router.addRoute(QStringLiteral("/tables"), working(QStringLiteral("الطاولات")));

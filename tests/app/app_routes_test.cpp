@@ -5,6 +5,8 @@
 #include "ui/not_found_page.h"
 #include "ui/placeholder_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
+#include "screens/products/products_screen.h"
+#include "screens/users/users_screen.h"
 #include "models/table_order_args.h"
 
 #include <QAbstractButton>
@@ -33,7 +35,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
         {"/home", true},
-        {"/sale", true},        {"/products", true},  {"/users", true},
+        {"/sale", true},
         {"/reports", true},     {"/settings", true},  {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
@@ -47,6 +49,10 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     }
     m_router.go(u"/link-qr-scan"_qs);
     EXPECT_NE(qobject_cast<norvelle::QrLinkScannerScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/products"_qs);
+    EXPECT_NE(qobject_cast<norvelle::ProductsScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/users"_qs);
+    EXPECT_NE(qobject_cast<norvelle::UsersScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
