@@ -46,7 +46,7 @@ inline LocalEmployee signIn(TestApp& test, const QString& role, const QString& p
 // The button of a table row's cell whose accessible name is `name`.
 inline QToolButton* rowButton(LiveListView* view, int row, int column, const QString& name)
 {
-    QWidget* cell = view->table()->indexWidget(view->table()->model()->index(row, column));
+    QWidget* cell = view->cellWidget(row, column);
     if (!cell)
         return nullptr;
     for (QToolButton* button : cell->findChildren<QToolButton*>())
