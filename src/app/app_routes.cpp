@@ -11,7 +11,9 @@
 #include "screens/sale/sale_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "platform/system_file_dialogs.h"
+#include "screens/products/products_screen.h"
 #include "screens/splash/splash_screen.h"
+#include "screens/users/users_screen.h"
 
 namespace norvelle {
 
@@ -52,8 +54,9 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     router.addRoute(login, [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
     router.addRoute(home, [&context](const std::any&) { return std::make_unique<HomeScreen>(context); });
     router.addRoute(QStringLiteral("/sale"), [&context](const std::any&) { return std::make_unique<SaleScreen>(context); });
-    router.addRoute(QStringLiteral("/products"), working(QStringLiteral("المنتجات")));
-    router.addRoute(QStringLiteral("/users"), working(QStringLiteral("المستخدمون")));
+    router.addRoute(QStringLiteral("/products"),
+                    [&context](const std::any&) { return std::make_unique<ProductsScreen>(context); });
+    router.addRoute(QStringLiteral("/users"), [&context](const std::any&) { return std::make_unique<UsersScreen>(context); });
     router.addRoute(QStringLiteral("/reports"), working(QStringLiteral("التقارير")));
     router.addRoute(QStringLiteral("/settings"), [&context](const std::any&) {
         return std::make_unique<SettingsScreen>(context, std::make_shared<SystemFileDialogs>());

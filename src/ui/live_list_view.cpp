@@ -5,11 +5,23 @@
 #include "ui/state_view.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace norvelle {
+
+namespace {
+
+// Rows made ready on either side of those on screen, so that a short scroll
+// finds them there.
+constexpr int kRowsAhead = 10;
+constexpr int kMeasuredRows = 100;
+
+} // namespace
 
 LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent)
     : QWidget(parent), m_model(model), m_table(new QTableView)
@@ -22,11 +34,19 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Column widths follow the texts of this many rows (those on screen
+    // first): measuring every text of thousands of rows after each change of
+    // the list would pause the page. A longer text further down is cut with
+    // an ellipsis.
+    m_table->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_state = new StateView(m_table, emptyText);
+    // The rows that come on screen are known when they are about to be painted.
+    m_table->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,8 +58,19 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
 void LiveListView::setCellWidgets(int column, std::function<QWidget*(int row)> make)
 {
     m_cellWidgets.emplace_back(column, std::move(make));
-    placeCellWidgets();
+    // Rows made before lack the new column's widget: make them again.
+    m_placed.assign(size_t(m_model->rowCount()), false);
+    fitRowHeight();
     fitHeight();
+    m_table->viewport()->update();
+}
+
+QWidget* LiveListView::cellWidget(int row, int column)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return nullptr;
+    placeRow(row);
+    return m_table->indexWidget(m_model->index(row, column));
 }
 
 void LiveListView::refresh()
@@ -52,10 +83,12 @@ void LiveListView::refresh()
         m_state->showError(m_model->error());
         break;
     case LiveTableModelBase::State::Ready:
+        // New rows: the view has already dropped the old rows' widgets.
+        m_placed.assign(size_t(m_model->rowCount()), false);
         if (m_model->rowCount() == 0) {
             m_state->showEmpty();
         } else {
-            placeCellWidgets();
+            fitRowHeight();
             fitHeight();
             m_state->showContent();
         }
@@ -69,20 +102,54 @@ void LiveListView::resizeEvent(QResizeEvent* event)
     fitHeight();
 }
 
-void LiveListView::placeCellWidgets()
+bool LiveListView::eventFilter(QObject* watched, QEvent* event)
 {
+    // Made before the rows are painted, the widgets are painted with them.
+    if (watched == m_table->viewport() && event->type() == QEvent::Paint)
+        placeCellWidgets(static_cast<QPaintEvent*>(event)->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void LiveListView::placeCellWidgets(const QRect& area)
+{
+    const int rows = m_model->rowCount();
+    if (m_cellWidgets.empty() || rows == 0 || area.isEmpty())
+        return;
+    int first = m_table->rowAt(area.top());
+    int last = m_table->rowAt(area.bottom());
+    first = first < 0 ? 0 : first;
+    last = last < 0 ? rows - 1 : last;
+    for (int row = qMax(0, first - kRowsAhead); row <= qMin(rows - 1, last + kRowsAhead); ++row)
+        placeRow(row);
+}
+
+void LiveListView::placeRow(int row)
+{
+    if (m_cellWidgets.empty() || size_t(row) >= m_placed.size() || m_placed[size_t(row)])
+        return;
+    m_placed[size_t(row)] = true;
     for (const auto& [column, make] : m_cellWidgets)
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            m_table->setIndexWidget(m_model->index(row, column), make(row));
-    if (!m_cellWidgets.empty())
-        m_table->resizeRowsToContents();
+        m_table->setIndexWidget(m_model->index(row, column), make(row));
+}
+
+void LiveListView::fitRowHeight()
+{
+    // One height for every row, so that nothing needs measuring per row.
+    if (m_model->rowCount() == 0)
+        return;
+    // The tallest text of the first row (the table hides this call, its base does not).
+    int height = static_cast<QAbstractItemView*>(m_table)->sizeHintForRow(0);
+    for (const auto& [column, make] : m_cellWidgets) {
+        const std::unique_ptr<QWidget> sample(make(0));
+        height = qMax(height, sample->sizeHint().height());
+    }
+    m_table->verticalHeader()->setDefaultSectionSize(height);
 }
 
 void LiveListView::fitHeight()
 {
     int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        height += m_table->rowHeight(row);
+    height += m_table->verticalHeader()->length();
     // Room for the sideways scroll bar when the columns do not fit.
     if (m_table->horizontalHeader()->length() > m_table->width() - 2 * m_table->frameWidth())
         height += m_table->horizontalScrollBar()->sizeHint().height();

@@ -15,6 +15,11 @@ class StateView;
 // the error when they failed, the empty text when there are none, else the
 // table. The table is as tall as its rows (the page around it scrolls) and
 // scrolls sideways when its columns are wider than the room there is.
+//
+// Cell widgets are made only for the rows that come on screen (and a few
+// around them): a list of thousands of rows would otherwise make thousands
+// of widgets before it could show the first of them. All rows are as tall
+// as the tallest of the text and a cell widget.
 class LiveListView : public QWidget {
     Q_OBJECT
 public:
@@ -23,22 +28,30 @@ public:
     // Puts a widget made by make (the buttons of a row, say) in each row's
     // cell of the column, made afresh whenever the rows change.
     void setCellWidgets(int column, std::function<QWidget*(int row)> make);
+    // The widget in the row's cell of a column given to setCellWidgets, made
+    // now if its row has not been on screen yet; null for other cells.
+    QWidget* cellWidget(int row, int column);
 
     QTableView* table() const { return m_table; }
     StateView* stateView() const { return m_state; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
-    void placeCellWidgets();
+    // Makes the missing cell widgets of the rows that the area shows.
+    void placeCellWidgets(const QRect& area);
+    void placeRow(int row);
+    void fitRowHeight();
     void fitHeight();
 
     LiveTableModelBase* m_model;
     QTableView* m_table;
     StateView* m_state;
     std::vector<std::pair<int, std::function<QWidget*(int)>>> m_cellWidgets;
+    std::vector<bool> m_placed; // per row: its cell widgets are made
 };
 
 } // namespace norvelle

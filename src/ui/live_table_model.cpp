@@ -3,6 +3,7 @@
 #include "ui/app_colors.h"
 
 #include <QColor>
+#include <QFontDatabase>
 
 namespace norvelle {
 
@@ -30,6 +31,18 @@ QVariant LiveTableModelBase::toneColour(TextTone tone)
         return QColor::fromRgba(AppColors::warning);
     }
     return {};
+}
+
+QFont LiveTableModelBase::columnFont(bool bold, bool monospace)
+{
+    QFont font;
+    if (monospace) {
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setFamilies(fixed.families());
+        font.setStyleHint(QFont::Monospace);
+    }
+    font.setBold(bold);
+    return font;
 }
 
 } // namespace norvelle

@@ -36,6 +36,7 @@ Q_SIGNALS:
 protected:
     void setState(State state, const QString& error = {});
     static QVariant toneColour(TextTone tone);
+    static QFont columnFont(bool bold, bool monospace);
 
 private:
     State m_state = State::Loading;
@@ -51,6 +52,7 @@ struct TableColumn {
     std::function<TextTone(const Row&)> tone; // Normal when empty
     Qt::Alignment alignment = Qt::AlignVCenter | Qt::AlignLeading;
     bool bold = false;
+    bool monospace = false; // codes that are read character by character (barcodes)
 };
 
 // A table model over the rows of a live query (the live lists of the
@@ -122,11 +124,8 @@ public:
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment);
         case Qt::FontRole:
-            if (column.bold) {
-                QFont font;
-                font.setBold(true);
-                return font;
-            }
+            if (column.bold || column.monospace)
+                return columnFont(column.bold, column.monospace);
             return {};
         default:
             return {};

@@ -106,6 +106,23 @@ void drawGlyph(QPainter& p, IconGlyph glyph)
         p.drawLine(QPointF(20, 12), QPointF(4, 12));
         polyline(p, {{10, 6}, {4, 12}, {10, 18}});
         break;
+    case IconGlyph::Forward:
+        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        polyline(p, {{14, 6}, {20, 12}, {14, 18}});
+        break;
+    case IconGlyph::Edit: {
+        const QPointF body[] = {{4, 20}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}};
+        p.drawPolygon(body, 5);
+        p.drawLine(QPointF(13, 7.5), QPointF(16.5, 11));
+        break;
+    }
+    case IconGlyph::Delete:
+        p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));                    // lid
+        polyline(p, {{9, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {15, 6.5}});      // handle
+        polyline(p, {{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}});        // body
+        p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
+        p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
+        break;
     case IconGlyph::Wifi:
         wifiArcs(p);
         break;
@@ -157,7 +174,7 @@ void paintGlyph(QPainter& painter, const QRectF& rect, IconGlyph glyph, const QC
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.center().x() - side / 2, rect.center().y() - side / 2);
     painter.scale(side / grid, side / grid);
-    if (glyph == IconGlyph::Back && QGuiApplication::isRightToLeft()) {
+    if ((glyph == IconGlyph::Back || glyph == IconGlyph::Forward) && QGuiApplication::isRightToLeft()) {
         painter.translate(grid, 0);
         painter.scale(-1, 1);
     }

@@ -19,7 +19,10 @@ enum class IconGlyph {
     Camera,
     Keyboard,
     Close,
-    Back, // points to the start side: right in a right-to-left layout
+    Back,    // points to the start side: right in a right-to-left layout
+    Forward, // points to the end side: left in a right-to-left layout
+    Edit,    // a pencil
+    Delete,  // a bin
     Wifi,
     WifiOff,
 };

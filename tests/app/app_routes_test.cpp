@@ -8,6 +8,8 @@
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/sale/sale_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "screens/products/products_screen.h"
+#include "screens/users/users_screen.h"
 #include "models/table_order_args.h"
 
 #include <QAbstractButton>
@@ -35,7 +37,6 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         const char* path;
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
-        {"/products", true},  {"/users", true},
         {"/reports", true},     {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
@@ -55,6 +56,10 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     EXPECT_NE(qobject_cast<norvelle::SaleScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/settings"_qs);
     EXPECT_NE(qobject_cast<norvelle::SettingsScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/products"_qs);
+    EXPECT_NE(qobject_cast<norvelle::ProductsScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/users"_qs);
+    EXPECT_NE(qobject_cast<norvelle::UsersScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the

@@ -12,6 +12,7 @@
 #include "support/async.h"
 #include "support/open_dialog.h"
 #include "support/test_app.h"
+#include "support/test_tenant.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
 #include "ui/snack_bar_host.h"
@@ -50,8 +51,6 @@ public:
         co_return found;
     }
 };
-
-inline const QString kTenant = QStringLiteral("t1");
 
 // One product row of tenant t1.
 inline LocalProductsCompanion product(const QString& id, const QString& name, double price,

@@ -8,6 +8,14 @@
 #include "services/lan_link_host.h"
 #include "widgets/pairing_details.h"
 #include "widgets/printer_settings_card.h"
+#include "screens/products/product_form_card.h"
+#include "screens/products/products_panel.h"
+#include "screens/products/products_screen.h"
+#include "screens/products/products_table_card.h"
+#include "screens/staff_pages.h"
+#include "screens/users/users_panel.h"
+#include "screens/users/users_screen.h"
+#include "screens/users/users_table_card.h"
 #include "screens/splash/splash_screen.h"
 #include "support/async.h"
 #include "support/screenshots.h"
@@ -21,6 +29,7 @@
 #include "ui/live_table_model.h"
 #include "ui/lock_card.h"
 #include "ui/number_field.h"
+#include "ui/page_header.h"
 #include "ui/page_frame.h"
 #include "ui/progress_button.h"
 #include "ui/responsive_row.h"
@@ -315,4 +324,48 @@ TEST(ScreenPictures, SettingsFitFrom400To1280Wide)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
     expectFits(window, u"settings-pairing"_qs);
+}
+
+// The catalogue and staff pages of an admin, with a few rows, the product
+// form editing and failing its rules; and the lock card of a user without the
+// permission.
+TEST(ScreenPictures, CatalogueAndStaffPagesFitFrom400To1280Wide)
+{
+    TestApp test;
+    using norvelle::testing::signIn;
+    signIn(test, u"cashier"_qs, u"[\"pos.sale.create\"]"_qs, u"c1"_qs);
+    signIn(test, u"waiter"_qs, u"[]"_qs, u"w1"_qs);
+    signIn(test, u"admin"_qs);
+    AppDatabase& db = *test.app->providers().database.read();
+    const QDateTime then(QDate(2025, 1, 1), QTime(9, 0));
+    auto category = LocalCategoriesCompanion::insert(u"c1"_qs, u"مشروبات ساخنة وباردة من كل الأنواع"_qs, then);
+    category.beneficiaryId = norvelle::testing::kTenant;
+    norvelle::testing::await(db.insert(category));
+    for (int i = 0; i < 6; ++i) {
+        auto p = LocalProductsCompanion::insert(u"p%1"_qs.arg(i), i == 1 ? u"<b>قهوة</b> تركية بالهيل"_qs : u"شاي بالنعناع"_qs,
+                                                2.5 * i, then);
+        p.beneficiaryId = norvelle::testing::kTenant;
+        p.categoryId = i % 2 ? std::optional(u"c1"_qs) : std::nullopt;
+        p.barcode = i % 3 ? std::optional(u"62810000%1"_qs.arg(i)) : std::nullopt;
+        norvelle::testing::await(db.insert(p));
+    }
+
+    Application& app = *test.app;
+    app.router().go(u"/products"_qs);
+    auto* products = qobject_cast<ProductsScreen*>(app.router().currentPage())->panel();
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return products->productsTable()->model()->rowCount() == 6; }));
+    expectFits(app.window(), u"products"_qs);
+    norvelle::testing::rowButton(products->productsTable()->listView(), 1, ProductsTableCard::kActionColumn, u"تعديل"_qs)
+        ->click();
+    products->productForm()->priceEdit()->setText(u"12,5"_qs);
+    products->productForm()->saveButton()->click();
+    expectFits(app.window(), u"products-editing"_qs);
+    app.router().go(u"/users"_qs);
+    auto* users = qobject_cast<UsersScreen*>(app.router().currentPage())->panel();
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return users->usersTable()->model()->rowCount() == 3; }));
+    expectFits(app.window(), u"users"_qs);
+
+    norvelle::testing::signIn(test, u"cashier"_qs, u"[]"_qs, u"c2"_qs);
+    app.router().go(u"/users"_qs);
+    expectFits(app.window(), u"users-locked"_qs);
 }

@@ -4,6 +4,8 @@
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -93,4 +95,41 @@ TEST_F(LiveTable, ShowsTheQuerysError)
     ASSERT_TRUE(waitUntil([&] { return model.state() == Products::State::Error; }));
     EXPECT_EQ(view.stateView()->state(), StateView::State::Error);
     EXPECT_EQ(view.stateView()->message(), QStringLiteral("خطأ: disk I/O error"));
+}
+
+// A long list makes the widgets of its cells only for the rows that come on
+// screen, so it shows at once whatever its length; the rest come as the page
+// scrolls to them, or when asked for.
+TEST_F(LiveTable, MakesCellWidgetsOnlyForTheRowsOnScreen)
+{
+    constexpr int kRows = 300;
+    await(db.transaction([](db::Session& s) {
+        for (int i = 0; i < kRows; ++i)
+            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
+    }));
+    Products model(productColumns());
+    auto* view = new LiveListView(&model, QString());
+    int made = 0;
+    view->setCellWidgets(1, [&made](int) {
+        ++made;
+        return new QWidget;
+    });
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
+
+    QScrollArea page;
+    page.setWidget(view);
+    page.setWidgetResizable(true);
+    page.resize(400, 300);
+    page.show();
+    const auto placed = [&](int row) { return view->table()->indexWidget(model.index(row, 1)) != nullptr; };
+    ASSERT_TRUE(waitUntil([&] { return placed(0); }));
+    EXPECT_LT(made, kRows / 4) << "only the first screenful and a few more";
+    EXPECT_FALSE(placed(kRows - 1));
+
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    EXPECT_TRUE(waitUntil([&] { return placed(kRows - 1); }));
+    EXPECT_NE(view->cellWidget(kRows / 2, 1), nullptr) << "made when asked for";
+    EXPECT_EQ(view->cellWidget(kRows / 2, 0), nullptr) << "a column without widgets";
+    EXPECT_EQ(view->table()->rowHeight(0), view->table()->rowHeight(kRows - 1));
 }

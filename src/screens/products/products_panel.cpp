@@ -1,0 +1,122 @@
+#include "screens/products/products_panel.h"
+
+#include "providers/app_providers.h"
+#include "screens/products/category_form_card.h"
+#include "screens/products/product_form_card.h"
+#include "screens/products/products_table_card.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
+#include "ui/page_frame.h"
+#include "ui/page_header.h"
+#include "ui/responsive_row.h"
+#include "ui/snack_bar_host.h"
+#include "ui/width_watch.h"
+#include "util/fire_and_forget.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+constexpr int kSideBySideFrom = 700;
+
+void announce(SnackBarHost& snackBar, const WriteResult& result, SnackBarHost::Kind onSuccess)
+{
+    snackBar.showMessage(result.message, result.success ? onSuccess : SnackBarHost::Kind::Error);
+}
+
+} // namespace
+
+ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_categories(new LiveTableModel<LocalCategory>(
+          {{QStringLiteral("التصنيف"), [](const LocalCategory& c) { return c.name; }}}, this)),
+      m_header(new PageHeader(QStringLiteral("إدارة الأصناف والمنتجات"), IconGlyph::Forward,
+                              QStringLiteral("العودة للرئيسية (ESC)"))),
+      m_categoryForm(new CategoryFormCard),
+      m_productForm(new ProductFormCard(m_categories)),
+      m_table(nullptr),
+      m_panels(new ResponsiveRow(kSideBySideFrom))
+{
+    m_categories->follow(context.providers.scope, context.providers.categories);
+    m_table = new ProductsTableCard(context.providers, m_categories);
+
+    auto* forms = new QWidget;
+    auto* formsLayout = new QVBoxLayout(forms);
+    formsLayout->setContentsMargins(0, 0, 0, 0);
+    formsLayout->setSpacing(ThemeSize::cardSpacing);
+    formsLayout->addWidget(m_categoryForm);
+    formsLayout->addWidget(m_productForm);
+    formsLayout->addStretch(1);
+    m_panels->addWidget(forms, 4);
+    m_panels->addWidget(m_table, 6);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ThemeSize::cardSpacing);
+    layout->addWidget(m_header);
+    layout->addWidget(m_panels);
+    watchWidth(frame, m_header, [header = m_header](int width) { header->setPageWidth(width); });
+
+    connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
+    connect(m_categoryForm, &CategoryFormCard::addRequested, this,
+            [this] { fireAndForget(addCategory(), QStringLiteral("Category write error")); });
+    connect(m_productForm, &ProductFormCard::saveRequested, this,
+            [this] { fireAndForget(saveProduct(), QStringLiteral("Product write error")); });
+    connect(m_table, &ProductsTableCard::editRequested, m_productForm, &ProductFormCard::startEditing);
+    connect(m_table, &ProductsTableCard::deleteRequested, this, [this](const LocalProduct& product) {
+        fireAndForget(deleteProduct(product), QStringLiteral("Product deletion error"));
+    });
+}
+
+QCoro::Task<void> ProductsPanel::addCategory()
+{
+    if (!m_categoryForm->validate())
+        co_return;
+    QPointer<ProductsPanel> self(this);
+    SnackBarHost& snackBar = m_context.snackBar;
+    std::shared_ptr<CatalogueService> service = m_context.providers.catalogueService.read();
+    m_categoryForm->setBusy(true);
+    const WriteResult result = co_await service->addCategory(m_categoryForm->name());
+    if (!self)
+        co_return;
+    m_categoryForm->setBusy(false);
+    if (result.success)
+        m_categoryForm->clear();
+    announce(snackBar, result, SnackBarHost::Kind::Success);
+}
+
+QCoro::Task<void> ProductsPanel::saveProduct()
+{
+    if (!m_productForm->validate())
+        co_return;
+    QPointer<ProductsPanel> self(this);
+    SnackBarHost& snackBar = m_context.snackBar;
+    std::shared_ptr<CatalogueService> service = m_context.providers.catalogueService.read();
+    m_productForm->setBusy(true);
+    const WriteResult result = co_await service->saveProduct(m_productForm->values());
+    if (!self)
+        co_return;
+    m_productForm->setBusy(false);
+    if (result.success)
+        m_productForm->reset();
+    announce(snackBar, result, SnackBarHost::Kind::Success);
+}
+
+QCoro::Task<void> ProductsPanel::deleteProduct(LocalProduct product)
+{
+    QPointer<ProductsPanel> self(this);
+    SnackBarHost& snackBar = m_context.snackBar;
+    std::shared_ptr<CatalogueService> service = m_context.providers.catalogueService.read();
+    const WriteResult result = co_await service->deleteProduct(product.id);
+    if (!self)
+        co_return;
+    // A deletion is confirmed in red, like a refusal.
+    announce(snackBar, result, SnackBarHost::Kind::Error);
+}
+
+} // namespace norvelle

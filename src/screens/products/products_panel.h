@@ -1,0 +1,47 @@
+#pragma once
+
+#include "database/tables.h"
+#include "ui/live_table_model.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+namespace norvelle {
+
+struct AppContext;
+class CategoryFormCard;
+class PageFrame;
+class PageHeader;
+class ProductFormCard;
+class ProductsTableCard;
+class ResponsiveRow;
+
+// The catalogue page of a user who may manage it: the title row, the two
+// forms in a column beside the products table (one under the other on a
+// narrow page), and the writes the forms and the table's buttons start.
+class ProductsPanel : public QWidget {
+    Q_OBJECT
+public:
+    ProductsPanel(AppContext& context, PageFrame* frame, QWidget* parent = nullptr);
+
+    PageHeader* header() const { return m_header; }
+    CategoryFormCard* categoryForm() const { return m_categoryForm; }
+    ProductFormCard* productForm() const { return m_productForm; }
+    ProductsTableCard* productsTable() const { return m_table; }
+    ResponsiveRow* panels() const { return m_panels; }
+
+private:
+    QCoro::Task<void> addCategory();
+    QCoro::Task<void> saveProduct();
+    QCoro::Task<void> deleteProduct(LocalProduct product);
+
+    AppContext& m_context;
+    LiveTableModel<LocalCategory>* m_categories;
+    PageHeader* m_header;
+    CategoryFormCard* m_categoryForm;
+    ProductFormCard* m_productForm;
+    ProductsTableCard* m_table;
+    ResponsiveRow* m_panels;
+};
+
+} // namespace norvelle

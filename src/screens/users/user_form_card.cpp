@@ -1,0 +1,187 @@
+#include "screens/users/user_form_card.h"
+
+#include "ui/app_theme.h"
+#include "ui/form.h"
+#include "ui/labeled_field.h"
+#include "ui/responsive_row.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+constexpr int kOneLineFrom = 420;
+constexpr int kPermissionBoxHeight = 220;
+
+ResponsiveRow* pair(QWidget* page, QWidget* first, QWidget* second)
+{
+    auto* row = new ResponsiveRow(kOneLineFrom);
+    row->addWidget(first, 1);
+    row->addWidget(second, 1);
+    row->measure(page);
+    return row;
+}
+
+} // namespace
+
+UserFormCard::UserFormCard(QWidget* page, QWidget* parent)
+    : Card({}, parent),
+      m_fullName(new LabeledField(QStringLiteral("الاسم الكامل *"))),
+      m_username(new LabeledField(QStringLiteral("اسم المستخدم *"))),
+      m_pin(new LabeledField(QStringLiteral("رمز الدخول PIN *"))),
+      m_phone(new LabeledField(QStringLiteral("رقم الهاتف (اختياري)"))),
+      m_roleBox(new QComboBox),
+      m_save(new QPushButton),
+      m_cancel(new QPushButton(QStringLiteral("إلغاء التعديل"))),
+      m_form(new Form(this)),
+      m_role(StaffRoles::kCashier)
+{
+    QLineEdit* pin = m_pin->edit();
+    pin->setPlaceholderText(QStringLiteral("أرقام فقط"));
+    pin->setEchoMode(QLineEdit::Password);
+    pin->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    m_phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    for (const QString& role : StaffRoles::all())
+        m_roleBox->addItem(StaffRoles::formLabel(role), role);
+    m_roleBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_roleBox->setMinimumContentsLength(8);
+    auto* roleRow = new FormRow(QStringLiteral("الدور الوظيفي *"), m_roleBox);
+
+    auto* caption = new QLabel(QStringLiteral("جدول تحديد الصلاحيات:"));
+    caption->setProperty(ThemeProperty::role, ThemeRole::fieldLabel);
+    auto* checks = new QWidget;
+    auto* checksLayout = new QVBoxLayout(checks);
+    const QStringList& codes = AppPermissions::all();
+    for (size_t i = 0; i < m_permissions.size(); ++i) {
+        m_permissions[i] = new QCheckBox(AppPermissions::getLabel(codes.at(qsizetype(i))));
+        checksLayout->addWidget(m_permissions[i]);
+    }
+    auto* checksScroll = new QScrollArea;
+    checksScroll->setWidget(checks);
+    checksScroll->setWidgetResizable(true);
+    checksScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    checksScroll->setMaximumHeight(kPermissionBoxHeight);
+    // The box shows the card's surface through it.
+    checksScroll->viewport()->setAutoFillBackground(false);
+    checks->setAutoFillBackground(false);
+    m_cancel->setFlat(true);
+
+    addWidget(m_fullName);
+    addWidget(pair(page, m_username, m_pin));
+    addWidget(pair(page, m_phone, roleRow));
+    addWidget(caption);
+    addWidget(checksScroll);
+    addWidget(pair(page, m_save, m_cancel));
+
+    m_form->addRow(m_fullName, m_fullName->edit(), &StaffService::requiredError);
+    m_form->addRow(m_username, m_username->edit(), &StaffService::requiredError);
+    m_form->addRow(m_pin, m_pin->edit(),
+                   [this](const QString& text) { return StaffService::pinError(text, !m_editing.has_value()); });
+
+    connect(m_roleBox, &QComboBox::activated, this,
+            [this](int index) { setRole(m_roleBox->itemData(index).toString()); });
+    connect(m_save, &QPushButton::clicked, this, &UserFormCard::saveRequested);
+    connect(m_cancel, &QPushButton::clicked, this, &UserFormCard::reset);
+    setRole(m_role);
+    showMode();
+}
+
+QLineEdit* UserFormCard::fullNameEdit() const
+{
+    return m_fullName->edit();
+}
+
+QLineEdit* UserFormCard::usernameEdit() const
+{
+    return m_username->edit();
+}
+
+QLineEdit* UserFormCard::pinEdit() const
+{
+    return m_pin->edit();
+}
+
+QLineEdit* UserFormCard::phoneEdit() const
+{
+    return m_phone->edit();
+}
+
+bool UserFormCard::validate()
+{
+    return m_form->validate();
+}
+
+StaffForm UserFormCard::values() const
+{
+    StaffForm form{
+        .editingId = m_editing ? std::optional(m_editing->id) : std::nullopt,
+        .fullName = m_fullName->edit()->text(),
+        .username = m_username->edit()->text(),
+        .pin = m_pin->edit()->text(),
+        .phone = m_phone->edit()->text(),
+        .role = m_role,
+    };
+    for (size_t i = 0; i < m_permissions.size(); ++i)
+        form.permissions[i] = m_permissions[i]->isChecked();
+    return form;
+}
+
+void UserFormCard::startEditing(const LocalEmployee& account)
+{
+    m_editing = account;
+    m_fullName->edit()->setText(account.fullName);
+    m_username->edit()->setText(account.username);
+    m_pin->edit()->clear();
+    m_phone->edit()->setText(account.phone.value_or(QString()));
+    const PermissionFlags flags = AppPermissions::flagsOf(account.permissionsJson);
+    for (size_t i = 0; i < m_permissions.size(); ++i)
+        m_permissions[i]->setChecked(flags[i]);
+    m_form->clearErrors();
+    setRole(account.role);
+    showMode();
+}
+
+void UserFormCard::reset()
+{
+    m_editing.reset();
+    for (QLineEdit* edit : {m_fullName->edit(), m_username->edit(), m_pin->edit(), m_phone->edit()})
+        edit->clear();
+    for (QCheckBox* box : m_permissions)
+        box->setChecked(false);
+    m_form->clearErrors();
+    setRole(StaffRoles::kCashier);
+    showMode();
+}
+
+void UserFormCard::setBusy(bool busy)
+{
+    m_save->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+}
+
+void UserFormCard::setRole(const QString& role)
+{
+    m_role = role;
+    // A role outside the list stays as it is; the drop-down then shows none.
+    m_roleBox->setCurrentIndex(m_roleBox->findData(role));
+    for (QCheckBox* box : m_permissions)
+        box->setEnabled(role != StaffRoles::kAdmin);
+}
+
+void UserFormCard::showMode()
+{
+    const bool editing = m_editing.has_value();
+    setTitle(editing ? QStringLiteral("تحديث صلاحيات الموظف") : QStringLiteral("إضافة موظف جديد"));
+    m_pin->label()->setText(editing ? QStringLiteral("رمز PIN جديد (اختياري)") : QStringLiteral("رمز الدخول PIN *"));
+    m_save->setText(editing ? QStringLiteral("تحديث الحساب والصلاحيات") : QStringLiteral("إضافة الموظف"));
+    m_cancel->setVisible(editing);
+}
+
+} // namespace norvelle

@@ -1,0 +1,91 @@
+#include "screens/users/users_panel.h"
+
+#include "providers/app_providers.h"
+#include "screens/users/user_form_card.h"
+#include "screens/users/users_table_card.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
+#include "ui/page_frame.h"
+#include "ui/page_header.h"
+#include "ui/responsive_row.h"
+#include "ui/snack_bar_host.h"
+#include "ui/width_watch.h"
+#include "util/fire_and_forget.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+constexpr int kSideBySideFrom = 700;
+
+} // namespace
+
+UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_header(new PageHeader(QStringLiteral("إدارة مستخدمي الكاشير والصلاحيات"), IconGlyph::Back,
+                              QStringLiteral("العودة للرئيسية (ESC)"))),
+      m_form(new UserFormCard(frame)),
+      m_table(new UsersTableCard(context.providers)),
+      m_panels(new ResponsiveRow(kSideBySideFrom))
+{
+    m_panels->addWidget(m_form, 4);
+    m_panels->addWidget(m_table, 6);
+    m_panels->measure(frame);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ThemeSize::cardSpacing);
+    layout->addWidget(m_header);
+    layout->addWidget(m_panels);
+    watchWidth(frame, m_header, [header = m_header](int width) { header->setPageWidth(width); });
+
+    connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
+    connect(m_form, &UserFormCard::saveRequested, this,
+            [this] { fireAndForget(saveUser(), QStringLiteral("Staff write error")); });
+    connect(m_table, &UsersTableCard::editRequested, m_form, &UserFormCard::startEditing);
+    connect(m_table, &UsersTableCard::deleteRequested, this, [this](const LocalEmployee& account) {
+        fireAndForget(deleteUser(account), QStringLiteral("Staff deletion error"));
+    });
+}
+
+QCoro::Task<void> UsersPanel::saveUser()
+{
+    if (!m_form->validate())
+        co_return;
+    const std::optional<LocalEmployee> actor = m_context.providers.currentUser.read();
+    if (!actor)
+        co_return; // signed out under the page; the gate is about to close it
+    QPointer<UsersPanel> self(this);
+    SnackBarHost& snackBar = m_context.snackBar;
+    std::shared_ptr<StaffService> service = m_context.providers.staffService.read();
+    m_form->setBusy(true);
+    const WriteResult result = co_await service->saveUser(m_form->values(), *actor);
+    if (!self)
+        co_return;
+    m_form->setBusy(false);
+    if (result.success)
+        m_form->reset();
+    snackBar.showMessage(result.message, result.success ? SnackBarHost::Kind::Success : SnackBarHost::Kind::Error);
+}
+
+QCoro::Task<void> UsersPanel::deleteUser(LocalEmployee account)
+{
+    const std::optional<LocalEmployee> actor = m_context.providers.currentUser.read();
+    if (!actor)
+        co_return;
+    QPointer<UsersPanel> self(this);
+    SnackBarHost& snackBar = m_context.snackBar;
+    std::shared_ptr<StaffService> service = m_context.providers.staffService.read();
+    const WriteResult result = co_await service->deleteUser(account.id, *actor);
+    if (!self)
+        co_return;
+    // Both a deletion and its refusal are shown in red.
+    snackBar.showMessage(result.message, SnackBarHost::Kind::Error);
+}
+
+} // namespace norvelle

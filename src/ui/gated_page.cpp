@@ -1,0 +1,56 @@
+#include "ui/gated_page.h"
+
+#include "models/app_permissions.h"
+#include "providers/app_providers.h"
+#include "ui/lock_card.h"
+#include "ui/page_frame.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
+                     BuildContent build, QWidget* parent)
+    : QWidget(parent), m_frame(new PageFrame), m_lockTexts(std::move(lock)), m_build(std::move(build))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+    m_frame->setTopBar(topBar);
+
+    const auto holds = [&providers, permission] { return hasPermission(providers.currentUser.read(), permission); };
+    connect(&providers.scope, &ProviderScope::cellChanged, this, [this, &providers, holds](const CellBase* cell) {
+        if (cell != &providers.currentUser)
+            return;
+        // Read once the change has settled, not inside its announcement.
+        QTimer::singleShot(0, this, [this, holds] { showAllowed(holds()); });
+    });
+    showAllowed(holds());
+}
+
+LockCard* GatedPage::lockCard() const
+{
+    return m_lock;
+}
+
+QWidget* GatedPage::content() const
+{
+    return m_content;
+}
+
+void GatedPage::showAllowed(bool allowed)
+{
+    if (allowed ? bool(m_content) : bool(m_lock))
+        return; // the same answer: the page keeps what was typed into it
+    if (allowed) {
+        m_content = m_build(m_frame);
+        m_frame->setContent(m_content, PageFrame::Scrolling::Vertical);
+    } else {
+        m_lock = new LockCard(m_lockTexts.title, m_lockTexts.text, m_lockTexts.buttonText);
+        connect(m_lock, &LockCard::buttonClicked, this, &GatedPage::lockButtonClicked);
+        m_frame->setContent(m_lock, PageFrame::Scrolling::None);
+    }
+}
+
+} // namespace norvelle

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace norvelle {
+
+class LockCard;
+class PageFrame;
+class ProviderGraph;
+
+// A working page that only holders of a permission may use. Under its top
+// bar it shows its content while the signed-in user holds the code and the
+// lock card in its place otherwise; nothing of the content is built for a
+// user who lacks the code. The answer is taken again whenever the signed-in
+// user changes (a sign-in, a sign-out, a refreshed account), and a content
+// that is taken away is deleted.
+class GatedPage : public QWidget {
+    Q_OBJECT
+public:
+    struct LockTexts {
+        QString title;
+        QString text;
+        QString buttonText;
+    };
+    // Builds the content into the frame (the page's width is the frame's).
+    using BuildContent = std::function<QWidget*(PageFrame* frame)>;
+
+    GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
+              BuildContent build, QWidget* parent = nullptr);
+
+    PageFrame* frame() const { return m_frame; }
+    // The lock card while the user lacks the permission, else null.
+    LockCard* lockCard() const;
+    // The content while the user holds the permission, else null.
+    QWidget* content() const;
+
+Q_SIGNALS:
+    void lockButtonClicked();
+
+private:
+    void showAllowed(bool allowed);
+
+    PageFrame* m_frame;
+    LockTexts m_lockTexts;
+    BuildContent m_build;
+    QPointer<LockCard> m_lock;
+    QPointer<QWidget> m_content;
+};
+
+} // namespace norvelle

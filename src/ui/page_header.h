@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/painted_icon.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace norvelle {
+
+// The row at the top of a page's content: an icon button that leads back and
+// the page's title, bold, in the size Responsive::titleFontSize gives for the
+// page's width, and cut with an ellipsis when the row is too narrow for it.
+class PageHeader : public QWidget {
+    Q_OBJECT
+public:
+    PageHeader(const QString& title, IconGlyph backGlyph, const QString& backTooltip, QWidget* parent = nullptr);
+
+    QToolButton* backButton() const { return m_back; }
+    QLabel* titleLabel() const { return m_title; }
+
+    // Sizes the title for a page of this width.
+    void setPageWidth(int width);
+
+Q_SIGNALS:
+    void backClicked();
+
+private:
+    QToolButton* m_back;
+    QLabel* m_title;
+};
+
+} // namespace norvelle
