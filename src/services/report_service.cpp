@@ -82,7 +82,7 @@ ReportService::ReportService(std::shared_ptr<AppDatabase> db, std::optional<QStr
 {
 }
 
-QCoro::Task<std::vector<LocalSaleEvent>> ReportService::shiftSales(QString shiftId)
+QCoro::Task<std::vector<LocalSaleEvent>> ReportService::shiftSales(QString shiftId) const
 {
     auto job = [db = m_db, shiftId](db::Session& s) {
         return completedSales(s, *db, db->localSaleEvents().shiftId.equals(shiftId));
@@ -91,7 +91,7 @@ QCoro::Task<std::vector<LocalSaleEvent>> ReportService::shiftSales(QString shift
     co_return co_await std::move(task);
 }
 
-QCoro::Task<PeriodSales> ReportService::periodSales(DayRange range)
+QCoro::Task<PeriodSales> ReportService::periodSales(DayRange range) const
 {
     auto job = [db = m_db, tenant = m_tenantId, range](db::Session& s) {
         auto& e = db->localSaleEvents();
@@ -116,7 +116,7 @@ QCoro::Task<PeriodSales> ReportService::periodSales(DayRange range)
     co_return co_await std::move(task);
 }
 
-QCoro::Task<SalesList> ReportService::waiterShiftSales(QString shiftId, QString employeeId)
+QCoro::Task<SalesList> ReportService::waiterShiftSales(QString shiftId, QString employeeId) const
 {
     auto job = [db = m_db, shiftId, employeeId](db::Session& s) {
         auto& e = db->localSaleEvents();
@@ -126,7 +126,7 @@ QCoro::Task<SalesList> ReportService::waiterShiftSales(QString shiftId, QString 
     co_return co_await std::move(task);
 }
 
-QCoro::Task<SalesList> ReportService::waiterPeriodSales(QString employeeId, DayRange range)
+QCoro::Task<SalesList> ReportService::waiterPeriodSales(QString employeeId, DayRange range) const
 {
     auto job = [db = m_db, employeeId, range](db::Session& s) {
         auto& e = db->localSaleEvents();

@@ -52,13 +52,13 @@ public:
     ReportService(std::shared_ptr<AppDatabase> db, std::optional<QString> tenantId);
 
     // The shift's completed sales, whatever their tenant.
-    QCoro::Task<std::vector<LocalSaleEvent>> shiftSales(QString shiftId);
+    QCoro::Task<std::vector<LocalSaleEvent>> shiftSales(QString shiftId) const;
     // The tenant's completed sales in the range, their totals and quantities.
-    QCoro::Task<PeriodSales> periodSales(DayRange range);
+    QCoro::Task<PeriodSales> periodSales(DayRange range) const;
     // The completed sales credited to a staff member within a shift, and
     // within a range of days (the staff id alone selects: no tenant condition).
-    QCoro::Task<SalesList> waiterShiftSales(QString shiftId, QString employeeId);
-    QCoro::Task<SalesList> waiterPeriodSales(QString employeeId, DayRange range);
+    QCoro::Task<SalesList> waiterShiftSales(QString shiftId, QString employeeId) const;
+    QCoro::Task<SalesList> waiterPeriodSales(QString employeeId, DayRange range) const;
 
 private:
     std::shared_ptr<AppDatabase> m_db;
