@@ -12,6 +12,7 @@
 #include "screens/settings/settings_screen.h"
 #include "platform/system_file_dialogs.h"
 #include "screens/products/products_screen.h"
+#include "screens/reports/reports_screen.h"
 #include "screens/splash/splash_screen.h"
 #include "screens/users/users_screen.h"
 
@@ -57,7 +58,7 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     router.addRoute(QStringLiteral("/products"),
                     [&context](const std::any&) { return std::make_unique<ProductsScreen>(context); });
     router.addRoute(QStringLiteral("/users"), [&context](const std::any&) { return std::make_unique<UsersScreen>(context); });
-    router.addRoute(QStringLiteral("/reports"), working(QStringLiteral("التقارير")));
+    router.addRoute(QStringLiteral("/reports"), [&context](const std::any&) { return std::make_unique<ReportsScreen>(context); });
     router.addRoute(QStringLiteral("/settings"), [&context](const std::any&) {
         return std::make_unique<SettingsScreen>(context, std::make_shared<SystemFileDialogs>());
     });

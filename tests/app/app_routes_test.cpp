@@ -9,6 +9,7 @@
 #include "screens/sale/sale_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/products/products_screen.h"
+#include "screens/reports/reports_screen.h"
 #include "screens/users/users_screen.h"
 #include "models/table_order_args.h"
 
@@ -37,7 +38,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         const char* path;
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
-        {"/reports", true},     {"/tables", true},
+        {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
         {"/inventory/items", true}, {"/inventory/transactions", true},
     };
@@ -60,6 +61,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     EXPECT_NE(qobject_cast<norvelle::ProductsScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/users"_qs);
     EXPECT_NE(qobject_cast<norvelle::UsersScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/reports"_qs);
+    EXPECT_NE(qobject_cast<norvelle::ReportsScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -72,9 +75,9 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
         const char* back;
     } cases[] = {
         {"", "/link-pairing", "/login"},
-        {"", "/reports", "/home"},
+        {"", "/tables", "/home"},
         {"", "/inventory/transactions", "/home"},
-        {"/home", "/reports", "/home"},
+        {"/home", "/tables", "/home"},
         {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},
     };
     for (const auto& c : cases) {

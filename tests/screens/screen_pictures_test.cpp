@@ -12,7 +12,16 @@
 #include "screens/products/products_panel.h"
 #include "screens/products/products_screen.h"
 #include "screens/products/products_table_card.h"
+#include "screens/reports/reports_panel.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/reports/sales_table.h"
+#include "screens/reports/shift_tab.h"
+#include "screens/reports/waiter_tabs.h"
+#include "screens/reports/period_tab.h"
 #include "screens/staff_pages.h"
+#include "ui/state_view.h"
+#include <QTabBar>
+#include <QTableWidget>
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
@@ -368,4 +377,58 @@ TEST(ScreenPictures, CatalogueAndStaffPagesFitFrom400To1280Wide)
     norvelle::testing::signIn(test, u"cashier"_qs, u"[]"_qs, u"c2"_qs);
     app.router().go(u"/users"_qs);
     expectFits(app.window(), u"users-locked"_qs);
+}
+
+// The reports of an admin: each tab with an open shift's sales, one of them
+// in dollars, and a waiter's sale.
+TEST(ScreenPictures, ReportsFitFrom400To1280Wide)
+{
+    TestApp test;
+    using norvelle::testing::await;
+    using norvelle::testing::signIn;
+    signIn(test, u"waiter"_qs, u"[]"_qs, u"w1"_qs);
+    signIn(test, u"admin"_qs);
+    AppDatabase& db = *test.app->providers().database.read();
+    const QDateTime morning(QDate::currentDate(), QTime(0, 30));
+    auto shift = LocalShiftsCompanion::insert(u"5f3a9c"_qs, u"me"_qs, u"pos-1"_qs, morning);
+    shift.beneficiaryId = norvelle::testing::kTenant;
+    shift.openingBalance = 500.0;
+    await(db.insert(shift));
+    const struct {
+        const char* id;
+        const char* employee;
+        double total;
+        const char* currency;
+        double rate;
+        const char* method;
+    } sales[] = {{"1", "me", 1250, "SDG", 1, "cash"}, {"2", "w1", 25, "USD", 7000, "bank_transfer"}, {"3", "w1", 80.5, "SDG", 1, "cash"}};
+    int n = 0;
+    for (const auto& s : sales) {
+        auto row = LocalSaleEventsCompanion::insert(QString::fromLatin1(s.id), u"pos-1"_qs, ++n, u"POS-AB12-"_qs + QString::fromLatin1(s.id),
+                                                    u"5f3a9c"_qs, QString::fromLatin1(s.employee), s.total,
+                                                    QString::fromLatin1(s.method), morning.addSecs(600 * n));
+        row.beneficiaryId = norvelle::testing::kTenant;
+        row.currencyCode = QString::fromLatin1(s.currency);
+        row.exchangeRate = s.rate;
+        row.baseAmount = s.total * s.rate;
+        await(db.insert(row));
+        await(db.insert(LocalSaleItemsCompanion::insert(u"i"_qs + QString::number(n), QString::fromLatin1(s.id), u"p"_qs + QString::number(n % 2),
+                                                        n * 1.5, 10, n * 15)));
+    }
+    await(test.app->providers().currentShift.read()->checkOpenShift());
+
+    Application& app = *test.app;
+    app.router().go(u"/reports"_qs);
+    auto* reports = qobject_cast<ReportsScreen*>(app.router().currentPage())->panel();
+    ASSERT_TRUE(waitUntil([&] { return reports->shiftTab()->salesTable()->rowCount() == 3; }));
+    expectFits(app.window(), u"reports-shift"_qs);
+    reports->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return reports->periodTab()->salesTable()->rowCount() == 3; }));
+    expectFits(app.window(), u"reports-period"_qs);
+    reports->tabBar()->setCurrentIndex(2);
+    expectFits(app.window(), u"reports-waiter-shift"_qs);
+
+    norvelle::testing::signIn(test, u"cashier"_qs, u"[]"_qs, u"c2"_qs);
+    app.router().go(u"/reports"_qs);
+    expectFits(app.window(), u"reports-locked"_qs);
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QHash>
+#include <utility>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace norvelle {
+
+// The products sold in the largest quantities: each a name, its whole
+// quantity in green and a bar whose fill is its share of the largest.
+class BestSellers : public QWidget {
+    Q_OBJECT
+public:
+    explicit BestSellers(QWidget* parent = nullptr);
+
+    // The best five of the quantities, named from the product names (an id
+    // without a name is "منتج غير معروف"); none at all shows the empty text.
+    void setQuantities(const std::vector<std::pair<QString, double>>& quantities, const QHash<QString, QString>& names);
+    // Shows nothing, while the product names are not there.
+    void clear();
+    // The lines shown, as "name|quantity text".
+    QStringList lines() const { return m_lines; }
+
+private:
+    QVBoxLayout* m_layout;
+    QStringList m_lines;
+};
+
+} // namespace norvelle

@@ -1,0 +1,102 @@
+#include "screens/reports/report_tab.h"
+
+#include "providers/app_providers.h"
+#include "screens/reports/watched_list.h"
+#include "ui/app_context.h"
+#include "ui/app_theme.h"
+#include "ui/responsive_row.h"
+#include "ui/state_view.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QException>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace norvelle {
+
+ReportTab::ReportTab(AppContext& context, QWidget* measured, QWidget* parent)
+    : QWidget(parent), m_context(context), m_panels(new ResponsiveRow(kSideBySideFrom)), m_first(new QWidget)
+{
+    auto* column = new QVBoxLayout(m_first);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ThemeSize::cardSpacing);
+    column->setAlignment(Qt::AlignTop);
+    m_panels->setSpacing(ThemeSize::cardSpacing);
+    m_panels->addWidget(m_first, 2);
+    m_panels->measure(measured);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panels);
+    layout->addStretch();
+}
+
+void ReportTab::addToFirstPanel(QWidget* widget)
+{
+    m_first->layout()->addWidget(widget);
+}
+
+void ReportTab::setSecondPanel(QWidget* widget)
+{
+    m_panels->addWidget(widget, 3);
+}
+
+ReportService ReportTab::reports() const
+{
+    return {m_context.providers.database.read(), m_context.providers.currentTenantId.read()};
+}
+
+CurrencyBook ReportTab::book() const
+{
+    return CurrencyBook::fromPrefs(*m_context.providers.platform().preferences);
+}
+
+std::optional<QHash<QString, QString>> ReportTab::staffNames() const
+{
+    const auto staff = snapshotOf(m_context.providers.employees.read());
+    if (staff.state != ListSnapshot<LocalEmployee>::State::Ready)
+        return std::nullopt;
+    QHash<QString, QString> names;
+    for (const LocalEmployee& member : staff.rows)
+        names.insert(member.id, member.fullName);
+    return names;
+}
+
+QDateEdit* makeDateField(const QDate& day)
+{
+    auto* field = new QDateEdit(day);
+    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    field->setCalendarPopup(true);
+    field->setMinimumDate(QDate(2020, 1, 1));
+    field->setMaximumDate(QDate::currentDate());
+    return field;
+}
+
+QWidget* dateRangeRow(QDateEdit* start, QDateEdit* end)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(start, 1);
+    auto* to = new QLabel(QStringLiteral("إلى"));
+    layout->addWidget(to);
+    layout->addWidget(end, 1);
+    return row;
+}
+
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("خطأ غير معروف");
+    }
+}
+
+} // namespace norvelle

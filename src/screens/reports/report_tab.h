@@ -1,0 +1,62 @@
+#pragma once
+
+#include "services/currency_book.h"
+#include "services/report_service.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+class QDateEdit;
+
+namespace norvelle {
+
+struct AppContext;
+class Card;
+class ResponsiveRow;
+class StateView;
+
+// What every tab of the reports screen stands on: its two panels (choices
+// and totals, then the detailed list), side by side from 700 pixels of the
+// measured width and stacked below (the page scrolls); the queries; the
+// currency book as stored now; and the staff names.
+class ReportTab : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSideBySideFrom = 700;
+
+    ReportTab(AppContext& context, QWidget* measured, QWidget* parent = nullptr);
+
+    // The tab became the selected one.
+    virtual void selected() {}
+    ResponsiveRow* panels() const { return m_panels; }
+
+protected:
+    // The first panel's column of cards, and the second panel.
+    void addToFirstPanel(QWidget* widget);
+    void setSecondPanel(QWidget* widget);
+
+    ReportService reports() const;
+    CurrencyBook book() const;
+    // Every staff member's name by id; none while the list loads or failed.
+    std::optional<QHash<QString, QString>> staffNames() const;
+
+    AppContext& m_context;
+
+private:
+    ResponsiveRow* m_panels;
+    QWidget* m_first;
+};
+
+// A date field: the day as "yyyy-MM-dd" with a calendar from 1 January 2020
+// to today.
+QDateEdit* makeDateField(const QDate& day);
+
+// The start and end fields with "إلى" between them.
+QWidget* dateRangeRow(QDateEdit* start, QDateEdit* end);
+
+// What an exception in a load says.
+QString failureText(const std::exception_ptr& error);
+
+} // namespace norvelle

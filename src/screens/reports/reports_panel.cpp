@@ -1,0 +1,70 @@
+#include "screens/reports/reports_panel.h"
+
+#include "screens/reports/period_tab.h"
+#include "screens/reports/shift_tab.h"
+#include "screens/reports/waiter_tabs.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
+#include "ui/page_frame.h"
+#include "ui/page_header.h"
+#include "ui/width_watch.h"
+
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* parent)
+    : QWidget(parent),
+      m_header(new PageHeader(QStringLiteral("التقارير والإحصائيات المالية"), IconGlyph::Back,
+                              QStringLiteral("العودة للرئيسية (ESC)"))),
+      m_tabs(new QTabBar),
+      m_pages(new QStackedWidget)
+{
+    m_shift = new ShiftTab(context, frame);
+    m_period = new PeriodTab(context, frame);
+    m_waiterShift = new WaiterShiftTab(context, frame);
+    m_waiterPeriod = new WaiterPeriodTab(context, frame);
+    for (QWidget* page : std::initializer_list<QWidget*>{m_shift, m_period, m_waiterShift, m_waiterPeriod})
+        m_pages->addWidget(page);
+    // The raw-materials profit tab has its place, and nothing in it yet.
+    m_pages->addWidget(new QWidget);
+
+    for (const char* title : {"تقرير الوردية (Shift Report)", "تقرير المبيعات لفترة (Period Report)", "تقرير وردية الويتر",
+                              "تقرير فترة الويتر", "تقرير مخزن المواد الأولية"})
+        m_tabs->addTab(QString::fromUtf8(title));
+    m_tabs->setDrawBase(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ThemeSize::cardSpacing);
+    layout->addWidget(m_header);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_pages, 1);
+
+    watchWidth(frame, m_header, [header = m_header](int width) { header->setPageWidth(width); });
+    watchWidth(frame, m_tabs, [tabs = m_tabs](int width) {
+        const bool narrow = width < ReportTab::kSideBySideFrom;
+        tabs->setUsesScrollButtons(narrow);
+        tabs->setExpanding(!narrow);
+        tabs->setElideMode(narrow ? Qt::ElideNone : Qt::ElideRight);
+    });
+    connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { select(index); });
+    for (int i = 1; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+}
+
+void ReportsPanel::select(int index)
+{
+    // The page scrolls as high as the selected tab, not as the highest one.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pages->setCurrentIndex(index);
+    if (auto* tab = qobject_cast<ReportTab*>(m_pages->widget(index)))
+        tab->selected();
+}
+
+} // namespace norvelle

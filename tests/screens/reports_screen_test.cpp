@@ -1,0 +1,263 @@
+#include "screens/reports/best_sellers.h"
+#include "screens/reports/list_choice.h"
+#include "screens/reports/period_tab.h"
+#include "screens/reports/report_lines.h"
+#include "screens/reports/report_rows.h"
+#include "screens/reports/report_texts.h"
+#include "screens/reports/reports_panel.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/reports/sales_table.h"
+#include "screens/reports/shift_tab.h"
+#include "screens/reports/waiter_choice.h"
+#include "screens/reports/waiter_tabs.h"
+#include "screens/staff_pages.h"
+#include "services/currency_book.h"
+#include "ui/busy_indicator.h"
+#include "ui/card.h"
+#include "ui/lock_card.h"
+#include "ui/responsive_row.h"
+#include "ui/state_view.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+const QDateTime kMorning(QDate::currentDate(), QTime(0, 0, 1));
+
+LocalSaleEvent sale(const QString& currency, double total, double base)
+{
+    LocalSaleEvent event{};
+    event.currencyCode = currency;
+    event.totalAmount = total;
+    event.baseAmount = base;
+    return event;
+}
+
+LocalShift shiftRow(std::optional<double> closing)
+{
+    LocalShift shift{};
+    shift.id = u"abcdef"_qs;
+    shift.openedAt = QDateTime(QDate(2025, 3, 1), QTime(8, 5));
+    shift.status = closing ? u"closed"_qs : u"open"_qs;
+    shift.closingBalance = closing;
+    return shift;
+}
+
+QStringList labelsOf(const std::vector<ReportLine>& lines)
+{
+    QStringList labels;
+    for (const auto& line : lines)
+        labels << line.label;
+    return labels;
+}
+
+class ReportsScreenTest : public ::testing::Test {
+protected:
+    AppDatabase& db() { return *test.app->providers().database.read(); }
+
+    void addShift(const QString& id, const QString& status, double opening)
+    {
+        auto row = LocalShiftsCompanion::insert(id, u"me"_qs, u"pos-1"_qs, kMorning);
+        row.beneficiaryId = kTenant;
+        row.status = status;
+        row.openingBalance = opening;
+        await(db().insert(row));
+    }
+    void addSale(const QString& id, const QString& shift, const QString& employee, double base,
+                 const QString& currency = u"SDG"_qs, double total = 0)
+    {
+        auto row = LocalSaleEventsCompanion::insert(id, u"pos-1"_qs, ++m_sequence, u"POS-POS1-"_qs + id, shift, employee,
+                                                    total ? total : base, u"cash"_qs, kMorning.addSecs(m_sequence));
+        row.beneficiaryId = kTenant;
+        row.baseAmount = base;
+        row.currencyCode = currency;
+        row.exchangeRate = total ? base / total : 1.0;
+        await(db().insert(row));
+    }
+
+    ReportsPanel* open()
+    {
+        test.app->router().go(u"/reports"_qs);
+        auto* screen = qobject_cast<ReportsScreen*>(test.app->router().currentPage());
+        EXPECT_NE(screen, nullptr);
+        return screen ? screen->panel() : nullptr;
+    }
+
+    static bool spinnerShown(QWidget* page)
+    {
+        for (auto* ring : page->findChildren<BusyIndicator*>())
+            if (ring->isVisibleTo(page))
+                return true;
+        return false;
+    }
+
+    TestApp test;
+    qint64 m_sequence = 0;
+};
+
+} // namespace
+
+TEST(ReportTexts, AmountsSalesAndQuantities)
+{
+    const CurrencyBook book(CurrencyBook::defaultBase(), {CurrencyBook::defaultOther()});
+    EXPECT_EQ(ReportTexts::saleAmount(sale(u"USD"_qs, 25, 175000), book), u"25.00 د (≈ 175000.00 ج)");
+    EXPECT_EQ(ReportTexts::saleAmount(sale(u"SDG"_qs, 175000, 175000), book), u"175000.00 ج");
+    EXPECT_EQ(ReportTexts::amount(-1234.5, u"ج"_qs), u"-1234.50 ج");
+    const struct {
+        double quantity;
+        const char* text;
+    } pieces[] = {{2.5, "3 قطعة"}, {3.0, "3 قطعة"}, {0.49, "0 قطعة"}, {1.5, "2 قطعة"}};
+    for (const auto& c : pieces)
+        EXPECT_EQ(ReportTexts::pieces(c.quantity), QString::fromUtf8(c.text)) << c.quantity;
+    EXPECT_EQ(ReportTexts::payment(u"cash"_qs), u"نقدي");
+    EXPECT_EQ(ReportTexts::payment(u"card"_qs), u"بنكي");
+    EXPECT_EQ(ReportTexts::shiftChoice(shiftRow(std::nullopt)), u"وردية abcd (2025-03-01 08:05) - مفتوحة");
+    EXPECT_EQ(ReportTexts::shiftChoice(shiftRow(5.0)), u"وردية abcd (2025-03-01 08:05) - مغلقة");
+}
+
+// The per-currency lines appear only when a currency other than the base
+// was taken, and then for every currency, the base one included; the counted
+// cash shows only for a closed shift.
+TEST(ShiftSummary, LinesFollowTheCurrenciesAndTheClosing)
+{
+    const CurrencyBook book(CurrencyBook::defaultBase(), {CurrencyBook::defaultOther()});
+    const QStringList always{u"الرصيد الافتتاحي:"_qs, u"مبيعات نقدية:"_qs, u"مبيعات بنكية:"_qs};
+    const QStringList tail{u"الخصومات الممنوحة:"_qs, u"عدد الفواتير:"_qs, u"الرصيد النقدي المتوقع:"_qs};
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, double>> currencies;
+        std::optional<double> closing;
+        QStringList extra;     // between the always lines and the tail
+        QStringList afterTail; // after the tail
+    } cases[] = {
+        {"no sales", {}, std::nullopt, {}, {}},
+        {"base only", {{u"SDG"_qs, 50.0}}, std::nullopt, {}, {}},
+        {"a foreign sale", {{u"SDG"_qs, 50.0}, {u"USD"_qs, 2.0}}, std::nullopt,
+         {u"مبيعات بعملة SDG:"_qs, u"مبيعات بعملة USD:"_qs}, {}},
+        {"only foreign", {{u"USD"_qs, 2.0}}, 100.0, {u"مبيعات بعملة USD:"_qs}, {u"الرصيد الفعلي عند القفل:"_qs}},
+    };
+    for (const auto& c : cases) {
+        ShiftReport report;
+        report.salesByCurrency = c.currencies;
+        EXPECT_EQ(labelsOf(shiftSummaryLines(report, shiftRow(c.closing), book)), always + c.extra + tail + c.afterTail)
+            << c.name;
+    }
+
+    ShiftReport report;
+    report.openingBalance = 100;
+    report.cashSales = 50.5;
+    report.salesByCurrency = {{u"SDG"_qs, 1.0}, {u"USD"_qs, 2.0}};
+    ReportRows rows;
+    rows.setLines(shiftSummaryLines(report, shiftRow(120.0), book));
+    EXPECT_EQ(rows.value(u"الخصومات الممنوحة:"_qs), u"-0.00 ج");
+    EXPECT_EQ(rows.value(u"مبيعات بعملة USD:"_qs), u"2.00 د");
+    EXPECT_EQ(rows.value(u"الرصيد النقدي المتوقع:"_qs), u"150.50 ج");
+    EXPECT_EQ(rows.value(u"الرصيد الفعلي عند القفل:"_qs), u"120.00 ج");
+}
+
+TEST_F(ReportsScreenTest, WithoutThePermissionOnlyTheLockCardShows)
+{
+    signIn(test, u"cashier"_qs, u"[\"pos.product.manage\"]"_qs);
+    test.app->router().go(u"/reports"_qs);
+    auto* screen = qobject_cast<ReportsScreen*>(test.app->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->panel(), nullptr);
+    ASSERT_NE(screen->lockCard(), nullptr);
+    EXPECT_EQ(screen->lockCard()->textLabel()->text(), u"عذراً، ليس لديك الصلاحية الكافية لعرض وإصدار التقارير المالية.");
+    screen->lockCard()->button()->click();
+    EXPECT_EQ(test.app->router().currentPath(), u"/home");
+}
+
+// The open shift is chosen when the screen opens: its figures and its
+// completed sales, with the seller's name, or "-" for a staff id unknown.
+TEST_F(ReportsScreenTest, TheShiftTabStartsOnTheOpenShift)
+{
+    signIn(test, u"admin"_qs);
+    addShift(u"open-shift"_qs, u"open"_qs, 100);
+    addSale(u"s1"_qs, u"open-shift"_qs, u"me"_qs, 20);
+    addSale(u"s2"_qs, u"open-shift"_qs, u"gone"_qs, 35000, u"USD"_qs, 5);
+    await(test.app->providers().currentShift.read()->checkOpenShift());
+
+    ReportsPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ShiftTab* tab = panel->shiftTab();
+    ASSERT_TRUE(waitUntil([&] { return tab->salesState()->state() == StateView::State::Content && tab->salesTable()->rowCount() == 2; }));
+    EXPECT_EQ(tab->shiftChoice()->value(), u"open-shift"_qs);
+    EXPECT_FALSE(tab->summaryCard()->isHidden());
+    EXPECT_EQ(tab->summaryRows()->value(u"مبيعات نقدية:"_qs), u"35020.00 ج");
+    EXPECT_EQ(tab->summaryRows()->value(u"مبيعات بعملة USD:"_qs), u"5.00 د");
+    EXPECT_EQ(tab->summaryRows()->value(u"الرصيد الفعلي عند القفل:"_qs), QString());
+    EXPECT_EQ(tab->salesTable()->item(0, 1)->text(), u"-");
+    EXPECT_EQ(tab->salesTable()->item(0, 2)->text(), u"5.00 د (≈ 35000.00 ج)");
+    EXPECT_EQ(tab->salesTable()->item(1, 1)->text(), u"المدير");
+}
+
+// Selecting the period tab loads it; a report that fails shows its error,
+// and no spinner is left turning.
+TEST_F(ReportsScreenTest, APeriodThatFailsShowsItsErrorWithoutASpinner)
+{
+    signIn(test, u"admin"_qs);
+    addShift(u"sh"_qs, u"open"_qs, 0);
+    addSale(u"s1"_qs, u"sh"_qs, u"me"_qs, 20);
+    ReportsPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    panel->tabBar()->setCurrentIndex(1);
+    PeriodTab* tab = panel->periodTab();
+    ASSERT_TRUE(waitUntil([&] { return tab->salesState()->state() == StateView::State::Content; }));
+    EXPECT_EQ(tab->totals()->value(u"إجمالي عدد الفواتير:"_qs), u"1 فاتورة");
+
+    await(db().customStatement(u"DROP TABLE local_sale_items"_qs));
+    panel->tabBar()->setCurrentIndex(0);
+    panel->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return tab->salesState()->state() == StateView::State::Error; }));
+    EXPECT_TRUE(tab->salesState()->message().startsWith(u"خطأ: "_qs));
+    EXPECT_FALSE(spinnerShown(tab));
+}
+
+// Only waiters are offered; a waiter needs a shift too before anything loads.
+TEST_F(ReportsScreenTest, WaiterTabsOfferWaitersAndWaitForBothChoices)
+{
+    signIn(test, u"waiter"_qs, u"[]"_qs, u"w1"_qs);
+    signIn(test, u"admin"_qs);
+    addShift(u"sh"_qs, u"open"_qs, 0);
+    addSale(u"s1"_qs, u"sh"_qs, u"w1"_qs, 12.5);
+    addSale(u"s2"_qs, u"sh"_qs, u"me"_qs, 99);
+
+    ReportsPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    WaiterShiftTab* tab = panel->waiterShiftTab();
+    QComboBox* waiters = tab->waiterChoice()->comboBox();
+    ASSERT_TRUE(waitUntil([&] { return waiters->count() == 1; }));
+    EXPECT_EQ(waiters->itemData(0).toString(), u"w1");
+
+    waiters->activated(0);
+    ASSERT_TRUE(waitUntil([&] { return tab->shiftChoice()->comboBox()->count() == 1; }));
+    EXPECT_EQ(tab->salesState()->message(), u"اختر الوردية والويتر لعرض التقرير");
+    EXPECT_EQ(tab->totals()->value(u"عدد الفواتير:"_qs), u"0 فاتورة");
+
+    tab->shiftChoice()->comboBox()->activated(0);
+    ASSERT_TRUE(waitUntil([&] { return tab->salesTable()->rowCount() == 1; }));
+    EXPECT_EQ(tab->totals()->value(u"إجمالي مبيعات الويتر بالوردية:"_qs), u"12.50 ج");
+}
+
+TEST_F(ReportsScreenTest, PanelsStackBelowSevenHundredPixels)
+{
+    signIn(test, u"admin"_qs);
+    test.app->window().show();
+    ReportsPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    for (const auto& [width, sideBySide] : {std::pair{699, false}, std::pair{700, true}}) {
+        test.app->window().resize(width, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->shiftTab()->panels()->isSideBySide(), sideBySide) << width;
+        EXPECT_EQ(panel->tabBar()->usesScrollButtons(), !sideBySide) << width;
+    }
+}
