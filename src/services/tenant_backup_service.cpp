@@ -1,6 +1,12 @@
 #include "services/tenant_backup_service.h"
 
+#include "services/database_file_copy.h"
+#include "util/iso_time.h"
 #include "util/owner_only_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -16,6 +22,18 @@ const QString kNoTenant = QStringLiteral("لا يوجد مستفيد مرتبط 
 const QString kForeignRows = QStringLiteral("النسخة تحتوي بيانات لا تخص هذا المستفيد - تم رفض الاستعادة");
 const QString kConflict = QStringLiteral("بعض سجلات النسخة تتعارض مع بيانات مستفيد آخر على هذا الجهاز - لم يتغير شيء");
 const QString kRestoreFailed = QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ");
+const QString kNoFile = QStringLiteral("الملف غير موجود");
+const QString kNoTenantData = QStringLiteral("قاعدة البيانات المختارة لا تحتوي أي بيانات لهذا المستفيد/الشركة");
+const QString kUnreadableDatabase =
+    QStringLiteral("تعذّرت قراءة ملف قاعدة البيانات - تأكد أنه قاعدة بيانات Norvelle سليمة");
+
+// What a wipe keeps: the staff, the catalogue and the dining tables.
+bool keptByWipe(const BackupScope& scope)
+{
+    static const QSet<QString> kept{QStringLiteral("local_employees"), QStringLiteral("local_categories"),
+                                    QStringLiteral("local_products"), QStringLiteral("local_tables")};
+    return kept.contains(scope.name());
+}
 
 // The rows of one statement as objects of column name → stored value, in the
 // database's column and row order. The query layer reads rows by name; here
@@ -165,8 +183,9 @@ QSet<QString> scopeTables()
 
 } // namespace
 
-TenantBackupService::TenantBackupService(std::shared_ptr<AppDatabase> db, std::shared_ptr<const Clock> clock)
-    : m_db(std::move(db)), m_clock(std::move(clock))
+TenantBackupService::TenantBackupService(std::shared_ptr<AppDatabase> db, std::shared_ptr<const Clock> clock,
+                                         std::function<AppPaths()> paths)
+    : m_db(std::move(db)), m_clock(std::move(clock)), m_paths(std::move(paths))
 {
 }
 
@@ -254,6 +273,106 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
 void TenantBackupService::saveTo(const TenantBackup& backup, const QString& path)
 {
     writeOwnerOnlyFile(path, backup.toJsonBytes());
+}
+
+QCoro::Task<TenantBackup> TenantBackupService::loadSource(QString path, QString tenantId)
+{
+    auto self = shared_from_this();
+    if (!QFileInfo(path).isFile())
+        throw TenantBackupException(kNoFile);
+    if (isSqliteFile(path))
+        co_return co_await readDatabaseFile(path, tenantId);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TenantBackupException(kNoFile);
+    co_return TenantBackup::fromJsonBytes(file.readAll());
+}
+
+QCoro::Task<TenantBackup> TenantBackupService::readDatabaseFile(QString path, QString tenantId)
+{
+    auto self = shared_from_this();
+    struct Found {
+        Json tables;
+        std::optional<QString> companyName;
+    };
+    std::optional<Found> found;
+    // The moment of the picked file's last change: the copy's own time says
+    // only when it was copied and upgraded.
+    const QDateTime modified = QFileInfo(path).lastModified();
+    try {
+        // Declared first, so the copy's database is closed before its
+        // folder goes.
+        DatabaseFileCopy copy(path, m_paths().tempDir(), AppDatabase::kSchemaVersion);
+        const std::shared_ptr<AppDatabase> source = AppDatabase::snapshot(copy.databasePath());
+        auto read = [tenantId](db::Session& s) {
+            Found f{collect(s, tenantId), std::nullopt};
+            const auto rows = s.customSelect(QStringLiteral("SELECT company_name FROM local_beneficiaries WHERE id = ?1"),
+                                             {tenantId});
+            if (!rows.empty())
+                f.companyName = rows.front().text(QStringLiteral("company_name"));
+            return f;
+        };
+        found = co_await source->run(std::move(read));
+        source->close();
+    } catch (...) {
+        // No database of this system, damaged, from a newer version, or not
+        // upgradable: the user hears one reason.
+        throw TenantBackupException(kUnreadableDatabase);
+    }
+    bool any = false;
+    for (const auto& [table, rows] : found->tables.items())
+        any = any || (table != LocalStockCache::tableInfo().sqlName && !rows.empty());
+    if (!any)
+        throw TenantBackupException(kNoTenantData);
+
+    TenantBackup backup;
+    backup.beneficiaryId = tenantId;
+    backup.companyName = std::move(found->companyName);
+    backup.exportedAt = modified.isValid() ? LocalTimestamp::fromDateTime(modified) : LocalTimestamp::fromMicrosSinceEpoch(0);
+    backup.schemaVersion = AppDatabase::kSchemaVersion;
+    backup.tables = std::move(found->tables);
+    co_return backup;
+}
+
+QCoro::Task<QString> TenantBackupService::saveSafetyCopy(QString tenantId, std::optional<QString> companyName)
+{
+    auto self = shared_from_this();
+    const TenantBackup backup = co_await exportTenant(tenantId, std::move(companyName));
+    const QString folder = m_paths().documentsDir() + QStringLiteral("/norvelle_backups");
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("Cannot create %1").arg(folder).toStdString());
+    QString stamp = isoLocal(backup.exportedAt);
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
+    const QString path = folder + QStringLiteral("/before_restore_") + stamp + QStringLiteral(".json");
+    saveTo(backup, path);
+    co_return path;
+}
+
+QCoro::Task<void> TenantBackupService::clearOperationalData(QString tenantId)
+{
+    if (tenantId.isEmpty())
+        throw TenantBackupException(kNoTenant);
+    auto self = shared_from_this();
+    auto wipe = [tenantId](db::Session& s) {
+        const std::vector<db::SqlValue> tenant{tenantId};
+        // First, while the sales still exist to say whose entries are whose. A
+        // payload that is not JSON belongs to nobody known and stays, rather
+        // than failing the whole wipe.
+        s.customStatement(QStringLiteral(
+                              "DELETE FROM sync_queue WHERE entity_type = 'sale_event' AND json_extract("
+                              "CASE WHEN json_valid(payload_json) THEN payload_json END, '$.eventId') "
+                              "IN (SELECT event_id FROM local_sale_events WHERE beneficiary_id = ?1)"),
+                          tenant);
+        const auto& scopes = backupScopes();
+        for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
+            if (!keptByWipe(*scope))
+                s.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
+        s.customStatement(QStringLiteral("UPDATE local_tables SET status = 'available' WHERE beneficiary_id = ?1"), tenant);
+    };
+    co_await m_db->transaction(std::move(wipe));
+    QSet<QString> tables = scopeTables();
+    tables.insert(SyncQueue::tableInfo().name());
+    m_db->notifyUpdates(tables);
 }
 
 } // namespace norvelle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/app_database.h"
+#include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "services/tenant_backup.h"
 #include "services/tenant_backup_scopes.h"
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,8 +22,10 @@ namespace norvelle {
 class TenantBackupService : public QObject, public std::enable_shared_from_this<TenantBackupService> {
     Q_OBJECT
 public:
+    // The folders are asked for when a file operation needs them.
     explicit TenantBackupService(std::shared_ptr<AppDatabase> db,
-                                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+                                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                                 std::function<AppPaths()> paths = &AppPaths::system);
 
     // All the tenant's rows, read in one transaction so that a sale recorded
     // meanwhile is wholly in the backup or wholly out of it.
@@ -45,9 +49,25 @@ public:
     // Writes the backup's file to the path atomically, owner-only.
     static void saveTo(const TenantBackup& backup, const QString& path);
 
+    // What the user picked for a restore: a database file of this system
+    // (told by its first bytes, whatever its name) is read through a private
+    // copy; anything else is read as a backup file.
+    QCoro::Task<TenantBackup> loadSource(QString path, QString tenantId);
+    // The tenant's rows from a copy of a database file, brought to the current
+    // schema in the copy; the picked file is never opened or changed.
+    QCoro::Task<TenantBackup> readDatabaseFile(QString path, QString tenantId);
+    // Saves the tenant's current rows to "norvelle_backups" in the Documents
+    // folder before a restore or a wipe; gives the file's full path.
+    QCoro::Task<QString> saveSafetyCopy(QString tenantId, std::optional<QString> companyName);
+    // Wipes the tenant's operational data (shifts, sales, table sessions, the
+    // stock ledgers…) and its queued sales in one transaction; its staff,
+    // catalogue and dining tables (all made available) stay.
+    QCoro::Task<void> clearOperationalData(QString tenantId);
+
 private:
     std::shared_ptr<AppDatabase> m_db;
     std::shared_ptr<const Clock> m_clock;
+    std::function<AppPaths()> m_paths;
 };
 
 } // namespace norvelle

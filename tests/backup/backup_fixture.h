@@ -4,14 +4,23 @@
 // every table that belongs to a tenant.
 
 #include "database/app_database.h"
+#include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "services/tenant_backup_service.h"
 #include "support/async.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+// Readable failures for the texts these tests compare.
+inline void PrintTo(const QString& s, std::ostream* out)
+{
+    *out << '"' << s.toStdString() << '"';
+}
 
 namespace norvelle::testing {
 
@@ -69,7 +78,9 @@ protected:
     }
     std::shared_ptr<TenantBackupService> serviceOn(std::shared_ptr<AppDatabase> database)
     {
-        return std::make_shared<TenantBackupService>(std::move(database), clock);
+        return std::make_shared<TenantBackupService>(std::move(database), clock, [this] {
+            return AppPaths(dir.filePath(QStringLiteral("Documents")), dir.filePath(QStringLiteral("tmp")));
+        });
     }
     TenantBackup exportOf(const std::shared_ptr<AppDatabase>& database, const QString& tenant)
     {
@@ -82,6 +93,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    bool tempMade = QDir(dir.path()).mkpath(QStringLiteral("tmp"));
     // 2026-12-13 18:17:49.123456 local time.
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(LocalTimestamp::fromMicrosSinceEpoch(
         LocalTimestamp::fromDateTime(QDateTime(QDate(2026, 12, 13), QTime(18, 17, 49, 123))).microsSinceEpoch() + 456));
