@@ -5,6 +5,9 @@
 
 #include <QCryptographicHash>
 
+#include <climits>
+#include <cstdint>
+
 namespace norvelle {
 
 namespace {
