@@ -93,7 +93,8 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
           },
           [](std::shared_ptr<SyncService>& sync) { sync->stopBackgroundSync(); })),
       tenantBackupService(Provider<std::shared_ptr<TenantBackupService>>::lazy(
-          scope, u"tenantBackupService"_qs, [] { return std::make_shared<TenantBackupService>(); })),
+          scope, u"tenantBackupService"_qs,
+          [this] { return std::make_shared<TenantBackupService>(database.read(), m_platform.clock); })),
       notificationService(Provider<std::shared_ptr<NotificationService>>::lazy(
           scope, u"notificationService"_qs,
           [this] {

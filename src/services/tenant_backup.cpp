@@ -1,0 +1,162 @@
+#include "services/tenant_backup.h"
+
+#include "util/canonical_json.h"
+#include "util/iso_time.h"
+
+#include <QCryptographicHash>
+
+#include <climits>
+#include <cstdint>
+
+namespace norvelle {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kNotABackup = QStringLiteral("الملف ليس نسخة احتياطية صالحة من Norvelle");
+const QString kNewerVersion = QStringLiteral("هذه النسخة صادرة من إصدار أحدث من التطبيق - حدّث التطبيق أولاً");
+const QString kDamaged = QStringLiteral("ملف النسخة الاحتياطية تالف أو ناقص");
+const QString kIntegrity = QStringLiteral("ملف النسخة الاحتياطية تالف أو عُدِّل يدوياً (فشل التحقق من السلامة)");
+
+QString hexSha256(const std::string& text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256)
+            .toHex());
+}
+
+bool isTableMap(const Json& tables)
+{
+    if (!tables.is_object())
+        return false;
+    for (const auto& [name, rows] : tables.items()) {
+        if (!rows.is_array())
+            return false;
+        for (const Json& row : rows)
+            if (!row.is_object())
+                return false;
+    }
+    return true;
+}
+
+// An integer no greater than the version this build writes; negative ones
+// come from no writer but are no newer format either.
+bool isReadableVersion(const Json* version)
+{
+    if (!version || !version->is_number_integer())
+        return false;
+    if (version->is_number_unsigned())
+        return version->get<std::uint64_t>() <= std::uint64_t(TenantBackup::kFormatVersion);
+    return version->get<std::int64_t>() <= TenantBackup::kFormatVersion;
+}
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+qint64 TenantBackup::totalRows() const
+{
+    qint64 total = 0;
+    for (const auto& [name, rows] : tables.items())
+        total += qint64(rows.size());
+    return total;
+}
+
+qint64 TenantBackup::count(const QString& table) const
+{
+    const auto it = tables.find(table.toStdString());
+    return it == tables.end() ? 0 : qint64(it->size());
+}
+
+QString TenantBackup::checksum(const Json& tables)
+{
+    return hexSha256(canonicalJson(tables));
+}
+
+QByteArray TenantBackup::toJsonBytes() const
+{
+    // The tables are encoded once: the same text is hashed and written.
+    const std::string tablesText = canonicalJson(tables);
+    Json header = Json::object();
+    header["format"] = kFormat;
+    header["version"] = kFormatVersion;
+    header["schemaVersion"] = schemaVersion;
+    header["beneficiaryId"] = beneficiaryId.toStdString();
+    header["companyName"] = companyName ? Json(companyName->toStdString()) : Json(nullptr);
+    header["exportedAt"] = isoLocal(exportedAt).toStdString();
+    header["checksum"] = hexSha256(tablesText).toStdString();
+    std::string text = canonicalJson(header);
+    text.pop_back(); // the closing brace; "tables" comes last
+    QByteArray bytes;
+    bytes.reserve(qsizetype(text.size() + tablesText.size() + 12));
+    bytes.append(text.data(), qsizetype(text.size()));
+    bytes.append(",\"tables\":");
+    bytes.append(tablesText.data(), qsizetype(tablesText.size()));
+    bytes.append('}');
+    return bytes;
+}
+
+TenantBackup TenantBackup::fromJsonBytes(const QByteArray& bytes)
+{
+    Json file;
+    try {
+        // The parser refuses malformed UTF-8 inside strings, and JSON allows
+        // nothing but ASCII outside them.
+        file = Json::parse(bytes.cbegin(), bytes.cend());
+    } catch (const Json::exception&) {
+        throw TenantBackupException(kNotABackup);
+    }
+    if (!file.is_object())
+        throw TenantBackupException(kNotABackup);
+    const Json* format = member(file, "format");
+    if (!format || !format->is_string() || format->get_ref<const std::string&>() != kFormat)
+        throw TenantBackupException(kNotABackup);
+    if (!isReadableVersion(member(file, "version")))
+        throw TenantBackupException(kNewerVersion);
+
+    Json* tables = nullptr;
+    if (auto it = file.find("tables"); it != file.end())
+        tables = &*it;
+    const Json* beneficiary = member(file, "beneficiaryId");
+    if (!tables || !isTableMap(*tables) || !beneficiary || !beneficiary->is_string()
+        || beneficiary->get_ref<const std::string&>().empty())
+        throw TenantBackupException(kDamaged);
+
+    // The parsed tables keep the file's order of tables, rows and columns, and
+    // numbers keep their kind (no fraction or exponent: integer), so encoding
+    // them again gives the writer's text whatever the file's white space.
+    QString expected;
+    try {
+        expected = checksum(*tables);
+    } catch (const std::exception&) {
+        throw TenantBackupException(kIntegrity); // a value no writer produces
+    }
+    const Json* sum = member(file, "checksum");
+    if (!sum || !sum->is_string() || QString::fromStdString(sum->get_ref<const std::string&>()) != expected)
+        throw TenantBackupException(kIntegrity);
+
+    TenantBackup backup;
+    backup.beneficiaryId = QString::fromStdString(beneficiary->get_ref<const std::string&>());
+    if (const Json* company = member(file, "companyName"); company && !company->is_null()) {
+        if (!company->is_string())
+            throw TenantBackupException(kDamaged);
+        backup.companyName = QString::fromStdString(company->get_ref<const std::string&>());
+    }
+    if (const Json* exported = member(file, "exportedAt"); exported && exported->is_string()) {
+        if (auto at = parseIsoLocal(QString::fromStdString(exported->get_ref<const std::string&>())))
+            backup.exportedAt = LocalTimestamp::fromDateTime(*at);
+    }
+    if (const Json* schema = member(file, "schemaVersion"); schema && schema->is_number_integer()
+        && !(schema->is_number_unsigned() && schema->get<std::uint64_t>() > std::uint64_t(INT_MAX))
+        && schema->get<std::int64_t>() >= INT_MIN && schema->get<std::int64_t>() <= INT_MAX)
+        backup.schemaVersion = int(schema->get<std::int64_t>());
+    backup.tables = std::move(*tables);
+    return backup;
+}
+
+} // namespace norvelle

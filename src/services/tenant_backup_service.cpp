@@ -1,0 +1,378 @@
+#include "services/tenant_backup_service.h"
+
+#include "services/database_file_copy.h"
+#include "util/iso_time.h"
+#include "util/owner_only_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <unordered_set>
+
+namespace norvelle {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kNoTenant = QStringLiteral("لا يوجد مستفيد مرتبط بهذه الجلسة");
+const QString kForeignRows = QStringLiteral("النسخة تحتوي بيانات لا تخص هذا المستفيد - تم رفض الاستعادة");
+const QString kConflict = QStringLiteral("بعض سجلات النسخة تتعارض مع بيانات مستفيد آخر على هذا الجهاز - لم يتغير شيء");
+const QString kRestoreFailed = QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ");
+const QString kNoFile = QStringLiteral("الملف غير موجود");
+const QString kNoTenantData = QStringLiteral("قاعدة البيانات المختارة لا تحتوي أي بيانات لهذا المستفيد/الشركة");
+const QString kUnreadableDatabase =
+    QStringLiteral("تعذّرت قراءة ملف قاعدة البيانات - تأكد أنه قاعدة بيانات Norvelle سليمة");
+
+// What a wipe keeps: the staff, the catalogue and the dining tables.
+bool keptByWipe(const BackupScope& scope)
+{
+    static const QSet<QString> kept{QStringLiteral("local_employees"), QStringLiteral("local_categories"),
+                                    QStringLiteral("local_products"), QStringLiteral("local_tables")};
+    return kept.contains(scope.name());
+}
+
+// The rows of one statement as objects of column name → stored value, in the
+// database's column and row order. The query layer reads rows by name; here
+// the order of the columns is part of the result.
+Json selectRows(db::SqliteConnection& connection, const QString& table, const QString& sql, const QString& tenantId)
+{
+    sqlite3* handle = connection.handle();
+    const QByteArray sqlText = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const auto fail = [&] {
+        throw db::SqlError(QStringLiteral("%1 (while running: %2)").arg(QString::fromUtf8(sqlite3_errmsg(handle)), sql),
+                           sqlite3_extended_errcode(handle));
+    };
+    if (sqlite3_prepare_v2(handle, sqlText.constData(), int(sqlText.size()), &raw, nullptr) != SQLITE_OK)
+        fail();
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    const QByteArray tenant = tenantId.toUtf8();
+    sqlite3_bind_text(raw, 1, tenant.constData(), int(tenant.size()), SQLITE_TRANSIENT);
+
+    const int columns = sqlite3_column_count(raw);
+    std::vector<std::string> names;
+    names.reserve(size_t(columns));
+    for (int i = 0; i < columns; ++i)
+        names.emplace_back(sqlite3_column_name(raw, i));
+
+    Json rows = Json::array();
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        Json row = Json::object();
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(raw, i)) {
+            case SQLITE_INTEGER: row.emplace(names[size_t(i)], qint64(sqlite3_column_int64(raw, i))); break;
+            case SQLITE_FLOAT: row.emplace(names[size_t(i)], sqlite3_column_double(raw, i)); break;
+            case SQLITE_TEXT:
+                row.emplace(names[size_t(i)],
+                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                                        size_t(sqlite3_column_bytes(raw, i))));
+                break;
+            case SQLITE_NULL: row.emplace(names[size_t(i)], nullptr); break;
+            default:
+                // No column of the schema holds bytes; a backup cannot carry them.
+                throw db::ReadError(QStringLiteral("%1.%2 holds a BLOB").arg(table, QString::fromStdString(names[size_t(i)])));
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE)
+        fail();
+    return rows;
+}
+
+// A row value as SQLite binds it; anything but a scalar is refused.
+db::SqlValue toSqlValue(const Json& value, const std::string& table, const std::string& column)
+{
+    switch (value.type()) {
+    case Json::value_t::null: return std::monostate{};
+    case Json::value_t::number_integer: return qint64(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        if (value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return qint64(value.get<std::int64_t>());
+        break;
+    case Json::value_t::number_float: return value.get<double>();
+    case Json::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
+    default: break;
+    }
+    throw db::DatabaseError(QStringLiteral("%1.%2: %3 is not a stored value")
+                                .arg(QString::fromStdString(table), QString::fromStdString(column),
+                                     QString::fromStdString(value.dump())));
+}
+
+const Json& rowsOf(const Json& tables, const std::string& table)
+{
+    static const Json none = Json::array();
+    const auto it = tables.find(table);
+    return it == tables.end() ? none : *it;
+}
+
+// Replaces the tenant's rows with the backup's; runs inside one transaction.
+void replaceRows(db::Session& session, const Json& tables, const QString& tenantId)
+{
+    const auto& scopes = backupScopes();
+    const std::vector<db::SqlValue> tenant{tenantId};
+    for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
+        session.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
+
+    // A row left behind under the same key by a parent that is gone
+    // everywhere would block the insert; another tenant's row is not
+    // removed and makes the insert fail instead.
+    for (const BackupScope& scope : scopes) {
+        if (!scope.isChild())
+            continue;
+        const BackupScope& parent = scopes[size_t(scope.parent)];
+        const std::string key = scope.table->key().sqlName;
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1 AND %3 NOT IN (SELECT %4 FROM %5)")
+                                .arg(scope.name(), QString::fromStdString(key), scope.childColumn, scope.parentKey,
+                                     parent.name());
+        const std::string table = scope.name().toStdString();
+        for (const Json& row : rowsOf(tables, table))
+            if (const auto it = row.find(key); it != row.end())
+                session.customStatement(sql, {toSqlValue(*it, table, key)});
+    }
+
+    for (const BackupScope& scope : scopes) {
+        std::unordered_set<std::string> known;
+        for (const db::ColumnInfo& c : scope.table->columns)
+            known.insert(c.sqlName);
+        const std::string table = scope.name().toStdString();
+        // Rows of one table nearly always share their columns: the statement
+        // text is built again only when they change.
+        std::vector<std::string> lastColumns;
+        QString sql;
+        std::vector<std::string> columns;
+        std::vector<db::SqlValue> values;
+        for (const Json& row : rowsOf(tables, table)) {
+            columns.clear();
+            values.clear();
+            for (const auto& [column, value] : row.items()) {
+                if (!known.contains(column))
+                    continue; // a column this schema does not have
+                columns.push_back(column);
+                values.push_back(toSqlValue(value, table, column));
+            }
+            if (columns.empty())
+                continue;
+            if (columns != lastColumns) {
+                QStringList names;
+                for (const std::string& c : columns)
+                    names << QString::fromStdString(c);
+                QStringList marks;
+                marks.fill(QStringLiteral("?"), names.size());
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(scope.name(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+                lastColumns = columns;
+            }
+            session.customStatement(sql, values);
+        }
+    }
+}
+
+QSet<QString> scopeTables()
+{
+    QSet<QString> names;
+    for (const BackupScope& scope : backupScopes())
+        names.insert(scope.name());
+    return names;
+}
+
+} // namespace
+
+TenantBackupService::TenantBackupService(std::shared_ptr<AppDatabase> db, std::shared_ptr<const Clock> clock,
+                                         std::function<AppPaths()> paths)
+    : m_db(std::move(db)), m_clock(std::move(clock)), m_paths(std::move(paths))
+{
+}
+
+Json TenantBackupService::collect(db::Session& session, const QString& tenantId)
+{
+    Json tables = Json::object();
+    for (const BackupScope& scope : backupScopes()) {
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(scope.name(), scope.where);
+        tables[scope.name().toStdString()] = selectRows(session.connection(), scope.name(), sql, tenantId);
+    }
+    return tables;
+}
+
+QCoro::Task<TenantBackup> TenantBackupService::exportTenant(QString tenantId, std::optional<QString> companyName)
+{
+    if (tenantId.isEmpty())
+        throw TenantBackupException(kNoTenant);
+    auto self = shared_from_this();
+    TenantBackup backup;
+    backup.exportedAt = m_clock->nowPrecise(); // the moment before any table is read
+    backup.beneficiaryId = tenantId;
+    backup.companyName = std::move(companyName);
+    backup.schemaVersion = AppDatabase::kSchemaVersion;
+    auto read = [tenantId](db::Session& s) { return collect(s, tenantId); };
+    backup.tables = co_await m_db->transaction(std::move(read));
+    co_return backup;
+}
+
+void TenantBackupService::validate(const TenantBackup& backup, const QString& tenantId)
+{
+    if (backup.beneficiaryId != tenantId) {
+        const QString owner =
+            backup.companyName && !backup.companyName->isEmpty() ? *backup.companyName : backup.beneficiaryId;
+        throw TenantBackupException(QStringLiteral("هذه النسخة تخص مستفيداً/شركة أخرى (") + owner
+                                    + QStringLiteral(") - لا يمكن استعادتها إلا بنفس رقم المستفيد"));
+    }
+    const std::string tenant = tenantId.toStdString();
+    const auto& scopes = backupScopes();
+    for (const BackupScope& scope : scopes) {
+        const Json& rows = rowsOf(backup.tables, scope.name().toStdString());
+        if (!rows.is_array())
+            throw TenantBackupException(kForeignRows);
+        if (!scope.isChild()) {
+            for (const Json& row : rows) {
+                const auto it = row.is_object() ? row.find("beneficiary_id") : row.end();
+                if (it == row.end() || !it->is_string() || it->get_ref<const std::string&>() != tenant)
+                    throw TenantBackupException(kForeignRows);
+            }
+            continue;
+        }
+        // The parent keys as their JSON text, so that a key of another kind
+        // (a number where the parent has text) does not match.
+        std::unordered_set<std::string> parents;
+        const std::string parentKey = scope.parentKey.toStdString();
+        for (const Json& parent : rowsOf(backup.tables, scopes[size_t(scope.parent)].name().toStdString()))
+            if (const auto it = parent.is_object() ? parent.find(parentKey) : parent.end();
+                it != parent.end() && !it->is_null())
+                parents.insert(it->dump());
+        const std::string column = scope.childColumn.toStdString();
+        for (const Json& row : rows) {
+            const auto it = row.is_object() ? row.find(column) : row.end();
+            if (it == row.end() || !parents.contains(it->dump()))
+                throw TenantBackupException(kForeignRows);
+        }
+    }
+}
+
+QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tenantId)
+{
+    validate(backup, tenantId);
+    auto self = shared_from_this();
+    auto tables = std::make_shared<const Json>(std::move(backup.tables));
+    auto write = [tables, tenantId](db::Session& s) { replaceRows(s, *tables, tenantId); };
+    try {
+        co_await m_db->transaction(std::move(write));
+    } catch (const db::DatabaseError& e) {
+        if (e.message().contains(QLatin1String("UNIQUE constraint")))
+            throw TenantBackupException(kConflict);
+        throw TenantBackupException(kRestoreFailed + e.message());
+    }
+    // The rows were replaced behind every live list's back; all of them reload.
+    m_db->notifyUpdates(scopeTables());
+}
+
+void TenantBackupService::saveTo(const TenantBackup& backup, const QString& path)
+{
+    writeOwnerOnlyFile(path, backup.toJsonBytes());
+}
+
+QCoro::Task<TenantBackup> TenantBackupService::loadSource(QString path, QString tenantId)
+{
+    auto self = shared_from_this();
+    if (!QFileInfo(path).isFile())
+        throw TenantBackupException(kNoFile);
+    if (isSqliteFile(path))
+        co_return co_await readDatabaseFile(path, tenantId);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TenantBackupException(kNoFile);
+    co_return TenantBackup::fromJsonBytes(file.readAll());
+}
+
+QCoro::Task<TenantBackup> TenantBackupService::readDatabaseFile(QString path, QString tenantId)
+{
+    auto self = shared_from_this();
+    struct Found {
+        Json tables;
+        std::optional<QString> companyName;
+    };
+    std::optional<Found> found;
+    // The moment of the picked file's last change: the copy's own time says
+    // only when it was copied and upgraded.
+    const QDateTime modified = QFileInfo(path).lastModified();
+    try {
+        // Declared first, so the copy's database is closed before its
+        // folder goes.
+        DatabaseFileCopy copy(path, m_paths().tempDir(), AppDatabase::kSchemaVersion);
+        const std::shared_ptr<AppDatabase> source = AppDatabase::snapshot(copy.databasePath());
+        auto read = [tenantId](db::Session& s) {
+            Found f{collect(s, tenantId), std::nullopt};
+            const auto rows = s.customSelect(QStringLiteral("SELECT company_name FROM local_beneficiaries WHERE id = ?1"),
+                                             {tenantId});
+            if (!rows.empty())
+                f.companyName = rows.front().text(QStringLiteral("company_name"));
+            return f;
+        };
+        found = co_await source->run(std::move(read));
+        source->close();
+    } catch (...) {
+        // No database of this system, damaged, from a newer version, or not
+        // upgradable: the user hears one reason.
+        throw TenantBackupException(kUnreadableDatabase);
+    }
+    bool any = false;
+    for (const auto& [table, rows] : found->tables.items())
+        any = any || (table != LocalStockCache::tableInfo().sqlName && !rows.empty());
+    if (!any)
+        throw TenantBackupException(kNoTenantData);
+
+    TenantBackup backup;
+    backup.beneficiaryId = tenantId;
+    backup.companyName = std::move(found->companyName);
+    backup.exportedAt = modified.isValid() ? LocalTimestamp::fromDateTime(modified) : LocalTimestamp::fromMicrosSinceEpoch(0);
+    backup.schemaVersion = AppDatabase::kSchemaVersion;
+    backup.tables = std::move(found->tables);
+    co_return backup;
+}
+
+QCoro::Task<QString> TenantBackupService::saveSafetyCopy(QString tenantId, std::optional<QString> companyName)
+{
+    auto self = shared_from_this();
+    const TenantBackup backup = co_await exportTenant(tenantId, std::move(companyName));
+    const QString folder = m_paths().documentsDir() + QStringLiteral("/norvelle_backups");
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("Cannot create %1").arg(folder).toStdString());
+    QString stamp = isoLocal(backup.exportedAt);
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
+    const QString path = folder + QStringLiteral("/before_restore_") + stamp + QStringLiteral(".json");
+    saveTo(backup, path);
+    co_return path;
+}
+
+QCoro::Task<void> TenantBackupService::clearOperationalData(QString tenantId)
+{
+    if (tenantId.isEmpty())
+        throw TenantBackupException(kNoTenant);
+    auto self = shared_from_this();
+    auto wipe = [tenantId](db::Session& s) {
+        const std::vector<db::SqlValue> tenant{tenantId};
+        // First, while the sales still exist to say whose entries are whose. A
+        // payload that is not JSON belongs to nobody known and stays, rather
+        // than failing the whole wipe.
+        s.customStatement(QStringLiteral(
+                              "DELETE FROM sync_queue WHERE entity_type = 'sale_event' AND json_extract("
+                              "CASE WHEN json_valid(payload_json) THEN payload_json END, '$.eventId') "
+                              "IN (SELECT event_id FROM local_sale_events WHERE beneficiary_id = ?1)"),
+                          tenant);
+        const auto& scopes = backupScopes();
+        for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
+            if (!keptByWipe(*scope))
+                s.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
+        s.customStatement(QStringLiteral("UPDATE local_tables SET status = 'available' WHERE beneficiary_id = ?1"), tenant);
+    };
+    co_await m_db->transaction(std::move(wipe));
+    QSet<QString> tables = scopeTables();
+    tables.insert(SyncQueue::tableInfo().name());
+    m_db->notifyUpdates(tables);
+}
+
+} // namespace norvelle

@@ -1,0 +1,144 @@
+#include "backup/backup_fixture.h"
+
+#include "util/canonical_json.h"
+
+#include <functional>
+
+namespace norvelle::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kForeignRows = QStringLiteral("النسخة تحتوي بيانات لا تخص هذا المستفيد - تم رفض الاستعادة");
+
+class TenantBackupRestoreTest : public BackupFixture {
+protected:
+    void SetUp() override
+    {
+        seedTenant(*db, t1);
+        seedTenant(*db, t2);
+    }
+    // The backup as it comes back from its file.
+    TenantBackup throughFile(const TenantBackup& backup)
+    {
+        return TenantBackup::fromJsonBytes(backup.toJsonBytes());
+    }
+    std::string text(const std::shared_ptr<AppDatabase>& database, const QString& tenant)
+    {
+        return canonicalJson(exportOf(database, tenant).tables);
+    }
+    Json& firstRow(TenantBackup& backup, const char* table) { return backup.tables.at(table).at(0); }
+
+    const QString t1 = QStringLiteral("t1");
+    const QString t2 = QStringLiteral("t2");
+};
+
+TEST_F(TenantBackupRestoreTest, RestoreIntoAnEmptyDatabaseExportsTheSameTables)
+{
+    const TenantBackup backup = throughFile(exportOf(db, t1));
+    auto fresh = openDatabase(QStringLiteral("fresh.db"));
+
+    await(serviceOn(fresh)->restore(backup, t1));
+
+    EXPECT_EQ(text(fresh, t1), canonicalJson(backup.tables));
+    EXPECT_EQ(exportOf(fresh, t2).totalRows(), 0);
+}
+
+TEST_F(TenantBackupRestoreTest, RestoreReplacesTheTenantsRowsAndLeavesOtherTenantsAlone)
+{
+    const TenantBackup backup = exportOf(db, t1);
+    const std::string otherBefore = text(db, t2);
+    await(db->customStatement(QStringLiteral("INSERT INTO local_categories (beneficiary_id, id, name, updated_at) "
+                                             "VALUES ('t1', 'added-later', 'x', 1)")));
+    await(db->customStatement(QStringLiteral("DELETE FROM local_sale_items WHERE id = 't1:local_sale_items'")));
+
+    QSet<QString> announced;
+    QObject::connect(db.get(), &db::DatabaseBase::tablesUpdated,
+                     [&](const QSet<QString>& tables) { announced.unite(tables); });
+    await(service->restore(backup, t1));
+
+    EXPECT_EQ(text(db, t1), canonicalJson(backup.tables));
+    EXPECT_EQ(text(db, t2), otherBefore);
+    ASSERT_TRUE(waitUntil([&] { return announced.size() >= 30; }));
+    for (const BackupScope& scope : backupScopes())
+        EXPECT_TRUE(announced.contains(scope.name())) << scope.name().toStdString();
+}
+
+TEST_F(TenantBackupRestoreTest, RowLeftBehindByAVanishedParentMakesWayForTheBackupsRow)
+{
+    const TenantBackup backup = exportOf(db, t1);
+    // The sale goes, its items stay: no condition of the tenant finds them now.
+    await(db->customStatement(QStringLiteral("DELETE FROM local_sale_events WHERE event_id = 't1:local_sale_events'")));
+
+    await(service->restore(backup, t1));
+
+    EXPECT_EQ(text(db, t1), canonicalJson(backup.tables));
+}
+
+TEST_F(TenantBackupRestoreTest, ColumnsAndTablesThisSchemaLacksAreLeftOut)
+{
+    TenantBackup backup = exportOf(db, t1);
+    const std::string expected = canonicalJson(backup.tables);
+    firstRow(backup, "local_products")["column_of_a_later_version"] = "x";
+    backup.tables["table_of_a_later_version"] = Json::array({Json{{"beneficiary_id", "t1"}}});
+    auto fresh = openDatabase(QStringLiteral("fresh.db"));
+
+    await(serviceOn(fresh)->restore(backup, t1));
+
+    EXPECT_EQ(text(fresh, t1), expected);
+}
+
+TEST_F(TenantBackupRestoreTest, RefusedRestoreChangesNothing)
+{
+    const std::string firstBefore = text(db, t1);
+    const std::string secondBefore = text(db, t2);
+    struct Case {
+        const char* what;
+        std::function<void(TenantBackup&)> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"another tenant's file, named by its company",
+         [](TenantBackup& b) { b.beneficiaryId = QStringLiteral("t9"); },
+         QStringLiteral("هذه النسخة تخص مستفيداً/شركة أخرى (مطعم النيل) - لا يمكن استعادتها إلا بنفس رقم المستفيد")},
+        {"another tenant's file without a company",
+         [](TenantBackup& b) {
+             b.beneficiaryId = QStringLiteral("t9");
+             b.companyName.reset();
+         },
+         QStringLiteral("هذه النسخة تخص مستفيداً/شركة أخرى (t9) - لا يمكن استعادتها إلا بنفس رقم المستفيد")},
+        {"a row of another tenant",
+         [this](TenantBackup& b) { firstRow(b, "local_rs_audit")["beneficiary_id"] = "t2"; }, kForeignRows},
+        {"a sale item without its sale",
+         [this](TenantBackup& b) { firstRow(b, "local_sale_items")["sale_event_id"] = "t1:gone"; }, kForeignRows},
+        {"an order line of another tenant's session",
+         [this](TenantBackup& b) { firstRow(b, "local_table_order_items")["session_id"] = "t2:local_table_sessions"; },
+         kForeignRows},
+        {"a product id another tenant uses",
+         [this](TenantBackup& b) {
+             Json product = firstRow(b, "local_products");
+             product["id"] = "t2:local_products";
+             b.tables["local_products"].push_back(product);
+         },
+         QStringLiteral("بعض سجلات النسخة تتعارض مع بيانات مستفيد آخر على هذا الجهاز - لم يتغير شيء")},
+        {"a value the column refuses",
+         [this](TenantBackup& b) { firstRow(b, "local_rs_count_items")["id"] = nullptr; },
+         QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TenantBackup backup = exportOf(db, t1);
+        c.change(backup);
+        try {
+            await(service->restore(throughFile(backup), t1));
+            ADD_FAILURE() << "restored";
+        } catch (const TenantBackupException& e) {
+            EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+        }
+        EXPECT_EQ(text(db, t1), firstBefore);
+        EXPECT_EQ(text(db, t2), secondBefore);
+    }
+}
+
+} // namespace
+} // namespace norvelle::testing
