@@ -1,5 +1,8 @@
 #include "ui/painted_icon.h"
 
+#include "ui/glyph_drawings.h"
+#include "ui/glyph_strokes.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
@@ -9,29 +12,7 @@ namespace norvelle {
 
 namespace {
 
-// Glyphs are drawn on a 24 × 24 grid with 2-unit strokes.
-constexpr qreal grid = 24.0;
-constexpr qreal stroke = 2.0;
-
-void dot(QPainter& p, qreal x, qreal y, qreal radius)
-{
-    const QColor colour = p.pen().color();
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(QPointF(x, y), radius, radius);
-    p.restore();
-}
-
-void square(QPainter& p, qreal x, qreal y, qreal side)
-{
-    p.fillRect(QRectF(x, y, side, side), p.pen().color());
-}
-
-void polyline(QPainter& p, std::initializer_list<QPointF> points)
-{
-    p.drawPolyline(points.begin(), int(points.size()));
-}
+using namespace glyph_strokes;
 
 void wifiArcs(QPainter& p)
 {
@@ -129,6 +110,11 @@ void drawGlyph(QPainter& p, IconGlyph glyph)
     case IconGlyph::WifiOff:
         wifiArcs(p);
         p.drawLine(QPointF(4, 3), QPointF(20, 21));
+        break;
+    default:
+        // The status bar's and the counter's glyphs are drawn apart.
+        if (!drawStatusGlyph(p, glyph))
+            drawCounterGlyph(p, glyph);
         break;
     }
 }

@@ -25,6 +25,30 @@ enum class IconGlyph {
     Delete,  // a bin
     Wifi,
     WifiOff,
+    // The status bar and the shift dialogs.
+    Person,
+    LockOpen,
+    SignOut,
+    Print,
+    Money,
+    LockClock,
+    // The counter.
+    Cart,
+    Grid,
+    Search,
+    Star,
+    StarFilled,
+    Sweep,
+    Card,
+    Check,
+    CheckCircle,
+    Wallet,
+    Bank,
+    Signal,
+    PhoneSetup,
+    Category,
+    Plus,
+    Minus,
 };
 
 // Draws the glyph into the rectangle (kept square, centred) in one colour.

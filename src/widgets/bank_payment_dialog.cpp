@@ -10,7 +10,7 @@
 #include "ui/labeled_field.h"
 #include "ui/number_field.h"
 #include "util/decimal_parse.h"
-#include "widgets/sale_glyphs.h"
+#include "ui/painted_icon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -129,7 +129,7 @@ QWidget* BankPaymentDialog::buildManual()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 8, 0, 0);
     m_bank = new QComboBox;
-    const QIcon bankIcon = saleIcon(SaleGlyph::Bank, QColor::fromRgba(AppColors::text));
+    const QIcon bankIcon = paintedIcon(IconGlyph::Bank, QColor::fromRgba(AppColors::text));
     for (const QString& bank : banks())
         m_bank->addItem(bankIcon, bank);
     auto* bankRow = new FormRow(QStringLiteral("اسم الحساب البنكي / البنك المردود"), m_bank);
@@ -169,7 +169,7 @@ QWidget* BankPaymentDialog::buildReading()
     panelLayout->addWidget(m_statusLabel);
     layout->addWidget(panel);
 
-    m_start = new IconTextButton(saleIcon(SaleGlyph::Signal, QColor::fromRgba(AppColors::text)),
+    m_start = new IconTextButton(paintedIcon(IconGlyph::Signal, QColor::fromRgba(AppColors::text)),
                                  QStringLiteral("بدء الاتصال بالهاتف"));
     m_start->setProperty(ThemeProperty::role, ThemeRole::outlinedButton);
     layout->addWidget(m_start);
@@ -209,7 +209,7 @@ QWidget* BankPaymentDialog::buildReading()
     badge->setProperty(ThemeProperty::role, ThemeRole::successBox);
     auto* badgeLayout = new QHBoxLayout(badge);
     auto* check = new QLabel;
-    check->setPixmap(saleIcon(SaleGlyph::Check, QColor::fromRgba(AppColors::success)).pixmap(18, 18));
+    check->setPixmap(paintedIcon(IconGlyph::Check, QColor::fromRgba(AppColors::success)).pixmap(18, 18));
     badgeLayout->addWidget(check);
     badgeLayout->addWidget(plainLabel(QStringLiteral("تطابق تام للمبلغ (100%)")), 1);
     result->addWidget(badge);
@@ -267,8 +267,8 @@ void BankPaymentDialog::showReading()
 {
     const bool done = m_reading == Reading::Done;
     const bool listening = m_reading == Reading::Listening || m_reading == Reading::Received;
-    m_statusIcon->setPixmap(done ? saleIcon(SaleGlyph::CheckCircle, QColor::fromRgba(AppColors::success)).pixmap(48, 48)
-                                 : saleIcon(SaleGlyph::PhoneSetup, QColor::fromRgba(AppColors::mutedText)).pixmap(48, 48));
+    m_statusIcon->setPixmap(done ? paintedIcon(IconGlyph::CheckCircle, QColor::fromRgba(AppColors::success)).pixmap(48, 48)
+                                 : paintedIcon(IconGlyph::PhoneSetup, QColor::fromRgba(AppColors::mutedText)).pixmap(48, 48));
     m_statusLabel->setText(m_status);
     m_statusLabel->setProperty(ThemeProperty::role, done ? ThemeRole::successText : "");
     m_statusLabel->style()->unpolish(m_statusLabel);

@@ -9,7 +9,7 @@
 #include "util/decimal_parse.h"
 #include "util/money.h"
 #include "util/real_text.h"
-#include "widgets/sale_glyphs.h"
+#include "ui/painted_icon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -121,9 +121,9 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     // Header.
     auto* header = new QHBoxLayout;
     auto* cartIcon = new QLabel;
-    cartIcon->setPixmap(saleIcon(SaleGlyph::Cart, light).pixmap(22, 22));
+    cartIcon->setPixmap(paintedIcon(IconGlyph::Cart, light).pixmap(22, 22));
     m_title = label(QStringLiteral("سلة البيع"));
-    m_clear = new QPushButton(saleIcon(SaleGlyph::Sweep, QColor::fromRgba(AppColors::error)), QStringLiteral("مسح"));
+    m_clear = new QPushButton(paintedIcon(IconGlyph::Sweep, QColor::fromRgba(AppColors::error)), QStringLiteral("مسح"));
     m_clear->setFlat(true);
     m_clear->setProperty(ThemeProperty::role, ThemeRole::destructiveText);
     m_clear->setFocusPolicy(Qt::TabFocus);
@@ -148,7 +148,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_emptyBox = new QWidget;
     auto* emptyLayout = new QVBoxLayout(m_emptyBox);
     auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(saleIcon(SaleGlyph::Cart, QColor::fromRgba(AppColors::mutedText)).pixmap(48, 48));
+    emptyIcon->setPixmap(paintedIcon(IconGlyph::Cart, QColor::fromRgba(AppColors::mutedText)).pixmap(48, 48));
     emptyIcon->setAlignment(Qt::AlignCenter);
     auto* emptyText = label(QStringLiteral("السلة فارغة. اضغط على الأصناف لإضافتها."), ThemeRole::secondaryText);
     emptyText->setAlignment(Qt::AlignCenter);
@@ -175,8 +175,8 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_paymentLabel = label(QStringLiteral("طريقة الدفع:"));
     layout->addWidget(m_paymentLabel);
     auto* methods = new QHBoxLayout;
-    const auto option = [&](SaleGlyph glyph, const QString& text, const char* tone) {
-        auto* button = new IconTextButton(saleIcon(glyph, light), text);
+    const auto option = [&](IconGlyph glyph, const QString& text, const char* tone) {
+        auto* button = new IconTextButton(paintedIcon(glyph, light), text);
         button->setCheckable(true);
         button->setProperty(ThemeProperty::role, ThemeRole::choice);
         button->setProperty(ThemeProperty::tone, tone);
@@ -184,8 +184,8 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
         methods->addWidget(button, 1);
         return button;
     };
-    m_cash = option(SaleGlyph::Money, QStringLiteral("نقدي"), "primary");
-    m_bank = option(SaleGlyph::Card, QStringLiteral("تحويل بنكي"), "secondary");
+    m_cash = option(IconGlyph::Money, QStringLiteral("نقدي"), "primary");
+    m_bank = option(IconGlyph::Card, QStringLiteral("تحويل بنكي"), "secondary");
     layout->addLayout(methods);
 
     layout->addWidget(divider());
@@ -214,7 +214,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_discountAmount->setProperty(ThemeProperty::role, ThemeRole::dangerText);
     m_net->setProperty(ThemeProperty::role, ThemeRole::successText);
 
-    m_pay = new ProgressButton(saleIcon(SaleGlyph::Check, QColor::fromRgba(AppColors::background)),
+    m_pay = new ProgressButton(paintedIcon(IconGlyph::Check, QColor::fromRgba(AppColors::background)),
                                QStringLiteral("إتمام عملية البيع"), QStringLiteral("إتمام عملية البيع"));
     m_pay->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_pay);
@@ -305,7 +305,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     setPixelFont(computation, 13 * scale, false);
     const QColor light = QColor::fromRgba(AppColors::text);
     auto* minus = smallButton(new QToolButton);
-    minus->setIcon(saleIcon(SaleGlyph::Minus, light));
+    minus->setIcon(paintedIcon(IconGlyph::Minus, light));
     minus->setToolTip(QStringLiteral("إنقاص الكمية"));
     minus->setAccessibleName(minus->toolTip());
     auto* quantity = label(QString::number(item.quantity, 'f', 0));
@@ -313,7 +313,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     quantity->setMinimumWidth(int(28 * scale));
     setPixelFont(quantity, 14 * scale, true);
     auto* plus = smallButton(new QToolButton);
-    plus->setIcon(saleIcon(SaleGlyph::Plus, light));
+    plus->setIcon(paintedIcon(IconGlyph::Plus, light));
     plus->setToolTip(QStringLiteral("زيادة الكمية"));
     plus->setAccessibleName(plus->toolTip());
     bottom->addWidget(computation, 1);

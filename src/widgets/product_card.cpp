@@ -2,7 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/painted_icon.h"
-#include "widgets/sale_glyphs.h"
+#include "ui/painted_icon.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -96,7 +96,7 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     // The star, then the name beside it.
     const bool favorite = index.data(FavoriteRole).toBool();
     const QRect star = starRect(option.rect, direction);
-    paintSaleGlyph(*painter, star, favorite ? SaleGlyph::StarFilled : SaleGlyph::Star,
+    paintGlyph(*painter, star, favorite ? IconGlyph::StarFilled : IconGlyph::Star,
                    QColor::fromRgba(favorite ? AppColors::warning : AppColors::mutedText));
     const QFont nameFont = scaled(option.font, 11, true);
     const QFontMetrics nameMetrics(nameFont);

@@ -2,7 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/painted_icon.h"
-#include "widgets/bar_glyphs.h"
+#include "ui/painted_icon.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -96,7 +96,7 @@ void ShiftBadge::paintEvent(QPaintEvent*)
     else
         glyphBox.moveLeft(isRightToLeft() ? width() - padding - side : padding);
     if (m_open)
-        paintBarGlyph(painter, glyphBox, BarGlyph::LockOpen, tone);
+        paintGlyph(painter, glyphBox, IconGlyph::LockOpen, tone);
     else
         paintGlyph(painter, glyphBox, IconGlyph::Lock, tone);
     if (m_compact)

@@ -14,7 +14,7 @@
 #include "ui/snack_bar_host.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
-#include "widgets/bar_glyphs.h"
+#include "ui/painted_icon.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -49,7 +49,7 @@ void markTitle(AppDialog& dialog)
 {
     auto* mark = new QLabel;
     const int side = ThemeSize::toolIcon + 4;
-    mark->setPixmap(barIcon(BarGlyph::LockClock, QColor::fromRgba(AppColors::error)).pixmap(side, side));
+    mark->setPixmap(paintedIcon(IconGlyph::LockClock, QColor::fromRgba(AppColors::error)).pixmap(side, side));
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +65,7 @@ ShiftCloseDialog::ShiftCloseDialog(AppContext& context, QString shiftId, QWidget
     : AppDialog(parent, QStringLiteral("قفل الوردية الحالية"), Dismissal::ButtonsOnly), m_context(context),
       m_shiftId(std::move(shiftId)), m_form(new Form(this)),
       m_cancel(new QPushButton(QStringLiteral("إلغاء"))),
-      m_print(new IconTextButton(barIcon(BarGlyph::Print, QColor::fromRgba(AppColors::text)),
+      m_print(new IconTextButton(paintedIcon(IconGlyph::Print, QColor::fromRgba(AppColors::text)),
                                  QStringLiteral("طباعة التقرير"))),
       m_confirm(new ProgressButton(paintedIcon(IconGlyph::Lock, QColor::fromRgba(AppColors::background)),
                                    QStringLiteral("تأكيد قفل الوردية"), QStringLiteral("تأكيد قفل الوردية")))
@@ -124,7 +124,7 @@ QWidget* ShiftCloseDialog::buildForm()
 
     m_counted = new NumberField;
     m_counted->setPlaceholderText(QStringLiteral("ادخل المبلغ الفعلي المتواجد في الدرج"));
-    m_counted->addAction(barIcon(BarGlyph::Money, QColor::fromRgba(AppColors::mutedText)),
+    m_counted->addAction(paintedIcon(IconGlyph::Money, QColor::fromRgba(AppColors::mutedText)),
                          QLineEdit::LeadingPosition);
     m_countedRow = new LabeledField(QStringLiteral("الرصيد النقدي الفعلي في الدرج *"), m_counted);
     m_form->addRow(m_countedRow, m_counted,

@@ -10,7 +10,7 @@
 #include "ui/snack_bar_host.h"
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
-#include "widgets/bar_glyphs.h"
+#include "ui/painted_icon.h"
 #include "widgets/elided_label.h"
 #include "widgets/shift_badge.h"
 #include "widgets/shift_close_dialog.h"
@@ -53,7 +53,7 @@ protected:
         painter.setBrush(fill);
         painter.drawEllipse(QRectF(rect()));
         const qreal icon = width() * 0.6;
-        paintBarGlyph(painter, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), BarGlyph::Person,
+        paintGlyph(painter, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), IconGlyph::Person,
                       accent);
     }
 };
@@ -141,7 +141,7 @@ StatusBar::StatusBar(AppContext& context, QWidget* parent)
       m_signOut(makeIconButton(IconGlyph::Lock, QStringLiteral("تسجيل الخروج")))
 {
     setFixedHeight(barHeight);
-    m_signOut->setIcon(barIcon(BarGlyph::SignOut, QColor::fromRgba(AppColors::text)));
+    m_signOut->setIcon(paintedIcon(IconGlyph::SignOut, QColor::fromRgba(AppColors::text)));
     m_name->setProperty(ThemeProperty::role, ThemeRole::barName);
     m_role->setProperty(ThemeProperty::role, ThemeRole::mutedText);
     m_role->setTextFormat(Qt::PlainText);
@@ -239,7 +239,7 @@ void StatusBar::showShift()
     m_shiftButton->setToolTip(tip);
     m_shiftButton->setAccessibleName(tip);
     m_shiftButton->setIcon(open ? paintedIcon(IconGlyph::Lock, QColor::fromRgba(AppColors::error))
-                                : barIcon(BarGlyph::LockOpen, QColor::fromRgba(AppColors::success)));
+                                : paintedIcon(IconGlyph::LockOpen, QColor::fromRgba(AppColors::success)));
 }
 
 void StatusBar::setCompact(bool compact)

@@ -2,7 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
-#include "widgets/sale_glyphs.h"
+#include "ui/painted_icon.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -62,7 +62,7 @@ void FilterBar::setSelection(bool favoritesOnly, const std::optional<QString>& c
     m_favoritesOnly = favoritesOnly;
     m_categoryId = categoryId;
     m_favorites->setChecked(favoritesOnly);
-    m_favorites->setIcon(saleIcon(favoritesOnly ? SaleGlyph::StarFilled : SaleGlyph::Star,
+    m_favorites->setIcon(paintedIcon(favoritesOnly ? IconGlyph::StarFilled : IconGlyph::Star,
                                   QColor::fromRgba(favoritesOnly ? AppColors::warning : AppColors::text)));
     m_all->setChecked(!favoritesOnly && !categoryId);
     for (auto& [id, chip] : m_categories)

@@ -5,7 +5,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
-#include "widgets/sale_glyphs.h"
+#include "ui/painted_icon.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ ProductArea::ProductArea(QWidget* parent) : QWidget(parent)
     m_search->setPlaceholderText(searchLabel);
     m_search->setAccessibleName(searchLabel);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(saleIcon(SaleGlyph::Search, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
+    m_search->addAction(paintedIcon(IconGlyph::Search, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
     top->addWidget(m_back);
     top->addWidget(m_currency);
     top->addWidget(m_search, 1);
@@ -91,7 +91,7 @@ void ProductArea::showGrid()
 
 void ProductArea::showEmpty(bool favoritesOnly)
 {
-    m_emptyIcon->setPixmap(saleIcon(favoritesOnly ? SaleGlyph::Star : SaleGlyph::Category,
+    m_emptyIcon->setPixmap(paintedIcon(favoritesOnly ? IconGlyph::Star : IconGlyph::Category,
                                     QColor::fromRgba(AppColors::mutedText))
                                .pixmap(56, 56));
     m_emptyText->setText(favoritesOnly

@@ -21,7 +21,7 @@
 #include "widgets/bank_payment_dialog.h"
 #include "widgets/cart_panel.h"
 #include "widgets/product_card.h"
-#include "widgets/sale_glyphs.h"
+#include "ui/painted_icon.h"
 #include "widgets/status_bar.h"
 
 #include <QComboBox>
@@ -93,8 +93,8 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     m_toggleBar = new QWidget;
     auto* toggles = new QHBoxLayout(m_toggleBar);
     toggles->setContentsMargins(8, 8, 8, 8);
-    const auto toggle = [&](SaleGlyph glyph, const QString& text) {
-        auto* button = new QPushButton(saleIcon(glyph, QColor::fromRgba(AppColors::text)), text);
+    const auto toggle = [&](IconGlyph glyph, const QString& text) {
+        auto* button = new QPushButton(paintedIcon(glyph, QColor::fromRgba(AppColors::text)), text);
         button->setCheckable(true);
         button->setProperty(ThemeProperty::role, ThemeRole::choice);
         button->setProperty(ThemeProperty::tone, "primary");
@@ -102,8 +102,8 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
         toggles->addWidget(button, 1);
         return button;
     };
-    m_productsToggle = toggle(SaleGlyph::Grid, QStringLiteral("الأصناف"));
-    m_cartToggle = toggle(SaleGlyph::Cart, QStringLiteral("السلة"));
+    m_productsToggle = toggle(IconGlyph::Grid, QStringLiteral("الأصناف"));
+    m_cartToggle = toggle(IconGlyph::Cart, QStringLiteral("السلة"));
     auto* panes = m_panes = new QHBoxLayout;
     panes->setContentsMargins(0, 0, 0, 0);
     panes->setSpacing(0);
