@@ -205,13 +205,7 @@ StatusBar::~StatusBar() = default;
 
 void StatusBar::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
+    m_refreshCall.schedule();
 }
 
 void StatusBar::refresh()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -55,7 +57,7 @@ private:
     QToolButton* m_back;
     QToolButton* m_signOut;
     bool m_compact = false;
-    bool m_refreshQueued = false;
+    NextTurnCall m_refreshCall{this, [this] { refresh(); }};
 };
 
 } // namespace norvelle

@@ -5,6 +5,7 @@
 #include "platform/printing/cups_printer_backend.h"
 #include "platform/printing/system_print_dialog.h"
 #include "printing/printing_fakes.h"
+#include "printing/recording_cups_backend.h"
 #include "printing/receipt_samples.h"
 #include "services/printer_service.h"
 #include "support/async.h"
@@ -25,22 +26,6 @@ namespace norvelle {
 namespace {
 
 using namespace testing;
-
-// Hands every job on to the real backend and keeps what it sent.
-class RecordingBackend final : public PrinterBackend {
-public:
-    std::vector<SentJob> jobs;
-
-    std::vector<SystemPrinter> listPrinters() override { return m_real.listPrinters(); }
-    QCoro::Task<bool> printPdf(QString printerName, QString jobName, QByteArray pdf) override
-    {
-        jobs.push_back({printerName, jobName, pdf});
-        co_return co_await m_real.printPdf(printerName, jobName, pdf);
-    }
-
-private:
-    CupsPrinterBackend m_real;
-};
 
 // Points libcups at another server for the life of the object.
 class ServerOverride {
@@ -106,7 +91,7 @@ protected:
     QString m_sinkDir;
     QString m_defaultQueue;
     QString m_secondQueue;
-    std::shared_ptr<RecordingBackend> m_backend = std::make_shared<RecordingBackend>();
+    std::shared_ptr<RecordingCupsBackend> m_backend = std::make_shared<RecordingCupsBackend>();
     std::shared_ptr<FakePrintDialog> m_dialog = std::make_shared<FakePrintDialog>();
     std::shared_ptr<PrinterService> m_sharedService = std::make_shared<PrinterService>(m_backend, m_dialog);
     PrinterService& m_service = *m_sharedService;

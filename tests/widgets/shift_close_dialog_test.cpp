@@ -3,6 +3,7 @@
 #include "platform/printing/cups_printer_backend.h"
 #include "printing/pdf_reading.h"
 #include "printing/printing_fakes.h"
+#include "printing/recording_cups_backend.h"
 #include "ui/form_row.h"
 #include "ui/labeled_field.h"
 #include "ui/number_field.h"
@@ -191,30 +192,14 @@ TEST_F(ShiftCloseDialogTest, AFailedPrintSaysSoAndLeavesTheButtonUsable)
 
 namespace {
 
-// Hands every job on to the real CUPS backend and keeps what it sent.
-class RecordingBackend final : public PrinterBackend {
-public:
-    std::vector<SentJob> jobs;
-
-    std::vector<SystemPrinter> listPrinters() override { return m_real.listPrinters(); }
-    QCoro::Task<bool> printPdf(QString printerName, QString jobName, QByteArray pdf) override
-    {
-        jobs.push_back({printerName, jobName, pdf});
-        co_return co_await m_real.printPdf(printerName, jobName, pdf);
-    }
-
-private:
-    CupsPrinterBackend m_real;
-};
-
 class ShiftReportPrintTest : public ShiftCloseDialogTest {
 protected:
     ShiftReportPrintTest()
         : ShiftCloseDialogTest([](PlatformServices& platform) {
-              platform.printerBackend = std::make_shared<RecordingBackend>();
+              platform.printerBackend = std::make_shared<RecordingCupsBackend>();
               platform.printDialog = std::make_shared<FakePrintDialog>();
           }),
-          backend(std::static_pointer_cast<RecordingBackend>(providers().platform().printerBackend))
+          backend(std::static_pointer_cast<RecordingCupsBackend>(providers().platform().printerBackend))
     {
     }
 
@@ -242,7 +227,7 @@ protected:
             30000);
     }
 
-    std::shared_ptr<RecordingBackend> backend;
+    std::shared_ptr<RecordingCupsBackend> backend;
     QString sinkDir;
     QString defaultQueue;
 };

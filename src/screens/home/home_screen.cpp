@@ -175,13 +175,7 @@ void HomeScreen::scheduleRefresh()
 {
     // Changes arrive while the provider graph is still settling (a new
     // tenant drops the shift notifier before the next is made): read after.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refreshCall.schedule();
 }
 
 void HomeScreen::followShift()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include "models/bridge_event.h"
 #include "screens/home/home_menu.h"
 
@@ -57,7 +59,7 @@ private:
     QWidget* m_grid;
     std::vector<MenuEntry> m_entries;
     std::vector<MenuCard*> m_cards;
-    bool m_refreshPending = false;
+    NextTurnCall m_refreshCall{this, [this] { refresh(); }};
     QPointer<QObject> m_followedShift; // a pointer that outlives its notifier reads null
 
     QMetaObject::Connection m_shiftConnection;

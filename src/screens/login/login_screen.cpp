@@ -134,13 +134,7 @@ void LoginScreen::scheduleDeviceBlockRebuild()
 {
     // The change arrives while the provider graph is still settling (a new
     // role drops the old LAN client after announcing itself): read it after.
-    if (m_deviceRebuildPending)
-        return;
-    m_deviceRebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_deviceRebuildPending = false;
-        rebuildDeviceBlock();
-    });
+    m_deviceRebuild.schedule();
 }
 
 QString LoginScreen::errorText() const

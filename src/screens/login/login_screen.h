@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -44,7 +46,7 @@ private:
     AppContext& m_context;
     QVBoxLayout* m_deviceSlot;
     QWidget* m_deviceBlock = nullptr;
-    bool m_deviceRebuildPending = false;
+    NextTurnCall m_deviceRebuild{this, [this] { rebuildDeviceBlock(); }};
     QLineEdit* m_phone;
     QLineEdit* m_password;
     ProgressButton* m_submit;

@@ -230,13 +230,7 @@ void SaleScreen::focusSearch()
 void SaleScreen::scheduleFollow()
 {
     // The change arrives while the provider graph is still settling: read after.
-    if (m_followPending)
-        return;
-    m_followPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_followPending = false;
-        followLists();
-    });
+    m_follow.schedule();
 }
 
 void SaleScreen::followLists()

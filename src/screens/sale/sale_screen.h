@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include "database/tables.h"
 #include "models/app_currency.h"
 #include "screens/sale/product_filter.h"
@@ -102,7 +104,7 @@ private:
     std::shared_ptr<QObject> m_productList;
     std::shared_ptr<QObject> m_categoryList;
     std::shared_ptr<FavoritesNotifier> m_favoritesNotifier;
-    bool m_followPending = false;
+    NextTurnCall m_follow{this, [this] { followLists(); }};
     bool m_focusedOnce = false;
 
     QStackedWidget* m_body;

@@ -237,13 +237,7 @@ void SettingsScreen::scheduleRefresh()
 {
     // Changes arrive while the provider graph is still settling (a new role
     // drops the old services after announcing itself): read it afterwards.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refreshCall.schedule();
 }
 
 void SettingsScreen::refresh()

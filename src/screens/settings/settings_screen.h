@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include "platform/printing/printer_backend.h"
 #include "services/currency_book.h"
 
@@ -71,7 +73,7 @@ private:
     std::shared_ptr<FileDialogs> m_fileDialogs;
     PageFrame* m_frame;
     bool m_clientBody = false;
-    bool m_refreshPending = false;
+    NextTurnCall m_refreshCall{this, [this] { refresh(); }};
     bool m_saving = false;
     std::optional<CurrencyBook> m_workingBook;
     std::optional<std::vector<SystemPrinter>> m_systemPrinters; // none while loading
