@@ -6,6 +6,8 @@
 #include "link/wire_fields.h"
 #include "link/wire_rows.h"
 
+#include <variant>
+
 namespace norvelle::link::detail {
 
 Json rowJson(const TableRow& row);
@@ -36,6 +38,19 @@ Json rowsJson(const std::vector<Row>& rows)
     return list;
 }
 
+// One row from a value named name in errors: the row, or why it was refused.
+template <class Row>
+std::variant<Row, WireError> readRowValue(const Json& value, const QString& name, const QDateTime& now)
+{
+    if (!value.is_object())
+        return WireError{name, WireProblem::WrongType};
+    try {
+        return readRow<Row>(FieldReader(value, name), now);
+    } catch (const Refused& refused) {
+        return refused.error;
+    }
+}
+
 // The list under key; missing or null reads as empty. Reading stops at the
 // first row that is not an object or is refused; a value that is not a list
 // gives no rows and an error at index -1.
@@ -53,17 +68,12 @@ RowList<Row> readRowList(const Json& message, const char* key, const QDateTime& 
     }
     int index = 0;
     for (const Json& element : *it) {
-        const QString prefix = QStringLiteral("%1[%2]").arg(name).arg(index);
-        if (!element.is_object()) {
-            list.error = RowError{index, WireError{prefix, WireProblem::WrongType}};
+        auto row = readRowValue<Row>(element, QStringLiteral("%1[%2]").arg(name).arg(index), now);
+        if (auto* error = std::get_if<WireError>(&row)) {
+            list.error = RowError{index, std::move(*error)};
             return list;
         }
-        try {
-            list.rows.push_back(readRow<Row>(FieldReader(element, prefix), now));
-        } catch (const Refused& refused) {
-            list.error = RowError{index, refused.error};
-            return list;
-        }
+        list.rows.push_back(std::get<Row>(std::move(row)));
         ++index;
     }
     return list;
@@ -78,16 +88,11 @@ OptionalRow<Row> readOptionalRow(const Json& message, const char* key, const QDa
     const auto it = message.find(key);
     if (it == message.end() || it->is_null())
         return result;
-    const QString name = QString::fromUtf8(key);
-    if (!it->is_object()) {
-        result.error = WireError{name, WireProblem::WrongType};
-        return result;
-    }
-    try {
-        result.row = readRow<Row>(FieldReader(*it, name), now);
-    } catch (const Refused& refused) {
-        result.error = refused.error;
-    }
+    auto row = readRowValue<Row>(*it, QString::fromUtf8(key), now);
+    if (auto* error = std::get_if<WireError>(&row))
+        result.error = std::move(*error);
+    else
+        result.row = std::get<Row>(std::move(row));
     return result;
 }
 
