@@ -101,12 +101,7 @@ qint64 FieldReader::integerOr(const char* key, qint64 fallback) const
     const Json* value = find(key);
     if (!value)
         return fallback;
-    if (value->is_number_integer() && !value->is_number_unsigned()) {
-        const auto whole = value->get<std::int64_t>();
-        if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
-            refuse(key, WireProblem::OutOfRange);
-        return whole;
-    }
+    // Every whole number an int holds is exact as a double.
     const double truncated = std::trunc(number(key, *value));
     if (truncated < std::numeric_limits<int>::min() || truncated > std::numeric_limits<int>::max())
         refuse(key, WireProblem::OutOfRange);
