@@ -128,6 +128,8 @@ TEST(MessageCodec, RefusesWhatIsNotAKnownReadableMessage)
         {"[1,2]", Kind::NotAnObject, "", {}},
         {"42", Kind::NotAnObject, "", {}},
         {R"({"type":"hello")", Kind::NotAnObject, "", {}},
+        // Deep nesting from a stranger is refused without exhausting the stack.
+        {QString(200000, u'['), Kind::NotAnObject, "", {}},
         // JSON has no NaN, and numbers beyond a double are refused with the line.
         {R"({"type":"table_action","action":"update_qty","payload":{"id":"l","quantity":NaN}})", Kind::NotAnObject, "", {}},
         {R"({"type":"table_action","action":"update_qty","payload":{"id":"l","quantity":1e400}})", Kind::NotAnObject, "", {}},
