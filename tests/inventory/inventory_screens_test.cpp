@@ -120,14 +120,23 @@ TEST_F(InventoryScreensTest, PagesOpenOnlyWithLedgerAccess)
 TEST_F(InventoryScreensTest, ItemsPageAddsItemsAndExpenseTypes)
 {
     signIn(test, u"admin"_qs);
+    auto product = LocalProductsCompanion::insert(u"p1"_qs, u"خبز"_qs, 2.5, QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
+    product.beneficiaryId = kTenant;
+    await(db().insert(product));
     auto* screen = open<InventoryItemsScreen>(u"/inventory/items"_qs);
     InventoryItemsPanel* panel = screen->panel();
     ASSERT_NE(panel, nullptr);
     ItemsCard* items = panel->itemsCard();
     ExpenseTypesCard* types = panel->expenseTypesCard();
-    ASSERT_TRUE(waitUntil([&] { return items->model()->state() == LiveTableModelBase::State::Ready; }));
+    ASSERT_TRUE(waitUntil([&] { return items->model()->rowCount() == 1; }));
     EXPECT_TRUE(types->showsHint());
     EXPECT_FALSE(types->addButton()->isVisibleTo(types));
+    // A product is listed for choosing only: no buttons in its row.
+    EXPECT_EQ(columnTexts(*items->model(), 1), QStringList{u"من الأصناف"_qs});
+    for (const QString& name : {u"تعديل"_qs, u"حذف"_qs}) {
+        QToolButton* button = rowButton(items->listView(), 0, ItemsCard::kActionColumn, name);
+        EXPECT_FALSE(button && button->isVisibleTo(items)) << name.toStdString();
+    }
 
     // A blank name keeps the dialog open; a price that is not a number adds 0.
     items->addButton()->click();
@@ -141,12 +150,13 @@ TEST_F(InventoryScreensTest, ItemsPageAddsItemsAndExpenseTypes)
     add->nameField()->setText(u" سكر "_qs);
     add->priceField()->setText(u"abc"_qs);
     add->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return items->model()->rowCount() == 1; }));
-    EXPECT_EQ(items->model()->rowAt(0).name, u"سكر");
-    EXPECT_EQ(items->model()->rowAt(0).price, 0.0);
+    ASSERT_TRUE(waitUntil([&] { return items->model()->rowCount() == 2; }));
+    const int sugar = 1; // after "خبز", by name
+    EXPECT_EQ(items->model()->rowAt(sugar).name, u"سكر");
+    EXPECT_EQ(items->model()->rowAt(sugar).price, 0.0);
 
     // Choosing the row offers its expense types; a type needs a number.
-    items->listView()->table()->clicked(items->model()->index(0, 0));
+    items->listView()->table()->clicked(items->model()->index(sugar, 0));
     EXPECT_FALSE(types->showsHint());
     ASSERT_TRUE(types->addButton()->isVisibleTo(types));
     types->addButton()->click();
@@ -162,14 +172,14 @@ TEST_F(InventoryScreensTest, ItemsPageAddsItemsAndExpenseTypes)
     EXPECT_EQ(columnTexts(*types->model(), 1), QStringList{u"2.50"_qs});
 
     // Deleting the chosen item clears the choice.
-    rowButton(items->listView(), 0, ItemsCard::kActionColumn, u"حذف"_qs)->click();
+    rowButton(items->listView(), sugar, ItemsCard::kActionColumn, u"حذف"_qs)->click();
     auto* confirm = openDialog<ConfirmDialog>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->textLabel()->text(), u"هل أنت متأكد من حذف \"سكر\"؟ سيتم حذف بنود مصروفاته أيضاً.");
     confirm->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return types->showsHint(); }));
     EXPECT_EQ(panel->selectedId(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return items->model()->rowCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return items->model()->rowCount() == 1; }));
 }
 
 // The page waits for an open shift; then a sale and an expense of the chosen

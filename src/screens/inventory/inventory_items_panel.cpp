@@ -82,106 +82,111 @@ void InventoryItemsPanel::reportFailure(const WriteResult& result)
         m_context.snackBar.showMessage(result.message, SnackBarHost::Kind::Error);
 }
 
-QCoro::Task<void> InventoryItemsPanel::addItem()
+QCoro::Task<void> InventoryItemsPanel::askThenWrite(NamePriceOptions options, AnswerWrite write)
 {
     QPointer<InventoryItemsPanel> self(this);
-    auto asked = NamePriceDialog::ask(this, {QStringLiteral("إضافة صنف مادة أولية"), QStringLiteral("اسم الصنف *"),
-                                             QStringLiteral("سعر البيع الافتراضي"), QStringLiteral("إضافة"), {},
-                                             QStringLiteral("0"), true, false});
+    auto asked = NamePriceDialog::ask(this, std::move(options));
     const std::optional<NamePriceAnswer> answer = co_await std::move(asked);
     if (!self || !answer)
         co_return;
-    auto service = m_context.providers.inventoryService.read();
-    const WriteResult result = co_await service->addItem(answer->name, answer->price.value_or(0.0));
+    std::shared_ptr<InventoryService> service = m_context.providers.inventoryService.read();
+    auto written = write(*service, *answer);
+    const WriteResult result = co_await std::move(written);
     if (self)
         reportFailure(result);
 }
 
-QCoro::Task<void> InventoryItemsPanel::editItem(InventoryItemView item)
-{
-    QPointer<InventoryItemsPanel> self(this);
-    auto asked = NamePriceDialog::ask(this, {QStringLiteral("تعديل الصنف"), QStringLiteral("اسم الصنف"),
-                                             QStringLiteral("سعر البيع الافتراضي"), QStringLiteral("تحديث"), item.name,
-                                             formatReal(item.price)});
-    const std::optional<NamePriceAnswer> answer = co_await std::move(asked);
-    if (!self || !answer)
-        co_return;
-    auto service = m_context.providers.inventoryService.read();
-    const WriteResult result = co_await service->updateItem(item.id, answer->name, answer->price.value_or(item.price));
-    if (self)
-        reportFailure(result);
-}
-
-QCoro::Task<void> InventoryItemsPanel::deleteItem(InventoryItemView item)
+QCoro::Task<void> InventoryItemsPanel::confirmThenDelete(QString text, Deletion remove, std::function<void()> done)
 {
     QPointer<InventoryItemsPanel> self(this);
     ConfirmOptions options;
     options.title = QStringLiteral("تأكيد الحذف");
-    options.text = QStringLiteral("هل أنت متأكد من حذف ") + quoted(item.name)
-                   + QStringLiteral("؟ سيتم حذف بنود مصروفاته أيضاً.");
+    options.text = std::move(text);
     options.confirmText = QStringLiteral("حذف");
     options.destructive = true;
     const bool confirmed = co_await ConfirmDialog::ask(this, options);
     if (!self || !confirmed)
         co_return;
-    auto service = m_context.providers.inventoryService.read();
-    const WriteResult result = co_await service->deleteItem(item.id);
+    std::shared_ptr<InventoryService> service = m_context.providers.inventoryService.read();
+    auto removal = remove(*service);
+    const WriteResult result = co_await std::move(removal);
     if (!self)
         co_return;
-    if (result.success && m_selected == item.id)
-        select(std::nullopt);
+    if (result.success && done)
+        done();
     reportFailure(result);
+}
+
+QCoro::Task<void> InventoryItemsPanel::addItem()
+{
+    AnswerWrite write = [](InventoryService& service, const NamePriceAnswer& answer) {
+        // A price that does not read as a number adds the item at 0.
+        return service.addItem(answer.name, answer.price.value_or(0.0));
+    };
+    NamePriceOptions options{QStringLiteral("إضافة صنف مادة أولية"), QStringLiteral("اسم الصنف *"),
+                             QStringLiteral("سعر البيع الافتراضي"), QStringLiteral("إضافة"), {}, QStringLiteral("0"), true,
+                             false};
+    auto task = askThenWrite(std::move(options), std::move(write));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> InventoryItemsPanel::editItem(InventoryItemView item)
+{
+    AnswerWrite write = [item](InventoryService& service, const NamePriceAnswer& answer) {
+        return service.updateItem(item.id, answer.name, answer.price.value_or(item.price));
+    };
+    NamePriceOptions options{QStringLiteral("تعديل الصنف"), QStringLiteral("اسم الصنف"),
+                             QStringLiteral("سعر البيع الافتراضي"), QStringLiteral("تحديث"), item.name,
+                             formatReal(item.price)};
+    auto task = askThenWrite(std::move(options), std::move(write));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> InventoryItemsPanel::deleteItem(InventoryItemView item)
+{
+    Deletion remove = [item](InventoryService& service) { return service.deleteItem(item.id); };
+    std::function<void()> done = [this, id = item.id] {
+        if (m_selected == id)
+            select(std::nullopt);
+    };
+    QString text = QStringLiteral("هل أنت متأكد من حذف ") + quoted(item.name)
+                   + QStringLiteral("؟ سيتم حذف بنود مصروفاته أيضاً.");
+    auto task = confirmThenDelete(std::move(text), std::move(remove), std::move(done));
+    co_await std::move(task);
 }
 
 QCoro::Task<void> InventoryItemsPanel::addExpenseType()
 {
     if (!m_selected)
         co_return;
-    const QString itemId = *m_selected;
-    QPointer<InventoryItemsPanel> self(this);
-    auto asked = NamePriceDialog::ask(this, {QStringLiteral("إضافة بند مصروف"), QStringLiteral("اسم بند المصروف *"),
-                                             QStringLiteral("سعر الوحدة *"), QStringLiteral("إضافة"), {}, {}, true,
-                                             true});
-    const std::optional<NamePriceAnswer> answer = co_await std::move(asked);
-    if (!self || !answer || !answer->price)
-        co_return;
-    auto service = m_context.providers.inventoryService.read();
-    const WriteResult result = co_await service->addExpenseType(itemId, answer->name, *answer->price);
-    if (self)
-        reportFailure(result);
+    // The dialog checks that the price reads as a number.
+    AnswerWrite write = [itemId = *m_selected](InventoryService& service, const NamePriceAnswer& answer) {
+        return service.addExpenseType(itemId, answer.name, answer.price.value_or(0.0));
+    };
+    NamePriceOptions options{QStringLiteral("إضافة بند مصروف"), QStringLiteral("اسم بند المصروف *"),
+                             QStringLiteral("سعر الوحدة *"), QStringLiteral("إضافة"), {}, {}, true, true};
+    auto task = askThenWrite(std::move(options), std::move(write));
+    co_await std::move(task);
 }
 
 QCoro::Task<void> InventoryItemsPanel::editExpenseType(LocalRawExpenseType type)
 {
-    QPointer<InventoryItemsPanel> self(this);
-    auto asked = NamePriceDialog::ask(this, {QStringLiteral("تعديل بند المصروف"), QStringLiteral("اسم البند"),
-                                             QStringLiteral("سعر الوحدة"), QStringLiteral("تحديث"), type.name,
-                                             formatReal(type.unitPrice)});
-    const std::optional<NamePriceAnswer> answer = co_await std::move(asked);
-    if (!self || !answer)
-        co_return;
-    auto service = m_context.providers.inventoryService.read();
-    const WriteResult result =
-        co_await service->updateExpenseType(type.id, answer->name, answer->price.value_or(type.unitPrice));
-    if (self)
-        reportFailure(result);
+    AnswerWrite write = [type](InventoryService& service, const NamePriceAnswer& answer) {
+        return service.updateExpenseType(type.id, answer.name, answer.price.value_or(type.unitPrice));
+    };
+    NamePriceOptions options{QStringLiteral("تعديل بند المصروف"), QStringLiteral("اسم البند"),
+                             QStringLiteral("سعر الوحدة"), QStringLiteral("تحديث"), type.name,
+                             formatReal(type.unitPrice)};
+    auto task = askThenWrite(std::move(options), std::move(write));
+    co_await std::move(task);
 }
 
 QCoro::Task<void> InventoryItemsPanel::deleteExpenseType(LocalRawExpenseType type)
 {
-    QPointer<InventoryItemsPanel> self(this);
-    ConfirmOptions options;
-    options.title = QStringLiteral("تأكيد الحذف");
-    options.text = QStringLiteral("هل تريد حذف بند ") + quoted(type.name) + QStringLiteral("؟");
-    options.confirmText = QStringLiteral("حذف");
-    options.destructive = true;
-    const bool confirmed = co_await ConfirmDialog::ask(this, options);
-    if (!self || !confirmed)
-        co_return;
-    auto service = m_context.providers.inventoryService.read();
-    const WriteResult result = co_await service->deleteExpenseType(type.id);
-    if (self)
-        reportFailure(result);
+    Deletion remove = [type](InventoryService& service) { return service.deleteExpenseType(type.id); };
+    QString text = QStringLiteral("هل تريد حذف بند ") + quoted(type.name) + QStringLiteral("؟");
+    auto task = confirmThenDelete(std::move(text), std::move(remove), {});
+    co_await std::move(task);
 }
 
 } // namespace norvelle

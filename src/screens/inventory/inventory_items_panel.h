@@ -1,22 +1,25 @@
 #pragma once
 
 #include "database/tables.h"
+#include "models/write_result.h"
+#include "screens/inventory/name_price_dialog.h"
 #include "services/inventory_records.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace norvelle {
 
 struct AppContext;
 class ExpenseTypesCard;
+class InventoryService;
 class ItemsCard;
 class PageFrame;
 class PageHeader;
 class ResponsiveRow;
-struct WriteResult;
 
 // The ledger's management page: the item list beside the expense types of
 // the chosen item (one above the other on a narrow page), and the dialogs
@@ -42,6 +45,14 @@ private:
     QCoro::Task<void> editExpenseType(LocalRawExpenseType type);
     QCoro::Task<void> deleteExpenseType(LocalRawExpenseType type);
     void reportFailure(const WriteResult& result);
+
+    // Asks with the dialog and, once it is confirmed, writes what the answer says.
+    using AnswerWrite = std::function<QCoro::Task<WriteResult>(InventoryService&, const NamePriceAnswer&)>;
+    QCoro::Task<void> askThenWrite(NamePriceOptions options, AnswerWrite write);
+    // Asks to confirm the deletion and, once confirmed, deletes; done runs
+    // after a deletion that succeeded.
+    using Deletion = std::function<QCoro::Task<WriteResult>(InventoryService&)>;
+    QCoro::Task<void> confirmThenDelete(QString text, Deletion remove, std::function<void()> done);
 
     AppContext& m_context;
     PageHeader* m_header;

@@ -10,6 +10,7 @@
 
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QToolButton>
 
 namespace norvelle {
 
@@ -80,11 +81,19 @@ void ItemsCard::markSelected()
 QWidget* ItemsCard::rowActions(int row)
 {
     const InventoryItemView item = m_items->rowAt(row);
-    // Products are edited in the catalogue, not here.
-    if (item.isPosProduct)
-        return nullptr;
-    return makeEditDeleteButtons([this, item] { Q_EMIT editRequested(item); },
-                                 [this, item] { Q_EMIT deleteRequested(item); });
+    QWidget* buttons = makeEditDeleteButtons([this, item] { Q_EMIT editRequested(item); },
+                                             [this, item] { Q_EMIT deleteRequested(item); });
+    // Products are edited in the catalogue, not here: their cell stays empty,
+    // as tall as a raw item's, since the rows take the height of the first.
+    if (item.isPosProduct) {
+        for (QToolButton* button : buttons->findChildren<QToolButton*>()) {
+            QSizePolicy policy = button->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            button->setSizePolicy(policy);
+            button->hide();
+        }
+    }
+    return buttons;
 }
 
 } // namespace norvelle

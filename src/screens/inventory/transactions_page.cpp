@@ -51,7 +51,11 @@ void TransactionsPage::follow()
 
 void TransactionsPage::showShift()
 {
-    setCurrentWidget(m_shift && m_shift->state() ? static_cast<QWidget*>(m_panel) : m_noShift);
+    QWidget* shown = m_shift && m_shift->state() ? static_cast<QWidget*>(m_panel) : m_noShift;
+    // The page is as tall as what it shows, not as the taller of the two.
+    for (QWidget* page : {static_cast<QWidget*>(m_noShift), static_cast<QWidget*>(m_panel)})
+        page->setSizePolicy(QSizePolicy::Preferred, page == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    setCurrentWidget(shown);
 }
 
 } // namespace norvelle
