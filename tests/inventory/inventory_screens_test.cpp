@@ -8,6 +8,10 @@
 #include "screens/inventory/transaction_history_card.h"
 #include "screens/inventory/transactions_page.h"
 #include "screens/inventory/transactions_panel.h"
+#include "screens/reports/inventory_profit_tab.h"
+#include "screens/reports/list_choice.h"
+#include "screens/reports/reports_panel.h"
+#include "screens/reports/reports_screen.h"
 #include "screens/reports/report_rows.h"
 #include "screens/staff_pages.h"
 #include "support/open_dialog.h"
@@ -258,4 +262,58 @@ TEST_F(InventoryScreensTest, FailuresShowInRedAndLeaveNoSpinner)
     EXPECT_EQ(test.app->window().snackBar().currentKind(), SnackBarHost::Kind::Error);
     EXPECT_NE(panel->body()->state(), StateView::State::Loading);
 
+    test.app->router().go(u"/reports"_qs);
+    auto* reports = qobject_cast<ReportsScreen*>(test.app->router().currentPage());
+    ASSERT_NE(reports->panel(), nullptr);
+    reports->panel()->tabBar()->setCurrentIndex(4);
+    auto* tab = qobject_cast<InventoryProfitTab*>(reports->panel()->pages()->widget(4));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tab->itemsState()->state() != StateView::State::Loading; }));
+    EXPECT_EQ(tab->itemsState()->state(), StateView::State::Error);
+}
+
+// The profit tab: the last seven days at first, then one shift; totals over
+// all items, one line per item, a deleted item named as such.
+TEST_F(InventoryScreensTest, ProfitTabSumsTheLedgerByPeriodAndByShift)
+{
+    const LocalEmployee me = signIn(test, u"admin"_qs);
+    openShift(me);
+    const QString shift = providers().currentShift.read()->state()->id;
+    const QString flour = addItem(u"دقيق"_qs, 5);
+    const QString gone = addItem(u"زيت"_qs, 5);
+    const QDateTime now = test.clock->now();
+    ASSERT_TRUE(await(ledger().recordSale(me.id, flour, now, shift, 20, 5)).success);
+    ASSERT_TRUE(await(ledger().recordExpense(me.id, now, u"t"_qs, gone, shift, 1, 130)).success);
+    ASSERT_TRUE(await(ledger().deleteItem(gone)).success);
+
+    test.app->router().go(u"/reports"_qs);
+    auto* reports = qobject_cast<ReportsScreen*>(test.app->router().currentPage());
+    ASSERT_NE(reports->panel(), nullptr);
+    auto* tab = qobject_cast<InventoryProfitTab*>(reports->panel()->pages()->widget(4));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(reports->panel()->tabBar()->tabText(4), u"تقرير مخزن المواد الأولية");
+    reports->panel()->tabBar()->setCurrentIndex(4);
+    EXPECT_TRUE(tab->periodButton()->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return tab->itemsTable()->rowCount() == 2; }));
+    EXPECT_EQ(tab->totalsCard()->title(), u"إجماليات المخزن للفترة");
+    QTableWidget* table = tab->itemsTable();
+    EXPECT_EQ(table->item(0, 0)->text(), u"دقيق");
+    EXPECT_EQ(table->item(0, 3)->text(), u"100.00");
+    EXPECT_EQ(table->item(1, 0)->text(), u"صنف محذوف");
+    EXPECT_EQ(table->item(1, 3)->text(), u"-130.00");
+    EXPECT_TRUE(tab->totals()->value(u"صافي الربح:"_qs).startsWith(u"-30.00"));
+    const auto net = tab->totals()->lines().back();
+    EXPECT_EQ(net.tone, ReportLine::Tone::Error);
+
+    // Shift mode without a shift: nothing; with the shift: the same items.
+    tab->shiftButton()->click();
+    EXPECT_EQ(tab->totalsCard()->title(), u"إجماليات المخزن للوردية");
+    ASSERT_TRUE(waitUntil([&] { return tab->itemsState()->state() == StateView::State::Empty; }));
+    EXPECT_EQ(tab->itemsState()->message(), u"لا توجد معاملات مخزن مسجلة في هذه الفترة");
+    EXPECT_TRUE(tab->totals()->value(u"صافي الربح:"_qs).startsWith(u"0.00"));
+    ASSERT_TRUE(waitUntil([&] { return tab->shiftChoice()->comboBox()->count() > 0; }));
+    tab->shiftChoice()->comboBox()->setCurrentIndex(0);
+    tab->shiftChoice()->comboBox()->activated(0);
+    ASSERT_TRUE(waitUntil([&] { return tab->report().size() == 2; }));
+    EXPECT_EQ(tab->report().front(), (InventoryProfitEntry{flour, {100, 0}}));
 }
