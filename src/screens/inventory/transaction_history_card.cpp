@@ -24,9 +24,11 @@ QLabel* plainLabel(const QString& text, const char* role)
     return label;
 }
 
+// Begins with a right-to-left mark: a text of digits alone would otherwise
+// read as left-to-right and stand at the far side of the row.
 QString times(double quantity, double unitPrice)
 {
-    return ledgerMoney(quantity) + QStringLiteral(" × ") + ledgerMoney(unitPrice);
+    return QChar(0x200F) + ledgerMoney(quantity) + QStringLiteral(" × ") + ledgerMoney(unitPrice);
 }
 
 } // namespace
