@@ -6,6 +6,8 @@
 #include "ui/route_argument.h"
 #include "models/table_order_args.h"
 #include "screens/home/home_screen.h"
+#include "screens/inventory/inventory_items_screen.h"
+#include "screens/inventory/inventory_transactions_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/sale/sale_screen.h"
@@ -73,8 +75,10 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     router.addRoute(QStringLiteral("/link-qr-scan"),
                     [&context](const std::any&) { return std::make_unique<QrLinkScannerScreen>(context); });
     router.addRoute(QStringLiteral("/restaurant"), working(QStringLiteral("إدارة مخزون المطعم")));
-    router.addRoute(QStringLiteral("/inventory/items"), working(QStringLiteral("أصناف المواد الخام")));
-    router.addRoute(QStringLiteral("/inventory/transactions"), working(QStringLiteral("حركات المواد الخام")));
+    router.addRoute(QStringLiteral("/inventory/items"),
+                    [&context](const std::any&) { return std::make_unique<InventoryItemsScreen>(context); });
+    router.addRoute(QStringLiteral("/inventory/transactions"),
+                    [&context](const std::any&) { return std::make_unique<InventoryTransactionsScreen>(context); });
 }
 
 } // namespace norvelle

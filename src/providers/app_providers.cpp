@@ -154,7 +154,10 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
           })),
       inventoryService(Provider<std::shared_ptr<InventoryService>>::lazy(
           scope, u"inventoryService"_qs,
-          [this] { return std::make_shared<InventoryService>(currentTenantId.read()); })),
+          [this] {
+              return std::make_shared<InventoryService>(database.read(), currentTenantId.read(), m_platform.newId,
+                                                        m_platform.clock);
+          })),
       restaurantService(Provider<std::shared_ptr<RestaurantService>>::lazy(
           scope, u"restaurantService"_qs,
           [this] {
@@ -182,6 +185,8 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
                                                         tenantList(&AppDatabase::localEmployees, true))),
       tables(Provider<LiveList<LocalTable>>::lazy(scope, u"tables"_qs,
                                                   tenantList(&AppDatabase::localTables, true, true))),
+      inventoryItems(Provider<LiveList<InventoryItemView>>::lazy(
+          scope, u"inventoryItems"_qs, [this] { return inventoryService.read()->watchItems(); })),
       m_platform(std::move(platform))
 {
     if (!m_platform.newId)
@@ -191,6 +196,11 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
 ProviderGraph::~ProviderGraph()
 {
     scope.releaseAll(&database);
+}
+
+LiveList<LocalRawExpenseType> ProviderGraph::inventoryExpenseTypes(const QString& itemId)
+{
+    return inventoryService.read()->watchExpenseTypes(itemId);
 }
 
 std::function<bool()> ProviderGraph::moduleAccess(QString permission)

@@ -116,6 +116,12 @@ public:
     Provider<LiveList<LocalCategory>> categories;
     Provider<LiveList<LocalEmployee>> employees;
     Provider<LiveList<LocalTable>> tables;
+    // The ledger's item list of the current inventory service.
+    Provider<LiveList<InventoryItemView>> inventoryItems;
+
+    // The expense types of one ledger item, from the current inventory
+    // service; a holder takes a new list when that service is rebuilt.
+    LiveList<LocalRawExpenseType> inventoryExpenseTypes(const QString& itemId);
 
 private:
     // The five tenant lists: the tenant's rows on a main cashier (none without

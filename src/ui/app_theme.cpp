@@ -136,6 +136,7 @@ QLabel[role="figure"][tone="info"] { color: @secondary; }
 QLabel[role="figure"][tone="error"] { color: @error; }
 QLabel[role="figureTotal"] { font-size: 14pt; font-weight: bold; }
 QLabel[role="figureTotal"][tone="success"] { color: @primary; }
+QLabel[role="figureTotal"][tone="error"] { color: @error; }
 
 QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @raised; }

@@ -12,6 +12,21 @@ namespace norvelle {
 
 GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
                      BuildContent build, QWidget* parent)
+    : GatedPage(providers, topBar, &providers.currentUser,
+                [&providers, permission] { return hasPermission(providers.currentUser.read(), permission); },
+                std::move(lock), std::move(build), parent)
+{
+}
+
+GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, Provider<bool>& access, LockTexts lock,
+                     BuildContent build, QWidget* parent)
+    : GatedPage(providers, topBar, &access, [&access] { return access.read(); }, std::move(lock), std::move(build),
+                parent)
+{
+}
+
+GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const CellBase* watched, std::function<bool()> allowed,
+                     LockTexts lock, BuildContent build, QWidget* parent)
     : QWidget(parent), m_frame(new PageFrame), m_lockTexts(std::move(lock)), m_build(std::move(build))
 {
     auto* layout = new QVBoxLayout(this);
@@ -19,14 +34,13 @@ GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& p
     layout->addWidget(m_frame);
     m_frame->setTopBar(topBar);
 
-    const auto holds = [&providers, permission] { return hasPermission(providers.currentUser.read(), permission); };
-    connect(&providers.scope, &ProviderScope::cellChanged, this, [this, &providers, holds](const CellBase* cell) {
-        if (cell != &providers.currentUser)
+    connect(&providers.scope, &ProviderScope::cellChanged, this, [this, watched, allowed](const CellBase* cell) {
+        if (cell != watched)
             return;
         // Read once the change has settled, not inside its announcement.
-        QTimer::singleShot(0, this, [this, holds] { showAllowed(holds()); });
+        QTimer::singleShot(0, this, [this, allowed] { showAllowed(allowed()); });
     });
-    showAllowed(holds());
+    showAllowed(allowed());
 }
 
 LockCard* GatedPage::lockCard() const

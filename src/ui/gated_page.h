@@ -9,7 +9,10 @@ namespace norvelle {
 
 class LockCard;
 class PageFrame;
+class CellBase;
 class ProviderGraph;
+template <typename T>
+class Provider;
 
 // A working page that only holders of a permission may use. Under its top
 // bar it shows its content while the signed-in user holds the code and the
@@ -30,6 +33,10 @@ public:
 
     GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
               BuildContent build, QWidget* parent = nullptr);
+    // The same for a page whose access is a value of the graph (a module
+    // that also depends on the device's role); taken again whenever it changes.
+    GatedPage(ProviderGraph& providers, QWidget* topBar, Provider<bool>& access, LockTexts lock, BuildContent build,
+              QWidget* parent = nullptr);
 
     PageFrame* frame() const { return m_frame; }
     // The lock card while the user lacks the permission, else null.
@@ -41,6 +48,8 @@ Q_SIGNALS:
     void lockButtonClicked();
 
 private:
+    GatedPage(ProviderGraph& providers, QWidget* topBar, const CellBase* watched, std::function<bool()> allowed,
+              LockTexts lock, BuildContent build, QWidget* parent);
     void showAllowed(bool allowed);
 
     PageFrame* m_frame;

@@ -13,12 +13,10 @@
 namespace norvelle {
 
 LockCard::LockCard(const QString& title, const QString& text, const QString& buttonText, QWidget* parent)
-    : QWidget(parent), m_card(new Card), m_text(new QLabel), m_button(new QPushButton(buttonText))
+    : QWidget(parent), m_card(new Card), m_icon(new QLabel), m_text(new QLabel), m_button(new QPushButton(buttonText))
 {
-    auto* icon = new QLabel;
-    icon->setPixmap(paintedIcon(IconGlyph::Lock, QColor::fromRgba(AppColors::error))
-                        .pixmap(QSize(ThemeSize::lockIcon, ThemeSize::lockIcon), devicePixelRatio()));
-    icon->setAlignment(Qt::AlignCenter);
+    setIcon(IconGlyph::Lock, QColor::fromRgba(AppColors::error));
+    m_icon->setAlignment(Qt::AlignCenter);
     auto* heading = new QLabel(title);
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
@@ -30,12 +28,17 @@ LockCard::LockCard(const QString& title, const QString& text, const QString& but
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setProperty(ThemeProperty::role, ThemeRole::mutedText);
 
-    m_card->addWidget(icon);
+    m_card->addWidget(m_icon);
     m_card->addWidget(heading);
     m_card->addWidget(m_text);
     m_card->addWidget(m_button);
     setLayout(centredColumn(m_card, ThemeSize::lockCardWidth));
     connect(m_button, &QPushButton::clicked, this, &LockCard::buttonClicked);
+}
+
+void LockCard::setIcon(IconGlyph glyph, const QColor& colour)
+{
+    m_icon->setPixmap(paintedIcon(glyph, colour).pixmap(QSize(ThemeSize::lockIcon, ThemeSize::lockIcon), devicePixelRatio()));
 }
 
 } // namespace norvelle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/painted_icon.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -17,6 +19,9 @@ class LockCard : public QWidget {
 public:
     LockCard(const QString& title, const QString& text, const QString& buttonText, QWidget* parent = nullptr);
 
+    // Another icon in place of the red lock (a page closed for another reason).
+    void setIcon(IconGlyph glyph, const QColor& colour);
+
     Card* card() const { return m_card; }
     QLabel* textLabel() const { return m_text; }
     QPushButton* button() const { return m_button; }
@@ -26,6 +31,7 @@ Q_SIGNALS:
 
 private:
     Card* m_card;
+    QLabel* m_icon;
     QLabel* m_text;
     QPushButton* m_button;
 };

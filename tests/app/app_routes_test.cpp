@@ -5,6 +5,8 @@
 #include "ui/not_found_page.h"
 #include "ui/placeholder_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/inventory/inventory_items_screen.h"
+#include "screens/inventory/inventory_transactions_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/sale/sale_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -40,7 +42,6 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     } routes[] = {
         {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
-        {"/inventory/items", true}, {"/inventory/transactions", true},
     };
     for (const auto& route : routes) {
         SCOPED_TRACE(route.path);
@@ -63,6 +64,10 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     EXPECT_NE(qobject_cast<norvelle::UsersScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/reports"_qs);
     EXPECT_NE(qobject_cast<norvelle::ReportsScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/inventory/items"_qs);
+    EXPECT_NE(qobject_cast<norvelle::InventoryItemsScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/inventory/transactions"_qs);
+    EXPECT_NE(qobject_cast<norvelle::InventoryTransactionsScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -76,7 +81,7 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
     } cases[] = {
         {"", "/link-pairing", "/login"},
         {"", "/tables", "/home"},
-        {"", "/inventory/transactions", "/home"},
+        {"", "/restaurant", "/home"},
         {"/home", "/tables", "/home"},
         {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},
     };

@@ -8,6 +8,12 @@
 #include "services/lan_link_host.h"
 #include "widgets/pairing_details.h"
 #include "widgets/printer_settings_card.h"
+#include "screens/inventory/inventory_items_panel.h"
+#include "screens/inventory/inventory_items_screen.h"
+#include "screens/inventory/inventory_transactions_screen.h"
+#include "screens/inventory/items_card.h"
+#include "screens/inventory/transactions_page.h"
+#include "screens/inventory/transactions_panel.h"
 #include "screens/products/product_form_card.h"
 #include "screens/products/products_panel.h"
 #include "screens/products/products_screen.h"
@@ -20,7 +26,9 @@
 #include "screens/reports/period_tab.h"
 #include "screens/staff_pages.h"
 #include "ui/state_view.h"
+#include <QComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTableWidget>
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
@@ -431,4 +439,51 @@ TEST(ScreenPictures, ReportsFitFrom400To1280Wide)
     norvelle::testing::signIn(test, u"cashier"_qs, u"[]"_qs, u"c2"_qs);
     app.router().go(u"/reports"_qs);
     expectFits(app.window(), u"reports-locked"_qs);
+}
+
+// The raw-materials ledger of an admin: the transactions page before a shift
+// is open, the items page with a raw item chosen, the transactions of that
+// item with a sale and an expense, and the profit tab of the reports.
+TEST(ScreenPictures, LedgerPagesFitFrom400To1280Wide)
+{
+    TestApp test;
+    using norvelle::testing::await;
+    const LocalEmployee me = norvelle::testing::signIn(test, u"admin"_qs);
+    Application& app = *test.app;
+    AppDatabase& db = *app.providers().database.read();
+    auto product = LocalProductsCompanion::insert(u"p1"_qs, u"خبز"_qs, 2.5, QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
+    product.beneficiaryId = norvelle::testing::kTenant;
+    await(db.insert(product));
+    InventoryService& ledger = *app.providers().inventoryService.read();
+    ASSERT_TRUE(await(ledger.addItem(u"دقيق القمح الفاخر المخصص للمخبوزات والحلويات"_qs, 12.5)).success);
+    const QString flour = await(db.get(db::select(db.localRawItems()))).at(0).id;
+    ASSERT_TRUE(await(ledger.addExpenseType(flour, u"نقل"_qs, 0.5)).success);
+    ASSERT_TRUE(await(ledger.addExpenseType(flour, u"تعبئة وتغليف بأكياس ورقية"_qs, 3)).success);
+
+    app.router().go(u"/inventory/transactions"_qs);
+    expectFits(app.window(), u"inventory-no-shift"_qs);
+    ASSERT_TRUE(await(app.providers().currentShift.read()->open(me.id, 0)));
+    const QString shift = app.providers().currentShift.read()->state()->id;
+    ASSERT_TRUE(await(ledger.recordSale(me.id, flour, test.clock->now(), shift, 4, 12.5)).success);
+    ASSERT_TRUE(await(ledger.recordExpense(me.id, test.clock->now(), u"t"_qs, flour, shift, 10, 0.5)).success);
+
+    app.router().go(u"/inventory/items"_qs);
+    auto* items = qobject_cast<InventoryItemsScreen*>(app.router().currentPage())->panel();
+    ASSERT_TRUE(waitUntil([&] { return items->itemsCard()->model()->rowCount() == 2; }));
+    const int row = items->itemsCard()->rowOf(flour);
+    items->itemsCard()->listView()->table()->clicked(items->itemsCard()->model()->index(row, 0));
+    expectFits(app.window(), u"inventory-items"_qs);
+
+    app.router().go(u"/inventory/transactions"_qs);
+    auto* transactions = qobject_cast<InventoryTransactionsScreen*>(app.router().currentPage())->page()->panel();
+    ASSERT_TRUE(waitUntil([&] { return transactions->itemChooser()->count() == 2; }));
+    await(transactions->selectItem(flour));
+    expectFits(app.window(), u"inventory-transactions"_qs);
+
+    app.router().go(u"/reports"_qs);
+    auto* reports = qobject_cast<ReportsScreen*>(app.router().currentPage())->panel();
+    reports->tabBar()->setCurrentIndex(4);
+    auto* table = reports->pages()->widget(4)->findChild<QTableWidget*>();
+    ASSERT_TRUE(waitUntil([&] { return table->rowCount() == 1; }));
+    expectFits(app.window(), u"reports-inventory"_qs);
 }

@@ -1,5 +1,6 @@
 #include "screens/reports/reports_panel.h"
 
+#include "screens/reports/inventory_profit_tab.h"
 #include "screens/reports/period_tab.h"
 #include "screens/reports/shift_tab.h"
 #include "screens/reports/waiter_tabs.h"
@@ -29,8 +30,7 @@ ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* paren
     m_waiterPeriod = new WaiterPeriodTab(context, frame);
     for (QWidget* page : std::initializer_list<QWidget*>{m_shift, m_period, m_waiterShift, m_waiterPeriod})
         m_pages->addWidget(page);
-    // The raw-materials profit tab has its place, and nothing in it yet.
-    m_pages->addWidget(new QWidget);
+    m_pages->addWidget(new InventoryProfitTab(context, frame));
 
     for (const char* title : {"تقرير الوردية (Shift Report)", "تقرير المبيعات لفترة (Period Report)", "تقرير وردية الويتر",
                               "تقرير فترة الويتر", "تقرير مخزن المواد الأولية"})

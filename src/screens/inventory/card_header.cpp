@@ -1,0 +1,26 @@
+#include "screens/inventory/card_header.h"
+
+#include "ui/app_theme.h"
+#include "ui/card.h"
+#include "widgets/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+QLabel* addCardHeader(Card* card, const QString& title, QWidget* trailing)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new ElidedLabel;
+    label->setFullText(title);
+    label->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
+    layout->addWidget(label, 1);
+    layout->addWidget(trailing);
+    card->body()->insertWidget(0, row);
+    return label;
+}
+
+} // namespace norvelle
