@@ -4,10 +4,11 @@
 
 #include <QWidget>
 
-class QLabel;
 class QToolButton;
 
 namespace norvelle {
+
+class ElidedLabel;
 
 // The row at the top of a page's content: an icon button that leads back and
 // the page's title, bold, in the size Responsive::titleFontSize gives for the
@@ -18,7 +19,7 @@ public:
     PageHeader(const QString& title, IconGlyph backGlyph, const QString& backTooltip, QWidget* parent = nullptr);
 
     QToolButton* backButton() const { return m_back; }
-    QLabel* titleLabel() const { return m_title; }
+    ElidedLabel* titleLabel() const { return m_title; }
 
     // Sizes the title for a page of this width.
     void setPageWidth(int width);
@@ -28,7 +29,7 @@ Q_SIGNALS:
 
 private:
     QToolButton* m_back;
-    QLabel* m_title;
+    ElidedLabel* m_title;
 };
 
 } // namespace norvelle

@@ -6,6 +6,9 @@ namespace norvelle::Responsive {
 // width available to the page in logical pixels; a bound belongs to the upper
 // band, and a width that is not a finite number counts as wide.
 
+// A form card puts its fields side by side on one line from this width.
+inline constexpr int formFieldsOneLineFrom = 420;
+
 // 18 under 420, 20 under 700, 24 from 700.
 double titleFontSize(double width);
 // 12 under 420, 16 under 700, 24 from 700.

@@ -11,6 +11,7 @@
 #include "ui/number_field.h"
 #include "util/decimal_parse.h"
 #include "ui/painted_icon.h"
+#include "ui/plain_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -28,16 +29,6 @@
 namespace norvelle {
 
 namespace {
-
-QLabel* plainLabel(const QString& text = {}, const char* role = nullptr)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty(ThemeProperty::role, role);
-    return label;
-}
 
 QPushButton* tabButton(const QString& text)
 {
@@ -163,7 +154,7 @@ QWidget* BankPaymentDialog::buildReading()
     auto* panelLayout = new QVBoxLayout(panel);
     m_statusIcon = new QLabel;
     m_statusIcon->setAlignment(Qt::AlignCenter);
-    m_statusLabel = plainLabel();
+    m_statusLabel = wrappedLabel();
     m_statusLabel->setAlignment(Qt::AlignCenter);
     panelLayout->addWidget(m_statusIcon);
     panelLayout->addWidget(m_statusLabel);
@@ -195,8 +186,8 @@ QWidget* BankPaymentDialog::buildReading()
     result->addWidget(line);
     const auto extractedRow = [&](const QString& label) {
         auto* row = new QHBoxLayout;
-        auto* value = plainLabel();
-        row->addWidget(plainLabel(label, ThemeRole::secondaryText));
+        auto* value = wrappedLabel();
+        row->addWidget(wrappedLabel(label, ThemeRole::secondaryText));
         row->addStretch(1);
         row->addWidget(value);
         result->addLayout(row);
@@ -211,7 +202,7 @@ QWidget* BankPaymentDialog::buildReading()
     auto* check = new QLabel;
     check->setPixmap(paintedIcon(IconGlyph::Check, QColor::fromRgba(AppColors::success)).pixmap(18, 18));
     badgeLayout->addWidget(check);
-    badgeLayout->addWidget(plainLabel(QStringLiteral("تطابق تام للمبلغ (100%)")), 1);
+    badgeLayout->addWidget(wrappedLabel(QStringLiteral("تطابق تام للمبلغ (100%)")), 1);
     result->addWidget(badge);
     m_retry = new QPushButton(QStringLiteral("أعد المحاولة/قراءة صورة أخرى"));
     m_retry->setFlat(true);

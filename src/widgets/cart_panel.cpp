@@ -2,6 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,29 +28,6 @@ namespace {
 
 const QString cash = QStringLiteral("cash");
 const QString bankTransfer = QStringLiteral("bank_transfer");
-
-// One line of text cut with an ellipsis where it does not fit; the whole
-// text stays its accessible name.
-class ElidedLabel : public QLabel {
-public:
-    explicit ElidedLabel(QString text) : m_full(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(m_full);
-        setText(m_full);
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, event->size().width()));
-    }
-
-private:
-    QString m_full;
-};
 
 QString money(double amount, const QString& symbol)
 {

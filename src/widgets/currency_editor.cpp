@@ -23,7 +23,7 @@ namespace norvelle {
 namespace {
 
 // From this width a currency line holds its five controls side by side.
-constexpr int kOneLineFrom = 640;
+constexpr int kRowOneLineFrom = 640;
 
 QString orCode(const QString& text, const QString& code)
 {
@@ -127,7 +127,7 @@ CurrencyEditor::CurrencyEditor(const CurrencyBook& initialBook, OnChanged onChan
     connect(m_baseSymbol, &QLineEdit::textChanged, this, &CurrencyEditor::emitBook);
     connect(m_add, &QPushButton::clicked, this, &CurrencyEditor::addRow);
     watchWidth(this, this, [this](int width) {
-        const bool oneLine = width >= kOneLineFrom;
+        const bool oneLine = width >= kRowOneLineFrom;
         if (oneLine == m_oneLine)
             return;
         m_oneLine = oneLine;

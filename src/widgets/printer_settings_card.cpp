@@ -3,37 +3,16 @@
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
 #include "ui/responsive_row.h"
+#include "ui/elided_label.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace norvelle {
 
 namespace {
-
-// A one-line label that ends in an ellipsis when the room is too narrow.
-class ElidedLabel : public QLabel {
-public:
-    explicit ElidedLabel(const QString& text) : QLabel(text)
-    {
-        setTextFormat(Qt::PlainText); // a category name typed by a user
-        setToolTip(text);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading, shown);
-    }
-};
 
 QLabel* strongLabel(const QString& text)
 {
@@ -112,7 +91,8 @@ void PrinterSettingsCard::render()
         }
         for (const LocalCategory& category : categories) {
             auto* row = new ResponsiveRow(360);
-            auto* name = new ElidedLabel(category.name);
+            auto* name = new ElidedLabel;
+            name->setFullText(category.name);
             name->setProperty(ThemeProperty::role, ThemeRole::strongText);
             row->addWidget(name, 2);
             row->addWidget(makeChooser(m_choices.categoryPrinter(category.id),

@@ -15,8 +15,8 @@ namespace norvelle {
 
 namespace {
 
-constexpr int gap = 4;      // between a tile and its neighbours
-constexpr int padding = 10; // inside a tile
+constexpr int kTileGap = 4;      // between a tile and its neighbours
+constexpr int kTilePadding = 10; // inside a tile
 constexpr int starSide = 22;
 
 // The text cut to at most two lines of the width, the second ending in an
@@ -71,17 +71,17 @@ QFont ProductCard::scaled(const QFont& base, double points, bool bold) const
 
 QRect ProductCard::starRect(const QRect& rect, Qt::LayoutDirection direction) const
 {
-    const QRect card = rect.adjusted(gap, gap, -gap, -gap);
+    const QRect card = rect.adjusted(kTileGap, kTileGap, -kTileGap, -kTileGap);
     const int side = int(starSide * m_fontScale);
     // At the end of the first row: the left edge in a right-to-left layout.
-    const QRect logical(card.right() - padding - side + 1, card.top() + padding - 2, side, side);
+    const QRect logical(card.right() - kTilePadding - side + 1, card.top() + kTilePadding - 2, side, side);
     return QStyle::visualRect(direction, card, logical);
 }
 
 void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const Qt::LayoutDirection direction = option.direction;
-    const QRect card = option.rect.adjusted(gap, gap, -gap, -gap);
+    const QRect card = option.rect.adjusted(kTileGap, kTileGap, -kTileGap, -kTileGap);
     const bool hovered = option.state & QStyle::State_MouseOver;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -89,7 +89,7 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setBrush(QColor::fromRgba(AppColors::surface));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
-    const QRect inner = card.adjusted(padding, padding, -padding, -padding);
+    const QRect inner = card.adjusted(kTilePadding, kTilePadding, -kTilePadding, -kTilePadding);
     const auto visual = [&](const QRect& logical) { return QStyle::visualRect(direction, card, logical); };
     const Qt::Alignment start = QStyle::visualAlignment(direction, Qt::AlignLeft) | Qt::AlignVCenter;
 
@@ -100,7 +100,7 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
                    QColor::fromRgba(favorite ? AppColors::warning : AppColors::mutedText));
     const QFont nameFont = scaled(option.font, 11, true);
     const QFontMetrics nameMetrics(nameFont);
-    const int nameWidth = inner.width() - star.width() - gap;
+    const int nameWidth = inner.width() - star.width() - kTileGap;
     painter->setFont(nameFont);
     painter->setPen(QColor::fromRgba(AppColors::text));
     int y = inner.top();
@@ -126,7 +126,7 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
                    QColor::fromRgba(AppColors::mutedText));
         painter->setFont(codeFont);
         painter->setPen(QColor::fromRgba(AppColors::mutedText));
-        const QRect codeRect(inner.left() + icon + gap, y, inner.width() - icon - gap, codeMetrics.height());
+        const QRect codeRect(inner.left() + icon + kTileGap, y, inner.width() - icon - kTileGap, codeMetrics.height());
         // Digits read left to right in either direction.
         painter->drawText(visual(codeRect), start | Qt::TextSingleLine,
                           codeMetrics.elidedText(barcode, Qt::ElideRight, codeRect.width()));
@@ -143,7 +143,7 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const int rowTop = inner.bottom() - rowHeight + 1;
     painter->setFont(priceFont);
     painter->setPen(QColor::fromRgba(AppColors::primary));
-    painter->drawText(visual(QRect(inner.left(), rowTop, inner.width() - badgeWidth - gap, rowHeight)),
+    painter->drawText(visual(QRect(inner.left(), rowTop, inner.width() - badgeWidth - kTileGap, rowHeight)),
                       start | Qt::TextSingleLine, priceText(index.data(PriceRole).toDouble()));
     const QRect badge = visual(QRect(inner.right() - badgeWidth + 1, rowTop + (rowHeight - badgeMetrics.height() - 4) / 2,
                                      badgeWidth, badgeMetrics.height() + 4));
@@ -167,7 +167,7 @@ bool ProductCard::editorEvent(QEvent* event, QAbstractItemModel* model, const QS
     if (event->type() != QEvent::MouseButtonRelease)
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !option.rect.adjusted(gap, gap, -gap, -gap).contains(mouse->position().toPoint()))
+    if (mouse->button() != Qt::LeftButton || !option.rect.adjusted(kTileGap, kTileGap, -kTileGap, -kTileGap).contains(mouse->position().toPoint()))
         return false;
     const QString id = index.data(IdRole).toString();
     // The star's target is a little larger than the star, for fingers.

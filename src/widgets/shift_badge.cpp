@@ -15,8 +15,8 @@ constexpr int pillHeight = 28;
 constexpr int circle = 26;
 constexpr int icon = 16;
 constexpr int compactIcon = 14;
-constexpr int padding = 10;
-constexpr int gap = 6;
+constexpr int kBadgePadding = 10;
+constexpr int kBadgeGap = 6;
 
 } // namespace
 
@@ -67,7 +67,7 @@ QSize ShiftBadge::sizeHint() const
     if (m_compact)
         return {circle, circle};
     const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
-    return {padding + icon + gap + textWidth + padding, pillHeight};
+    return {kBadgePadding + icon + kBadgeGap + textWidth + kBadgePadding, pillHeight};
 }
 
 void ShiftBadge::changeEvent(QEvent* event)
@@ -94,7 +94,7 @@ void ShiftBadge::paintEvent(QPaintEvent*)
     if (m_compact)
         glyphBox.moveLeft((width() - side) / 2.0);
     else
-        glyphBox.moveLeft(isRightToLeft() ? width() - padding - side : padding);
+        glyphBox.moveLeft(isRightToLeft() ? width() - kBadgePadding - side : kBadgePadding);
     if (m_open)
         paintGlyph(painter, glyphBox, IconGlyph::LockOpen, tone);
     else
@@ -103,9 +103,9 @@ void ShiftBadge::paintEvent(QPaintEvent*)
         return;
 
     // The text after the icon, in reading order.
-    QRect textBox = rect().adjusted(padding + side + gap, 0, -padding, 0);
+    QRect textBox = rect().adjusted(kBadgePadding + side + kBadgeGap, 0, -kBadgePadding, 0);
     if (isRightToLeft())
-        textBox = rect().adjusted(padding, 0, -(padding + side + gap), 0);
+        textBox = rect().adjusted(kBadgePadding, 0, -(kBadgePadding + side + kBadgeGap), 0);
     painter.setPen(tone);
     painter.setFont(labelFont());
     painter.drawText(textBox, Qt::AlignCenter, text());

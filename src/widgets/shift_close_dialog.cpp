@@ -15,6 +15,7 @@
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
 #include "ui/painted_icon.h"
+#include "ui/plain_label.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -33,15 +34,6 @@ const QString closeFailedText = QStringLiteral("فشل إغلاق الوردية
 QString money(double amount)
 {
     return formatReceiptAmount(amount) + QStringLiteral(" ج");
-}
-
-QLabel* plainLabel(const QString& text, const char* role = nullptr)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (role)
-        label->setProperty(ThemeProperty::role, role);
-    return label;
 }
 
 // The title with its red lock-and-clock mark at the start.

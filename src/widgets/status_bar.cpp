@@ -11,7 +11,7 @@
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
 #include "ui/painted_icon.h"
-#include "widgets/elided_label.h"
+#include "ui/elided_label.h"
 #include "widgets/shift_badge.h"
 #include "widgets/shift_close_dialog.h"
 

@@ -13,14 +13,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/qstring_printer.h"
+
 #include <memory>
 #include <ostream>
-
-// Readable failures for the texts these tests compare.
-inline void PrintTo(const QString& s, std::ostream* out)
-{
-    *out << '"' << s.toStdString() << '"';
-}
 
 namespace norvelle::testing {
 

@@ -1,15 +1,11 @@
 #include "models/app_permissions.h"
 #include "models/staff_roles.h"
 #include "services/staff_service.h"
+#include "support/qstring_printer.h"
 
 #include <gtest/gtest.h>
 
 using namespace norvelle;
-
-inline void PrintTo(const QString& s, std::ostream* out)
-{
-    *out << '"' << s.toStdString() << '"';
-}
 
 TEST(StaffForm, PinRule)
 {

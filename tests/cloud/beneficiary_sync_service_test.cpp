@@ -12,11 +12,11 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const QString kAdminPhone = QStringLiteral("0911");
-const QString kHash = passwordHashOf(QStringLiteral("secret"));
+const QString kSecretHash = passwordHashOf(QStringLiteral("secret"));
 const QString kOtherHash = passwordHashOf(QStringLiteral("other"));
 
 Json tenantJson(const QString& id, const QString& adminId, const QString& adminPhone,
-                std::optional<QString> passwordHash = kHash)
+                std::optional<QString> passwordHash = kSecretHash)
 {
     Json admin = {{"id", adminId.toStdString()}, {"name", "مدير"}, {"phone", adminPhone.toStdString()}};
     if (passwordHash)
@@ -42,7 +42,7 @@ protected:
         server.description()["tenants"].push_back(tenantJson(u"t1"_qs, u"e1"_qs, kAdminPhone));
     }
 
-    SyncOutcome signIn(const QString& hash = kHash) { return await(service.syncForLogin(kAdminPhone, hash)); }
+    SyncOutcome signIn(const QString& hash = kSecretHash) { return await(service.syncForLogin(kAdminPhone, hash)); }
 
     std::optional<LocalEmployee> employee(const QString& id)
     {
@@ -103,7 +103,7 @@ TEST_F(BeneficiarySyncTest, FirstSignInBringsTheTenantAndItsAdmin)
     EXPECT_EQ(admin->role, u"admin");
     EXPECT_EQ(admin->permissionsJson, u"[]");
     EXPECT_FALSE(admin->isDeleted);
-    EXPECT_TRUE(localSignInWorks(kAdminPhone, kHash));
+    EXPECT_TRUE(localSignInWorks(kAdminPhone, kSecretHash));
 
     EXPECT_EQ(await(secrets.read(u"sync_token_t1"_qs)), u"tok-t1"_qs);
     EXPECT_EQ(preferences->getString(u"remote_updated_at_t1"_qs), u"2026-04-01T10:00:00.000"_qs);
@@ -123,15 +123,15 @@ TEST_F(BeneficiarySyncTest, AdminHashFollowsTheServer)
     server.enqueue(CloudEndpoint::Login, CannedReply::json(200, loginReply(tenantJson(u"t1"_qs, u"e1"_qs, kAdminPhone, {}))));
     EXPECT_EQ(signIn(), SyncOutcome::synced);
     EXPECT_EQ(employee(u"e1"_qs)->pinHash, u"");
-    EXPECT_FALSE(localSignInWorks(kAdminPhone, kHash));
+    EXPECT_FALSE(localSignInWorks(kAdminPhone, kSecretHash));
 
     const struct {
         const char* name;
         Json reply;
         QString expectedHash;
     } steps[] = {
-        {"a sent hash is stored", loginReply(tenantJson(u"t1"_qs, u"e1"_qs, kAdminPhone)), kHash},
-        {"no hash, same phone: kept", loginReply(tenantJson(u"t1"_qs, u"e1"_qs, kAdminPhone, {})), kHash},
+        {"a sent hash is stored", loginReply(tenantJson(u"t1"_qs, u"e1"_qs, kAdminPhone)), kSecretHash},
+        {"no hash, same phone: kept", loginReply(tenantJson(u"t1"_qs, u"e1"_qs, kAdminPhone, {})), kSecretHash},
         {"no hash, new phone: emptied", loginReply(tenantJson(u"t1"_qs, u"e1"_qs, u"0999"_qs, {})), u""_qs},
     };
     for (const auto& step : steps) {
@@ -171,9 +171,9 @@ TEST_F(BeneficiarySyncTest, RefusedCredentialsRefetchTheTenantsOfThePhone)
     server.description()["tenants"].push_back(tenantJson(u"t2"_qs, u"a2"_qs, u"0922"_qs));
     addTenantRow(u"t1"_qs);
     addTenantRow(u"t2"_qs);
-    addEmployee(u"e1"_qs, u"t1"_qs, kAdminPhone, kHash, u"admin"_qs);
-    addEmployee(u"c2"_qs, u"t2"_qs, kAdminPhone, kHash); // a cashier of t2, whose admin has another phone
-    addEmployee(u"c3"_qs, u"t2"_qs, kAdminPhone, kHash); // the same tenant again: fetched once
+    addEmployee(u"e1"_qs, u"t1"_qs, kAdminPhone, kSecretHash, u"admin"_qs);
+    addEmployee(u"c2"_qs, u"t2"_qs, kAdminPhone, kSecretHash); // a cashier of t2, whose admin has another phone
+    addEmployee(u"c3"_qs, u"t2"_qs, kAdminPhone, kSecretHash); // the same tenant again: fetched once
 
     EXPECT_EQ(signIn(kOtherHash), SyncOutcome::synced);
 
@@ -183,7 +183,7 @@ TEST_F(BeneficiarySyncTest, RefusedCredentialsRefetchTheTenantsOfThePhone)
     EXPECT_EQ(fetches[1].path, "/api/beneficiaries/t2");
     EXPECT_TRUE(fetches[0].query.isEmpty()); // never a since-token here
     EXPECT_EQ(employee(u"e1"_qs)->pinHash, u"");
-    EXPECT_EQ(employee(u"c2"_qs)->pinHash, kHash);
+    EXPECT_EQ(employee(u"c2"_qs)->pinHash, kSecretHash);
     EXPECT_FALSE(localSignInWorks(kAdminPhone, kOtherHash));
     EXPECT_EQ(preferences->getString(u"remote_updated_at_t2"_qs), u"2026-04-01T10:00:00.000"_qs);
 }
@@ -191,8 +191,8 @@ TEST_F(BeneficiarySyncTest, RefusedCredentialsRefetchTheTenantsOfThePhone)
 TEST_F(BeneficiarySyncTest, AFailedRefetchLeavesLaterTenantsAndKeepsEarlierOnes)
 {
     server.description()["tenants"].push_back(tenantJson(u"t2"_qs, u"a2"_qs, u"0922"_qs));
-    addEmployee(u"e1"_qs, u"t1"_qs, kAdminPhone, kHash, u"admin"_qs);
-    addEmployee(u"c2"_qs, u"t2"_qs, kAdminPhone, kHash);
+    addEmployee(u"e1"_qs, u"t1"_qs, kAdminPhone, kSecretHash, u"admin"_qs);
+    addEmployee(u"c2"_qs, u"t2"_qs, kAdminPhone, kSecretHash);
     server.enqueue(CloudEndpoint::Fetch, CannedReply::json(200, loginReply(tenantJson(u"t1"_qs, u"e1"_qs, kAdminPhone))));
     server.enqueue(CloudEndpoint::Fetch, CannedReply{503, "", {}, {}, false});
 
@@ -205,8 +205,8 @@ TEST_F(BeneficiarySyncTest, AFailedRefetchLeavesLaterTenantsAndKeepsEarlierOnes)
 TEST_F(BeneficiarySyncTest, ADeletedTenantLosesItsAccountsRowAndToken)
 {
     addTenantRow(u"t9"_qs);
-    addEmployee(u"a9"_qs, u"t9"_qs, kAdminPhone, kHash, u"admin"_qs);
-    addEmployee(u"b9"_qs, u"t9"_qs, u"0933"_qs, kHash);
+    addEmployee(u"a9"_qs, u"t9"_qs, kAdminPhone, kSecretHash, u"admin"_qs);
+    addEmployee(u"b9"_qs, u"t9"_qs, u"0933"_qs, kSecretHash);
     await(secrets.write(u"sync_token_t9"_qs, u"tok"_qs));
     preferences->setString(u"remote_updated_at_t9"_qs, u"x"_qs);
     server.enqueue(CloudEndpoint::Login, CannedReply::json(410, {{"beneficiaryId", "t9"}}));
@@ -217,10 +217,10 @@ TEST_F(BeneficiarySyncTest, ADeletedTenantLosesItsAccountsRowAndToken)
     EXPECT_FALSE(tenantRow(u"t9"_qs).has_value());
     EXPECT_FALSE(await(secrets.read(u"sync_token_t9"_qs)).has_value());
     EXPECT_FALSE(preferences->containsKey(u"remote_updated_at_t9"_qs));
-    EXPECT_FALSE(localSignInWorks(kAdminPhone, kHash));
+    EXPECT_FALSE(localSignInWorks(kAdminPhone, kSecretHash));
 
     // Without an id nothing changes.
-    addEmployee(u"a8"_qs, u"t8"_qs, u"0944"_qs, kHash);
+    addEmployee(u"a8"_qs, u"t8"_qs, u"0944"_qs, kSecretHash);
     server.enqueue(CloudEndpoint::Login, CannedReply::json(410, Json::object()));
     EXPECT_EQ(signIn(), SyncOutcome::synced);
     EXPECT_FALSE(employee(u"a8"_qs)->isDeleted);
@@ -296,7 +296,7 @@ TEST_F(BeneficiarySyncTest, PullSendsTheSinceTokenOnlyWhileTheTenantIsHere)
 TEST_F(BeneficiarySyncTest, PullAppliesDeletedAndIgnoresNotFound)
 {
     addTenantRow(u"t5"_qs);
-    addEmployee(u"a5"_qs, u"t5"_qs, u"0955"_qs, kHash);
+    addEmployee(u"a5"_qs, u"t5"_qs, u"0955"_qs, kSecretHash);
     EXPECT_EQ(await(service.pull(u"t5"_qs)), SyncOutcome::synced); // the fake does not know t5: 404
     EXPECT_TRUE(tenantRow(u"t5"_qs).has_value());
     EXPECT_FALSE(employee(u"a5"_qs)->isDeleted);

@@ -15,15 +15,11 @@
 
 #include <QNetworkAccessManager>
 #include <memory>
+#include "support/qstring_printer.h"
+
 #include <ostream>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace norvelle::testing {
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/host_info.h"
 #include "support/async.h"
+#include "support/qstring_printer.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,13 +20,8 @@
 #include <memory>
 #include <vector>
 
-// Readable failures for the values these tests compare.
-inline void PrintTo(const QString& s, std::ostream* out)
-{
-    *out << '"' << s.toStdString() << '"';
-}
-
 namespace norvelle {
+
 inline void PrintTo(const LocalSaleEvent& e, std::ostream* out)
 {
     *out << e.toString().toStdString();

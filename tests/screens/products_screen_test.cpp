@@ -4,6 +4,7 @@
 #include "screens/products/products_screen.h"
 #include "screens/products/products_table_card.h"
 #include "screens/staff_pages.h"
+#include "ui/elided_label.h"
 #include "ui/form_row.h"
 #include "ui/labeled_field.h"
 #include "ui/lock_card.h"
@@ -112,7 +113,7 @@ TEST_F(ProductsScreenTest, AddsACategoryAndAProductThroughTheForms)
     signIn(test, u"admin"_qs);
     ProductsPanel* panel = open();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->header()->titleLabel()->text(), u"إدارة الأصناف والمنتجات");
+    EXPECT_EQ(panel->header()->titleLabel()->fullText(), u"إدارة الأصناف والمنتجات");
 
     CategoryFormCard* categories = panel->categoryForm();
     categories->nameEdit()->setText(u"  مشروبات  "_qs);

@@ -260,9 +260,10 @@ TEST_F(SaleScreenTest, StockPolicyDecidesWhatAShortageDoes)
         }
         ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
         EXPECT_EQ(restaurant->calls, c.asked ? 1 : 0);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(restaurant->lastLines,
                       (std::vector<CartStockLine>{{u"tea"_qs, 2.0}, {u"cake"_qs, 1.0}}));
+        }
         EXPECT_EQ(events().size(), before + (c.recorded ? 1 : 0));
         if (!c.snack.isEmpty()) {
             EXPECT_EQ(snack().currentText(), c.snack);

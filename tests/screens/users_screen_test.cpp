@@ -3,6 +3,7 @@
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
+#include "ui/elided_label.h"
 #include "ui/labeled_field.h"
 #include "ui/lock_card.h"
 #include "ui/page_header.h"
@@ -84,7 +85,7 @@ TEST_F(UsersScreenTest, AddsAnAccountThroughTheForm)
     signIn(test, u"admin"_qs);
     UsersPanel* panel = open(1);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->header()->titleLabel()->text(), u"إدارة مستخدمي الكاشير والصلاحيات");
+    EXPECT_EQ(panel->header()->titleLabel()->fullText(), u"إدارة مستخدمي الكاشير والصلاحيات");
     UserFormCard* form = panel->userForm();
     EXPECT_EQ(form->title(), u"إضافة موظف جديد");
     EXPECT_EQ(form->pinRow()->label()->text(), u"رمز الدخول PIN *");

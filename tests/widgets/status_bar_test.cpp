@@ -4,7 +4,7 @@
 #include "ui/input_dialog.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
-#include "widgets/elided_label.h"
+#include "ui/elided_label.h"
 #include "widgets/shift_close_dialog.h"
 #include "widgets/shift_badge.h"
 #include "widgets/status_bar.h"

@@ -3,6 +3,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/painted_icon.h"
+#include "ui/plain_label.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -19,28 +20,19 @@ namespace {
 constexpr int kArrowSize = 22;
 constexpr double kDimmedOpacity = 0.5;
 
-QLabel* plainLabel(const QString& text, const char* role, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setProperty(ThemeProperty::role, role);
-    // Taps on the text belong to the card.
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 } // namespace
 
 MenuCard::MenuCard(const QString& title, const QString& subtitle, QWidget* parent)
-    : QAbstractButton(parent), m_title(plainLabel(title, ThemeRole::menuCardTitle, this)),
-      m_subtitle(plainLabel(subtitle, ThemeRole::mutedText, this)), m_arrow(new QLabel(this))
+    : QAbstractButton(parent), m_title(wrappedLabel(title, ThemeRole::menuCardTitle, this)),
+      m_subtitle(wrappedLabel(subtitle, ThemeRole::mutedText, this)), m_arrow(new QLabel(this))
 {
     setText(title);
     setProperty(ThemeProperty::role, ThemeRole::menuCard);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the grid decides the size
-    m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Taps anywhere on the card, its texts included, belong to the card.
+    for (QLabel* part : {m_title, m_subtitle, m_arrow})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
     showEnabledState();
 
     auto* arrowRow = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "services/catalogue_service.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
+#include "ui/responsive.h"
 #include "ui/responsive_row.h"
 
 #include <QLineEdit>
@@ -12,8 +13,6 @@ namespace norvelle {
 
 namespace {
 
-constexpr int kOneLineFrom = 420;
-
 } // namespace
 
 CategoryFormCard::CategoryFormCard(QWidget* parent)
@@ -22,7 +21,7 @@ CategoryFormCard::CategoryFormCard(QWidget* parent)
       m_add(new QPushButton(QStringLiteral("إضافة"))),
       m_form(new Form(this))
 {
-    auto* line = new ResponsiveRow(kOneLineFrom);
+    auto* line = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     line->addWidget(m_name, 1);
     line->addWidget(m_add, 0);
     addWidget(line);

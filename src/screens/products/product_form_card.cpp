@@ -3,6 +3,7 @@
 #include "ui/form.h"
 #include "ui/labeled_field.h"
 #include "ui/number_field.h"
+#include "ui/responsive.h"
 #include "ui/responsive_row.h"
 #include "util/real_text.h"
 
@@ -14,7 +15,6 @@ namespace norvelle {
 
 namespace {
 
-constexpr int kOneLineFrom = 420;
 constexpr int kCategoryGapHeight = 50;
 
 } // namespace
@@ -39,10 +39,10 @@ ProductFormCard::ProductFormCard(LiveTableModel<LocalCategory>* categories, QWid
     m_categoryGap->setFixedHeight(kCategoryGapHeight);
     m_cancel->setFlat(true);
 
-    auto* numbers = new ResponsiveRow(kOneLineFrom);
+    auto* numbers = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     numbers->addWidget(m_price, 1);
     numbers->addWidget(m_barcode, 1);
-    auto* buttons = new ResponsiveRow(kOneLineFrom);
+    auto* buttons = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     buttons->addWidget(m_save, 1);
     buttons->addWidget(m_cancel, 1);
     addWidget(m_name);

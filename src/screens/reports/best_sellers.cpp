@@ -3,6 +3,7 @@
 #include "screens/reports/report_texts.h"
 #include "services/report_service.h"
 #include "ui/app_theme.h"
+#include "ui/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,14 +17,6 @@ namespace norvelle {
 namespace {
 
 constexpr int kBarSteps = 1000;
-
-QLabel* plainLabel(const QString& text, const char* role)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty(ThemeProperty::role, role);
-    return label;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "screens/reports/report_rows.h"
 
 #include "ui/app_theme.h"
+#include "ui/plain_label.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,15 +9,6 @@
 namespace norvelle {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const char* role)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (role)
-        label->setProperty(ThemeProperty::role, role);
-    return label;
-}
 
 const char* toneName(ReportLine::Tone tone)
 {

@@ -3,6 +3,7 @@
 #include "ui/app_theme.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
+#include "ui/responsive.h"
 #include "ui/responsive_row.h"
 
 #include <QCheckBox>
@@ -17,12 +18,11 @@ namespace norvelle {
 
 namespace {
 
-constexpr int kOneLineFrom = 420;
 constexpr int kPermissionBoxHeight = 220;
 
 ResponsiveRow* pair(QWidget* page, QWidget* first, QWidget* second)
 {
-    auto* row = new ResponsiveRow(kOneLineFrom);
+    auto* row = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     row->addWidget(first, 1);
     row->addWidget(second, 1);
     row->measure(page);

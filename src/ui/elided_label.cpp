@@ -1,13 +1,15 @@
-#include "widgets/elided_label.h"
+#include "ui/elided_label.h"
 
 #include <QEvent>
 
 namespace norvelle {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (!text.isEmpty())
+        setFullText(text);
 }
 
 void ElidedLabel::setFullText(const QString& text)
