@@ -2,6 +2,7 @@
 
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
+#include "ui/plain_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,11 +13,8 @@ namespace {
 
 QLabel* messageLabel(const char* role)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel* label = wrappedLabel({}, role);
     label->setAlignment(Qt::AlignCenter);
-    label->setProperty(ThemeProperty::role, role);
     return label;
 }
 

@@ -11,6 +11,7 @@
 #include "util/money.h"
 #include "util/real_text.h"
 #include "ui/painted_icon.h"
+#include "ui/plain_label.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,16 +41,6 @@ void setPixelFont(QWidget* widget, double pixels, bool bold)
     font.setPixelSize(qMax(1, int(std::lround(pixels))));
     font.setBold(bold);
     widget->setFont(font);
-}
-
-// A label in a role, plain text.
-QLabel* label(const QString& text, const char* role = nullptr)
-{
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    if (role)
-        l->setProperty(ThemeProperty::role, role);
-    return l;
 }
 
 QFrame* divider()
@@ -99,7 +90,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     auto* header = new QHBoxLayout;
     auto* cartIcon = new QLabel;
     cartIcon->setPixmap(paintedIcon(IconGlyph::Cart, light).pixmap(22, 22));
-    m_title = label(QStringLiteral("سلة البيع"));
+    m_title = plainLabel(QStringLiteral("سلة البيع"));
     m_clear = new QPushButton(paintedIcon(IconGlyph::Sweep, QColor::fromRgba(AppColors::error)), QStringLiteral("مسح"));
     m_clear->setFlat(true);
     m_clear->setProperty(ThemeProperty::role, ThemeRole::destructiveText);
@@ -127,7 +118,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     auto* emptyIcon = new QLabel;
     emptyIcon->setPixmap(paintedIcon(IconGlyph::Cart, QColor::fromRgba(AppColors::mutedText)).pixmap(48, 48));
     emptyIcon->setAlignment(Qt::AlignCenter);
-    auto* emptyText = label(QStringLiteral("السلة فارغة. اضغط على الأصناف لإضافتها."), ThemeRole::secondaryText);
+    auto* emptyText = plainLabel(QStringLiteral("السلة فارغة. اضغط على الأصناف لإضافتها."), ThemeRole::secondaryText);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setWordWrap(true);
     emptyLayout->addStretch(1);
@@ -140,7 +131,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     // Discount.
     layout->addWidget(divider());
     auto* discountRow = new QHBoxLayout;
-    m_discountLabel = label({});
+    m_discountLabel = plainLabel({});
     m_discount = new NumberField;
     m_discount->setPlaceholderText(QStringLiteral("قيمة الخصم"));
     m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -149,7 +140,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     layout->addLayout(discountRow);
 
     // Payment method.
-    m_paymentLabel = label(QStringLiteral("طريقة الدفع:"));
+    m_paymentLabel = plainLabel(QStringLiteral("طريقة الدفع:"));
     layout->addWidget(m_paymentLabel);
     auto* methods = new QHBoxLayout;
     const auto option = [&](IconGlyph glyph, const QString& text, const char* tone) {
@@ -175,8 +166,8 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        name = label(text);
-        amount = label({});
+        name = plainLabel(text);
+        amount = plainLabel({});
         rowLayout->addWidget(name);
         rowLayout->addStretch(1);
         rowLayout->addWidget(amount);
@@ -275,7 +266,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
 
     auto* bottom = new QHBoxLayout;
     const double lineTotal = round2(item.quantity * item.unitPrice);
-    auto* computation = label(QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
+    auto* computation = plainLabel(QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
                                   + QString::number(item.unitPrice, 'f', 2) + QStringLiteral(" = ")
                                   + money(lineTotal, m_view.saleCurrencySymbol),
                               ThemeRole::secondaryText);
@@ -285,7 +276,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     minus->setIcon(paintedIcon(IconGlyph::Minus, light));
     minus->setToolTip(QStringLiteral("إنقاص الكمية"));
     minus->setAccessibleName(minus->toolTip());
-    auto* quantity = label(QString::number(item.quantity, 'f', 0));
+    auto* quantity = plainLabel(QString::number(item.quantity, 'f', 0));
     quantity->setAlignment(Qt::AlignCenter);
     quantity->setMinimumWidth(int(28 * scale));
     setPixelFont(quantity, 14 * scale, true);

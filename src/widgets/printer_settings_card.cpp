@@ -4,6 +4,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/responsive_row.h"
 #include "ui/elided_label.h"
+#include "ui/plain_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,17 +12,6 @@
 #include <QVBoxLayout>
 
 namespace norvelle {
-
-namespace {
-
-QLabel* strongLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setProperty(ThemeProperty::role, ThemeRole::strongText);
-    return label;
-}
-
-} // namespace
 
 PrinterSettingsCard::PrinterSettingsCard(PrinterChoices choices, QWidget* parent)
     : QWidget(parent), m_choices(std::move(choices)), m_layout(new QVBoxLayout(this))
@@ -104,7 +94,7 @@ void PrinterSettingsCard::render()
         }
     }
 
-    column->addWidget(strongLabel(QStringLiteral("طابعة فاتورة الزبون")));
+    column->addWidget(plainLabel(QStringLiteral("طابعة فاتورة الزبون"), ThemeRole::strongText));
     column->addWidget(makeChooser(m_choices.customerReceiptPrinter(),
                                   [this](std::optional<QString> printer) {
                                       m_choices.setCustomerReceiptPrinter(std::move(printer));

@@ -5,6 +5,7 @@
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
 #include "ui/painted_icon.h"
+#include "ui/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,14 +16,6 @@
 namespace norvelle {
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const char* role)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setProperty(ThemeProperty::role, role);
-    return label;
-}
 
 // Begins with a right-to-left mark: a text of digits alone would otherwise
 // read as left-to-right and stand at the far side of the row.
