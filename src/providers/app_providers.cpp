@@ -164,6 +164,9 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
               return std::make_shared<RestaurantService>(database.read(), m_platform.preferences,
                                                          currentTenantId.read(), m_platform.newId);
           })),
+      reportService(Provider<std::shared_ptr<ReportService>>::lazy(
+          scope, u"reportService"_qs,
+          [this] { return std::make_shared<ReportService>(database.read(), currentTenantId.read()); })),
       companyName(Provider<QString>::eager(scope, u"companyName"_qs, [this] {
           const QString key = isClientDevice.read() ? u"host_company_name"_qs : u"company_name"_qs;
           return m_platform.preferences->getString(key).value_or(u"اسم الشركة"_qs);

@@ -26,6 +26,7 @@
 #include "services/lan_link_host.h"
 #include "services/notification_service.h"
 #include "services/printer_service.h"
+#include "services/report_service.h"
 #include "services/restaurant_service.h"
 #include "services/sale_service.h"
 #include "services/shift_service.h"
@@ -106,6 +107,7 @@ public:
     Provider<std::shared_ptr<LanLinkHost>> lanLinkHost; // null on a client device
     Provider<std::shared_ptr<InventoryService>> inventoryService;
     Provider<std::shared_ptr<RestaurantService>> restaurantService;
+    Provider<std::shared_ptr<ReportService>> reportService;
     Provider<QString> companyName;
     Provider<std::shared_ptr<CompanyLogoNotifier>> companyLogo;
     Provider<std::shared_ptr<FavoritesNotifier>> favorites;

@@ -1,10 +1,10 @@
 // Printing through a real CUPS daemon: the private one that
-// scripts/test-services/cups.service.sh starts, whose queues deliver each job
-// byte for byte into a folder per queue.
+// scripts/test-services/cups.service.sh starts (printing/private_cups.h).
 
 #include "platform/printing/cups_printer_backend.h"
 #include "platform/printing/system_print_dialog.h"
 #include "printing/printing_fakes.h"
+#include "printing/private_cups.h"
 #include "printing/recording_cups_backend.h"
 #include "printing/receipt_samples.h"
 #include "services/printer_service.h"
@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,40 +43,8 @@ class CupsPrintingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_sinkDir = qEnvironmentVariable("NORVELLE_CUPS_SINK_DIR");
-        m_defaultQueue = qEnvironmentVariable("NORVELLE_CUPS_DEFAULT_QUEUE");
-        m_secondQueue = qEnvironmentVariable("NORVELLE_CUPS_SECOND_QUEUE");
-        if (m_sinkDir.isEmpty() || !QFile::exists(qEnvironmentVariable("CUPS_SERVER")))
+        if (!m_cups.running())
             GTEST_SKIP() << "no private CUPS daemon: run the tests through scripts/test-services/with-services";
-    }
-
-    // A job whose bytes are the given ones has arrived at the queue's sink.
-    bool arrived(const QString& queue, const QByteArray& pdf) const
-    {
-        return waitUntil(
-            [&] {
-                const QDir folder(m_sinkDir + u'/' + queue);
-                for (const QString& name : folder.entryList({QStringLiteral("*.job")}, QDir::Files)) {
-                    QFile file(folder.filePath(name));
-                    if (file.open(QIODevice::ReadOnly) && file.readAll() == pdf)
-                        return true;
-                }
-                return false;
-            },
-            30000);
-    }
-
-    // The title CUPS keeps for the job of the given queue, by job name.
-    static bool jobKnownByName(const QString& queue, const QString& jobName)
-    {
-        cupsSetServer(nullptr);
-        cups_job_t* jobs = nullptr;
-        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-        bool found = false;
-        for (int i = 0; i < count; ++i)
-            found = found || QString::fromUtf8(jobs[i].title) == jobName;
-        cupsFreeJobs(count, jobs);
-        return found;
     }
 
     // An invoice no other test prints: parallel tests share the queues.
@@ -88,9 +55,7 @@ protected:
         return invoice;
     }
 
-    QString m_sinkDir;
-    QString m_defaultQueue;
-    QString m_secondQueue;
+    PrivateCups m_cups;
     std::shared_ptr<RecordingCupsBackend> m_backend = std::make_shared<RecordingCupsBackend>();
     std::shared_ptr<FakePrintDialog> m_dialog = std::make_shared<FakePrintDialog>();
     std::shared_ptr<PrinterService> m_sharedService = std::make_shared<PrinterService>(m_backend, m_dialog);
@@ -103,26 +68,26 @@ TEST_F(CupsPrintingTest, ListsTheQueuesWithTheDefaultMarked)
     const auto has = [&](const SystemPrinter& wanted) {
         return std::find(printers.begin(), printers.end(), wanted) != printers.end();
     };
-    EXPECT_TRUE(has({m_defaultQueue, true}));
-    EXPECT_TRUE(has({m_secondQueue, false}));
+    EXPECT_TRUE(has({m_cups.defaultQueue, true}));
+    EXPECT_TRUE(has({m_cups.secondQueue, false}));
 }
 
 TEST_F(CupsPrintingTest, JobArrivesByteForByteAtTheNamedQueue)
 {
-    ASSERT_TRUE(await(m_service.printInvoice(uniqueInvoice(), m_secondQueue)));
+    ASSERT_TRUE(await(m_service.printInvoice(uniqueInvoice(), m_cups.secondQueue)));
     ASSERT_EQ(m_backend->jobs.size(), 1u);
     const SentJob& job = m_backend->jobs.front();
-    EXPECT_EQ(job.printerName, m_secondQueue);
-    EXPECT_TRUE(arrived(m_secondQueue, job.pdf));
-    EXPECT_TRUE(jobKnownByName(m_secondQueue, job.jobName)) << job.jobName.toStdString();
+    EXPECT_EQ(job.printerName, m_cups.secondQueue);
+    EXPECT_TRUE(m_cups.arrived(m_cups.secondQueue, job.pdf));
+    EXPECT_TRUE(m_cups.jobKnownByName(m_cups.secondQueue, job.jobName)) << job.jobName.toStdString();
 }
 
 TEST_F(CupsPrintingTest, NameThatIsNotAQueueFallsBackToTheDefaultQueue)
 {
-    ASSERT_TRUE(await(m_service.printInvoice(uniqueInvoice(), m_secondQueue.toUpper())));
+    ASSERT_TRUE(await(m_service.printInvoice(uniqueInvoice(), m_cups.secondQueue.toUpper())));
     ASSERT_EQ(m_backend->jobs.size(), 1u);
-    EXPECT_EQ(m_backend->jobs.front().printerName, m_defaultQueue);
-    EXPECT_TRUE(arrived(m_defaultQueue, m_backend->jobs.front().pdf));
+    EXPECT_EQ(m_backend->jobs.front().printerName, m_cups.defaultQueue);
+    EXPECT_TRUE(m_cups.arrived(m_cups.defaultQueue, m_backend->jobs.front().pdf));
 }
 
 TEST_F(CupsPrintingTest, WithoutAnyQueueTheDialogIsAsked)
@@ -151,7 +116,7 @@ TEST_F(CupsPrintingTest, AMissingFontFailsThePrintButNotTheListing)
         m_backend, m_dialog, std::make_shared<SystemClock>(),
         ReceiptFontFiles{dir.filePath(QStringLiteral("missing.ttf")), dir.filePath(QStringLiteral("missing-bold.ttf"))});
     PrinterService& service = *shared;
-    EXPECT_THROW(await(service.printInvoice(uniqueInvoice(), m_secondQueue)), ReceiptFontError);
+    EXPECT_THROW(await(service.printInvoice(uniqueInvoice(), m_cups.secondQueue)), ReceiptFontError);
     EXPECT_TRUE(m_backend->jobs.empty());
     EXPECT_EQ(await(service.listSystemPrinters()).size(), await(m_service.listSystemPrinters()).size());
     EXPECT_FALSE(await(service.listSystemPrinters()).empty());

@@ -10,7 +10,7 @@
 #include "screens/reports/shift_tab.h"
 #include "screens/reports/waiter_choice.h"
 #include "screens/reports/waiter_tabs.h"
-#include "screens/staff_pages.h"
+#include "screens/reports_fixture.h"
 #include "services/currency_book.h"
 #include "ui/busy_indicator.h"
 #include "ui/card.h"
@@ -29,8 +29,6 @@ using namespace norvelle;
 using namespace norvelle::testing;
 
 namespace {
-
-const QDateTime kMorning(QDate::currentDate(), QTime(0, 0, 1));
 
 LocalSaleEvent sale(const QString& currency, double total, double base)
 {
@@ -59,49 +57,7 @@ QStringList labelsOf(const std::vector<ReportLine>& lines)
     return labels;
 }
 
-class ReportsScreenTest : public ::testing::Test {
-protected:
-    AppDatabase& db() { return *test.app->providers().database.read(); }
-
-    void addShift(const QString& id, const QString& status, double opening)
-    {
-        auto row = LocalShiftsCompanion::insert(id, u"me"_qs, u"pos-1"_qs, kMorning);
-        row.beneficiaryId = kTenant;
-        row.status = status;
-        row.openingBalance = opening;
-        await(db().insert(row));
-    }
-    void addSale(const QString& id, const QString& shift, const QString& employee, double base,
-                 const QString& currency = u"SDG"_qs, double total = 0)
-    {
-        auto row = LocalSaleEventsCompanion::insert(id, u"pos-1"_qs, ++m_sequence, u"POS-POS1-"_qs + id, shift, employee,
-                                                    total ? total : base, u"cash"_qs, kMorning.addSecs(m_sequence));
-        row.beneficiaryId = kTenant;
-        row.baseAmount = base;
-        row.currencyCode = currency;
-        row.exchangeRate = total ? base / total : 1.0;
-        await(db().insert(row));
-    }
-
-    ReportsPanel* open()
-    {
-        test.app->router().go(u"/reports"_qs);
-        auto* screen = qobject_cast<ReportsScreen*>(test.app->router().currentPage());
-        EXPECT_NE(screen, nullptr);
-        return screen ? screen->panel() : nullptr;
-    }
-
-    static bool spinnerShown(QWidget* page)
-    {
-        for (auto* ring : page->findChildren<BusyIndicator*>())
-            if (ring->isVisibleTo(page))
-                return true;
-        return false;
-    }
-
-    TestApp test;
-    qint64 m_sequence = 0;
-};
+using ReportsScreenTest = ReportsFixture;
 
 } // namespace
 

@@ -61,6 +61,7 @@ struct GraphFixture {
             {u"lanLinkHost"_qs, g.lanLinkHost.read()},
             {u"inventoryService"_qs, g.inventoryService.read()},
             {u"restaurantService"_qs, g.restaurantService.read()},
+            {u"reportService"_qs, g.reportService.read()},
             {u"companyLogo"_qs, g.companyLogo.read()},
             {u"favorites"_qs, g.favorites.read()},
             {u"products"_qs, g.products.read()},
@@ -81,7 +82,7 @@ TEST(ProviderGraph, RebuildRules)
 {
     const QStringList tenantTier = {u"shiftService"_qs, u"currentShift"_qs, u"saleService"_qs, u"catalogueService"_qs,
                                     u"staffService"_qs, u"tableService"_qs, u"lanLinkHost"_qs, u"inventoryService"_qs, u"restaurantService"_qs,
-                                    u"products"_qs, u"tables"_qs, u"shifts"_qs, u"currentBeneficiary"_qs};
+                                    u"reportService"_qs, u"products"_qs, u"tables"_qs, u"shifts"_qs, u"currentBeneficiary"_qs};
     const struct {
         const char* event;
         std::function<void(ProviderGraph&)> setUp; // before the instances are taken

@@ -59,9 +59,9 @@ QCoro::Task<void> PeriodTab::load()
     QPointer<PeriodTab> self(this);
     m_loading = true;
     m_state->showLoading();
-    const ReportService reports = this->reports();
+    const std::shared_ptr<ReportService> reports = this->reports();
     try {
-        auto task = reports.periodSales(DayRange::wholeDays(m_start->date(), m_end->date()));
+        auto task = reports->periodSales(DayRange::wholeDays(m_start->date(), m_end->date()));
         PeriodSales period = co_await std::move(task);
         if (!self)
             co_return;

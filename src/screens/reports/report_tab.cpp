@@ -45,9 +45,9 @@ void ReportTab::setSecondPanel(QWidget* widget)
     m_panels->addWidget(widget, 3);
 }
 
-ReportService ReportTab::reports() const
+std::shared_ptr<ReportService> ReportTab::reports() const
 {
-    return {m_context.providers.database.read(), m_context.providers.currentTenantId.read()};
+    return m_context.providers.reportService.read();
 }
 
 CurrencyBook ReportTab::book() const

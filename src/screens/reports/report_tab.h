@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QDateEdit;
@@ -37,7 +38,9 @@ protected:
     void addToFirstPanel(QWidget* widget);
     void setSecondPanel(QWidget* widget);
 
-    ReportService reports() const;
+    // The queries as the provider graph holds them now; a load keeps its copy
+    // across its awaits, so a rebuild meanwhile leaves it whole.
+    std::shared_ptr<ReportService> reports() const;
     CurrencyBook book() const;
     // Every staff member's name by id; none while the list loads or failed.
     std::optional<QHash<QString, QString>> staffNames() const;

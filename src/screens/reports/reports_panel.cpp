@@ -17,6 +17,30 @@
 
 namespace norvelle {
 
+namespace {
+
+// The tabs in their order, each with its title: a tab is one line here.
+struct TabEntry {
+    const char* title;
+    QWidget* (*make)(AppContext& context, PageFrame* frame);
+};
+
+template <typename Tab>
+QWidget* makeTab(AppContext& context, PageFrame* frame)
+{
+    return new Tab(context, frame);
+}
+
+const TabEntry kTabs[] = {
+    {"تقرير الوردية (Shift Report)", makeTab<ShiftTab>},
+    {"تقرير المبيعات لفترة (Period Report)", makeTab<PeriodTab>},
+    {"تقرير وردية الويتر", makeTab<WaiterShiftTab>},
+    {"تقرير فترة الويتر", makeTab<WaiterPeriodTab>},
+    {"تقرير مخزن المواد الأولية", makeTab<InventoryProfitTab>},
+};
+
+} // namespace
+
 ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* parent)
     : QWidget(parent),
       m_header(new PageHeader(QStringLiteral("التقارير والإحصائيات المالية"), IconGlyph::Back,
@@ -24,17 +48,10 @@ ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* paren
       m_tabs(new QTabBar),
       m_pages(new QStackedWidget)
 {
-    m_shift = new ShiftTab(context, frame);
-    m_period = new PeriodTab(context, frame);
-    m_waiterShift = new WaiterShiftTab(context, frame);
-    m_waiterPeriod = new WaiterPeriodTab(context, frame);
-    for (QWidget* page : std::initializer_list<QWidget*>{m_shift, m_period, m_waiterShift, m_waiterPeriod})
-        m_pages->addWidget(page);
-    m_pages->addWidget(new InventoryProfitTab(context, frame));
-
-    for (const char* title : {"تقرير الوردية (Shift Report)", "تقرير المبيعات لفترة (Period Report)", "تقرير وردية الويتر",
-                              "تقرير فترة الويتر", "تقرير مخزن المواد الأولية"})
-        m_tabs->addTab(QString::fromUtf8(title));
+    for (const TabEntry& tab : kTabs) {
+        m_pages->addWidget(tab.make(context, frame));
+        m_tabs->addTab(QString::fromUtf8(tab.title));
+    }
     m_tabs->setDrawBase(false);
 
     auto* layout = new QVBoxLayout(this);
@@ -55,6 +72,32 @@ ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* paren
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { select(index); });
     for (int i = 1; i < m_pages->count(); ++i)
         m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+}
+
+template <typename Tab>
+Tab* ReportsPanel::tab() const
+{
+    return m_pages->findChild<Tab*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ShiftTab* ReportsPanel::shiftTab() const
+{
+    return tab<ShiftTab>();
+}
+
+PeriodTab* ReportsPanel::periodTab() const
+{
+    return tab<PeriodTab>();
+}
+
+WaiterShiftTab* ReportsPanel::waiterShiftTab() const
+{
+    return tab<WaiterShiftTab>();
+}
+
+WaiterPeriodTab* ReportsPanel::waiterPeriodTab() const
+{
+    return tab<WaiterPeriodTab>();
 }
 
 void ReportsPanel::select(int index)

@@ -23,28 +23,25 @@ class WaiterShiftTab;
 class ReportsPanel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kTabCount = 5;
-
     ReportsPanel(AppContext& context, PageFrame* frame, QWidget* parent = nullptr);
 
     PageHeader* header() const { return m_header; }
     QTabBar* tabBar() const { return m_tabs; }
     QStackedWidget* pages() const { return m_pages; }
-    ShiftTab* shiftTab() const { return m_shift; }
-    PeriodTab* periodTab() const { return m_period; }
-    WaiterShiftTab* waiterShiftTab() const { return m_waiterShift; }
-    WaiterPeriodTab* waiterPeriodTab() const { return m_waiterPeriod; }
+    ShiftTab* shiftTab() const;
+    PeriodTab* periodTab() const;
+    WaiterShiftTab* waiterShiftTab() const;
+    WaiterPeriodTab* waiterPeriodTab() const;
 
 private:
     void select(int index);
+    // The page of the given type.
+    template <typename Tab>
+    Tab* tab() const;
 
     PageHeader* m_header;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
-    ShiftTab* m_shift;
-    PeriodTab* m_period;
-    WaiterShiftTab* m_waiterShift;
-    WaiterPeriodTab* m_waiterPeriod;
 };
 
 } // namespace norvelle

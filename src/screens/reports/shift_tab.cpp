@@ -76,7 +76,7 @@ QCoro::Task<void> ShiftTab::loadShift(QString shiftId)
     m_loading = true;
     m_state->showLoading();
     const auto shifts = m_context.providers.shiftService.read();
-    const ReportService reports = this->reports();
+    const std::shared_ptr<ReportService> reports = this->reports();
     auto& table = m_context.providers.database.read()->localShifts();
     auto database = m_context.providers.database.read();
     try {
@@ -84,7 +84,7 @@ QCoro::Task<void> ShiftTab::loadShift(QString shiftId)
         ShiftReport report = co_await std::move(reportTask);
         auto rowTask = database->getSingleOrNull(db::select(table).where(table.id.equals(shiftId)));
         std::optional<LocalShift> shift = co_await std::move(rowTask);
-        auto salesTask = reports.shiftSales(shiftId);
+        auto salesTask = reports->shiftSales(shiftId);
         std::vector<LocalSaleEvent> sales = co_await std::move(salesTask);
         if (!self)
             co_return;

@@ -61,9 +61,9 @@ QCoro::Task<void> WaiterTabBase::load(bool ready, std::function<QCoro::Task<Sale
     QPointer<WaiterTabBase> self(this);
     m_loading = true;
     m_state->showLoading();
-    const ReportService reports = this->reports();
+    const std::shared_ptr<ReportService> reports = this->reports();
     try {
-        auto task = query(reports);
+        auto task = query(*reports);
         SalesList sales = co_await std::move(task);
         if (!self)
             co_return;
