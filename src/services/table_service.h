@@ -49,7 +49,8 @@ private:
     QByteArray m_utf8;
 };
 
-// A quantity or a price that is not a finite number; nothing was written.
+// An argument the service refuses: a quantity or a price that is not a
+// finite number, or a table that does not exist. Nothing was written.
 class TableValueError : public QException {
 public:
     explicit TableValueError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
@@ -124,6 +125,23 @@ public:
     QCoro::Task<void> applyRemoteAction(QString action, nlohmann::ordered_json payload, ProductsById products);
 
 private:
+    // The writes, shared by the screens' calls and the replays; each says
+    // whether it wrote. Nothing is sent from here.
+    struct Opened {
+        std::optional<LocalTableSession> session; // none: no such table
+        bool written = false;
+    };
+    QCoro::Task<Opened> writeOpenSession(QString tableId, QString waiterId, QString shiftId,
+                                         std::optional<QString> sessionId);
+    QCoro::Task<bool> writeOrderItem(QString sessionId, LocalProduct product, double quantity, QString employeeId,
+                                     QString lineId);
+    QCoro::Task<void> writeQuantity(QString lineId, double quantity);
+    QCoro::Task<void> writeCancel(QString lineId, std::optional<QString> employeeId);
+    QCoro::Task<TableCloseResult> closeOnThisDevice(QString sessionId, QString paymentMethod, double discountAmount,
+                                                    std::optional<QString> bankAccount,
+                                                    std::optional<QString> transactionRef, ProductsById products,
+                                                    QString currencyCode, QString currencyName, double exchangeRate);
+
     // Hands an action to the LAN link client on a client device.
     void send(const QString& action, nlohmann::ordered_json payload) const;
 
