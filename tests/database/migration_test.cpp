@@ -464,7 +464,9 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "ON \"local_sale_events\" (\"shift_id\")'|",
                   "'local_sale_events_by_tenant_sequence'|'local_sale_events'|'CREATE INDEX "
                   "\"local_sale_events_by_tenant_sequence\" ON \"local_sale_events\" (\"beneficiary_id\", "
-                  "\"sequence_number\")'|"}));
+                  "\"sequence_number\")'|",
+                  "'local_table_order_items_by_session'|'local_table_order_items'|'CREATE INDEX "
+                  "\"local_table_order_items_by_session\" ON \"local_table_order_items\" (\"session_id\")'|"}));
 
     // Once they exist, an opening changes nothing in the file.
     const SqlValue schemaCookie = value(*c, u"PRAGMA schema_version;"_qs);
