@@ -34,13 +34,12 @@ class SaleService;
 // The active lines of one session, oldest first, kept fresh.
 using SessionItemsList = std::shared_ptr<db::LiveQuery<std::vector<LocalTableOrderItem>>>;
 
-// A replayed table action whose payload lacks a field or holds one of the
-// wrong kind; nothing was written.
-class TableActionError : public QException {
+// What the table service refuses, with its reason; nothing was written.
+class TableServiceError : public QException {
 public:
-    explicit TableActionError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit TableServiceError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
     void raise() const override { throw *this; }
-    TableActionError* clone() const override { return new TableActionError(*this); }
+    TableServiceError* clone() const override { return new TableServiceError(*this); }
     const char* what() const noexcept override { return m_utf8.constData(); }
     const QString& message() const { return m_message; }
 
@@ -49,19 +48,22 @@ private:
     QByteArray m_utf8;
 };
 
-// An argument the service refuses: a quantity or a price that is not a
-// finite number, or a table that does not exist. Nothing was written.
-class TableValueError : public QException {
+// A replayed table action whose payload lacks a field or holds one of the
+// wrong kind.
+class TableActionError : public TableServiceError {
 public:
-    explicit TableValueError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    using TableServiceError::TableServiceError;
+    void raise() const override { throw *this; }
+    TableActionError* clone() const override { return new TableActionError(*this); }
+};
+
+// An argument the service refuses: a quantity or a price that is not a
+// finite number, or a table that does not exist. Its message is Arabic.
+class TableValueError : public TableServiceError {
+public:
+    using TableServiceError::TableServiceError;
     void raise() const override { throw *this; }
     TableValueError* clone() const override { return new TableValueError(*this); }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
 };
 
 class TableService : public std::enable_shared_from_this<TableService> {
