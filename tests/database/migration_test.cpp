@@ -470,7 +470,9 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "'local_sale_events_by_time'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_time\" "
                   "ON \"local_sale_events\" (\"created_at\")'|",
                   "'local_sale_items_by_sale'|'local_sale_items'|'CREATE INDEX \"local_sale_items_by_sale\" "
-                  "ON \"local_sale_items\" (\"sale_event_id\")'|"}));
+                  "ON \"local_sale_items\" (\"sale_event_id\")'|",
+                  "'local_table_order_items_by_session'|'local_table_order_items'|'CREATE INDEX "
+                  "\"local_table_order_items_by_session\" ON \"local_table_order_items\" (\"session_id\")'|"}));
 
     // Once they exist, an opening changes nothing in the file.
     const SqlValue schemaCookie = value(*c, u"PRAGMA schema_version;"_qs);

@@ -178,3 +178,33 @@ TEST(ProviderGraph, TenantAndCompanyFollowRoleAndUser)
     EXPECT_EQ(g.companyName.read(), u"الكاشير الرئيسي");
     EXPECT_NE(g.products.read(), nullptr); // a client lists its whole copy
 }
+
+TEST(ProviderGraph, TheSessionItemsListFollowsTheTableServiceThroughItsRebuilds)
+{
+    GraphFixture fresh;
+    ProviderGraph& g = *fresh.graph;
+    g.currentUser.set(userOf(u"a"_qs, u"t1"_qs));
+    AppDatabase& db = *g.database.read();
+    norvelle::testing::await(db.insert(LocalTablesCompanion::insert(u"table-1"_qs, u"1"_qs, QDateTime::currentDateTime())));
+    const LocalProduct tea{.id = u"tea"_qs, .name = u"شاي"_qs, .price = 5.0, .unit = u"piece"_qs};
+
+    const auto firstService = g.tableService.read();
+    EXPECT_FALSE(firstService->isClientDevice());
+    const auto session = norvelle::testing::await(firstService->openSession(u"table-1"_qs, u"a"_qs, u"shift-1"_qs));
+    const SessionItemsList first = g.tableSessionItems.read()(session.id);
+    norvelle::testing::await(firstService->addOrderItem(session.id, tea, 1, u"a"_qs));
+    EXPECT_TRUE(norvelle::testing::waitUntil([&] { return first->value() && first->value()->size() == 1; }));
+
+    // Another tenant signs in: a new table service, and a family that uses it.
+    g.currentUser.set(userOf(u"b"_qs, u"t2"_qs));
+    EXPECT_FALSE(g.tableSessionItems.hasValue());
+    ASSERT_NE(g.tableService.read(), firstService);
+    const SessionItemsList second = g.tableSessionItems.read()(session.id);
+    norvelle::testing::await(g.tableService.read()->addOrderItem(session.id, tea, 2, u"b"_qs));
+    EXPECT_TRUE(norvelle::testing::waitUntil([&] { return second->value() && second->value()->size() == 2; }));
+
+    // On a client device the service hands its actions to the LAN client.
+    g.platform().preferences->setString(u"device_role"_qs, u"client"_qs);
+    g.deviceRole.invalidate();
+    EXPECT_TRUE(g.tableService.read()->isClientDevice());
+}
