@@ -1,7 +1,9 @@
 #include "services/tenant_backup_service.h"
 
 #include "services/database_file_copy.h"
+#include "util/canonical_json.h"
 #include "util/iso_time.h"
+#include "util/off_thread.h"
 #include "util/owner_only_file.h"
 
 #include <QDir>
@@ -67,11 +69,17 @@ Json selectRows(db::SqliteConnection& connection, const QString& table, const QS
             switch (sqlite3_column_type(raw, i)) {
             case SQLITE_INTEGER: row.emplace(names[size_t(i)], qint64(sqlite3_column_int64(raw, i))); break;
             case SQLITE_FLOAT: row.emplace(names[size_t(i)], sqlite3_column_double(raw, i)); break;
-            case SQLITE_TEXT:
-                row.emplace(names[size_t(i)],
-                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
-                                        size_t(sqlite3_column_bytes(raw, i))));
+            case SQLITE_TEXT: {
+                std::string text(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                                 size_t(sqlite3_column_bytes(raw, i)));
+                // Bytes that are no text would fail the file's writing, or
+                // worse, a later comparison deep in validation.
+                if (!isJsonText(text))
+                    throw db::ReadError(
+                        QStringLiteral("%1.%2 holds text that is not UTF-8").arg(table, QString::fromStdString(names[size_t(i)])));
+                row.emplace(names[size_t(i)], std::move(text));
                 break;
+            }
             case SQLITE_NULL: row.emplace(names[size_t(i)], nullptr); break;
             default:
                 // No column of the schema holds bytes; a backup cannot carry them.
@@ -253,11 +261,18 @@ void TenantBackupService::validate(const TenantBackup& backup, const QString& te
     }
 }
 
+QCoro::Task<void> TenantBackupService::validateInBackground(std::shared_ptr<const TenantBackup> backup, QString tenantId)
+{
+    auto check = [backup, tenantId] { validate(*backup, tenantId); };
+    co_await runOffThread(std::move(check));
+}
+
 QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tenantId)
 {
-    validate(backup, tenantId);
     auto self = shared_from_this();
-    auto tables = std::make_shared<const Json>(std::move(backup.tables));
+    auto shared = std::make_shared<TenantBackup>(std::move(backup));
+    co_await validateInBackground(shared, tenantId);
+    auto tables = std::make_shared<const Json>(std::move(shared->tables));
     auto write = [tables, tenantId](db::Session& s) { replaceRows(s, *tables, tenantId); };
     try {
         co_await m_db->transaction(std::move(write));
@@ -270,9 +285,11 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
     m_db->notifyUpdates(scopeTables());
 }
 
-void TenantBackupService::saveTo(const TenantBackup& backup, const QString& path)
+QCoro::Task<void> TenantBackupService::saveTo(std::shared_ptr<const TenantBackup> backup, QString path)
 {
-    writeOwnerOnlyFile(path, backup.toJsonBytes());
+    // Encoding a big tenant takes long enough to freeze the window.
+    auto write = [backup, path] { writeOwnerOnlyFile(path, backup->toJsonBytes()); };
+    co_await runOffThread(std::move(write));
 }
 
 QCoro::Task<TenantBackup> TenantBackupService::loadSource(QString path, QString tenantId)
@@ -282,69 +299,75 @@ QCoro::Task<TenantBackup> TenantBackupService::loadSource(QString path, QString 
         throw TenantBackupException(kNoFile);
     if (isSqliteFile(path))
         co_return co_await readDatabaseFile(path, tenantId);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TenantBackupException(kNoFile);
-    co_return TenantBackup::fromJsonBytes(file.readAll());
+    auto read = [path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw TenantBackupException(kNoFile);
+        return TenantBackup::fromJsonBytes(file.readAll());
+    };
+    co_return co_await runOffThread(std::move(read));
 }
 
 QCoro::Task<TenantBackup> TenantBackupService::readDatabaseFile(QString path, QString tenantId)
 {
     auto self = shared_from_this();
-    struct Found {
+    // Copying, upgrading and reading a whole database file all happen on a
+    // pool thread, over a database whose jobs run in that thread.
+    auto read = [path, tenantId, tempDir = m_paths().tempDir()] {
         Json tables;
         std::optional<QString> companyName;
-    };
-    std::optional<Found> found;
-    // The moment of the picked file's last change: the copy's own time says
-    // only when it was copied and upgraded.
-    const QDateTime modified = QFileInfo(path).lastModified();
-    try {
-        // Declared first, so the copy's database is closed before its
-        // folder goes.
-        DatabaseFileCopy copy(path, m_paths().tempDir(), AppDatabase::kSchemaVersion);
-        const std::shared_ptr<AppDatabase> source = AppDatabase::snapshot(copy.databasePath());
-        auto read = [tenantId](db::Session& s) {
-            Found f{collect(s, tenantId), std::nullopt};
-            const auto rows = s.customSelect(QStringLiteral("SELECT company_name FROM local_beneficiaries WHERE id = ?1"),
-                                             {tenantId});
-            if (!rows.empty())
-                f.companyName = rows.front().text(QStringLiteral("company_name"));
-            return f;
-        };
-        found = co_await source->run(std::move(read));
-        source->close();
-    } catch (...) {
-        // No database of this system, damaged, from a newer version, or not
-        // upgradable: the user hears one reason.
-        throw TenantBackupException(kUnreadableDatabase);
-    }
-    bool any = false;
-    for (const auto& [table, rows] : found->tables.items())
-        any = any || (table != LocalStockCache::tableInfo().sqlName && !rows.empty());
-    if (!any)
-        throw TenantBackupException(kNoTenantData);
+        // The moment of the picked file's last change: the copy's own time
+        // says only when it was copied and upgraded.
+        const QDateTime modified = QFileInfo(path).lastModified();
+        try {
+            // Declared first, so the copy's database is closed before its
+            // folder goes.
+            DatabaseFileCopy copy(path, tempDir, AppDatabase::kSchemaVersion);
+            const std::unique_ptr<AppDatabase> source = AppDatabase::snapshot(copy.databasePath());
+            QFuture<void> collected = source->runFuture([&](db::Session& s) {
+                tables = collect(s, tenantId);
+                const auto rows = s.customSelect(
+                    QStringLiteral("SELECT company_name FROM local_beneficiaries WHERE id = ?1"), {tenantId});
+                if (!rows.empty())
+                    companyName = rows.front().text(QStringLiteral("company_name"));
+            });
+            collected.waitForFinished(); // rethrows what the job threw
+            source->close();
+        } catch (...) {
+            // No database of this system, damaged, from a newer version, not
+            // upgradable, or holding bytes that are no text: the user hears
+            // one reason.
+            throw TenantBackupException(kUnreadableDatabase);
+        }
+        bool any = false;
+        for (const auto& [table, rows] : tables.items())
+            any = any || (table != LocalStockCache::tableInfo().sqlName && !rows.empty());
+        if (!any)
+            throw TenantBackupException(kNoTenantData);
 
-    TenantBackup backup;
-    backup.beneficiaryId = tenantId;
-    backup.companyName = std::move(found->companyName);
-    backup.exportedAt = modified.isValid() ? LocalTimestamp::fromDateTime(modified) : LocalTimestamp::fromMicrosSinceEpoch(0);
-    backup.schemaVersion = AppDatabase::kSchemaVersion;
-    backup.tables = std::move(found->tables);
-    co_return backup;
+        TenantBackup backup;
+        backup.beneficiaryId = tenantId;
+        backup.companyName = std::move(companyName);
+        backup.exportedAt =
+            modified.isValid() ? LocalTimestamp::fromDateTime(modified) : LocalTimestamp::fromMicrosSinceEpoch(0);
+        backup.schemaVersion = AppDatabase::kSchemaVersion;
+        backup.tables = std::move(tables);
+        return backup;
+    };
+    co_return co_await runOffThread(std::move(read));
 }
 
 QCoro::Task<QString> TenantBackupService::saveSafetyCopy(QString tenantId, std::optional<QString> companyName)
 {
     auto self = shared_from_this();
-    const TenantBackup backup = co_await exportTenant(tenantId, std::move(companyName));
+    auto backup = std::make_shared<const TenantBackup>(co_await exportTenant(tenantId, std::move(companyName)));
     const QString folder = m_paths().documentsDir() + QStringLiteral("/norvelle_backups");
     if (!QDir().mkpath(folder))
         throw std::runtime_error(QStringLiteral("Cannot create %1").arg(folder).toStdString());
-    QString stamp = isoLocal(backup.exportedAt);
+    QString stamp = isoLocal(backup->exportedAt);
     stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
     const QString path = folder + QStringLiteral("/before_restore_") + stamp + QStringLiteral(".json");
-    saveTo(backup, path);
+    co_await saveTo(backup, path);
     co_return path;
 }
 

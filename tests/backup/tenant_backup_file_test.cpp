@@ -156,15 +156,15 @@ TEST_F(TenantBackupFileTest, SavedFileIsOwnerOnlyAndReplacesTheOld)
         old.write("old content that is longer than nothing");
         old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     }
-    const TenantBackup backup = exportOf(db, QStringLiteral("t1"));
-    TenantBackupService::saveTo(backup, path);
+    const auto backup = std::make_shared<const TenantBackup>(exportOf(db, QStringLiteral("t1")));
+    await(TenantBackupService::saveTo(backup, path));
 
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), backup.toJsonBytes());
+    EXPECT_EQ(saved.readAll(), backup->toJsonBytes());
 }
 
 } // namespace
