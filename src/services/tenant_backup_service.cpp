@@ -37,10 +37,12 @@ bool keptByWipe(const BackupScope& scope)
     return kept.contains(scope.name());
 }
 
-// The rows of one statement as objects of column name → stored value, in the
-// database's column and row order. The query layer reads rows by name; here
-// the order of the columns is part of the result.
-Json selectRows(db::SqliteConnection& connection, const QString& table, const QString& sql, const QString& tenantId)
+// Hands each row of one statement to `take` as an object of column name →
+// stored value, in the database's column and row order. The query layer
+// reads rows by name; here the order of the columns is part of the result.
+template <typename Take>
+void eachRow(db::SqliteConnection& connection, const QString& table, const QString& sql, const QString& tenantId,
+             Take take)
 {
     sqlite3* handle = connection.handle();
     const QByteArray sqlText = sql.toUtf8();
@@ -61,7 +63,6 @@ Json selectRows(db::SqliteConnection& connection, const QString& table, const QS
     for (int i = 0; i < columns; ++i)
         names.emplace_back(sqlite3_column_name(raw, i));
 
-    Json rows = Json::array();
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         Json row = Json::object();
@@ -86,11 +87,15 @@ Json selectRows(db::SqliteConnection& connection, const QString& table, const QS
                 throw db::ReadError(QStringLiteral("%1.%2 holds a BLOB").arg(table, QString::fromStdString(names[size_t(i)])));
             }
         }
-        rows.push_back(std::move(row));
+        take(std::move(row));
     }
     if (step != SQLITE_DONE)
         fail();
-    return rows;
+}
+
+QString selectSql(const BackupScope& scope)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE %2").arg(scope.name(), scope.where);
 }
 
 // A row value as SQLite binds it; anything but a scalar is refused.
@@ -201,8 +206,9 @@ Json TenantBackupService::collect(db::Session& session, const QString& tenantId)
 {
     Json tables = Json::object();
     for (const BackupScope& scope : backupScopes()) {
-        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(scope.name(), scope.where);
-        tables[scope.name().toStdString()] = selectRows(session.connection(), scope.name(), sql, tenantId);
+        Json& rows = tables[scope.name().toStdString()] = Json::array();
+        eachRow(session.connection(), scope.name(), selectSql(scope), tenantId,
+                [&rows](Json&& row) { rows.push_back(std::move(row)); });
     }
     return tables;
 }
@@ -220,6 +226,25 @@ QCoro::Task<TenantBackup> TenantBackupService::exportTenant(QString tenantId, st
     auto read = [tenantId](db::Session& s) { return collect(s, tenantId); };
     backup.tables = co_await m_db->transaction(std::move(read));
     co_return backup;
+}
+
+QCoro::Task<TenantBackupFile> TenantBackupService::exportFile(QString tenantId, std::optional<QString> companyName)
+{
+    if (tenantId.isEmpty())
+        throw TenantBackupException(kNoTenant);
+    auto self = shared_from_this();
+    const LocalTimestamp exportedAt = m_clock->nowPrecise(); // the moment before any table is read
+    auto write = [tenantId, companyName, exportedAt](db::Session& s) {
+        TenantBackupWriter writer(tenantId, companyName, exportedAt, AppDatabase::kSchemaVersion);
+        for (const BackupScope& scope : backupScopes()) {
+            writer.beginTable(scope.name().toStdString());
+            eachRow(s.connection(), scope.name(), selectSql(scope), tenantId,
+                    [&writer](Json&& row) { writer.addRow(row); });
+        }
+        const qint64 rows = writer.rows();
+        return TenantBackupFile{exportedAt, rows, writer.finish()};
+    };
+    co_return co_await m_db->transaction(std::move(write));
 }
 
 void TenantBackupService::validate(const TenantBackup& backup, const QString& tenantId)
@@ -281,14 +306,17 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
             throw TenantBackupException(kConflict);
         throw TenantBackupException(kRestoreFailed + e.message());
     }
+    // Freeing a big tenant's rows takes long enough to stall the window too.
+    auto release = [tables = std::move(tables)]() mutable { tables.reset(); };
+    co_await runOffThread(std::move(release));
     // The rows were replaced behind every live list's back; all of them reload.
     m_db->notifyUpdates(scopeTables());
 }
 
-QCoro::Task<void> TenantBackupService::saveTo(std::shared_ptr<const TenantBackup> backup, QString path)
+QCoro::Task<void> TenantBackupService::saveTo(std::shared_ptr<const TenantBackupFile> file, QString path)
 {
-    // Encoding a big tenant takes long enough to freeze the window.
-    auto write = [backup, path] { writeOwnerOnlyFile(path, backup->toJsonBytes()); };
+    // Writing a big file and waiting for the disk take long enough to freeze the window.
+    auto write = [file, path] { writeOwnerOnlyFile(path, file->bytes); };
     co_await runOffThread(std::move(write));
 }
 
@@ -360,7 +388,7 @@ QCoro::Task<TenantBackup> TenantBackupService::readDatabaseFile(QString path, QS
 QCoro::Task<QString> TenantBackupService::saveSafetyCopy(QString tenantId, std::optional<QString> companyName)
 {
     auto self = shared_from_this();
-    auto backup = std::make_shared<const TenantBackup>(co_await exportTenant(tenantId, std::move(companyName)));
+    auto backup = std::make_shared<const TenantBackupFile>(co_await exportFile(tenantId, std::move(companyName)));
     const QString folder = m_paths().documentsDir() + QStringLiteral("/norvelle_backups");
     if (!QDir().mkpath(folder))
         throw std::runtime_error(QStringLiteral("Cannot create %1").arg(folder).toStdString());

@@ -31,6 +31,11 @@ public:
     // meanwhile is wholly in the backup or wholly out of it.
     QCoro::Task<TenantBackup> exportTenant(QString tenantId, std::optional<QString> companyName);
 
+    // The same rows straight in the form of the backup file, read in one
+    // transaction and encoded on the database's thread: they are never held
+    // as values, which take several times the file's size.
+    QCoro::Task<TenantBackupFile> exportFile(QString tenantId, std::optional<QString> companyName);
+
     // The tenant's rows of every scope, in scope order, as the database
     // returns them for "SELECT *". Runs inside a job on any database.
     static nlohmann::ordered_json collect(db::Session& session, const QString& tenantId);
@@ -48,9 +53,9 @@ public:
     // reloads afterwards.
     QCoro::Task<void> restore(TenantBackup backup, QString tenantId);
 
-    // Writes the backup's file to the path atomically, owner-only; the text is
-    // built and written on a pool thread.
-    static QCoro::Task<void> saveTo(std::shared_ptr<const TenantBackup> backup, QString path);
+    // Writes the backup file to the path atomically, owner-only, from a pool
+    // thread.
+    static QCoro::Task<void> saveTo(std::shared_ptr<const TenantBackupFile> file, QString path);
 
     // What the user picked for a restore: a database file of this system
     // (told by its first bytes, whatever its name) is read through a private

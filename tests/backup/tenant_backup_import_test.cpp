@@ -97,23 +97,24 @@ TEST_F(TenantBackupImportTest, FileWorkIsLeftToAPoolThread)
     seedTenant(*db, QStringLiteral("t1"));
     const auto backup = std::make_shared<const TenantBackup>(exportOf(db, QStringLiteral("t1")));
     const QString database = seededFile(QStringLiteral("shop.db"));
-    const QString file = dir.filePath(QStringLiteral("backup.json"));
-    writeFile(file, backup->toJsonBytes());
+    const QString path = dir.filePath(QStringLiteral("backup.json"));
+    writeFile(path, backup->toJsonBytes());
     const auto pendingOnReturn = [](auto task) {
         const bool pending = !task.isReady();
         await(std::move(task));
         return pending;
     };
-    EXPECT_TRUE(pendingOnReturn(service->loadSource(file, QStringLiteral("t1"))));
+    EXPECT_TRUE(pendingOnReturn(service->loadSource(path, QStringLiteral("t1"))));
     EXPECT_TRUE(pendingOnReturn(service->loadSource(database, QStringLiteral("t1"))));
-    EXPECT_TRUE(pendingOnReturn(TenantBackupService::saveTo(backup, dir.filePath(QStringLiteral("out.json")))));
+    const auto file = std::make_shared<const TenantBackupFile>(TenantBackupFile{backup->exportedAt, 0, backup->toJsonBytes()});
+    EXPECT_TRUE(pendingOnReturn(TenantBackupService::saveTo(file, dir.filePath(QStringLiteral("out.json")))));
     EXPECT_TRUE(pendingOnReturn(TenantBackupService::validateInBackground(backup, QStringLiteral("t1"))));
 
     QByteArray broken = backup->toJsonBytes();
     broken.replace("مطعم", "\xff\xfe");
-    writeFile(file, broken);
+    writeFile(path, broken);
     try {
-        load(file);
+        load(path);
         ADD_FAILURE() << "loaded";
     } catch (const TenantBackupException& e) {
         EXPECT_EQ(e.message(), QStringLiteral("الملف ليس نسخة احتياطية صالحة من Norvelle"));
