@@ -44,6 +44,15 @@ std::optional<QString> backupCompanyName(ProviderGraph& providers)
     return providers.companyName.read();
 }
 
+// The tenant's id when an operation may start: a tenant is signed in and no
+// other operation runs.
+std::optional<QString> idleTenant(ProviderGraph& providers)
+{
+    if (DataOperationFlag::instance().isSet())
+        return std::nullopt;
+    return providers.currentTenantId.read();
+}
+
 // Holds the application's data-operation flag for one operation.
 class FlagHold {
 public:
@@ -72,12 +81,10 @@ QString proposedBackupName(const LocalTimestamp& exportedAt)
 QCoro::Task<void> exportTenantBackup(AppContext& context, std::shared_ptr<FileDialogs> dialogs, QPointer<QWidget> page)
 {
     ProviderGraph& providers = context.providers;
-    const std::optional<QString> tenant = providers.currentTenantId.read();
+    const std::optional<QString> tenant = idleTenant(providers);
     if (!tenant)
         co_return;
-    const FlagHold flag;
-    if (!flag.held())
-        co_return;
+    const FlagHold flag; // nothing awaited since the check: it is held
     const std::shared_ptr<TenantBackupService> service = providers.tenantBackupService.read();
     try {
         auto backup = std::make_shared<const TenantBackupFile>(co_await service->exportFile(*tenant, backupCompanyName(providers)));
@@ -102,8 +109,8 @@ QCoro::Task<void> exportTenantBackup(AppContext& context, std::shared_ptr<FileDi
 QCoro::Task<void> restoreTenantBackup(AppContext& context, std::shared_ptr<FileDialogs> dialogs, QPointer<QWidget> page)
 {
     ProviderGraph& providers = context.providers;
-    const std::optional<QString> tenant = providers.currentTenantId.read();
-    if (!tenant || DataOperationFlag::instance().isSet())
+    const std::optional<QString> tenant = idleTenant(providers);
+    if (!tenant)
         co_return;
     const QString title = QStringLiteral("اختر ملف النسخة الاحتياطية (.json) أو قاعدة البيانات (.db)");
     const std::optional<QString> path = co_await dialogs->chooseFileToOpen(title, {});
@@ -149,8 +156,8 @@ QCoro::Task<void> restoreTenantBackup(AppContext& context, std::shared_ptr<FileD
 QCoro::Task<void> clearTenantData(AppContext& context, QPointer<QWidget> page)
 {
     ProviderGraph& providers = context.providers;
-    const std::optional<QString> tenant = providers.currentTenantId.read();
-    if (!tenant || DataOperationFlag::instance().isSet())
+    const std::optional<QString> tenant = idleTenant(providers);
+    if (!tenant)
         co_return;
     if (!co_await ClearDataDialog::ask(page) || !isShown(page, context))
         co_return;
