@@ -75,8 +75,12 @@ ClearDataDialog::ClearDataDialog(QWidget* parent)
         if (m_word->text().trimmed() == kWord)
             accept();
     });
-    // The field takes the focus once the dialog is up.
-    QTimer::singleShot(0, m_word, [word = m_word] { word->setFocus(); });
+    // The field takes the focus once the dialog is up, scrolled into view
+    // where the window is too low for the whole text.
+    QTimer::singleShot(0, m_word, [word = m_word, scroll] {
+        word->setFocus();
+        scroll->ensureWidgetVisible(word);
+    });
 }
 
 QCoro::Task<bool> ClearDataDialog::ask(QWidget* parent)
