@@ -80,25 +80,64 @@ QString TenantBackup::checksum(const Json& tables)
 
 QByteArray TenantBackup::toJsonBytes() const
 {
-    // The tables are encoded once: the same text is hashed and written.
-    const std::string tablesText = canonicalJson(tables);
+    TenantBackupWriter writer(beneficiaryId, companyName, exportedAt, schemaVersion);
+    for (const auto& [name, rows] : tables.items()) {
+        writer.beginTable(name);
+        for (const Json& row : rows)
+            writer.addRow(row);
+    }
+    return writer.finish();
+}
+
+TenantBackupWriter::TenantBackupWriter(const QString& beneficiaryId, const std::optional<QString>& companyName,
+                                       const LocalTimestamp& exportedAt, int schemaVersion)
+{
     Json header = Json::object();
-    header["format"] = kFormat;
-    header["version"] = kFormatVersion;
+    header["format"] = TenantBackup::kFormat;
+    header["version"] = TenantBackup::kFormatVersion;
     header["schemaVersion"] = schemaVersion;
     header["beneficiaryId"] = beneficiaryId.toStdString();
     header["companyName"] = companyName ? Json(companyName->toStdString()) : Json(nullptr);
     header["exportedAt"] = isoLocal(exportedAt).toStdString();
-    header["checksum"] = hexSha256(tablesText).toStdString();
+    header["checksum"] = std::string(64, '0'); // filled in by finish()
     std::string text = canonicalJson(header);
     text.pop_back(); // the closing brace; "tables" comes last
-    QByteArray bytes;
-    bytes.reserve(qsizetype(text.size() + tablesText.size() + 12));
-    bytes.append(text.data(), qsizetype(text.size()));
-    bytes.append(",\"tables\":");
-    bytes.append(tablesText.data(), qsizetype(tablesText.size()));
-    bytes.append('}');
-    return bytes;
+    m_checksumAt = qsizetype(text.size()) - 65; // the 64 digits and their closing quote
+    m_bytes.append(text.data(), qsizetype(text.size()));
+    m_bytes.append(",\"tables\":");
+    m_tablesAt = m_bytes.size();
+    m_bytes.append('{');
+}
+
+void TenantBackupWriter::beginTable(const std::string& name)
+{
+    if (!m_firstTable)
+        m_bytes.append("],");
+    m_firstTable = false;
+    m_firstRow = true;
+    m_bytes.append(QByteArray::fromStdString(canonicalJson(Json(name))));
+    m_bytes.append(":[");
+}
+
+void TenantBackupWriter::addRow(const Json& row)
+{
+    if (!m_firstRow)
+        m_bytes.append(',');
+    m_firstRow = false;
+    const std::string text = canonicalJson(row);
+    m_bytes.append(text.data(), qsizetype(text.size()));
+    ++m_rows;
+}
+
+QByteArray TenantBackupWriter::finish()
+{
+    m_bytes.append(m_firstTable ? "}" : "]}");
+    // The checksum covers exactly the text of the tables object.
+    const QByteArray sum =
+        QCryptographicHash::hash(QByteArrayView(m_bytes).sliced(m_tablesAt), QCryptographicHash::Sha256).toHex();
+    m_bytes.replace(m_checksumAt, sum.size(), sum);
+    m_bytes.append('}');
+    return std::move(m_bytes);
 }
 
 TenantBackup TenantBackup::fromJsonBytes(const QByteArray& bytes)

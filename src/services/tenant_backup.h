@@ -48,12 +48,45 @@ struct TenantBackup {
     // The file: one compact JSON object whose header keys come in a fixed
     // order, the checksum over the canonical text of `tables`. Throws
     // std::invalid_argument for a value JSON cannot hold (a non-finite real).
+    // Every table is an array of rows, as export and reading make them.
     QByteArray toJsonBytes() const;
     // Lowercase hex SHA-256 of the canonical text of the tables object.
     static QString checksum(const nlohmann::ordered_json& tables);
     // Reads a file written by toJsonBytes, in any white-space layout; throws
     // TenantBackupException with the reason's text.
     static TenantBackup fromJsonBytes(const QByteArray& bytes);
+};
+
+// A backup already in the form of its file, for export: a big tenant's rows
+// take several times the file's size as values, so they go straight into
+// the text as they are read.
+struct TenantBackupFile {
+    LocalTimestamp exportedAt = LocalTimestamp::fromMicrosSinceEpoch(0);
+    qint64 totalRows = 0;
+    QByteArray bytes;
+};
+
+// Writes a backup file piece by piece, in the exact bytes of
+// TenantBackup::toJsonBytes: the header first, with room for the checksum,
+// then each table's rows as they come; finish() fills in the checksum.
+class TenantBackupWriter {
+public:
+    TenantBackupWriter(const QString& beneficiaryId, const std::optional<QString>& companyName,
+                       const LocalTimestamp& exportedAt, int schemaVersion);
+
+    void beginTable(const std::string& name);
+    // Throws std::invalid_argument for a value JSON cannot hold.
+    void addRow(const nlohmann::ordered_json& row);
+    qint64 rows() const { return m_rows; }
+    QByteArray finish();
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_checksumAt = 0;
+    qsizetype m_tablesAt = 0;
+    qint64 m_rows = 0;
+    bool m_firstTable = true;
+    bool m_firstRow = true;
 };
 
 } // namespace norvelle

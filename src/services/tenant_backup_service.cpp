@@ -1,7 +1,9 @@
 #include "services/tenant_backup_service.h"
 
 #include "services/database_file_copy.h"
+#include "util/canonical_json.h"
 #include "util/iso_time.h"
+#include "util/off_thread.h"
 #include "util/owner_only_file.h"
 
 #include <QDir>
@@ -35,10 +37,12 @@ bool keptByWipe(const BackupScope& scope)
     return kept.contains(scope.name());
 }
 
-// The rows of one statement as objects of column name → stored value, in the
-// database's column and row order. The query layer reads rows by name; here
-// the order of the columns is part of the result.
-Json selectRows(db::SqliteConnection& connection, const QString& table, const QString& sql, const QString& tenantId)
+// Hands each row of one statement to `take` as an object of column name →
+// stored value, in the database's column and row order. The query layer
+// reads rows by name; here the order of the columns is part of the result.
+template <typename Take>
+void eachRow(db::SqliteConnection& connection, const QString& table, const QString& sql, const QString& tenantId,
+             Take take)
 {
     sqlite3* handle = connection.handle();
     const QByteArray sqlText = sql.toUtf8();
@@ -59,7 +63,6 @@ Json selectRows(db::SqliteConnection& connection, const QString& table, const QS
     for (int i = 0; i < columns; ++i)
         names.emplace_back(sqlite3_column_name(raw, i));
 
-    Json rows = Json::array();
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         Json row = Json::object();
@@ -67,22 +70,32 @@ Json selectRows(db::SqliteConnection& connection, const QString& table, const QS
             switch (sqlite3_column_type(raw, i)) {
             case SQLITE_INTEGER: row.emplace(names[size_t(i)], qint64(sqlite3_column_int64(raw, i))); break;
             case SQLITE_FLOAT: row.emplace(names[size_t(i)], sqlite3_column_double(raw, i)); break;
-            case SQLITE_TEXT:
-                row.emplace(names[size_t(i)],
-                            std::string(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
-                                        size_t(sqlite3_column_bytes(raw, i))));
+            case SQLITE_TEXT: {
+                std::string text(reinterpret_cast<const char*>(sqlite3_column_text(raw, i)),
+                                 size_t(sqlite3_column_bytes(raw, i)));
+                // Bytes that are no text would fail the file's writing, or
+                // worse, a later comparison deep in validation.
+                if (!isJsonText(text))
+                    throw db::ReadError(
+                        QStringLiteral("%1.%2 holds text that is not UTF-8").arg(table, QString::fromStdString(names[size_t(i)])));
+                row.emplace(names[size_t(i)], std::move(text));
                 break;
+            }
             case SQLITE_NULL: row.emplace(names[size_t(i)], nullptr); break;
             default:
                 // No column of the schema holds bytes; a backup cannot carry them.
                 throw db::ReadError(QStringLiteral("%1.%2 holds a BLOB").arg(table, QString::fromStdString(names[size_t(i)])));
             }
         }
-        rows.push_back(std::move(row));
+        take(std::move(row));
     }
     if (step != SQLITE_DONE)
         fail();
-    return rows;
+}
+
+QString selectSql(const BackupScope& scope)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE %2").arg(scope.name(), scope.where);
 }
 
 // A row value as SQLite binds it; anything but a scalar is refused.
@@ -193,8 +206,9 @@ Json TenantBackupService::collect(db::Session& session, const QString& tenantId)
 {
     Json tables = Json::object();
     for (const BackupScope& scope : backupScopes()) {
-        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(scope.name(), scope.where);
-        tables[scope.name().toStdString()] = selectRows(session.connection(), scope.name(), sql, tenantId);
+        Json& rows = tables[scope.name().toStdString()] = Json::array();
+        eachRow(session.connection(), scope.name(), selectSql(scope), tenantId,
+                [&rows](Json&& row) { rows.push_back(std::move(row)); });
     }
     return tables;
 }
@@ -212,6 +226,25 @@ QCoro::Task<TenantBackup> TenantBackupService::exportTenant(QString tenantId, st
     auto read = [tenantId](db::Session& s) { return collect(s, tenantId); };
     backup.tables = co_await m_db->transaction(std::move(read));
     co_return backup;
+}
+
+QCoro::Task<TenantBackupFile> TenantBackupService::exportFile(QString tenantId, std::optional<QString> companyName)
+{
+    if (tenantId.isEmpty())
+        throw TenantBackupException(kNoTenant);
+    auto self = shared_from_this();
+    const LocalTimestamp exportedAt = m_clock->nowPrecise(); // the moment before any table is read
+    auto write = [tenantId, companyName, exportedAt](db::Session& s) {
+        TenantBackupWriter writer(tenantId, companyName, exportedAt, AppDatabase::kSchemaVersion);
+        for (const BackupScope& scope : backupScopes()) {
+            writer.beginTable(scope.name().toStdString());
+            eachRow(s.connection(), scope.name(), selectSql(scope), tenantId,
+                    [&writer](Json&& row) { writer.addRow(row); });
+        }
+        const qint64 rows = writer.rows();
+        return TenantBackupFile{exportedAt, rows, writer.finish()};
+    };
+    co_return co_await m_db->transaction(std::move(write));
 }
 
 void TenantBackupService::validate(const TenantBackup& backup, const QString& tenantId)
@@ -253,11 +286,18 @@ void TenantBackupService::validate(const TenantBackup& backup, const QString& te
     }
 }
 
+QCoro::Task<void> TenantBackupService::validateInBackground(std::shared_ptr<const TenantBackup> backup, QString tenantId)
+{
+    auto check = [backup, tenantId] { validate(*backup, tenantId); };
+    co_await runOffThread(std::move(check));
+}
+
 QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tenantId)
 {
-    validate(backup, tenantId);
     auto self = shared_from_this();
-    auto tables = std::make_shared<const Json>(std::move(backup.tables));
+    auto shared = std::make_shared<TenantBackup>(std::move(backup));
+    co_await validateInBackground(shared, tenantId);
+    auto tables = std::make_shared<const Json>(std::move(shared->tables));
     auto write = [tables, tenantId](db::Session& s) { replaceRows(s, *tables, tenantId); };
     try {
         co_await m_db->transaction(std::move(write));
@@ -266,13 +306,18 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
             throw TenantBackupException(kConflict);
         throw TenantBackupException(kRestoreFailed + e.message());
     }
+    // Freeing a big tenant's rows takes long enough to stall the window too.
+    auto release = [tables = std::move(tables)]() mutable { tables.reset(); };
+    co_await runOffThread(std::move(release));
     // The rows were replaced behind every live list's back; all of them reload.
     m_db->notifyUpdates(scopeTables());
 }
 
-void TenantBackupService::saveTo(const TenantBackup& backup, const QString& path)
+QCoro::Task<void> TenantBackupService::saveTo(std::shared_ptr<const TenantBackupFile> file, QString path)
 {
-    writeOwnerOnlyFile(path, backup.toJsonBytes());
+    // Writing a big file and waiting for the disk take long enough to freeze the window.
+    auto write = [file, path] { writeOwnerOnlyFile(path, file->bytes); };
+    co_await runOffThread(std::move(write));
 }
 
 QCoro::Task<TenantBackup> TenantBackupService::loadSource(QString path, QString tenantId)
@@ -282,69 +327,75 @@ QCoro::Task<TenantBackup> TenantBackupService::loadSource(QString path, QString 
         throw TenantBackupException(kNoFile);
     if (isSqliteFile(path))
         co_return co_await readDatabaseFile(path, tenantId);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TenantBackupException(kNoFile);
-    co_return TenantBackup::fromJsonBytes(file.readAll());
+    auto read = [path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw TenantBackupException(kNoFile);
+        return TenantBackup::fromJsonBytes(file.readAll());
+    };
+    co_return co_await runOffThread(std::move(read));
 }
 
 QCoro::Task<TenantBackup> TenantBackupService::readDatabaseFile(QString path, QString tenantId)
 {
     auto self = shared_from_this();
-    struct Found {
+    // Copying, upgrading and reading a whole database file all happen on a
+    // pool thread, over a database whose jobs run in that thread.
+    auto read = [path, tenantId, tempDir = m_paths().tempDir()] {
         Json tables;
         std::optional<QString> companyName;
-    };
-    std::optional<Found> found;
-    // The moment of the picked file's last change: the copy's own time says
-    // only when it was copied and upgraded.
-    const QDateTime modified = QFileInfo(path).lastModified();
-    try {
-        // Declared first, so the copy's database is closed before its
-        // folder goes.
-        DatabaseFileCopy copy(path, m_paths().tempDir(), AppDatabase::kSchemaVersion);
-        const std::shared_ptr<AppDatabase> source = AppDatabase::snapshot(copy.databasePath());
-        auto read = [tenantId](db::Session& s) {
-            Found f{collect(s, tenantId), std::nullopt};
-            const auto rows = s.customSelect(QStringLiteral("SELECT company_name FROM local_beneficiaries WHERE id = ?1"),
-                                             {tenantId});
-            if (!rows.empty())
-                f.companyName = rows.front().text(QStringLiteral("company_name"));
-            return f;
-        };
-        found = co_await source->run(std::move(read));
-        source->close();
-    } catch (...) {
-        // No database of this system, damaged, from a newer version, or not
-        // upgradable: the user hears one reason.
-        throw TenantBackupException(kUnreadableDatabase);
-    }
-    bool any = false;
-    for (const auto& [table, rows] : found->tables.items())
-        any = any || (table != LocalStockCache::tableInfo().sqlName && !rows.empty());
-    if (!any)
-        throw TenantBackupException(kNoTenantData);
+        // The moment of the picked file's last change: the copy's own time
+        // says only when it was copied and upgraded.
+        const QDateTime modified = QFileInfo(path).lastModified();
+        try {
+            // Declared first, so the copy's database is closed before its
+            // folder goes.
+            DatabaseFileCopy copy(path, tempDir, AppDatabase::kSchemaVersion);
+            const std::unique_ptr<AppDatabase> source = AppDatabase::snapshot(copy.databasePath());
+            QFuture<void> collected = source->runFuture([&](db::Session& s) {
+                tables = collect(s, tenantId);
+                const auto rows = s.customSelect(
+                    QStringLiteral("SELECT company_name FROM local_beneficiaries WHERE id = ?1"), {tenantId});
+                if (!rows.empty())
+                    companyName = rows.front().text(QStringLiteral("company_name"));
+            });
+            collected.waitForFinished(); // rethrows what the job threw
+            source->close();
+        } catch (...) {
+            // No database of this system, damaged, from a newer version, not
+            // upgradable, or holding bytes that are no text: the user hears
+            // one reason.
+            throw TenantBackupException(kUnreadableDatabase);
+        }
+        bool any = false;
+        for (const auto& [table, rows] : tables.items())
+            any = any || (table != LocalStockCache::tableInfo().sqlName && !rows.empty());
+        if (!any)
+            throw TenantBackupException(kNoTenantData);
 
-    TenantBackup backup;
-    backup.beneficiaryId = tenantId;
-    backup.companyName = std::move(found->companyName);
-    backup.exportedAt = modified.isValid() ? LocalTimestamp::fromDateTime(modified) : LocalTimestamp::fromMicrosSinceEpoch(0);
-    backup.schemaVersion = AppDatabase::kSchemaVersion;
-    backup.tables = std::move(found->tables);
-    co_return backup;
+        TenantBackup backup;
+        backup.beneficiaryId = tenantId;
+        backup.companyName = std::move(companyName);
+        backup.exportedAt =
+            modified.isValid() ? LocalTimestamp::fromDateTime(modified) : LocalTimestamp::fromMicrosSinceEpoch(0);
+        backup.schemaVersion = AppDatabase::kSchemaVersion;
+        backup.tables = std::move(tables);
+        return backup;
+    };
+    co_return co_await runOffThread(std::move(read));
 }
 
 QCoro::Task<QString> TenantBackupService::saveSafetyCopy(QString tenantId, std::optional<QString> companyName)
 {
     auto self = shared_from_this();
-    const TenantBackup backup = co_await exportTenant(tenantId, std::move(companyName));
+    auto backup = std::make_shared<const TenantBackupFile>(co_await exportFile(tenantId, std::move(companyName)));
     const QString folder = m_paths().documentsDir() + QStringLiteral("/norvelle_backups");
     if (!QDir().mkpath(folder))
         throw std::runtime_error(QStringLiteral("Cannot create %1").arg(folder).toStdString());
-    QString stamp = isoLocal(backup.exportedAt);
+    QString stamp = isoLocal(backup->exportedAt);
     stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
     const QString path = folder + QStringLiteral("/before_restore_") + stamp + QStringLiteral(".json");
-    saveTo(backup, path);
+    co_await saveTo(backup, path);
     co_return path;
 }
 

@@ -31,6 +31,11 @@ public:
     // meanwhile is wholly in the backup or wholly out of it.
     QCoro::Task<TenantBackup> exportTenant(QString tenantId, std::optional<QString> companyName);
 
+    // The same rows straight in the form of the backup file, read in one
+    // transaction and encoded on the database's thread: they are never held
+    // as values, which take several times the file's size.
+    QCoro::Task<TenantBackupFile> exportFile(QString tenantId, std::optional<QString> companyName);
+
     // The tenant's rows of every scope, in scope order, as the database
     // returns them for "SELECT *". Runs inside a job on any database.
     static nlohmann::ordered_json collect(db::Session& session, const QString& tenantId);
@@ -39,6 +44,8 @@ public:
     // this tenant: another tenant's file, or a row that is not linked to the
     // tenant. Reads only the backup.
     static void validate(const TenantBackup& backup, const QString& tenantId);
+    // The same check on a pool thread: a big backup's rows take a while.
+    static QCoro::Task<void> validateInBackground(std::shared_ptr<const TenantBackup> backup, QString tenantId);
 
     // Validates, then replaces the tenant's rows with the backup's in one
     // transaction; on any failure nothing changes and the reason comes as a
@@ -46,12 +53,14 @@ public:
     // reloads afterwards.
     QCoro::Task<void> restore(TenantBackup backup, QString tenantId);
 
-    // Writes the backup's file to the path atomically, owner-only.
-    static void saveTo(const TenantBackup& backup, const QString& path);
+    // Writes the backup file to the path atomically, owner-only, from a pool
+    // thread.
+    static QCoro::Task<void> saveTo(std::shared_ptr<const TenantBackupFile> file, QString path);
 
     // What the user picked for a restore: a database file of this system
     // (told by its first bytes, whatever its name) is read through a private
-    // copy; anything else is read as a backup file.
+    // copy; anything else is read as a backup file. Either is read on a pool
+    // thread.
     QCoro::Task<TenantBackup> loadSource(QString path, QString tenantId);
     // The tenant's rows from a copy of a database file, brought to the current
     // schema in the copy; the picked file is never opened or changed.

@@ -74,6 +74,13 @@ size_t sequenceLength(const unsigned char* p, size_t available)
 
 bool isEncodedSurrogate(const unsigned char* p) { return p[0] == 0xED && p[1] >= 0xA0; }
 
+// Length of the character at p (1 for ASCII), 0 when the bytes there are no
+// character canonicalJson can write.
+size_t characterLength(const unsigned char* p, size_t available)
+{
+    return p[0] < 0x80 ? 1 : sequenceLength(p, available);
+}
+
 void writeString(std::string& out, const std::string& text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -85,7 +92,7 @@ void writeString(std::string& out, const std::string& text)
             ++i;
             continue;
         }
-        const size_t length = sequenceLength(p + i, size - i);
+        const size_t length = characterLength(p + i, size - i);
         if (length == 0)
             throw std::invalid_argument("JSON text must be UTF-8: malformed bytes in a string");
         if (isEncodedSurrogate(p + i))
@@ -129,6 +136,18 @@ struct Frame {
 };
 
 } // namespace
+
+bool isJsonText(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = characterLength(p + i, bytes.size() - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
 
 std::string canonicalJson(const Json& value)
 {

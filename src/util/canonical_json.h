@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace norvelle {
 
@@ -21,5 +22,9 @@ namespace norvelle {
 // The text is UTF-8 in a std::string, the form nlohmann keeps its own strings
 // in; hashing and sockets take it with QByteArray::fromStdString.
 std::string canonicalJson(const nlohmann::ordered_json& value);
+
+// Whether canonicalJson can write these bytes as a string: UTF-8, with lone
+// surrogates let through (they are written as escapes).
+bool isJsonText(std::string_view bytes);
 
 } // namespace norvelle

@@ -58,6 +58,10 @@ TEST_F(TenantBackupFileTest, FileIsTheHeaderInOrderThenTheTablesTheChecksumCover
                                "\"exportedAt\":\"2026-12-13T18:17:49.123456\",\"checksum\":\""
                                + sha256(tables) + "\",\"tables\":";
     EXPECT_EQ(file, header + tables + "}");
+    // Straight from the database into the text: the same bytes.
+    const TenantBackupFile streamed = await(service->exportFile(QStringLiteral("t1"), QStringLiteral("مطعم النيل")));
+    EXPECT_EQ(streamed.bytes.toStdString(), file);
+    EXPECT_EQ(streamed.totalRows, 30);
     // Columns in the table's stored order, values exactly as stored.
     EXPECT_EQ(tables.substr(0, 60), "{\"local_employees\":[{\"beneficiary_id\":\"t1\",\"id\":\"t1:local_em");
 }
@@ -71,6 +75,9 @@ TEST_F(TenantBackupFileTest, TenantWithoutRowsGivesEveryTableEmpty)
     expected += "}";
     EXPECT_EQ(canonicalJson(backup.tables), expected);
     EXPECT_EQ(TenantBackup::checksum(backup.tables).toStdString(), sha256(expected));
+    TenantBackup unnamed = backup;
+    unnamed.companyName.reset();
+    EXPECT_EQ(await(service->exportFile(QStringLiteral("t1"), std::nullopt)).bytes, unnamed.toJsonBytes());
 }
 
 TEST_F(TenantBackupFileTest, ExportWithoutTenantIsRefused)
@@ -156,15 +163,16 @@ TEST_F(TenantBackupFileTest, SavedFileIsOwnerOnlyAndReplacesTheOld)
         old.write("old content that is longer than nothing");
         old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     }
-    const TenantBackup backup = exportOf(db, QStringLiteral("t1"));
-    TenantBackupService::saveTo(backup, path);
+    seedTenant(*db, QStringLiteral("t1"));
+    const auto backup = std::make_shared<const TenantBackupFile>(await(service->exportFile(QStringLiteral("t1"), std::nullopt)));
+    await(TenantBackupService::saveTo(backup, path));
 
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), backup.toJsonBytes());
+    EXPECT_EQ(saved.readAll(), backup->bytes);
 }
 
 } // namespace

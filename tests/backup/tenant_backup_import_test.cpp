@@ -90,6 +90,37 @@ TEST_F(TenantBackupImportTest, SourceIsToldByItsFirstBytesNotItsName)
     EXPECT_TRUE(workFolders().isEmpty());
 }
 
+// Big files are encoded, parsed and copied on a pool thread: each call hands
+// back a task still running, and a refusal arrives with its own type.
+TEST_F(TenantBackupImportTest, FileWorkIsLeftToAPoolThread)
+{
+    seedTenant(*db, QStringLiteral("t1"));
+    const auto backup = std::make_shared<const TenantBackup>(exportOf(db, QStringLiteral("t1")));
+    const QString database = seededFile(QStringLiteral("shop.db"));
+    const QString path = dir.filePath(QStringLiteral("backup.json"));
+    writeFile(path, backup->toJsonBytes());
+    const auto pendingOnReturn = [](auto task) {
+        const bool pending = !task.isReady();
+        await(std::move(task));
+        return pending;
+    };
+    EXPECT_TRUE(pendingOnReturn(service->loadSource(path, QStringLiteral("t1"))));
+    EXPECT_TRUE(pendingOnReturn(service->loadSource(database, QStringLiteral("t1"))));
+    const auto file = std::make_shared<const TenantBackupFile>(TenantBackupFile{backup->exportedAt, 0, backup->toJsonBytes()});
+    EXPECT_TRUE(pendingOnReturn(TenantBackupService::saveTo(file, dir.filePath(QStringLiteral("out.json")))));
+    EXPECT_TRUE(pendingOnReturn(TenantBackupService::validateInBackground(backup, QStringLiteral("t1"))));
+
+    QByteArray broken = backup->toJsonBytes();
+    broken.replace("مطعم", "\xff\xfe");
+    writeFile(path, broken);
+    try {
+        load(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const TenantBackupException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("الملف ليس نسخة احتياطية صالحة من Norvelle"));
+    }
+}
+
 TEST_F(TenantBackupImportTest, OldVersionFileIsReadUpgradedInTheCopyAndRestores)
 {
     const QString path = dir.filePath(QStringLiteral("old.db"));
@@ -142,6 +173,12 @@ TEST_F(TenantBackupImportTest, UnusableSourcesAreRefusedWithTheirReason)
          kUnreadable},
         {"no rows of the tenant", [&](const QString& p) { QFile::copy(seeded, p); }, kNoTenantData,
          QStringLiteral("t9")},
+        {"bytes that are no UTF-8 in a text",
+         [&](const QString& p) {
+             QFile::copy(seeded, p);
+             runSql(p, u"UPDATE local_employees SET full_name = CAST(X'41C3FF' AS TEXT);"_qs);
+         },
+         kUnreadable},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 #include "screens/login/login_screen.h"
 #include "services/socket_bridge_service.h"
 #include "printing/printing_fakes.h"
+#include "screens/settings/clear_data_dialog.h"
+#include "screens/settings/data_management_card.h"
 #include "screens/settings/settings_screen.h"
 #include "services/lan_link_host.h"
 #include "widgets/pairing_details.h"
@@ -341,6 +343,42 @@ TEST(ScreenPictures, SettingsFitFrom400To1280Wide)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
     expectFits(window, u"settings-pairing"_qs);
+}
+
+// The data-management card an administrator of a tenant sees at the foot of
+// the settings, and the clearing dialog over the page.
+TEST(ScreenPictures, SettingsDataCardFitsFrom400To1280Wide)
+{
+    auto printers = std::make_shared<norvelle::testing::FakePrinterBackend>();
+    TestApp test({}, [printers](PlatformServices& platform) { platform.printerBackend = printers; });
+    Application& app = *test.app;
+    norvelle::testing::signIn(test, u"admin"_qs);
+    app.router().go(u"/settings"_qs);
+    SettingsScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = qobject_cast<SettingsScreen*>(app.router().currentPage());
+        return page && page->dataManagementSlot() && !page->dataManagementSlot()->isHidden();
+    }));
+    const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
+    for (QSize size : sizes) {
+        renderAt(app.window(), size, u"settings-data"_qs);
+        EXPECT_EQ(app.window().width(), size.width());
+        QWidget* card = page->dataManagementSlot();
+        EXPECT_LE(card->minimumSizeHint().width(), card->width()) << "the three actions fit the card";
+        if (!dir.isEmpty())
+            card->grab().save(QDir(dir).filePath(u"settings-data-card-%1.png"_qs.arg(size.width())));
+    }
+    page->dataManagementCard()->clearButton()->click();
+    auto* dialog = openDialog<ClearDataDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->wordField()->setText(u"تفريغ"_qs);
+    for (QSize size : sizes) {
+        renderAt(app.window(), size, u"settings-clear"_qs);
+        EXPECT_EQ(app.window().width(), size.width());
+        if (!dir.isEmpty())
+            dialog->grab().save(QDir(dir).filePath(u"settings-clear-dialog-%1.png"_qs.arg(size.width())));
+    }
+    dialog->cancelButton()->click();
 }
 
 // The catalogue and staff pages of an admin, with a few rows, the product

@@ -2,7 +2,12 @@
 #include "printing/printing_fakes.h"
 #include "screens/settings/company_card.h"
 #include "screens/settings/settings_screen.h"
+#include "backup/backup_fixture.h"
+#include "screens/settings/clear_data_dialog.h"
+#include "screens/settings/data_management_card.h"
+#include "screens/settings/data_operation_flag.h"
 #include "support/async.h"
+#include "support/open_dialog.h"
 #include "support/test_app.h"
 #include "ui/confirm_dialog.h"
 #include "ui/progress_button.h"
@@ -16,13 +21,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoro/QCoroSignal>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
 using norvelle::testing::FakePrinterBackend;
 using norvelle::testing::TestApp;
+using norvelle::testing::openDialog;
 using norvelle::testing::waitUntil;
 
 namespace {
@@ -32,8 +41,27 @@ const QString kSaved = u"تم حفظ الإعدادات بنجاح"_qs;
 class FakeFileDialogs final : public FileDialogs {
 public:
     std::optional<QString> answer;
-    QCoro::Task<std::optional<QString>> chooseFileToOpen(QString, QStringList) override { co_return answer; }
-    QCoro::Task<std::optional<QString>> chooseFileToSave(QString, QString, QStringList) override { co_return answer; }
+    int opened = 0;
+    QString proposed; // by the last save dialog
+    // While set, a dialog stays open until the gate's timer fires.
+    bool held = false;
+    QTimer gate;
+
+    QCoro::Task<std::optional<QString>> chooseFileToOpen(QString, QStringList) override
+    {
+        ++opened;
+        if (held)
+            co_await qCoro(&gate, &QTimer::timeout);
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> chooseFileToSave(QString, QString proposedPath, QStringList) override
+    {
+        ++opened;
+        proposed = proposedPath;
+        if (held)
+            co_await qCoro(&gate, &QTimer::timeout);
+        co_return answer;
+    }
 };
 
 struct SettingsFixture {
@@ -306,4 +334,193 @@ TEST(SettingsScreen, AClientWithoutAStoredAddressMakesNoPromiseToReconnect)
     ASSERT_NE(page->clientSection(), nullptr);
     EXPECT_EQ(page->clientSection()->statusText(), u"غير متصل حالياً");
     EXPECT_FALSE(page->clientSection()->showsConnected());
+}
+
+namespace {
+
+const QString kTenantId = u"t1"_qs;
+
+// An administrator of tenant t1 signed in (and remembered), one row of the
+// tenant in every table, backups and safety copies in the test's own
+// folders, and the settings page open over a file dialog the test answers.
+struct DataFixture : SettingsFixture {
+    DataFixture()
+    {
+        norvelle::testing::seedTenant(*db, kTenantId);
+        providers().tenantBackupService.set(service);
+        prefs().setString(u"auth_user_id"_qs, u"u1"_qs);
+        signIn(u"admin"_qs, kTenantId);
+        page->show();
+    }
+
+    void signIn(const QString& role, const QString& tenant)
+    {
+        LocalEmployee user;
+        user.id = u"u1"_qs;
+        user.role = role;
+        user.beneficiaryId = tenant;
+        providers().currentUser.set(user);
+    }
+    qint64 rows(const QString& table, const QString& tenant = kTenantId)
+    {
+        const auto found = norvelle::testing::await(
+            db->customSelect(u"SELECT count(*) AS n FROM %1 WHERE beneficiary_id = ?1"_qs.arg(table), {tenant}));
+        return found.front().integer(u"n"_qs).value_or(-1);
+    }
+    QString writeBackupOf(const QString& tenant)
+    {
+        const QString path = dir.filePath(tenant + u".json"_qs);
+        auto file = std::make_shared<const TenantBackupFile>(
+            norvelle::testing::await(service->exportFile(tenant, std::nullopt)));
+        norvelle::testing::await(TenantBackupService::saveTo(file, path));
+        return path;
+    }
+    QStringList safetyCopies() const
+    {
+        return QDir(dir.filePath(u"Documents/norvelle_backups"_qs)).entryList(QDir::Files);
+    }
+    DataManagementCard* card() const { return page->dataManagementCard(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> db = providers().database.read();
+    // 14 March 2026, 09:30.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 12)));
+    std::shared_ptr<TenantBackupService> service = std::make_shared<TenantBackupService>(db, clock, [this] {
+        return AppPaths(dir.filePath(u"Documents"_qs), dir.path());
+    });
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    std::unique_ptr<SettingsScreen> page = std::make_unique<SettingsScreen>(test.app->context(), dialogs);
+};
+
+} // namespace
+
+TEST(SettingsData, TheCardIsForAnAdministratorOfATenantOnly)
+{
+    const struct {
+        const char* role;
+        const char* tenant;
+        bool shown;
+    } cases[] = {{"admin", "t1", true}, {"admin", "", false}, {"cashier", "t1", false}, {"manager", "t1", false}};
+    DataFixture f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role + std::string(" of '") + c.tenant + "'");
+        f.signIn(QString::fromUtf8(c.role), QString::fromUtf8(c.tenant));
+        EXPECT_TRUE(waitUntil([&] { return f.page->dataManagementSlot()->isHidden() != c.shown; }));
+    }
+}
+
+TEST(SettingsData, ExportSavesTheFileUnderTheProposedNameWithoutASafetyCopy)
+{
+    DataFixture f;
+    const QString path = f.dir.filePath(u"chosen.json"_qs);
+    f.dialogs->answer = path;
+    f.card()->exportButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f.snack() == u"تم حفظ النسخة الاحتياطية (30 سجل)"; }));
+    EXPECT_EQ(f.dialogs->proposed, u"norvelle_backup_20260314_0930.json");
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const TenantBackup backup = TenantBackup::fromJsonBytes(saved.readAll());
+    EXPECT_EQ(backup.beneficiaryId, kTenantId);
+    EXPECT_EQ(backup.totalRows(), 30);
+    EXPECT_TRUE(f.safetyCopies().isEmpty());
+    EXPECT_FALSE(f.card()->showsBusy());
+}
+
+TEST(SettingsData, RestoreEndsTheSessionEvenWhenThePageClosedMeanwhile)
+{
+    DataFixture f;
+    f.dialogs->answer = f.writeBackupOf(kTenantId);
+    norvelle::testing::await(f.db->customStatement(
+        u"INSERT INTO local_categories (beneficiary_id, id, name, updated_at) VALUES ('t1', 'added-later', 'x', 0)"_qs));
+    ASSERT_EQ(f.rows(u"local_categories"_qs), 2);
+
+    f.card()->restoreButton()->click();
+    auto* confirm = openDialog<ConfirmDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->textLabel()->text().contains(u"الفواتير: 1\nالورديات: 1\nإجمالي السجلات: 30"));
+    confirm->confirmButton()->click();
+    f.page.reset(); // closed before the restore is done
+
+    ASSERT_TRUE(waitUntil([&] { return f.router().currentPath() == u"/login"; }));
+    EXPECT_FALSE(f.providers().currentUser.read().has_value());
+    EXPECT_FALSE(f.prefs().containsKey(u"auth_user_id"_qs)) << "the stored sign-in is gone";
+    EXPECT_EQ(f.rows(u"local_categories"_qs), 1) << "the backup's rows replaced the later ones";
+    ASSERT_EQ(f.safetyCopies().size(), 1);
+    EXPECT_TRUE(f.snack().startsWith(u"تمت استعادة 30 سجل. سجّل الدخول مجدداً.\nنسخة أمان من البيانات السابقة: "));
+    EXPECT_FALSE(DataOperationFlag::instance().isSet());
+}
+
+TEST(SettingsData, AnotherTenantsBackupIsRefusedBeforeAnySafetyCopy)
+{
+    DataFixture f;
+    norvelle::testing::seedTenant(*f.db, u"t2"_qs);
+    f.dialogs->answer = f.writeBackupOf(u"t2"_qs);
+    f.card()->restoreButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !f.snack().isEmpty(); }));
+    EXPECT_EQ(f.snack(), u"هذه النسخة تخص مستفيداً/شركة أخرى (t2) - لا يمكن استعادتها إلا بنفس رقم المستفيد");
+    EXPECT_EQ(f.snackKind(), SnackBarHost::Kind::Error);
+    EXPECT_TRUE(f.safetyCopies().isEmpty());
+    EXPECT_TRUE(f.providers().currentUser.read().has_value());
+    EXPECT_FALSE(f.card()->showsBusy());
+}
+
+TEST(SettingsData, OneOperationRunsAtATimeOnEveryPage)
+{
+    DataFixture f;
+    f.dialogs->held = true;
+    f.card()->exportButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f.dialogs->opened == 1; }));
+    EXPECT_TRUE(f.card()->showsBusy());
+    SettingsScreen second(f.test.app->context(), f.dialogs);
+    second.show();
+    EXPECT_TRUE(second.dataManagementCard()->showsBusy()) << "a page opened meanwhile starts nothing either";
+
+    Q_EMIT f.card()->restoreRequested();
+    Q_EMIT second.dataManagementCard()->clearRequested();
+    Q_EMIT second.dataManagementCard()->exportRequested();
+    QTest::qWait(50);
+    EXPECT_EQ(f.dialogs->opened, 1);
+    for (QWidget* w : QApplication::allWidgets())
+        EXPECT_FALSE(qobject_cast<ClearDataDialog*>(w) && w->isVisible());
+
+    f.dialogs->answer.reset(); // the save dialog is cancelled
+    f.dialogs->gate.start(0);
+    ASSERT_TRUE(waitUntil([&] { return !f.card()->showsBusy(); }));
+    EXPECT_FALSE(second.dataManagementCard()->showsBusy());
+    EXPECT_TRUE(f.snack().isEmpty()) << "a cancelled save says nothing";
+}
+
+TEST(SettingsData, ClearingGoesOnOnlyWithTheTypedWord)
+{
+    DataFixture f;
+    f.card()->clearButton()->click();
+    auto* dialog = openDialog<ClearDataDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->wordField()->hasFocus() || waitUntil([&] { return dialog->wordField()->hasFocus(); }));
+    const struct {
+        const char* typed;
+        bool enabled;
+    } cases[] = {{"تفريغ", true}, {" تفريغ ", true}, {"تفريغ البيانات", false}, {"", false}, {"تفريغا", false}};
+    for (const auto& c : cases) {
+        dialog->wordField()->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(dialog->confirmButton()->isEnabled(), c.enabled) << c.typed;
+    }
+    dialog->wordField()->setText(u"تفريغ البيانات"_qs);
+    dialog->confirmButton()->click();
+    dialog->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(f.rows(u"local_sale_events"_qs), 1);
+    EXPECT_TRUE(f.safetyCopies().isEmpty());
+
+    f.card()->clearButton()->click();
+    dialog = openDialog<ClearDataDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->wordField()->setText(u" تفريغ "_qs);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f.snack().startsWith(u"تم تفريغ البيانات. نسخة أمان: "); }));
+    EXPECT_EQ(f.rows(u"local_sale_events"_qs), 0);
+    EXPECT_EQ(f.rows(u"local_shifts"_qs), 0);
+    EXPECT_EQ(f.rows(u"local_employees"_qs), 1);
+    ASSERT_EQ(f.safetyCopies().size(), 1);
+    EXPECT_TRUE(f.snack().endsWith(f.safetyCopies().front()));
 }

@@ -3,6 +3,8 @@
 #include "platform/file_dialogs.h"
 #include "providers/app_providers.h"
 #include "screens/settings/company_card.h"
+#include "screens/settings/data_management_card.h"
+#include "screens/settings/tenant_data_actions.h"
 #include "screens/settings/device_role_switch.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -110,6 +112,7 @@ LanLinkCard* SettingsScreen::lanLinkCard() const { return m_lanLink; }
 LinkClientSection* SettingsScreen::clientSection() const { return m_clientSection; }
 ProgressButton* SettingsScreen::saveButton() const { return m_save; }
 QWidget* SettingsScreen::dataManagementSlot() const { return m_dataSlot; }
+DataManagementCard* SettingsScreen::dataManagementCard() const { return m_data; }
 
 void SettingsScreen::buildBody()
 {
@@ -120,6 +123,7 @@ void SettingsScreen::buildBody()
     m_clientSection = nullptr;
     m_save = nullptr;
     m_dataSlot = nullptr;
+    m_data = nullptr;
     m_clientBody = m_context.providers.isClientDevice.read();
     if (m_clientBody)
         m_frame->setContent(buildClientBody(), PageFrame::Scrolling::Vertical);
@@ -187,10 +191,17 @@ QWidget* SettingsScreen::buildMainBody()
                                             "الطاولات مباشرة."),
                              m_lanLink));
 
-    // The data-management card (backup, restore, clearing) goes here.
-    m_dataSlot = new QWidget;
-    auto* dataLayout = new QVBoxLayout(m_dataSlot);
-    dataLayout->setContentsMargins(0, 0, 0, 0);
+    m_data = new DataManagementCard;
+    connect(m_data, &DataManagementCard::exportRequested, this, [this] {
+        fireAndForget(exportTenantBackup(m_context, m_fileDialogs, this), QStringLiteral("Backup error"));
+    });
+    connect(m_data, &DataManagementCard::restoreRequested, this, [this] {
+        fireAndForget(restoreTenantBackup(m_context, m_fileDialogs, this), QStringLiteral("Restore error"));
+    });
+    connect(m_data, &DataManagementCard::clearRequested, this,
+            [this] { fireAndForget(clearTenantData(m_context, this), QStringLiteral("Clearing error")); });
+    m_dataSlot = section(QStringLiteral("إدارة البيانات"),
+                         QStringLiteral("نسخ احتياطي واستعادة وتفريغ بيانات هذه الشركة فقط."), m_data);
     cards->addWidget(m_dataSlot);
     cards->addStretch();
 

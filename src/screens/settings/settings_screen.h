@@ -21,6 +21,7 @@ namespace norvelle {
 struct AppContext;
 class CompanyCard;
 class CurrencyEditor;
+class DataManagementCard;
 class FileDialogs;
 class LanLinkCard;
 class LinkClientSection;
@@ -49,6 +50,7 @@ public:
     ProgressButton* saveButton() const;
     // Where data management goes; shown to an administrator of a tenant only.
     QWidget* dataManagementSlot() const;
+    DataManagementCard* dataManagementCard() const;
     bool isClientBody() const { return m_clientBody; }
 
     // "حفظ وإغلاق".
@@ -85,6 +87,7 @@ private:
     QPointer<LinkClientSection> m_clientSection;
     QPointer<ProgressButton> m_save;
     QPointer<QWidget> m_dataSlot;
+    QPointer<DataManagementCard> m_data;
 };
 
 } // namespace norvelle

@@ -1,0 +1,59 @@
+#include "screens/settings/restore_confirmation.h"
+
+#include "services/tenant_backup.h"
+#include "ui/app_theme.h"
+#include "ui/confirm_dialog.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+// The company line first, then the date and the row counts.
+QStringList restoreSummary(const TenantBackup& backup)
+{
+    const QString company = backup.companyName ? *backup.companyName : backup.beneficiaryId;
+    const auto count = [](const QString& label, qint64 n) { return label + QStringLiteral(": ") + QString::number(n); };
+    return {
+        QStringLiteral("الشركة: ") + company,
+        QStringLiteral("تاريخ النسخة: ") + backup.exportedAt.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        count(QStringLiteral("الموظفون"), backup.count(QStringLiteral("local_employees"))),
+        count(QStringLiteral("الأصناف"), backup.count(QStringLiteral("local_products"))),
+        count(QStringLiteral("الفواتير"), backup.count(QStringLiteral("local_sale_events"))),
+        count(QStringLiteral("الورديات"), backup.count(QStringLiteral("local_shifts"))),
+        count(QStringLiteral("إجمالي السجلات"), backup.totalRows()),
+    };
+}
+
+} // namespace
+
+QCoro::Task<bool> confirmRestore(QWidget* parent, const TenantBackup& backup)
+{
+    QStringList lines = restoreSummary(backup);
+    ConfirmOptions options;
+    options.title = QStringLiteral("استعادة نسخة احتياطية");
+    options.confirmText = QStringLiteral("استعادة");
+    options.destructive = true;
+    options.dismissal = AppDialog::Dismissal::OutsideTapOrEsc;
+    const QString company = lines.takeFirst();
+    options.text = lines.join(QLatin1Char('\n'));
+    auto* dialog = new ConfirmDialog(parent, options);
+
+    auto* title = new QLabel(company);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    dialog->body()->insertWidget(0, title);
+    auto* warning = new QLabel(QStringLiteral("ستُستبدل كل بيانات هذه الشركة الحالية على هذا الجهاز بمحتوى النسخة. "
+                                              "تُحفظ نسخة أمان من البيانات الحالية تلقائياً قبل الاستعادة، ثم يتم "
+                                              "تسجيل الخروج."));
+    warning->setWordWrap(true);
+    warning->setProperty(ThemeProperty::role, ThemeRole::dangerText);
+    dialog->body()->addWidget(warning);
+    co_return co_await runDialog(dialog) == QDialog::Accepted;
+}
+
+} // namespace norvelle
