@@ -6,11 +6,19 @@
 #include "ui/page_frame.h"
 
 #include <QTimer>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace norvelle {
 
 GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
+                     BuildContent build, QWidget* parent)
+    : GatedPage(providers, topBar, QStringList{permission}, std::move(lock), std::move(build), parent)
+{
+}
+
+GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringList& anyOf, LockTexts lock,
                      BuildContent build, QWidget* parent)
     : QWidget(parent), m_frame(new PageFrame), m_lockTexts(std::move(lock)), m_build(std::move(build))
 {
@@ -19,7 +27,10 @@ GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& p
     layout->addWidget(m_frame);
     m_frame->setTopBar(topBar);
 
-    const auto holds = [&providers, permission] { return hasPermission(providers.currentUser.read(), permission); };
+    const auto holds = [&providers, anyOf] {
+        const std::optional<LocalEmployee> user = providers.currentUser.read();
+        return std::any_of(anyOf.begin(), anyOf.end(), [&user](const QString& code) { return hasPermission(user, code); });
+    };
     connect(&providers.scope, &ProviderScope::cellChanged, this, [this, &providers, holds](const CellBase* cell) {
         if (cell != &providers.currentUser)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,9 @@ public:
 
     GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
               BuildContent build, QWidget* parent = nullptr);
+    // Open to holders of any one of the codes.
+    GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringList& anyOf, LockTexts lock, BuildContent build,
+              QWidget* parent = nullptr);
 
     PageFrame* frame() const { return m_frame; }
     // The lock card while the user lacks the permission, else null.
