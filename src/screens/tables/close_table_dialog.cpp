@@ -114,7 +114,8 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(ThemeSize::dialogWidth);
+    // The panel is at most a dialog wide; the statement takes its width and
+    // scrolls down, never sideways.
     scroll->setMinimumHeight(std::min(content->sizeHint().height(), 420));
     body()->addWidget(scroll);
 
