@@ -16,6 +16,8 @@
 #include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/splash/splash_screen.h"
+#include "screens/tables/table_orders_screen.h"
+#include "screens/tables/tables_screen.h"
 #include "screens/users/users_screen.h"
 
 namespace norvelle {
@@ -64,11 +66,9 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
     router.addRoute(QStringLiteral("/settings"), [&context](const std::any&) {
         return std::make_unique<SettingsScreen>(context, std::make_shared<SystemFileDialogs>());
     });
-    router.addRoute(QStringLiteral("/tables"), working(QStringLiteral("الطاولات")));
-    router.addRoute(QStringLiteral("/tables/orders"), [&router, home](const std::any& argument) {
-        requireRouteArgument<TableOrderArgs>(argument, "TableOrderArgs");
-        return std::make_unique<PlaceholderScreen>(QStringLiteral("طلبات الطاولة"), Slot::Reserved,
-                                                   wayBack(router, home));
+    router.addRoute(QStringLiteral("/tables"), [&context](const std::any&) { return std::make_unique<TablesScreen>(context); });
+    router.addRoute(QStringLiteral("/tables/orders"), [&context](const std::any& argument) {
+        return std::make_unique<TableOrdersScreen>(context, requireRouteArgument<TableOrderArgs>(argument, "TableOrderArgs"));
     });
     router.addRoute(QStringLiteral("/link-pairing"),
                     placeholder(router, QStringLiteral("ربط الجهاز بالكاشير الرئيسي"), Slot::None, login));

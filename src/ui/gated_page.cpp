@@ -8,12 +8,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace norvelle {
 
 GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
                      BuildContent build, QWidget* parent)
+    : GatedPage(providers, topBar, QStringList{permission}, std::move(lock), std::move(build), parent)
+{
+}
+
+GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringList& anyOf, LockTexts lock,
+                     BuildContent build, QWidget* parent)
     : GatedPage(providers, topBar, &providers.currentUser,
-                [&providers, permission] { return hasPermission(providers.currentUser.read(), permission); },
+                [&providers, anyOf] {
+                    const std::optional<LocalEmployee> user = providers.currentUser.read();
+                    return std::any_of(anyOf.begin(), anyOf.end(),
+                                       [&user](const QString& code) { return hasPermission(user, code); });
+                },
                 std::move(lock), std::move(build), parent)
 {
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,9 @@ public:
 
     GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
               BuildContent build, QWidget* parent = nullptr);
+    // Open to holders of any one of the codes.
+    GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringList& anyOf, LockTexts lock, BuildContent build,
+              QWidget* parent = nullptr);
     // The same for a page whose access is a value of the graph (a module
     // that also depends on the device's role); taken again whenever it changes.
     GatedPage(ProviderGraph& providers, QWidget* topBar, Provider<bool>& access, LockTexts lock, BuildContent build,

@@ -112,9 +112,9 @@ void drawGlyph(QPainter& p, IconGlyph glyph)
         p.drawLine(QPointF(4, 3), QPointF(20, 21));
         break;
     default:
-        // The status bar's and the counter's glyphs are drawn apart.
-        if (!drawStatusGlyph(p, glyph))
-            drawCounterGlyph(p, glyph);
+        // The status bar's, the counter's and the tables' glyphs are drawn apart.
+        if (!drawStatusGlyph(p, glyph) && !drawCounterGlyph(p, glyph))
+            drawTableGlyph(p, glyph);
         break;
     }
 }

@@ -49,6 +49,11 @@ enum class IconGlyph {
     Category,
     Plus,
     Minus,
+    // The dining tables.
+    Dining, // a fork and a knife
+    Bookmark,
+    BookmarkFilled,
+    Table,
 };
 
 // Draws the glyph into the rectangle (kept square, centred) in one colour.

@@ -94,13 +94,15 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const Qt::Alignment start = QStyle::visualAlignment(direction, Qt::AlignLeft) | Qt::AlignVCenter;
 
     // The star, then the name beside it.
-    const bool favorite = index.data(FavoriteRole).toBool();
-    const QRect star = starRect(option.rect, direction);
-    paintGlyph(*painter, star, favorite ? IconGlyph::StarFilled : IconGlyph::Star,
+    const QVariant favoriteData = index.data(FavoriteRole);
+    const bool favorite = favoriteData.toBool();
+    const QRect star = favoriteData.isValid() ? starRect(option.rect, direction) : QRect();
+    if (favoriteData.isValid())
+        paintGlyph(*painter, star, favorite ? IconGlyph::StarFilled : IconGlyph::Star,
                    QColor::fromRgba(favorite ? AppColors::warning : AppColors::mutedText));
     const QFont nameFont = scaled(option.font, 11, true);
     const QFontMetrics nameMetrics(nameFont);
-    const int nameWidth = inner.width() - star.width() - kTileGap;
+    const int nameWidth = inner.width() - (star.isNull() ? 0 : star.width() + kTileGap);
     painter->setFont(nameFont);
     painter->setPen(QColor::fromRgba(AppColors::text));
     int y = inner.top();
@@ -171,7 +173,8 @@ bool ProductCard::editorEvent(QEvent* event, QAbstractItemModel* model, const QS
         return false;
     const QString id = index.data(IdRole).toString();
     // The star's target is a little larger than the star, for fingers.
-    if (starRect(option.rect, option.direction).adjusted(-6, -6, 6, 6).contains(mouse->position().toPoint()))
+    if (index.data(FavoriteRole).isValid()
+        && starRect(option.rect, option.direction).adjusted(-6, -6, 6, 6).contains(mouse->position().toPoint()))
         Q_EMIT favoriteToggled(id);
     else
         Q_EMIT tapped(id);

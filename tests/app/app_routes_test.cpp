@@ -12,6 +12,8 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/products/products_screen.h"
 #include "screens/reports/reports_screen.h"
+#include "screens/tables/table_orders_screen.h"
+#include "screens/tables/tables_screen.h"
 #include "screens/users/users_screen.h"
 #include "models/table_order_args.h"
 
@@ -40,7 +42,6 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         const char* path;
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
-        {"/tables", true},
         {"/link-pairing", false}, {"/restaurant", true},
     };
     for (const auto& route : routes) {
@@ -68,6 +69,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     EXPECT_NE(qobject_cast<norvelle::InventoryItemsScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/inventory/transactions"_qs);
     EXPECT_NE(qobject_cast<norvelle::InventoryTransactionsScreen*>(m_router.currentPage()), nullptr);
+    m_router.go(u"/tables"_qs);
+    EXPECT_NE(qobject_cast<norvelle::TablesScreen*>(m_router.currentPage()), nullptr);
 }
 
 // Until its screen lands, a placeholder's only action is the way back: to the
@@ -80,9 +83,8 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
         const char* back;
     } cases[] = {
         {"", "/link-pairing", "/login"},
-        {"", "/tables", "/home"},
         {"", "/restaurant", "/home"},
-        {"/home", "/tables", "/home"},
+        {"/home", "/restaurant", "/home"},
         {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},
     };
     for (const auto& c : cases) {
@@ -109,11 +111,12 @@ TEST_F(AppRoutesTest, TableOrdersNeedTheirArguments)
     const QString path = QStringLiteral("/tables/orders");
 
     m_router.go(path, TableOrderArgs{QStringLiteral("table-7"), std::nullopt});
-    ASSERT_NE(placeholder(), nullptr);
-    EXPECT_NE(placeholder()->statusBarSlot(), nullptr);
+    EXPECT_NE(qobject_cast<norvelle::TableOrdersScreen*>(m_router.currentPage()), nullptr);
 
     m_router.push(path, TableOrderArgs{QStringLiteral("table-7"), QStringLiteral("session-1")});
-    EXPECT_NE(placeholder(), nullptr);
+    const auto* orders = qobject_cast<norvelle::TableOrdersScreen*>(m_router.currentPage());
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->sessionId(), QStringLiteral("session-1"));
 
     for (const std::any& wrong : {std::any(), std::any(QStringLiteral("table-7"))}) {
         m_router.go(path, wrong);

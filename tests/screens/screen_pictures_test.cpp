@@ -1,6 +1,9 @@
 #include "home_fixture.h"
 #include "screens/home/incoming_notification_dialog.h"
 #include "sale_fixture.h"
+#include "tables_fixture.h"
+#include "screens/tables/close_table_dialog.h"
+#include "screens/tables/order_panel.h"
 #include "screens/login/login_screen.h"
 #include "services/socket_bridge_service.h"
 #include "printing/printing_fakes.h"
@@ -70,6 +73,8 @@ using norvelle::testing::HomeFixture;
 using norvelle::testing::renderAt;
 using norvelle::testing::TestApp;
 using norvelle::testing::SaleScreenFixture;
+using norvelle::testing::TablesFixture;
+using norvelle::testing::await;
 using norvelle::testing::openDialog;
 using norvelle::testing::waitUntil;
 
@@ -524,4 +529,42 @@ TEST(ScreenPictures, LedgerPagesFitFrom400To1280Wide)
     auto* table = reports->pages()->widget(4)->findChild<QTableWidget*>();
     ASSERT_TRUE(waitUntil([&] { return table->rowCount() == 1; }));
     expectFits(app.window(), u"reports-inventory"_qs);
+}
+
+// The floor with tables in every status, a table's order with saved lines and
+// drafts, and the final statement of its account.
+TEST_F(TablesFixture, TablePagesFitFrom400To1280Wide)
+{
+    signIn(norvelle::testing::kManager);
+    openShift();
+    for (const char* number : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "VIP"})
+        addTable(QString::fromLatin1(number), number[0] == '3' ? u"reserved"_qs : u"available"_qs);
+    const QString table = addTable(u"12"_qs);
+    const LocalTableSession session = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    LocalProduct tea;
+    tea.id = u"tea"_qs;
+    tea.price = 2.5;
+    await(tables().addOrderItem(session.id, tea, 2, u"w1"_qs));
+    tea.id = u"cake"_qs;
+    tea.price = 5;
+    await(tables().addOrderItem(session.id, tea, 1, u"w1"_qs));
+    ASSERT_NE(openFloor(), nullptr);
+    expectFits(test.app->window(), u"tables"_qs);
+
+    TableOrdersScreen* orders = openOrders(table, session.id);
+    ASSERT_TRUE(waitUntil([&] { return orders->orderPanel()->savedRows().size() == 2; }));
+    Q_EMIT orders->productArea()->grid()->card()->tapped(u"juice"_qs);
+    expectFits(test.app->window(), u"table-orders"_qs);
+    orders->orderToggle()->click();
+    renderAt(test.app->window(), {400, 760}, u"table-orders-order"_qs);
+    EXPECT_EQ(test.app->window().width(), 400);
+
+    test.app->window().resize(800, 600);
+    orders->orderPanel()->closeButton()->click();
+    auto* statement = openDialog<CloseTableDialog>();
+    ASSERT_NE(statement, nullptr);
+    renderAt(test.app->window(), {800, 600}, u"table-close"_qs);
+    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
+        statement->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/table-close-dialog.png"_qs);
+    statement->cancelButton()->click();
 }

@@ -50,7 +50,8 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
     case ProductCard::UnitRole:
         return product.unit;
     case ProductCard::FavoriteRole:
-        return m_favorites && m_favorites->contains(product.id);
+        // A grid without favourites gives no answer, and its tiles no star.
+        return m_favorites ? QVariant(m_favorites->contains(product.id)) : QVariant();
     case Qt::AccessibleDescriptionRole:
         return ProductCard::priceText(product.price);
     default:

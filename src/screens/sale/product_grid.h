@@ -18,7 +18,8 @@ class ProductGridModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // products must outlive the model's use of it (the screen keeps it).
+    // products must outlive the model's use of it (the screen keeps it);
+    // without favorites the tiles carry no star.
     void setShown(const std::vector<LocalProduct>* products, std::vector<int> shown, const QSet<QString>* favorites);
     // The favourites changed: every tile's star is painted again.
     void favoritesChanged();

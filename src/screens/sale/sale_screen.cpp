@@ -62,9 +62,7 @@ std::optional<QString> optionalString(const PreferencesStore& preferences, const
 
 SaleScreen::Band SaleScreen::bandFor(int width)
 {
-    if (width < 600)
-        return Band::Narrow;
-    return width < 1000 ? Band::Medium : Band::Wide;
+    return SplitPanes::bandFor(width);
 }
 
 SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -86,46 +84,14 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
 
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    m_toggleBar = new QWidget;
-    auto* toggles = new QHBoxLayout(m_toggleBar);
-    toggles->setContentsMargins(8, 8, 8, 8);
-    const auto toggle = [&](IconGlyph glyph, const QString& text) {
-        auto* button = new QPushButton(paintedIcon(glyph, QColor::fromRgba(AppColors::text)), text);
-        button->setCheckable(true);
-        button->setProperty(ThemeProperty::role, ThemeRole::choice);
-        button->setProperty(ThemeProperty::tone, "primary");
-        button->setFocusPolicy(Qt::TabFocus);
-        toggles->addWidget(button, 1);
-        return button;
-    };
-    m_productsToggle = toggle(IconGlyph::Grid, QStringLiteral("الأصناف"));
-    m_cartToggle = toggle(IconGlyph::Cart, QStringLiteral("السلة"));
-    auto* panes = m_panes = new QHBoxLayout;
-    panes->setContentsMargins(0, 0, 0, 0);
-    panes->setSpacing(0);
     m_cartPanel = new CartPanel;
-    m_divider = new QFrame;
-    m_divider->setProperty(ThemeProperty::role, ThemeRole::divider);
-    m_divider->setFixedWidth(1);
     m_area = new ProductArea;
-    // Either pane gives way to the width there is; what does not fit is cut
-    // rather than forcing the window wider.
-    m_cartPanel->setMinimumWidth(1);
-    m_area->setMinimumWidth(1);
-    // The cart first: at the right edge in a right-to-left layout.
-    panes->addWidget(m_cartPanel, 3);
-    panes->addWidget(m_divider);
-    panes->addWidget(m_area, 7);
-    contentLayout->addWidget(m_toggleBar);
-    contentLayout->addLayout(panes, 1);
+    m_split = new SplitPanes(m_cartPanel, {IconGlyph::Cart, QStringLiteral("السلة")}, m_area,
+                             {IconGlyph::Grid, QStringLiteral("الأصناف")});
 
     m_body->insertWidget(LoadingPage, loading);
     m_body->insertWidget(ErrorPage, m_error);
-    m_body->insertWidget(ContentPage, content);
+    m_body->insertWidget(ContentPage, m_split);
     frame->setContent(m_body, PageFrame::Scrolling::None);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -188,8 +154,6 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
         refreshCart();
     });
     connect(m_cartPanel, &CartPanel::submit, this, &SaleScreen::submit);
-    connect(m_productsToggle, &QPushButton::clicked, this, [this] { showPane(false); });
-    connect(m_cartToggle, &QPushButton::clicked, this, [this] { showPane(true); });
 
     // The lists, the favourites and the currency book are followed.
     connect(&providers.scope, &ProviderScope::cellChanged, this, [this](const CellBase* cell) {
@@ -322,34 +286,11 @@ void SaleScreen::refilter()
 
 void SaleScreen::arrange(int width)
 {
-    m_band = bandFor(width);
+    m_split->arrange(width);
     m_fontScale = Responsive::fontScale(width);
-    const bool narrow = m_band == Band::Narrow;
-    m_toggleBar->setVisible(narrow);
-    m_divider->setVisible(!narrow);
-    m_area->filterBar()->setNarrow(narrow);
-    if (narrow) {
-        showPane(m_showCart);
-    } else {
-        m_cartPanel->show();
-        m_area->show();
-        const bool wide = m_band == Band::Wide;
-        m_panes->setStretchFactor(m_cartPanel, wide ? 3 : 2);
-        m_panes->setStretchFactor(m_area, wide ? 7 : 3);
-    }
+    m_area->filterBar()->setNarrow(band() == Band::Narrow);
     m_area->setFontScale(m_fontScale);
     refreshCart();
-}
-
-void SaleScreen::showPane(bool cart)
-{
-    m_showCart = cart;
-    if (m_band != Band::Narrow)
-        return;
-    m_cartPanel->setVisible(cart);
-    m_area->setVisible(!cart);
-    m_productsToggle->setChecked(!cart);
-    m_cartToggle->setChecked(cart);
 }
 
 bool SaleScreen::isCartShown() const
@@ -398,7 +339,7 @@ void SaleScreen::refreshCart()
                                        .isSubmitting = m_isSubmitting,
                                        .fontScale = m_fontScale});
     const int lines = int(m_cart.items().size());
-    m_cartToggle->setText(lines > 0 ? QStringLiteral("السلة (%1)").arg(lines) : QStringLiteral("السلة"));
+    cartToggle()->setText(lines > 0 ? QStringLiteral("السلة (%1)").arg(lines) : QStringLiteral("السلة"));
 }
 
 void SaleScreen::addToCart(const LocalProduct& product)

@@ -6,6 +6,7 @@
 #include "models/app_currency.h"
 #include "screens/sale/product_filter.h"
 #include "screens/sale/sale_cart.h"
+#include "widgets/split_panes.h"
 
 #include <QPointer>
 #include <QSet>
@@ -37,7 +38,7 @@ class SaleScreen : public QWidget {
     Q_OBJECT
 public:
     // How the two panes share the body's width.
-    enum class Band { Narrow, Medium, Wide };
+    using Band = SplitPanes::Band;
     static Band bandFor(int width);
 
     explicit SaleScreen(AppContext& context, QWidget* parent = nullptr);
@@ -49,13 +50,13 @@ public:
     const QString& paymentMethod() const { return m_paymentMethod; }
     const QString& saleCurrencyCode() const { return m_saleCurrencyCode; }
     bool isSubmitting() const { return m_isSubmitting; }
-    Band band() const { return m_band; }
+    Band band() const { return m_split->band(); }
     bool isCartShown() const;
     bool isProductAreaShown() const;
     CartPanel* cartPanel() const { return m_cartPanel; }
     ProductArea* productArea() const { return m_area; }
-    QPushButton* productsToggle() const { return m_productsToggle; }
-    QPushButton* cartToggle() const { return m_cartToggle; }
+    QPushButton* productsToggle() const { return m_split->secondToggle(); }
+    QPushButton* cartToggle() const { return m_split->firstToggle(); }
     // The body's message while the products load or failed, else empty.
     QString bodyMessage() const;
     bool isLoading() const;
@@ -73,7 +74,6 @@ private:
     void refreshCart();
     void refreshCurrencies();
     void arrange(int width);
-    void showPane(bool cart);
 
     void addToCart(const LocalProduct& product);
     void onSearchChanged(const QString& text);
@@ -94,9 +94,7 @@ private:
     QString m_saleCurrencyCode;
     bool m_printCustomerReceipt = true;
     ProductFilter m_filter;
-    bool m_showCart = false;
     bool m_isSubmitting = false;
-    Band m_band = Band::Wide;
     double m_fontScale = 1.0;
 
     std::vector<LocalProduct> m_products;
@@ -109,12 +107,8 @@ private:
 
     QStackedWidget* m_body;
     QLabel* m_error;
-    QWidget* m_toggleBar;
-    QPushButton* m_productsToggle;
-    QPushButton* m_cartToggle;
+    SplitPanes* m_split;
     CartPanel* m_cartPanel;
-    QWidget* m_divider;
-    QHBoxLayout* m_panes;
     ProductArea* m_area;
     KeyBurst* m_burst;
 };

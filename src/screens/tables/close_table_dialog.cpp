@@ -1,0 +1,162 @@
+#include "screens/tables/close_table_dialog.h"
+
+#include "screens/tables/table_texts.h"
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+#include "ui/number_field.h"
+#include "util/decimal_parse.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace norvelle {
+
+namespace {
+
+bool isActive(const LocalTableOrderItem& line)
+{
+    return line.status == u"active";
+}
+
+} // namespace
+
+double CloseTableDialog::amountDue(const std::vector<LocalTableOrderItem>& lines, double discount)
+{
+    double sum = 0;
+    for (const LocalTableOrderItem& line : lines) {
+        if (isActive(line))
+            sum += line.quantity * line.unitPrice;
+    }
+    return std::max(0.0, sum - discount);
+}
+
+CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderItem> lines, ProductsById products)
+    : AppDialog(parent, QStringLiteral("كشف حساب الطاولة النهائي"), Dismissal::OutsideTapOrEsc),
+      m_items(std::move(lines)), m_discount(new NumberField), m_due(new QLabel)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ThemeSize::cardSpacing);
+
+    auto* heading = new QLabel(QStringLiteral("بنود الجلسة (من الفتح وحتى الآن):"));
+    heading->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    layout->addWidget(heading);
+
+    auto* rows = new QGridLayout;
+    rows->setColumnStretch(0, 1);
+    int cancelled = 0;
+    for (const LocalTableOrderItem& line : m_items) {
+        const bool active = isActive(line);
+        cancelled += active ? 0 : 1;
+        auto* name = new QLabel(quantityText(line.quantity) + QStringLiteral(" × ") + productNameIn(products, line.productId));
+        auto* amount = new QLabel(QString::number(line.quantity * line.unitPrice, 'f', 2));
+        name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
+        for (QLabel* label : {name, amount}) {
+            QFont font = label->font();
+            font.setStrikeOut(!active);
+            label->setFont(font);
+        }
+        name->setProperty(ThemeProperty::role, active ? ThemeRole::strongText : ThemeRole::secondaryText);
+        amount->setProperty(ThemeProperty::role, active ? ThemeRole::successText : ThemeRole::secondaryText);
+        const int row = rows->rowCount();
+        rows->addWidget(name, row, 0);
+        rows->addWidget(amount, row, 1);
+        m_lineLabels.emplace_back(name, amount);
+    }
+    layout->addLayout(rows);
+    if (cancelled > 0) {
+        m_note = new QLabel(QStringLiteral("(") + QString::number(cancelled) + QStringLiteral(" صنف ملغى لن يُحتسب)"));
+        m_note->setProperty(ThemeProperty::role, ThemeRole::dangerText);
+        layout->addWidget(m_note);
+    }
+
+    auto* discountRow = new QHBoxLayout;
+    auto* discountLabel = new QLabel(QStringLiteral("الخصم"));
+    m_discount->setText(QStringLiteral("0"));
+    m_discount->setAccessibleName(QStringLiteral("الخصم"));
+    discountRow->addWidget(discountLabel);
+    discountRow->addWidget(m_discount, 1);
+    layout->addLayout(discountRow);
+
+    layout->addWidget(new QLabel(QStringLiteral("طريقة الدفع:")));
+    auto* chips = new QHBoxLayout;
+    const auto chip = [&chips](const QString& text) {
+        auto* button = new QPushButton(text);
+        button->setCheckable(true);
+        button->setProperty(ThemeProperty::role, ThemeRole::choice);
+        button->setProperty(ThemeProperty::tone, "primary");
+        chips->addWidget(button, 1);
+        return button;
+    };
+    m_cash = chip(QStringLiteral("نقدي"));
+    m_bank = chip(QStringLiteral("تحويل بنكي"));
+    layout->addLayout(chips);
+
+    auto* dueRow = new QHBoxLayout;
+    auto* dueLabel = new QLabel(QStringLiteral("الصافي المستحق:"));
+    dueLabel->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    m_due->setProperty(ThemeProperty::role, ThemeRole::figureTotal);
+    m_due->setProperty(ThemeProperty::tone, "success");
+    dueRow->addWidget(dueLabel, 1);
+    dueRow->addWidget(m_due);
+    layout->addLayout(dueRow);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    // The panel is at most a dialog wide; the statement takes its width and
+    // scrolls down, never sideways.
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 420));
+    body()->addWidget(scroll);
+
+    m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
+    m_confirm = addButton(QStringLiteral("تأكيد وإغلاق"), ButtonKind::Filled);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cash, &QPushButton::clicked, this, [this] { choose(QStringLiteral("cash")); });
+    connect(m_bank, &QPushButton::clicked, this, [this] { choose(QStringLiteral("bank_transfer")); });
+    connect(m_discount, &QLineEdit::textChanged, this, &CloseTableDialog::updateDue);
+    choose(m_paymentMethod);
+    updateDue();
+}
+
+double CloseTableDialog::discount() const
+{
+    return parseDecimal(m_discount->text()).value_or(0.0);
+}
+
+void CloseTableDialog::choose(const QString& method)
+{
+    // One chip is always on: choosing the one that is on keeps it on.
+    m_paymentMethod = method;
+    m_cash->setChecked(method == u"cash");
+    m_bank->setChecked(method == u"bank_transfer");
+}
+
+void CloseTableDialog::updateDue()
+{
+    m_due->setText(tableAmountText(amountDue(m_items, discount())));
+}
+
+QCoro::Task<std::optional<CloseTableArgs>> CloseTableDialog::ask(QWidget* parent, std::vector<LocalTableOrderItem> lines,
+                                                                 ProductsById products)
+{
+    auto* dialog = new CloseTableDialog(parent, std::move(lines), std::move(products));
+    // Read while the dialog still exists; it is gone when the wait is over.
+    auto answer = std::make_shared<std::optional<CloseTableArgs>>();
+    connect(dialog, &QDialog::accepted, dialog, [dialog, answer] { *answer = dialog->args(); });
+    const int result = co_await runDialog(dialog);
+    co_return result == QDialog::Accepted ? *answer : std::nullopt;
+}
+
+} // namespace norvelle

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFrame>
+
+class QAbstractButton;
+class QLabel;
+
+namespace norvelle {
+
+// One row of a table's order: the product's name with a button that drops
+// it (none when the user may not), the sum "quantity × price = amount", and
+// − quantity + . The row only reports the presses.
+class OrderLineRow : public QFrame {
+    Q_OBJECT
+public:
+    struct View {
+        QString name;
+        double quantity = 0;
+        double unitPrice = 0;
+    };
+    // dropTooltip: the drop button's tooltip; empty for a row without one.
+    OrderLineRow(const View& view, const QString& dropTooltip, QWidget* parent = nullptr);
+
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* sumLabel() const { return m_sum; }
+    QLabel* quantityLabel() const { return m_quantity; }
+    QAbstractButton* dropButton() const { return m_drop; }
+    QAbstractButton* minusButton() const { return m_minus; }
+    QAbstractButton* plusButton() const { return m_plus; }
+
+Q_SIGNALS:
+    void dropClicked();
+    void minusClicked();
+    void plusClicked();
+
+private:
+    QLabel* m_name;
+    QLabel* m_sum;
+    QLabel* m_quantity;
+    QAbstractButton* m_drop = nullptr;
+    QAbstractButton* m_minus;
+    QAbstractButton* m_plus;
+};
+
+} // namespace norvelle

@@ -1,0 +1,164 @@
+#include "screens/tables/order_panel.h"
+
+#include "screens/tables/table_texts.h"
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+#include "ui/icon_text_button.h"
+#include "ui/painted_icon.h"
+#include "ui/progress_button.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+OrderPanel::OrderPanel(QWidget* parent)
+    : QWidget(parent), m_title(new QLabel), m_waiter(new QLabel), m_opened(new QLabel), m_lines(new QWidget),
+      m_linesLayout(new QVBoxLayout(m_lines)),
+      m_empty(new QLabel(QStringLiteral("لا توجد طلبات بعد. اضغط على الأصناف لإضافتها."))),
+      m_printOnSave(new QCheckBox(QStringLiteral("طباعة الطلب عند الحفظ"))),
+      m_save(new IconTextButton(paintedIcon(IconGlyph::Check, QColor::fromRgba(AppColors::background)),
+                                QStringLiteral("حفظ الطلب"))),
+      m_total(new QLabel),
+      m_interim(new IconTextButton(paintedIcon(IconGlyph::Print, QColor::fromRgba(AppColors::text)),
+                                   QStringLiteral("طباعة الطلبات المحفوظة"))),
+      m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(12, 12, 12, 12);
+    m_layout->setSpacing(8);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(paintedIcon(IconGlyph::Table, QColor::fromRgba(AppColors::primary)).pixmap(ThemeSize::toolIcon));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(m_title, 1);
+    m_layout->addLayout(titleRow);
+    for (QLabel* label : {m_waiter, m_opened}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
+        m_layout->addWidget(label);
+    }
+
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(6);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_lines);
+    m_layout->addWidget(scroll, 1);
+    m_empty->setWordWrap(true);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
+
+    auto* divider = new QFrame;
+    divider->setProperty(ThemeProperty::role, ThemeRole::divider);
+    divider->setFixedHeight(1);
+    m_layout->addWidget(divider);
+    m_layout->addWidget(m_printOnSave);
+    m_layout->addWidget(m_save);
+    auto* totalRow = new QHBoxLayout;
+    auto* totalLabel = new QLabel(QStringLiteral("الإجمالي حتى الآن"));
+    totalLabel->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    m_total->setProperty(ThemeProperty::role, ThemeRole::figureTotal);
+    m_total->setProperty(ThemeProperty::tone, "success");
+    totalRow->addWidget(totalLabel, 1);
+    totalRow->addWidget(m_total);
+    m_layout->addLayout(totalRow);
+    m_interim->setProperty(ThemeProperty::role, ThemeRole::outlinedButton);
+    m_layout->addWidget(m_interim);
+
+    connect(m_printOnSave, &QCheckBox::toggled, this, &OrderPanel::printOnSaveChanged);
+    connect(m_save, &QPushButton::clicked, this, &OrderPanel::saveClicked);
+    connect(m_interim, &QPushButton::clicked, this, &OrderPanel::interimClicked);
+    setView({});
+}
+
+QLabel* OrderPanel::heading(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    return label;
+}
+
+void OrderPanel::setView(OrderPanelView view)
+{
+    m_view = std::move(view);
+    m_title->setText(QStringLiteral("طاولة ") + m_view.tableNumber);
+    m_waiter->setVisible(m_view.waiterName.has_value());
+    m_waiter->setText(QStringLiteral("الويتر: ") + m_view.waiterName.value_or(QString()));
+    m_opened->setVisible(m_view.openedAt.has_value());
+    if (m_view.openedAt)
+        m_opened->setText(QStringLiteral("فُتحت: ") + m_view.openedAt->toLocalTime().toString(QStringLiteral("HH:mm")));
+    rebuildLines();
+
+    const QSignalBlocker blocker(m_printOnSave);
+    m_printOnSave->setChecked(m_view.printOnSave);
+    m_printOnSave->setEnabled(!m_view.busy);
+    m_save->setEnabled(!m_view.busy && !m_view.drafts.empty());
+    m_interim->setEnabled(!m_view.busy);
+    m_total->setText(tableAmountText(m_view.total));
+
+    if (m_view.mayClose && !m_close) {
+        m_close = new ProgressButton(paintedIcon(IconGlyph::Money, QColor::fromRgba(AppColors::background)),
+                                     QStringLiteral("إغلاق الحساب"), QStringLiteral("إغلاق الحساب"));
+        m_layout->addWidget(m_close);
+        connect(m_close, &QPushButton::clicked, this, &OrderPanel::closeClicked);
+    } else if (!m_view.mayClose && m_close) {
+        delete m_close;
+        m_close = nullptr;
+    }
+    if (m_close) {
+        m_close->setBusy(m_view.busy);
+        m_close->setEnabled(!m_view.busy);
+    }
+}
+
+void OrderPanel::addRows(const std::vector<OrderPanelView::Row>& rows, const QString& dropTooltip, RowSignals reports,
+                         std::vector<OrderLineRow*>& made)
+{
+    for (const OrderPanelView::Row& row : rows) {
+        auto* line = new OrderLineRow(row.line, dropTooltip);
+        const QString id = row.id;
+        connect(line, &OrderLineRow::dropClicked, this, [this, id, signal = reports.drop] { Q_EMIT(this->*signal)(id); });
+        connect(line, &OrderLineRow::minusClicked, this, [this, id, signal = reports.minus] { Q_EMIT(this->*signal)(id); });
+        connect(line, &OrderLineRow::plusClicked, this, [this, id, signal = reports.plus] { Q_EMIT(this->*signal)(id); });
+        m_linesLayout->addWidget(line);
+        made.push_back(line);
+    }
+}
+
+void OrderPanel::rebuildLines()
+{
+    m_draftRows.clear();
+    m_savedRows.clear();
+    while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget(); widget && widget != m_empty)
+            widget->deleteLater();
+        delete item;
+    }
+    if (m_view.drafts.empty() && m_view.saved.empty()) {
+        m_linesLayout->addWidget(m_empty);
+        m_empty->show();
+        m_linesLayout->addStretch(1);
+        return;
+    }
+    m_empty->hide();
+    if (!m_view.drafts.empty())
+        m_linesLayout->addWidget(heading(QStringLiteral("سلة الطلب (غير محفوظة بعد):")));
+    addRows(m_view.drafts, QStringLiteral("إزالة"), {&OrderPanel::draftRemove, &OrderPanel::draftMinus, &OrderPanel::draftPlus},
+            m_draftRows);
+    if (!m_view.drafts.empty() && !m_view.saved.empty())
+        m_linesLayout->addWidget(heading(QStringLiteral("الأصناف المحفوظة:")));
+    addRows(m_view.saved, m_view.mayCancel ? QStringLiteral("إلغاء الصنف") : QString(),
+            {&OrderPanel::savedCancel, &OrderPanel::savedMinus, &OrderPanel::savedPlus}, m_savedRows);
+    m_linesLayout->addStretch(1);
+}
+
+} // namespace norvelle

@@ -1,0 +1,506 @@
+#include "screens/tables/table_orders_screen.h"
+
+#include "models/app_permissions.h"
+#include "providers/app_providers.h"
+#include "screens/reports/watched_list.h"
+#include "screens/sale/filter_bar.h"
+#include "screens/sale/product_area.h"
+#include "screens/sale/product_grid.h"
+#include "screens/tables/close_table_dialog.h"
+#include "screens/tables/order_panel.h"
+#include "screens/tables/table_texts.h"
+#include "ui/app_colors.h"
+#include "ui/app_context.h"
+#include "ui/app_router.h"
+#include "ui/app_theme.h"
+#include "ui/page_frame.h"
+#include "ui/painted_icon.h"
+#include "ui/snack_bar_host.h"
+#include "ui/state_view.h"
+#include "ui/width_watch.h"
+#include "util/fire_and_forget.h"
+#include "documents/table_ticket_document.h"
+#include "widgets/product_card.h"
+#include "widgets/split_panes.h"
+#include "widgets/status_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace norvelle {
+
+namespace {
+
+const QString tablesRoute = QStringLiteral("/tables");
+
+} // namespace
+
+std::optional<QString> TableOrdersScreen::receiptPrinter(const PreferencesStore& preferences)
+{
+    try {
+        return preferences.getString(QStringLiteral("customer_receipt_printer"));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+QString errorText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TableOrdersScreen::TableOrdersScreen(AppContext& context, TableOrderArgs args, QWidget* parent)
+    : QWidget(parent), m_context(context), m_args(std::move(args)), m_sessionId(m_args.sessionId),
+      m_frame(new PageFrame), m_panel(new OrderPanel), m_area(new ProductArea)
+{
+    m_frame->setTopBar(new StatusBar(context));
+
+    m_split = new SplitPanes(m_panel, {IconGlyph::Table, QStringLiteral("الطلب")}, m_area,
+                             {IconGlyph::Grid, QStringLiteral("الأصناف")});
+    m_state = new StateView(m_split, QStringLiteral("الطاولة غير موجودة"));
+    m_frame->setContent(m_state, PageFrame::Scrolling::None);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+
+    // The products side, as the counter has it, without currencies or favourites.
+    m_area->currencyBox()->hide();
+    m_area->filterBar()->favoritesChip()->hide();
+    m_area->backButton()->setToolTip(QStringLiteral("العودة للطاولات"));
+    m_area->backButton()->setAccessibleName(QStringLiteral("العودة للطاولات"));
+    m_area->searchField()->setPlaceholderText(QStringLiteral("البحث باسم المنتج"));
+    m_area->searchField()->setAccessibleName(QStringLiteral("البحث باسم المنتج"));
+
+    connect(m_area, &ProductArea::backRequested, this, &TableOrdersScreen::leave);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &TableOrdersScreen::leave);
+    connect(m_area->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filter.search = text.trimmed();
+        refilter();
+    });
+    connect(m_area->filterBar(), &FilterBar::allTapped, this, [this] {
+        m_filter.categoryId.reset();
+        refilter();
+    });
+    connect(m_area->filterBar(), &FilterBar::categoryTapped, this, [this](const QString& id, bool selected) {
+        m_filter.categoryId = selected ? std::optional<QString>(id) : std::nullopt;
+        refilter();
+    });
+    connect(m_area->grid()->card(), &ProductCard::tapped, this, [this](const QString& id) {
+        m_drafts.add(id);
+        refresh();
+    });
+
+    connect(m_panel, &OrderPanel::draftPlus, this, [this](const QString& id) {
+        m_drafts.add(id);
+        refresh();
+    });
+    connect(m_panel, &OrderPanel::draftMinus, this, [this](const QString& id) {
+        m_drafts.takeOne(id);
+        refresh();
+    });
+    connect(m_panel, &OrderPanel::draftRemove, this, [this](const QString& id) {
+        m_drafts.remove(id);
+        refresh();
+    });
+    const auto quantityOf = [this](const QString& lineId) {
+        for (const LocalTableOrderItem& line : m_saved)
+            if (line.id == lineId)
+                return line.quantity;
+        return 0.0;
+    };
+    connect(m_panel, &OrderPanel::savedPlus, this, [this, quantityOf](const QString& id) {
+        fireAndForget(changeLine(id, quantityOf(id) + 1), QStringLiteral("Order line change error"));
+    });
+    connect(m_panel, &OrderPanel::savedMinus, this, [this, quantityOf](const QString& id) {
+        fireAndForget(changeLine(id, quantityOf(id) - 1), QStringLiteral("Order line change error"));
+    });
+    connect(m_panel, &OrderPanel::savedCancel, this,
+            [this](const QString& id) { fireAndForget(cancelLine(id), QStringLiteral("Order line cancel error")); });
+    connect(m_panel, &OrderPanel::printOnSaveChanged, this, [this](bool on) {
+        m_printOnSave = on;
+        refresh();
+    });
+    connect(m_panel, &OrderPanel::saveClicked, this,
+            [this] { fireAndForget(saveDrafts(), QStringLiteral("Table order save error")); });
+    connect(m_panel, &OrderPanel::interimClicked, this,
+            [this] { fireAndForget(printInterim(), QStringLiteral("Table interim print error")); });
+    connect(m_panel, &OrderPanel::closeClicked, this,
+            [this] { fireAndForget(closeTable(), QStringLiteral("Table closing error")); });
+
+    watchWidth(m_frame, this, [this](int width) { arrange(width); });
+    followLists();
+    followSession();
+    fireAndForget(load(), QStringLiteral("Table order load error"));
+}
+
+// --- Following the data ----------------------------------------------------
+
+void TableOrdersScreen::followLists()
+{
+    ProviderGraph& providers = m_context.providers;
+    watchList(this, providers.scope, providers.tables, [this] { refresh(); });
+    watchList(this, providers.scope, providers.products, [this] { refresh(); });
+    watchList(this, providers.scope, providers.categories, [this] {
+        const ListSnapshot<LocalCategory> categories = snapshotOf(m_context.providers.categories.read());
+        m_area->filterBar()->setCategories(categories.rows);
+        refilter();
+    });
+    connect(&providers.scope, &ProviderScope::cellChanged, this, [this, &providers](const CellBase* cell) {
+        // A rebuilt table service gives a new live list; another user other buttons.
+        if (cell == &providers.tableSessionItems || cell == &providers.currentUser)
+            m_follow.schedule();
+    });
+    m_area->filterBar()->setCategories(snapshotOf(providers.categories.read()).rows);
+}
+
+void TableOrdersScreen::followSession()
+{
+    if (m_items)
+        disconnect(m_items.get(), nullptr, this, nullptr);
+    m_items = m_sessionId ? m_context.providers.tableSessionItems.read()(*m_sessionId) : nullptr;
+    if (m_items) {
+        connect(m_items.get(), &db::LiveQueryBase::updated, this, &TableOrdersScreen::refresh);
+        connect(m_items.get(), &db::LiveQueryBase::failed, this, &TableOrdersScreen::refresh);
+    }
+    refresh();
+}
+
+QCoro::Task<void> TableOrdersScreen::load()
+{
+    QPointer<TableOrdersScreen> self(this);
+    ProviderGraph& providers = m_context.providers;
+    if (m_sessionId) {
+        const std::shared_ptr<AppDatabase> database = providers.database.read();
+        // Queries are bound before they are awaited: g++ 12 may destroy a
+        // temporary inside a co_await expression twice.
+        LocalTableSessionsTable& sessions = database->localTableSessions();
+        const auto sessionQuery = db::select(sessions).where(sessions.id.equals(*m_sessionId));
+        std::optional<LocalTableSession> session = co_await database->getSingleOrNull(sessionQuery);
+        std::optional<LocalEmployee> waiter;
+        if (session) {
+            LocalEmployeesTable& staff = database->localEmployees();
+            const auto waiterQuery = db::select(staff).where(staff.id.equals(session->waiterId));
+            waiter = co_await database->getSingleOrNull(waiterQuery);
+        }
+        if (!self)
+            co_return;
+        m_session = std::move(session);
+        m_waiter = std::move(waiter);
+    }
+    m_loading = false;
+    refresh();
+}
+
+// --- What the screen shows -------------------------------------------------
+
+const LocalProduct* TableOrdersScreen::listedProduct(const QString& productId) const
+{
+    for (const LocalProduct& product : m_products)
+        if (product.id == productId)
+            return &product;
+    return nullptr;
+}
+
+ProductsById TableOrdersScreen::productsById() const
+{
+    ProductsById products;
+    for (const LocalProduct& product : m_products)
+        products.insert(product.id, product);
+    return products;
+}
+
+double TableOrdersScreen::total() const
+{
+    double sum = 0;
+    for (const LocalTableOrderItem& line : m_saved)
+        sum += line.quantity * line.unitPrice;
+    for (const auto& [productId, quantity] : m_drafts.items()) {
+        const LocalProduct* product = listedProduct(productId);
+        sum += quantity * (product ? product->price : 0.0);
+    }
+    return sum;
+}
+
+void TableOrdersScreen::refresh()
+{
+    ProviderGraph& providers = m_context.providers;
+    const ListSnapshot<LocalTable> tables = snapshotOf(providers.tables.read());
+    const ListSnapshot<LocalProduct> products = snapshotOf(providers.products.read());
+    const bool itemsLoading = m_items && !m_items->value() && m_items->lastError().isEmpty();
+    if (m_loading || tables.state == ListSnapshot<LocalTable>::State::Loading
+        || products.state == ListSnapshot<LocalProduct>::State::Loading || itemsLoading) {
+        m_state->showLoading();
+        return;
+    }
+    for (const QString& error : {tables.error, products.error, m_items ? m_items->lastError() : QString()}) {
+        if (!error.isEmpty()) {
+            m_state->showError(error);
+            return;
+        }
+    }
+    const LocalTable* table = nullptr;
+    for (const LocalTable& row : tables.rows)
+        if (row.id == m_args.tableId)
+            table = &row;
+    if (!table) {
+        m_state->showEmpty();
+        return;
+    }
+
+    m_products = products.rows;
+    m_saved = m_items ? *m_items->value() : std::vector<LocalTableOrderItem>{};
+    const ProductsById byId = productsById();
+    const std::optional<LocalEmployee> user = providers.currentUser.read();
+
+    OrderPanelView view;
+    view.tableNumber = table->number;
+    if (m_waiter)
+        view.waiterName = m_waiter->fullName;
+    if (m_session)
+        view.openedAt = m_session->openedAt;
+    for (const auto& [productId, quantity] : m_drafts.items()) {
+        const LocalProduct* product = listedProduct(productId);
+        view.drafts.push_back({productId, {productNameIn(byId, productId), quantity, product ? product->price : 0.0}});
+    }
+    for (const LocalTableOrderItem& line : m_saved)
+        view.saved.push_back({line.id, {productNameIn(byId, line.productId), line.quantity, line.unitPrice}});
+    view.total = total();
+    view.busy = m_busy;
+    view.printOnSave = m_printOnSave;
+    view.mayCancel = hasPermission(user, QStringLiteral("pos.table.order.cancel"));
+    view.mayClose = hasPermission(user, QStringLiteral("pos.table.session.close"));
+    m_panel->setView(std::move(view));
+
+    const int count = m_drafts.size() + int(m_saved.size());
+    orderToggle()->setText(count == 0 ? QStringLiteral("الطلب") : QStringLiteral("الطلب (%1)").arg(count));
+    refilter();
+    m_state->showContent();
+}
+
+void TableOrdersScreen::refilter()
+{
+    static const QSet<QString> noFavorites; // the filter's; the tiles carry no star
+    m_area->filterBar()->setSelection(false, m_filter.categoryId);
+    std::vector<int> shown = shownProducts(m_products, m_filter, noFavorites);
+    const bool empty = shown.empty();
+    m_area->grid()->gridModel()->setShown(&m_products, std::move(shown), nullptr);
+    if (empty)
+        m_area->showEmpty(false);
+    else
+        m_area->showGrid();
+}
+
+void TableOrdersScreen::arrange(int width)
+{
+    m_split->arrange(width);
+    m_area->filterBar()->setNarrow(isNarrow());
+}
+
+bool TableOrdersScreen::isNarrow() const
+{
+    return m_split->band() == SplitPanes::Band::Narrow;
+}
+
+bool TableOrdersScreen::isOrderShown() const
+{
+    return m_panel->isVisibleTo(this);
+}
+
+QPushButton* TableOrdersScreen::productsToggle() const
+{
+    return m_split->secondToggle();
+}
+
+QPushButton* TableOrdersScreen::orderToggle() const
+{
+    return m_split->firstToggle();
+}
+
+void TableOrdersScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    refresh();
+}
+
+void TableOrdersScreen::leave()
+{
+    m_context.router.go(tablesRoute);
+}
+
+// --- Saved lines -----------------------------------------------------------
+
+QCoro::Task<void> TableOrdersScreen::changeLine(QString lineId, double quantity)
+{
+    const std::shared_ptr<TableService> tables = m_context.providers.tableService.read();
+    co_await tables->updateOrderItemQuantity(lineId, quantity);
+}
+
+QCoro::Task<void> TableOrdersScreen::cancelLine(QString lineId)
+{
+    const std::optional<LocalEmployee> user = m_context.providers.currentUser.read();
+    const std::shared_ptr<TableService> tables = m_context.providers.tableService.read();
+    // Bound before awaited: g++ 12 destroys a temporary of a co_await expression twice.
+    std::optional<QString> employeeId;
+    if (user)
+        employeeId = user->id;
+    co_await tables->cancelOrderItem(lineId, employeeId);
+}
+
+// --- Saving the drafts -----------------------------------------------------
+
+QCoro::Task<void> TableOrdersScreen::saveDrafts()
+{
+    if (m_drafts.isEmpty() || !m_context.providers.currentUser.read() || m_busy)
+        co_return;
+    QPointer<TableOrdersScreen> self(this);
+    AppContext& context = m_context;
+    setBusy(true);
+    // The writing runs apart, so that any failure of it is told here, once.
+    std::optional<QString> failure;
+    try {
+        co_await writeDrafts();
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    // The lines added before a failure stay saved; the drafts left are the ones not saved.
+    if (failure)
+        context.snackBar.showMessage(QStringLiteral("تعذّر حفظ الطلب: ") + *failure, SnackBarHost::Kind::Error);
+}
+
+QCoro::Task<void> TableOrdersScreen::writeDrafts()
+{
+    ProviderGraph& providers = m_context.providers;
+    QPointer<TableOrdersScreen> self(this);
+    AppContext& context = m_context;
+    const QString userId = providers.currentUser.read()->id;
+    const std::shared_ptr<TableService> tables = providers.tableService.read();
+    const std::shared_ptr<AppDatabase> database = providers.database.read();
+
+    if (m_sessionId) {
+        LocalTableSessionsTable& sessions = database->localTableSessions();
+        const auto query = db::select(sessions).where(sessions.id.equals(*m_sessionId));
+        const std::optional<LocalTableSession> session = co_await database->getSingleOrNull(query);
+        if (!self)
+            co_return;
+        if (!session || session->status != u"open") {
+            // Closed meanwhile (on another device, say): the next lines start a new visit.
+            m_sessionId.reset();
+            m_session.reset();
+            followSession();
+        }
+    }
+    if (!m_sessionId) {
+        const std::optional<LocalShift> shift = providers.currentShift.read()->state();
+        if (!shift) {
+            context.snackBar.showMessage(QStringLiteral("الرجاء فتح وردية أولاً"), SnackBarHost::Kind::Error);
+            co_return;
+        }
+        const QString shiftId = shift->id;
+        const LocalTableSession session = co_await tables->openSession(m_args.tableId, userId, shiftId);
+        if (!self)
+            co_return;
+        m_sessionId = session.id;
+        m_session = session;
+        m_waiter = providers.currentUser.read();
+        followSession();
+    }
+    const QString sessionId = *m_sessionId;
+    const std::vector<LocalTableOrderItem> earlier = co_await tables->getAllSessionItems(sessionId);
+    QSet<QString> before;
+    for (const LocalTableOrderItem& line : earlier)
+        before.insert(line.id);
+    if (!self)
+        co_return;
+
+    // The drafts as they stand now; picks made while the save runs stay drafts.
+    const std::vector<OrderDrafts::Draft> saving = m_drafts.items();
+    for (const OrderDrafts::Draft& draft : saving) {
+        if (const LocalProduct* listed = listedProduct(draft.first)) {
+            const LocalProduct product = *listed;
+            co_await tables->addOrderItem(sessionId, product, draft.second, userId);
+        }
+        if (!self)
+            co_return;
+        m_drafts.subtract(draft.first, draft.second);
+    }
+
+    std::vector<LocalTableOrderItem> added = co_await tables->getAllSessionItems(sessionId);
+    std::erase_if(added, [&before](const LocalTableOrderItem& line) { return before.contains(line.id); });
+    if (!self)
+        co_return;
+    setBusy(false);
+
+    if (m_printOnSave && !added.empty()) {
+        const bool printed = co_await printTicket(std::move(added));
+        if (!self)
+            co_return;
+        if (printed)
+            context.snackBar.showMessage(QStringLiteral("تم حفظ الطلب وطباعته"), SnackBarHost::Kind::Success);
+        else
+            context.snackBar.showMessage(QStringLiteral("تم حفظ الطلب وتعذرت الطباعة"), SnackBarHost::Kind::Warning);
+    } else {
+        context.snackBar.showMessage(QStringLiteral("تم حفظ الطلب"), SnackBarHost::Kind::Success);
+    }
+}
+
+// --- Printing --------------------------------------------------------------
+
+QCoro::Task<bool> TableOrdersScreen::printTicket(std::vector<LocalTableOrderItem> lines)
+{
+    ProviderGraph& providers = m_context.providers;
+    const LocalTable* table = nullptr;
+    const std::vector<LocalTable> tables = rowsOf(providers.tables.read());
+    for (const LocalTable& row : tables)
+        if (row.id == m_args.tableId)
+            table = &row;
+    // A client device has no printer of its own for tickets, and a ticket
+    // names its table, session and waiter.
+    if (providers.isClientDevice.read() || !table || !m_session || !m_waiter)
+        co_return false;
+    TableTicketPrintout ticket{*table, *m_session, std::move(lines), productsById(), *m_waiter, providers.companyName.read()};
+    const std::optional<QString> printer = receiptPrinter(*providers.platform().preferences);
+    const std::shared_ptr<PrinterService> printing = providers.printerService.read();
+    try {
+        co_return co_await printing->printTableOrderTicket(std::move(ticket), printer);
+    } catch (const std::exception&) {
+        co_return false; // a font that would not load: the ticket did not go out
+    }
+}
+
+QCoro::Task<void> TableOrdersScreen::printInterim()
+{
+    if (!m_session || !m_waiter)
+        co_return;
+    QPointer<TableOrdersScreen> self(this);
+    AppContext& context = m_context;
+    if (m_saved.empty()) {
+        context.snackBar.showMessage(QStringLiteral("لا توجد أصناف في الطلب الحالي"), SnackBarHost::Kind::Error);
+        co_return;
+    }
+    const bool printed = co_await printTicket(m_saved);
+    if (!self)
+        co_return;
+    if (printed)
+        context.snackBar.showMessage(QStringLiteral("تم إرسال الكشف المؤقت للطباعة"), SnackBarHost::Kind::Success);
+    else
+        context.snackBar.showMessage(QStringLiteral("تعذّرت الطباعة"), SnackBarHost::Kind::Error);
+}
+
+} // namespace norvelle

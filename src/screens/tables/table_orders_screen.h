@@ -1,0 +1,107 @@
+#pragma once
+
+#include "database/tables.h"
+#include "documents/item_names.h"
+#include "models/table_order_args.h"
+#include "screens/sale/product_filter.h"
+#include "screens/tables/order_drafts.h"
+#include "services/table_service.h"
+#include "ui/next_turn_call.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class QPushButton;
+
+namespace norvelle {
+
+struct AppContext;
+class PreferencesStore;
+class OrderPanel;
+class PageFrame;
+class ProductArea;
+class SplitPanes;
+class StateView;
+
+// One dining table's order: products are picked into unsaved drafts, a save
+// writes them as lines of the table's session (opening it on the first save)
+// and prints the new lines as a ticket, saved lines are changed or
+// cancelled, the whole order prints as an interim statement, and the
+// account is closed into one sale. The order and the products stand side by
+// side from 600 pixels wide, one at a time below that. The way back always
+// leads to the floor.
+class TableOrdersScreen : public QWidget {
+    Q_OBJECT
+public:
+    TableOrdersScreen(AppContext& context, TableOrderArgs args, QWidget* parent = nullptr);
+
+    // For tests and people: what the screen holds and shows.
+    const OrderDrafts& drafts() const { return m_drafts; }
+    const std::optional<QString>& sessionId() const { return m_sessionId; }
+    bool isBusy() const { return m_busy; }
+    bool isLoading() const { return m_loading; }
+    bool isOrderShown() const;
+    bool isNarrow() const;
+    OrderPanel* orderPanel() const { return m_panel; }
+    ProductArea* productArea() const { return m_area; }
+    StateView* stateView() const { return m_state; }
+    QPushButton* productsToggle() const;
+    QPushButton* orderToggle() const;
+    // The active saved lines as the screen shows them.
+    const std::vector<LocalTableOrderItem>& savedLines() const { return m_saved; }
+    // The running total: saved lines at their stored price, drafts at the
+    // product's current price (0 for a product no longer listed).
+    double total() const;
+
+private:
+    void followLists();
+    void followSession();
+    void refresh();
+    void refilter();
+    void arrange(int width);
+    void setBusy(bool busy);
+    ProductsById productsById() const;
+    const LocalProduct* listedProduct(const QString& productId) const;
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> saveDrafts();
+    QCoro::Task<void> writeDrafts();
+    QCoro::Task<void> printInterim();
+    QCoro::Task<void> closeTable();
+    QCoro::Task<void> changeLine(QString lineId, double quantity);
+    QCoro::Task<void> cancelLine(QString lineId);
+    // Prints the lines as one provisional ticket; false when it did not go out.
+    QCoro::Task<bool> printTicket(std::vector<LocalTableOrderItem> lines);
+    void leave();
+    // The printer named for customer receipts; none (the system's choice)
+    // when unset or not a text.
+    static std::optional<QString> receiptPrinter(const PreferencesStore& preferences);
+
+    AppContext& m_context;
+    TableOrderArgs m_args;
+    std::optional<QString> m_sessionId;
+    std::optional<LocalTableSession> m_session;
+    std::optional<LocalEmployee> m_waiter;
+    OrderDrafts m_drafts;
+    ProductFilter m_filter;
+    bool m_printOnSave = true;
+    bool m_busy = false;
+    bool m_loading = true;
+
+    std::vector<LocalProduct> m_products;
+    std::vector<LocalTableOrderItem> m_saved;
+    SessionItemsList m_items;
+    NextTurnCall m_follow{this, [this] { followSession(); }};
+
+    PageFrame* m_frame;
+    StateView* m_state;
+    OrderPanel* m_panel;
+    ProductArea* m_area;
+    SplitPanes* m_split;
+};
+
+} // namespace norvelle

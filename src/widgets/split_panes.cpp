@@ -1,0 +1,88 @@
+#include "widgets/split_panes.h"
+
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+SplitPanes::Band SplitPanes::bandFor(int width)
+{
+    if (width < 600)
+        return Band::Narrow;
+    return width < 1000 ? Band::Medium : Band::Wide;
+}
+
+SplitPanes::SplitPanes(QWidget* first, Toggle firstToggle, QWidget* second, Toggle secondToggle, QWidget* parent)
+    : QWidget(parent), m_first(first), m_second(second), m_toggleBar(new QWidget), m_divider(new QFrame),
+      m_panes(new QHBoxLayout)
+{
+    auto* toggles = new QHBoxLayout(m_toggleBar);
+    toggles->setContentsMargins(8, 8, 8, 8);
+    const auto toggle = [&](const Toggle& shape) {
+        auto* button = new QPushButton(paintedIcon(shape.glyph, QColor::fromRgba(AppColors::text)), shape.text);
+        button->setCheckable(true);
+        button->setProperty(ThemeProperty::role, ThemeRole::choice);
+        button->setProperty(ThemeProperty::tone, "primary");
+        button->setFocusPolicy(Qt::TabFocus);
+        toggles->addWidget(button, 1);
+        return button;
+    };
+    m_secondToggle = toggle(secondToggle);
+    m_firstToggle = toggle(firstToggle);
+
+    m_divider->setProperty(ThemeProperty::role, ThemeRole::divider);
+    m_divider->setFixedWidth(1);
+    // Either pane gives way to the width there is; what does not fit is cut
+    // rather than forcing the window wider.
+    m_first->setMinimumWidth(1);
+    m_second->setMinimumWidth(1);
+    m_panes->setContentsMargins(0, 0, 0, 0);
+    m_panes->setSpacing(0);
+    m_panes->addWidget(m_first, 3);
+    m_panes->addWidget(m_divider);
+    m_panes->addWidget(m_second, 7);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toggleBar);
+    layout->addLayout(m_panes, 1);
+
+    connect(m_firstToggle, &QPushButton::clicked, this, [this] { showFirst(true); });
+    connect(m_secondToggle, &QPushButton::clicked, this, [this] { showFirst(false); });
+}
+
+void SplitPanes::arrange(int width)
+{
+    m_band = bandFor(width);
+    const bool narrow = m_band == Band::Narrow;
+    m_toggleBar->setVisible(narrow);
+    m_divider->setVisible(!narrow);
+    if (narrow) {
+        showFirst(m_showFirst);
+        return;
+    }
+    m_first->show();
+    m_second->show();
+    const bool wide = m_band == Band::Wide;
+    m_panes->setStretchFactor(m_first, wide ? 3 : 2);
+    m_panes->setStretchFactor(m_second, wide ? 7 : 3);
+}
+
+void SplitPanes::showFirst(bool first)
+{
+    m_showFirst = first;
+    if (m_band != Band::Narrow)
+        return;
+    m_first->setVisible(first);
+    m_second->setVisible(!first);
+    m_firstToggle->setChecked(first);
+    m_secondToggle->setChecked(!first);
+}
+
+} // namespace norvelle

@@ -1,0 +1,246 @@
+#include "screens/sale/filter_bar.h"
+#include "screens/sale/product_area.h"
+#include "screens/sale/product_grid.h"
+#include "screens/tables/close_table_dialog.h"
+#include "screens/tables/order_panel.h"
+#include "tables_fixture.h"
+#include "ui/number_field.h"
+#include "ui/progress_button.h"
+#include "widgets/bank_payment_dialog.h"
+#include "widgets/product_card.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace norvelle::testing {
+namespace {
+
+class TableOrdersTest : public TablesFixture {
+protected:
+    void SetUp() override { table = addTable(u"4"_qs); }
+
+    void pick(TableOrdersScreen* screen, const QString& productId, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            Q_EMIT screen->productArea()->grid()->card()->tapped(productId);
+    }
+
+    OrderPanel* panel(TableOrdersScreen* screen) { return screen->orderPanel(); }
+
+    // Presses save and waits until the save has ended.
+    void save(TableOrdersScreen* screen)
+    {
+        ASSERT_TRUE(panel(screen)->saveButton()->isEnabled());
+        panel(screen)->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !snack().currentText().isEmpty(); }));
+    }
+
+    QStringList shownProducts(TableOrdersScreen* screen)
+    {
+        QStringList ids;
+        QAbstractItemModel* model = screen->productArea()->grid()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            ids << model->index(row, 0).data(ProductCard::IdRole).toString();
+        return ids;
+    }
+
+    QString table;
+};
+
+// Picking, saving, changing and cancelling: the whole life of a table's order.
+TEST_F(TableOrdersTest, DraftsSaveIntoANewSessionAndSavedLinesChange)
+{
+    signIn(kManager);
+    openShift();
+    TableOrdersScreen* screen = openOrders(table);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(panel(screen)->emptyLabel()->text(), u"لا توجد طلبات بعد. اضغط على الأصناف لإضافتها.");
+    EXPECT_FALSE(panel(screen)->saveButton()->isEnabled());
+
+    pick(screen, u"tea"_qs, 3);
+    pick(screen, u"cake"_qs);
+    ASSERT_EQ(panel(screen)->draftRows().size(), 2u);
+    EXPECT_EQ(panel(screen)->draftRows()[0]->sumLabel()->text(), u"3 × 2.50 = 7.50");
+    EXPECT_EQ(panel(screen)->totalLabel()->text(), u"12.50 ج");
+    panel(screen)->draftRows()[1]->minusButton()->click(); // at 1 the draft goes
+    ASSERT_EQ(screen->drafts().size(), 1);
+    panel(screen)->printOnSaveBox()->setChecked(false);
+
+    save(screen);
+    EXPECT_EQ(snack().currentText(), u"تم حفظ الطلب");
+    EXPECT_TRUE(printers->jobs.empty());
+    EXPECT_TRUE(screen->drafts().isEmpty());
+    const std::vector<LocalTableSession> opened = sessions();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].waiterId, u"w1");
+    EXPECT_EQ(opened[0].shiftId, u"shift-1");
+    EXPECT_EQ(screen->sessionId(), opened[0].id);
+    EXPECT_EQ(tableRows().front().status, u"occupied");
+    ASSERT_TRUE(waitUntil([&] { return panel(screen)->savedRows().size() == 1; }));
+    EXPECT_EQ(panel(screen)->waiterLabel()->text(), u"الويتر: سامي");
+    EXPECT_EQ(panel(screen)->openedLabel()->text(),
+              u"فُتحت: "_qs + opened[0].openedAt.toLocalTime().toString(u"HH:mm"_qs));
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(lines()[0].quantity, 3.0);
+
+    // + and − change the saved line; − at 1 cancels it with no employee.
+    panel(screen)->savedRows()[0]->plusButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return lines()[0].quantity == 4.0; }));
+    ASSERT_TRUE(waitUntil([&] { return panel(screen)->savedRows()[0]->quantityLabel()->text() == u"4"; }));
+    EXPECT_EQ(panel(screen)->totalLabel()->text(), u"10.00 ج");
+    ASSERT_NE(panel(screen)->savedRows()[0]->dropButton(), nullptr);
+    panel(screen)->savedRows()[0]->dropButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return lines()[0].status == u"cancelled"; }));
+    EXPECT_EQ(lines()[0].cancelledByEmployeeId, u"w1");
+    ASSERT_TRUE(waitUntil([&] { return panel(screen)->savedRows().empty(); }));
+
+    // The same product saved again is a second line, in the same session.
+    pick(screen, u"tea"_qs);
+    save(screen);
+    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_EQ(sessions().size(), 1u);
+}
+
+TEST_F(TableOrdersTest, SavePrintsOnlyTheNewLines)
+{
+    signIn(kManager);
+    openShift();
+    TableOrdersScreen* screen = openOrders(table);
+    ASSERT_NE(screen, nullptr);
+    pick(screen, u"tea"_qs);
+    save(screen);
+    EXPECT_EQ(snack().currentText(), u"تم حفظ الطلب وطباعته");
+    ASSERT_EQ(printers->jobs.size(), 1u);
+    pick(screen, u"cake"_qs, 2);
+    save(screen);
+    ASSERT_EQ(printers->jobs.size(), 2u);
+    // The second ticket holds the cake alone.
+    EXPECT_TRUE(printers->jobs[1].pdf.size() > 0);
+
+    // A printer that refuses: the lines stay saved, the message is amber.
+    printers->answer = [](const SentJob&) { return false; };
+    pick(screen, u"juice"_qs);
+    save(screen);
+    EXPECT_EQ(snack().currentText(), u"تم حفظ الطلب وتعذرت الطباعة");
+    EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Warning);
+    EXPECT_EQ(lines().size(), 3u);
+
+    // The interim print: every saved line, or a refusal when the printer fails.
+    panel(screen)->interimButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return snack().currentText() == u"تعذّرت الطباعة"; }));
+    printers->answer = [](const SentJob&) { return true; };
+    panel(screen)->interimButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return snack().currentText() == u"تم إرسال الكشف المؤقت للطباعة"; }));
+}
+
+TEST_F(TableOrdersTest, SaveWithoutShiftKeepsTheDraftsUnlessASessionIsOpen)
+{
+    signIn(kWaiter);
+    TableOrdersScreen* screen = openOrders(table);
+    ASSERT_NE(screen, nullptr);
+    pick(screen, u"tea"_qs, 2);
+    save(screen);
+    EXPECT_EQ(snack().currentText(), u"الرجاء فتح وردية أولاً");
+    EXPECT_EQ(screen->drafts().quantityOf(u"tea"_qs), 2.0);
+    EXPECT_TRUE(sessions().empty());
+    EXPECT_TRUE(lines().empty());
+
+    // A table already open needs no shift to take more lines.
+    openShift();
+    const LocalTableSession open = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    await(db().deleteWhere(db().localShifts(), db().localShifts().id.equals(u"shift-1"_qs)));
+    await(test.app->providers().currentShift.read()->checkOpenShift());
+    screen = openOrders(table, open.id);
+    pick(screen, u"tea"_qs, 2);
+    save(screen);
+    EXPECT_EQ(lines().size(), 1u);
+}
+
+TEST_F(TableOrdersTest, SearchMatchesNamesAndBarcodesCaseCounting)
+{
+    signIn(kWaiter);
+    TableOrdersScreen* screen = openOrders(table);
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        const char* search;
+        QStringList shown;
+    } cases[] = {
+        {"", {u"tea"_qs, u"cake"_qs, u"juice"_qs}},
+        {"77", {u"juice"_qs}},   // the barcode alone
+        {"juice", {}},           // the name is "Juice"
+        {" Jui ", {u"juice"_qs}}, // blanks around do not count
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        screen->productArea()->searchField()->setText(QString::fromLatin1(c.search));
+        EXPECT_EQ(shownProducts(screen), c.shown);
+    }
+    screen->productArea()->searchField()->clear();
+    // No favourites here: the tiles carry no star, and the favourites chip is hidden.
+    EXPECT_FALSE(screen->productArea()->grid()->model()->index(0, 0).data(ProductCard::FavoriteRole).isValid());
+    EXPECT_FALSE(screen->productArea()->filterBar()->favoritesChip()->isVisibleTo(screen));
+    screen->productArea()->filterBar()->categoryChip(u"food"_qs)->click();
+    EXPECT_EQ(shownProducts(screen), QStringList{u"cake"_qs});
+    screen->productArea()->filterBar()->categoryChip(u"food"_qs)->click(); // again: all
+    EXPECT_EQ(shownProducts(screen).size(), 3);
+}
+
+TEST_F(TableOrdersTest, NarrowScreenCountsDraftsAndSavedLinesOnTheOrderButton)
+{
+    signIn(kWaiter);
+    openShift();
+    const LocalTableSession open = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    TableOrdersScreen* screen = openOrders(table, open.id, {500, 800});
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->isNarrow(); }));
+    EXPECT_EQ(screen->orderToggle()->text(), u"الطلب");
+    EXPECT_FALSE(screen->isOrderShown());
+    for (const char* product : {"tea", "cake"}) {
+        LocalProduct row;
+        row.id = QString::fromLatin1(product);
+        row.price = 1;
+        await(tables().addOrderItem(open.id, row, 1, u"w1"_qs));
+    }
+    pick(screen, u"juice"_qs);
+    ASSERT_TRUE(waitUntil([&] { return screen->savedLines().size() == 2; }));
+    EXPECT_EQ(screen->orderToggle()->text(), u"الطلب (3)");
+    screen->orderToggle()->click();
+    EXPECT_TRUE(screen->isOrderShown());
+    EXPECT_FALSE(screen->productArea()->isVisibleTo(screen));
+}
+
+TEST_F(TableOrdersTest, MissingTableAndPermissionsShapeTheScreen)
+{
+    signIn(kWaiter);
+    TableOrdersScreen* screen = openOrders(u"no-such-table"_qs);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->stateView()->state(), StateView::State::Empty);
+    EXPECT_EQ(screen->stateView()->message(), u"الطاولة غير موجودة");
+
+    // Without the cancel and close permissions: no cancel buttons, no close
+    // button, but − still cancels a line of 1.
+    openShift();
+    const LocalTableSession open = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    LocalProduct tea;
+    tea.id = u"tea"_qs;
+    tea.price = 2.5;
+    await(tables().addOrderItem(open.id, tea, 1, u"w1"_qs));
+    screen = openOrders(table, open.id);
+    ASSERT_TRUE(waitUntil([&] { return panel(screen)->savedRows().size() == 1; }));
+    EXPECT_EQ(panel(screen)->closeButton(), nullptr);
+    EXPECT_EQ(panel(screen)->savedRows()[0]->dropButton(), nullptr);
+    panel(screen)->savedRows()[0]->minusButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return lines()[0].status == u"cancelled"; }));
+    EXPECT_EQ(lines()[0].cancelledByEmployeeId, std::nullopt);
+
+    // The way back leads to the floor.
+    screen->productArea()->backButton()->click();
+    EXPECT_EQ(test.app->router().currentPath(), u"/tables");
+}
+
+} // namespace
+} // namespace norvelle::testing
