@@ -91,6 +91,7 @@ void expectDialogFits(QWidget& window, AppDialog& dialog, const QString& name)
         EXPECT_TRUE(norvelle::testing::waitUntil([&] {
             return dialog.size() == window.size() && dialog.panel()->width() <= size.width() - 32;
         })) << name.toStdString() << ": the dialog fits the window";
+        QTest::qWait(30); // what rearranges at the new width settles
         QImage picture = window.grab().toImage();
         QPainter(&picture).drawImage(0, 0, dialog.grab().toImage());
         EXPECT_GE(dialog.panel()->width(), dialog.panel()->minimumSizeHint().width())
@@ -253,6 +254,17 @@ TEST(ScreenPictures, HomeFitsFrom400To1280Wide)
         ASSERT_NE(phone, nullptr);
         ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !phone->qrSquare()->isLoading(); }));
         expectDialogFits(admin.test.app->window(), *phone, u"home-phone-link"_qs);
+        // At the narrowest, the content follows the viewport and every part
+        // of it lies inside: nothing is cut off at the side.
+        admin.test.app->window().resize(sizes[0]);
+        QWidget* viewport = phone->scrollArea()->viewport();
+        EXPECT_TRUE(waitUntil([&] { return phone->scrollArea()->widget()->width() == viewport->width(); }));
+        for (QWidget* part : phone->scrollArea()->widget()->findChildren<QWidget*>()) {
+            const QRect area(part->mapTo(viewport, QPoint()), part->size());
+            if (part->isVisible())
+                EXPECT_TRUE(area.left() >= 0 && area.right() < viewport->width())
+                    << part->metaObject()->className() << " at " << area.left() << "-" << area.right();
+        }
         phone->okButton()->click();
     }
     {

@@ -5,13 +5,14 @@
 #include "services/socket_bridge_service.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/responsive_row.h"
 #include "ui/snack_bar_host.h"
 #include "util/fire_and_forget.h"
 #include "widgets/qr_square.h"
+#include "widgets/wrapped_text.h"
 
 #include <QFontDatabase>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -27,6 +28,8 @@ namespace {
 constexpr int kContentWidth = 460;
 constexpr int kQrSide = 180;
 constexpr int kBodyLines = 7;
+// Below this width a row's label stands above its value.
+constexpr int kSideBySideFrom = 360;
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
 
@@ -69,7 +72,7 @@ PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* paren
     auto* rows = new QVBoxLayout;
     rows->setSpacing(ThemeSize::fieldSpacing);
     for (const char* label : {"اسم الجهاز:", "عنوان الواي فاي:", "المنفذ:", "الرابط:", "الطريقة:", "التوكن:"})
-        rows->addWidget(buildInfoRow(QString::fromUtf8(label))->parentWidget());
+        rows->addWidget(buildInfoRow(QString::fromUtf8(label)));
     column->addLayout(rows);
 
     auto* box = new QFrame;
@@ -92,12 +95,14 @@ PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* paren
     m_error->hide();
     column->addWidget(m_error);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    body()->addWidget(scroll, 1);
+    // The content takes the viewport's width; every part of it narrows to
+    // that (long values wrap), so nothing is cut off at the side.
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(content);
+    body()->addWidget(m_scroll, 1);
 
     m_copy = addButton(QStringLiteral("نسخ البيانات"), ButtonKind::Text);
     m_ok = addButton(QStringLiteral("حسناً"), ButtonKind::Filled);
@@ -110,20 +115,18 @@ PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* paren
             [this] { fireAndForget(refreshConnectionData(), QStringLiteral("Phone connection refresh error")); });
 }
 
-QLabel* PhoneConnectionDialog::buildInfoRow(const QString& label)
+QWidget* PhoneConnectionDialog::buildInfoRow(const QString& label)
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    auto* row = new ResponsiveRow(kSideBySideFrom);
+    row->setSpacing(6);
     auto* name = textLine(label, ThemeRole::strongText);
     name->setWordWrap(false);
-    auto* value = textLine(QString(), ThemeRole::dialogContent);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(name, 0, Qt::AlignTop);
-    layout->addWidget(value, 1);
+    name->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    auto* value = new WrappedText;
+    row->addWidget(name, 0);
+    row->addWidget(value, 1);
     m_values << value;
-    return value;
+    return row;
 }
 
 void PhoneConnectionDialog::showEvent(QShowEvent* event)
@@ -184,7 +187,7 @@ void PhoneConnectionDialog::copyBody()
 QStringList PhoneConnectionDialog::infoValues() const
 {
     QStringList texts;
-    for (const QLabel* value : m_values)
+    for (const WrappedText* value : m_values)
         texts << value->text();
     return texts;
 }

@@ -7,11 +7,13 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace norvelle {
 
 struct AppContext;
 class QrSquare;
+class WrappedText;
 
 // What the phone companion needs to reach this installation's bridge: the
 // device name, the LAN address and port, the POST address, the access token
@@ -31,23 +33,25 @@ public:
     const QrSquare* qrSquare() const { return m_qr; }
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* okButton() const { return m_ok; }
+    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> refreshConnectionData();
-    QLabel* buildInfoRow(const QString& label);
+    QWidget* buildInfoRow(const QString& label);
     void copyBody();
 
     AppContext& m_context;
-    QList<QLabel*> m_values;
+    QList<WrappedText*> m_values;
     QPlainTextEdit* m_body;
     QrSquare* m_qr;
     QLabel* m_note;
     QLabel* m_error;
     QPushButton* m_copy;
     QPushButton* m_ok;
+    QScrollArea* m_scroll;
     bool m_opened = false;
 };
 
