@@ -90,6 +90,13 @@ TEST(PhoneLink, ANotificationThroughTheBridgeIsShownStoredAndAnswered)
     HomeFixture f({"admin", "[]", true, false});
     HomeScreen* home = f.openHome();
     ASSERT_NE(home, nullptr);
+    // The shift the event is stored under, once it is known.
+    CurrentShiftNotifier* shift = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        shift = f.providers().currentShift.read().get();
+        return shift->state().has_value();
+    }));
+    const QString shiftId = shift->state()->id;
     SocketBridgeService& bridge = SocketBridgeService::instance();
     ASSERT_TRUE(bridge.isListening());
     // What the pairing QR tells the phone.
@@ -117,7 +124,7 @@ TEST(PhoneLink, ANotificationThroughTheBridgeIsShownStoredAndAnswered)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].status, u"pending");
     EXPECT_EQ(rows[0].title, u"تحويل وارد");
-    EXPECT_EQ(rows[0].shiftId, f.providers().currentShift.read()->state()->id);
+    EXPECT_EQ(rows[0].shiftId, shiftId);
 
     dialog->button(IncomingNotificationDialog::Answer::ReadAgain)->click();
     EXPECT_EQ(phone.readLine(),
