@@ -98,6 +98,9 @@ QDateEdit:focus, QComboBox:focus { border: 1px solid @primary; }
 QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border: 1px solid @error; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,
 QDoubleSpinBox:disabled, QDateEdit:disabled, QComboBox:disabled { color: @muted; }
+QTextEdit[role="selectableText"], QTextEdit[role="selectableText"]:focus {
+    background-color: transparent; border: none; padding: 0; font-size: 15pt;
+}
 QComboBox QAbstractItemView { background-color: @surface; border: 1px solid @outline; selection-color: @primary; }
 
 QFrame[role="card"] { background-color: @surface; border: 1px solid @outline; border-radius: 12px; }

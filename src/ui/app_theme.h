@@ -39,6 +39,7 @@ inline constexpr const char* successBox = "successBox";         // QFrame: green
 inline constexpr const char* warningBox = "warningBox";         // QFrame: amber border and text
 inline constexpr const char* errorBox = "errorBox";             // QFrame: red border and text
 inline constexpr const char* strongText = "strong";             // QLabel: bold body text
+inline constexpr const char* selectableText = "selectableText"; // QTextEdit read as dialog text: no frame, 15 pt
 inline constexpr const char* appBar = "appBar";                 // QFrame: the bar at the top of a page
 inline constexpr const char* appBarTitle = "appBarTitle";       // QLabel: the title in it
 inline constexpr const char* heroTitle = "heroTitle";           // QLabel: the splash screen's name
