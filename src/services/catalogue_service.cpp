@@ -3,6 +3,7 @@
 #include "services/queued_change.h"
 #include "util/decimal_parse.h"
 #include "util/iso_time.h"
+#include "util/json_values.h"
 
 #include <cmath>
 
@@ -21,11 +22,6 @@ const QString kProductDeleted = QStringLiteral("تم حذف المنتج بنج�
 
 const QString kProduct = QStringLiteral("product");
 const QString kCategory = QStringLiteral("category");
-
-nlohmann::ordered_json textOrNull(const std::optional<QString>& v)
-{
-    return v ? nlohmann::ordered_json(v->toStdString()) : nlohmann::ordered_json(nullptr);
-}
 
 // The one product row the change may touch: with a tenant, only that
 // tenant's.

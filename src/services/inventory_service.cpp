@@ -12,7 +12,7 @@ namespace norvelle {
 namespace {
 
 const QString kCompleted = QStringLiteral("completed");
-const QString kBadNumber = QStringLiteral("رقم غير صالح");
+const QString kInvalidNumberText = QStringLiteral("رقم غير صالح");
 
 bool finite(std::initializer_list<double> values)
 {
@@ -150,7 +150,7 @@ QCoro::Task<WriteResult> InventoryService::write(std::function<void(db::Session&
 QCoro::Task<WriteResult> InventoryService::addItem(QString name, double defaultSellingPrice)
 {
     if (!finite({defaultSellingPrice}))
-        co_return WriteResult::refused(kBadNumber);
+        co_return WriteResult::refused(kInvalidNumberText);
     auto row = LocalRawItemsCompanion::insert(m_newId(), name.trimmed(), m_clock->now());
     row.defaultSellingPrice = defaultSellingPrice;
     row.beneficiaryId = m_tenantId.value_or(QString());
@@ -162,7 +162,7 @@ QCoro::Task<WriteResult> InventoryService::addItem(QString name, double defaultS
 QCoro::Task<WriteResult> InventoryService::updateItem(QString itemId, QString name, double defaultSellingPrice)
 {
     if (!finite({defaultSellingPrice}))
-        co_return WriteResult::refused(kBadNumber);
+        co_return WriteResult::refused(kInvalidNumberText);
     LocalRawItemsCompanion change;
     change.name = name.trimmed();
     change.defaultSellingPrice = defaultSellingPrice;
@@ -195,7 +195,7 @@ QCoro::Task<WriteResult> InventoryService::deleteItem(QString itemId)
 QCoro::Task<WriteResult> InventoryService::addExpenseType(QString itemId, QString name, double unitPrice)
 {
     if (!finite({unitPrice}))
-        co_return WriteResult::refused(kBadNumber);
+        co_return WriteResult::refused(kInvalidNumberText);
     auto row = LocalRawExpenseTypesCompanion::insert(m_newId(), itemId, name.trimmed(), unitPrice, m_clock->now());
     row.beneficiaryId = m_tenantId.value_or(QString());
     std::function<void(db::Session&)> job = [row](db::Session& s) { s.insert(row); };
@@ -206,7 +206,7 @@ QCoro::Task<WriteResult> InventoryService::addExpenseType(QString itemId, QStrin
 QCoro::Task<WriteResult> InventoryService::updateExpenseType(QString expenseTypeId, QString name, double unitPrice)
 {
     if (!finite({unitPrice}))
-        co_return WriteResult::refused(kBadNumber);
+        co_return WriteResult::refused(kInvalidNumberText);
     LocalRawExpenseTypesCompanion change;
     change.name = name.trimmed();
     change.unitPrice = unitPrice;
@@ -234,7 +234,7 @@ QCoro::Task<WriteResult> InventoryService::recordExpense(QString employeeId, QDa
 {
     const double totalCost = unitPrice * quantity;
     if (!finite({quantity, unitPrice, totalCost}))
-        co_return WriteResult::refused(kBadNumber);
+        co_return WriteResult::refused(kInvalidNumberText);
     auto row = LocalRawExpensesCompanion::insert(m_newId(), itemId, expenseTypeId, quantity, totalCost, expenseDate,
                                                  shiftId, employeeId, m_clock->now());
     row.beneficiaryId = m_tenantId.value_or(QString());
@@ -248,7 +248,7 @@ QCoro::Task<WriteResult> InventoryService::recordSale(QString employeeId, QStrin
 {
     const double totalRevenue = quantity * unitPrice;
     if (!finite({quantity, unitPrice, totalRevenue}))
-        co_return WriteResult::refused(kBadNumber);
+        co_return WriteResult::refused(kInvalidNumberText);
     auto row = LocalRawSalesCompanion::insert(m_newId(), itemId, quantity, unitPrice, totalRevenue, saleDate, shiftId,
                                               employeeId, m_clock->now());
     row.beneficiaryId = m_tenantId.value_or(QString());

@@ -1,7 +1,9 @@
 #include "services/sale_service.h"
 
+#include "services/order_line_texts.h"
 #include "util/canonical_json.h"
 #include "util/iso_time.h"
+#include "util/json_values.h"
 #include "util/money.h"
 
 #include <QException>
@@ -16,8 +18,6 @@ namespace {
 const QString kEmptyCart = QStringLiteral("السلة فارغة");
 const QString kBadRate = QStringLiteral("سعر الصرف غير صالح");
 const QString kBadDiscount = QStringLiteral("قيمة الخصم غير صالحة");
-const QString kBadQuantity = QStringLiteral("كمية الصنف غير صالحة");
-const QString kBadPrice = QStringLiteral("سعر الصنف غير صالح");
 const QString kBadAmount = QStringLiteral("مبلغ الفاتورة غير صالح");
 const QString kNotRecorded = QStringLiteral("لم يُسجَّل البيع");
 const QString kNoOpenShift = QStringLiteral("لا توجد وردية مفتوحة. الرجاء فتح وردية أولاً.");
@@ -56,9 +56,9 @@ std::optional<QString> refusal(const SaleRequest& r)
         return kBadDiscount;
     for (const CartItem& item : r.items) {
         if (!std::isfinite(item.quantity) || item.quantity <= 0.0)
-            return kBadQuantity;
+            return OrderLineText::badQuantity;
         if (!std::isfinite(item.unitPrice))
-            return kBadPrice;
+            return OrderLineText::badPrice;
     }
     return std::nullopt;
 }
@@ -105,11 +105,6 @@ struct RecordedSale {
     LocalSaleEvent event;
     std::vector<LocalSaleItem> items;
 };
-
-nlohmann::ordered_json textOrNull(const std::optional<QString>& v)
-{
-    return v ? nlohmann::ordered_json(v->toStdString()) : nlohmann::ordered_json(nullptr);
-}
 
 // The "sale_event" sync payload; its keys and their order are what the cloud
 // reads.

@@ -1,7 +1,9 @@
 #include "services/table_service.h"
 
 #include "services/lan_link_client.h"
+#include "services/order_line_texts.h"
 #include "services/sale_service.h"
+#include "util/json_values.h"
 
 #include <atomic>
 #include <cmath>
@@ -13,7 +15,7 @@ namespace {
 const QString kAvailable = QStringLiteral("available");
 const QString kOccupied = QStringLiteral("occupied");
 const QString kReserved = QStringLiteral("reserved");
-const QString kOpen = QStringLiteral("open");
+const QString kSessionOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
 const QString kActive = QStringLiteral("active");
 const QString kCancelled = QStringLiteral("cancelled");
@@ -21,8 +23,6 @@ const QString kCancelled = QStringLiteral("cancelled");
 const QString kNoSuchSession = QStringLiteral("الجلسة غير موجودة أو مغلقة بالفعل");
 const QString kNoActiveLines = QStringLiteral("لا توجد طلبات نشطة لإغلاق حساب هذه الطاولة");
 const QString kLinesKeptChanging = QStringLiteral("تغيّرت طلبات الطاولة أثناء إغلاق الحساب. حاول مجدداً.");
-const QString kBadQuantity = QStringLiteral("كمية الصنف غير صالحة");
-const QString kBadPrice = QStringLiteral("سعر الصنف غير صالح");
 const QString kNoSuchTable = QStringLiteral("الطاولة غير موجودة");
 const QString kDeletedProduct = QStringLiteral("صنف محذوف");
 
@@ -40,7 +40,7 @@ std::optional<LocalTableSession> openSessionOf(db::Session& s, AppDatabase& db, 
 {
     auto& sessions = db.localTableSessions();
     const auto rows =
-        s.get(db::select(sessions).where(sessions.tableId.equals(tableId) && sessions.status.equals(kOpen)).limit(1));
+        s.get(db::select(sessions).where(sessions.tableId.equals(tableId) && sessions.status.equals(kSessionOpen)).limit(1));
     return rows.empty() ? std::nullopt : std::optional(rows.front());
 }
 
@@ -61,7 +61,7 @@ std::optional<LocalTableOrderItem> lineOfOpenSession(db::Session& s, AppDatabase
     if (!line)
         return std::nullopt;
     const auto session = sessionById(s, db, line->sessionId);
-    if (!session || session->status != kOpen)
+    if (!session || session->status != kSessionOpen)
         return std::nullopt;
     return line;
 }
@@ -101,15 +101,10 @@ double requiredNumber(const nlohmann::ordered_json& payload, const char* key)
     return found->get<double>();
 }
 
-nlohmann::ordered_json textOrNull(const std::optional<QString>& value)
-{
-    return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
-}
-
 void requireFiniteQuantity(double quantity)
 {
     if (!std::isfinite(quantity))
-        throw TableValueError(kBadQuantity);
+        throw TableValueError(OrderLineText::badQuantity);
 }
 
 } // namespace
@@ -184,7 +179,7 @@ QCoro::Task<TableService::Opened> TableService::writeOpenSession(QString tableId
         if (auto existing = sessionById(s, *db, id))
             return {std::move(existing), false};
         auto row = LocalTableSessionsCompanion::insert(id, tableId, waiterId, shiftId, now);
-        row.status = kOpen;
+        row.status = kSessionOpen;
         row.closedAt = std::nullopt;
         row.saleEventId = std::nullopt;
         row.paymentMethod = std::nullopt;
@@ -219,7 +214,7 @@ QCoro::Task<bool> TableService::writeOrderItem(QString sessionId, LocalProduct p
     const auto self = shared_from_this();
     requireFiniteQuantity(quantity);
     if (!std::isfinite(product.price))
-        throw TableValueError(kBadPrice);
+        throw TableValueError(OrderLineText::badPrice);
     if (quantity <= 0.0)
         co_return false;
     auto row = LocalTableOrderItemsCompanion::insert(lineId, sessionId, product.id, quantity,
@@ -227,7 +222,7 @@ QCoro::Task<bool> TableService::writeOrderItem(QString sessionId, LocalProduct p
     row.status = kActive;
     auto job = [db = m_database.get(), row](db::Session& s) {
         const auto session = sessionById(s, *db, row.sessionId.value());
-        if (!session || session->status != kOpen)
+        if (!session || session->status != kSessionOpen)
             return false;
         // A line id of another session is never taken over: a cancelled line
         // comes back only within its own open session.
@@ -364,7 +359,7 @@ QCoro::Task<TableCloseResult> TableService::closeOnThisDevice(QString sessionId,
         };
         auto look = [db, sessionId](db::Session& s) {
             Found found{sessionById(s, *db, sessionId), {}, {}};
-            if (found.session && found.session->status == kOpen) {
+            if (found.session && found.session->status == kSessionOpen) {
                 found.lines = activeLines(s, *db, sessionId);
                 return found;
             }
@@ -377,7 +372,7 @@ QCoro::Task<TableCloseResult> TableService::closeOnThisDevice(QString sessionId,
         auto looking = m_database->transaction(std::move(look));
         const Found found = co_await std::move(looking);
 
-        if (!found.session || found.session->status != kOpen) {
+        if (!found.session || found.session->status != kSessionOpen) {
             // Closed already (another device, a double tap, a repeated
             // request): answer with that sale, record nothing.
             if (found.soldInvoice)
@@ -423,7 +418,7 @@ QCoro::Task<TableCloseResult> TableService::closeOnThisDevice(QString sessionId,
             change.saleEventId = std::optional<QString>(eventId);
             change.discountAmount = discountAmount;
             change.paymentMethod = std::optional<QString>(paymentMethod);
-            if (s.update(sessions.id.equals(session.id) && sessions.status.equals(kOpen), change) == 0) {
+            if (s.update(sessions.id.equals(session.id) && sessions.status.equals(kSessionOpen), change) == 0) {
                 refused->store(true);
                 return false;
             }

@@ -6,6 +6,8 @@ namespace norvelle::Responsive {
 // width available to the page in logical pixels; a bound belongs to the upper
 // band, and a width that is not a finite number counts as wide.
 
+// A page of a form and a list puts the two side by side from this width.
+inline constexpr int panelsSideBySideFrom = 700;
 // A form card puts its fields side by side on one line from this width.
 inline constexpr int formFieldsOneLineFrom = 420;
 

@@ -18,7 +18,7 @@ using json = nlohmann::ordered_json;
 // 2026-01-01 00:00:00.123007 UTC: milliseconds ...123, microseconds 7 below them.
 constexpr qint64 kStartMicros = 1767225600123007;
 
-struct Bridge {
+struct ClockedBridge {
     std::shared_ptr<FakeClock> clock =
         std::make_shared<FakeClock>(LocalTimestamp::fromMicrosSinceEpoch(kStartMicros));
     SocketBridgeService bridge{clock};
@@ -36,7 +36,7 @@ TEST(PhoneBridge, TheProcessHasOneBridgeThatListensOnlyOnceStarted)
 
 TEST(PhoneBridge, TheSessionIsMadeOnceAndTheLatestNonEmptyNameIsKept)
 {
-    Bridge b;
+    ClockedBridge b;
     EXPECT_EQ(b.bridge.sessionId(), u"");
 
     const QString first = await(b.bridge.ensureSession(u"Norvelle-Pos-till1"_qs));
@@ -53,7 +53,7 @@ TEST(PhoneBridge, TheSessionIsMadeOnceAndTheLatestNonEmptyNameIsKept)
 
 TEST(PhoneBridge, EveryPublishedEventIsToldAlsoWhenEqual)
 {
-    Bridge b;
+    ClockedBridge b;
     EXPECT_EQ(b.bridge.incomingEvent(), std::nullopt);
     QSignalSpy told(&b.bridge, &SocketBridgeService::incomingEventChanged);
 
@@ -68,7 +68,7 @@ TEST(PhoneBridge, EveryPublishedEventIsToldAlsoWhenEqual)
 
 TEST(PhoneBridge, ABroadcastReachesEveryPhoneSubscribedAtThatMoment)
 {
-    Bridge b;
+    ClockedBridge b;
     await(b.bridge.broadcastEvent(json{{"type", "x"}})); // nobody to send to: nothing happens
 
     std::map<QString, QList<QByteArray>> received;
@@ -100,7 +100,7 @@ TEST(PhoneBridge, ABroadcastReachesEveryPhoneSubscribedAtThatMoment)
 
 TEST(PhoneBridge, AMessageJsonCannotHoldReachesNoPhone)
 {
-    Bridge b;
+    ClockedBridge b;
     int lines = 0;
     b.bridge.addSubscriber(u"10.0.0.2"_qs, [&](const QByteArray&) { return ++lines > 0; });
     EXPECT_THROW(await(b.bridge.broadcastEvent(json{{"amount", std::nan("")}})), std::invalid_argument);

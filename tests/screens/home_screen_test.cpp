@@ -73,7 +73,7 @@ std::vector<LocalReadNotification> storedNotifications(ProviderGraph& providers)
 
 // The phone-event dialog on screen, if any. (A closed one may wait for its
 // deletion until the event loop runs.)
-IncomingNotificationDialog* openDialog(HomeScreen* home)
+IncomingNotificationDialog* openNotificationDialog(HomeScreen* home)
 {
     if (home) {
         for (auto* dialog : home->findChildren<IncomingNotificationDialog*>())
@@ -356,7 +356,7 @@ TEST(HomeScreen, AConnectedPhoneIsOnlyAnnounced)
     EXPECT_EQ(snack.currentKind(), SnackBarHost::Kind::Success);
     QTest::qWait(100);
     EXPECT_TRUE(storedNotifications(f.providers()).empty());
-    EXPECT_EQ(openDialog(home), nullptr);
+    EXPECT_EQ(openNotificationDialog(home), nullptr);
 }
 
 // Each answer to a stored event, given while another area is pushed over the
@@ -392,8 +392,8 @@ TEST(HomeScreen, AnEventIsStoredShownAndAnswered)
         SnackBarHost& snack = f.test.app->context().snackBar;
         EXPECT_EQ(snack.currentText(), u"تم استلام حدث من OCR");
         EXPECT_EQ(snack.currentKind(), SnackBarHost::Kind::Success);
-        ASSERT_TRUE(waitUntil([&] { return openDialog(home) != nullptr; }));
-        IncomingNotificationDialog* dialog = openDialog(home);
+        ASSERT_TRUE(waitUntil([&] { return openNotificationDialog(home) != nullptr; }));
+        IncomingNotificationDialog* dialog = openNotificationDialog(home);
         EXPECT_EQ(dialog->titleLabel()->text(), u"بيانات OCR جديدة");
         EXPECT_FALSE(dialog->isDismissible());
         EXPECT_EQ(dialog->lines(), QStringList({u"تحويل وارد"_qs, u"تم استلام بيانات من الهاتف"_qs,
@@ -404,7 +404,7 @@ TEST(HomeScreen, AnEventIsStoredShownAndAnswered)
         EXPECT_EQ(rows[0].shiftId, shiftId);
 
         dialog->button(c.answer)->click();
-        ASSERT_TRUE(waitUntil([&] { return openDialog(home) == nullptr; })) << dialog->errorText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return openNotificationDialog(home) == nullptr; })) << dialog->errorText().toStdString();
         rows = storedNotifications(f.providers());
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].status, QString::fromLatin1(c.status));
@@ -425,8 +425,8 @@ TEST(HomeScreen, AFailedSaveOrAnswerSaysSoAndLeavesNothingStuck)
     ASSERT_NE(home, nullptr);
     SocketBridgeService& bridge = SocketBridgeService::instance();
     bridge.publishIncoming({u"session-1"_qs, json::object()});
-    ASSERT_TRUE(waitUntil([&] { return openDialog(home) != nullptr; }));
-    IncomingNotificationDialog* dialog = openDialog(home);
+    ASSERT_TRUE(waitUntil([&] { return openNotificationDialog(home) != nullptr; }));
+    IncomingNotificationDialog* dialog = openNotificationDialog(home);
     EXPECT_EQ(storedNotifications(f.providers()).at(0).shiftId, std::nullopt) << "no shift open";
 
     AppDatabase& db = *f.providers().database.read();
@@ -435,7 +435,7 @@ TEST(HomeScreen, AFailedSaveOrAnswerSaysSoAndLeavesNothingStuck)
     ASSERT_TRUE(waitUntil([&] { return !dialog->errorText().isEmpty(); }));
     EXPECT_TRUE(dialog->errorText().startsWith(u"تعذّر تنفيذ الطلب: "));
     EXPECT_TRUE(dialog->button(Answer::ConfirmSaving)->isEnabled()) << "it can be answered again";
-    EXPECT_EQ(openDialog(home), dialog);
+    EXPECT_EQ(openNotificationDialog(home), dialog);
 
     bridge.publishIncoming({u"session-1"_qs, json::object()});
     SnackBarHost& snack = f.test.app->context().snackBar;
@@ -445,7 +445,7 @@ TEST(HomeScreen, AFailedSaveOrAnswerSaysSoAndLeavesNothingStuck)
 
     await(db.customStatement(u"ALTER TABLE gone RENAME TO local_read_notifications"_qs));
     dialog->button(Answer::ConfirmSaving)->click();
-    ASSERT_TRUE(waitUntil([&] { return openDialog(home) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return openNotificationDialog(home) == nullptr; }));
     EXPECT_EQ(storedNotifications(f.providers()).at(0).status, u"confirmed");
 }
 
@@ -478,5 +478,5 @@ TEST(HomeScreen, EventsWithoutAHomeScreenAreIgnored)
     ASSERT_NE(again, nullptr);
     QTest::qWait(50);
     EXPECT_EQ(storedNotifications(f.providers()).size(), 1u);
-    EXPECT_EQ(openDialog(again), nullptr);
+    EXPECT_EQ(openNotificationDialog(again), nullptr);
 }

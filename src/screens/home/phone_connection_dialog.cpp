@@ -25,11 +25,11 @@ namespace norvelle {
 namespace {
 
 // The widest the content grows; narrower windows narrow it.
-constexpr int kContentWidth = 460;
+constexpr int kPhoneDialogWidth = 460;
 constexpr int kQrSide = 180;
 constexpr int kBodyLines = 7;
 // Below this width a row's label stands above its value.
-constexpr int kSideBySideFrom = 360;
+constexpr int kRowSideBySideFrom = 360;
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
 
@@ -59,7 +59,7 @@ PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* paren
       m_note(textLine(noteFor(kLoopback), ThemeRole::mutedText)), m_error(textLine(QString(), ThemeRole::errorText))
 {
     const QMargins margins = panel()->layout()->contentsMargins();
-    panel()->setMaximumWidth(kContentWidth + margins.left() + margins.right());
+    panel()->setMaximumWidth(kPhoneDialogWidth + margins.left() + margins.right());
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -117,7 +117,7 @@ PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* paren
 
 QWidget* PhoneConnectionDialog::buildInfoRow(const QString& label)
 {
-    auto* row = new ResponsiveRow(kSideBySideFrom);
+    auto* row = new ResponsiveRow(kRowSideBySideFrom);
     row->setSpacing(6);
     auto* name = textLine(label, ThemeRole::strongText);
     name->setWordWrap(false);

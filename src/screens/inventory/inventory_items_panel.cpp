@@ -4,6 +4,7 @@
 #include "screens/inventory/expense_types_card.h"
 #include "screens/inventory/items_card.h"
 #include "screens/inventory/name_price_dialog.h"
+#include "ui/responsive.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
@@ -23,7 +24,6 @@ namespace norvelle {
 
 namespace {
 
-constexpr int kSideBySideFrom = 700;
 const QString kWriteError = QStringLiteral("Inventory write error");
 
 QString quoted(const QString& name)
@@ -40,7 +40,7 @@ InventoryItemsPanel::InventoryItemsPanel(AppContext& context, PageFrame* frame, 
                               QStringLiteral("العودة للرئيسية"))),
       m_items(new ItemsCard(context.providers)),
       m_types(new ExpenseTypesCard(context.providers)),
-      m_panels(new ResponsiveRow(kSideBySideFrom))
+      m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom))
 {
     m_panels->addWidget(m_items, 1);
     m_panels->addWidget(m_types, 1);

@@ -6,6 +6,7 @@
 #include "screens/inventory/transaction_history_card.h"
 #include "screens/reports/report_rows.h"
 #include "screens/reports/report_tab.h"
+#include "ui/responsive.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -33,7 +34,6 @@ namespace norvelle {
 
 namespace {
 
-constexpr int kSideBySideFrom = 700;
 const QString kError = QStringLiteral("Inventory transaction error");
 
 std::vector<ReportLine> summaryLines(const InventoryProfitSummary& summary)
@@ -68,7 +68,7 @@ TransactionsPanel::TransactionsPanel(AppContext& context, PageFrame* frame, QWid
       m_header(new PageHeader(QStringLiteral("مخزن المواد الأولية - تسجيل معاملات"), IconGlyph::Back,
                               QStringLiteral("العودة للرئيسية"))),
       m_chooser(new QComboBox),
-      m_panels(new ResponsiveRow(kSideBySideFrom)),
+      m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom)),
       m_summaryCard(new Card(QStringLiteral("ملخص الربح ضمن الوردية الحالية"))),
       m_summary(new ReportRows),
       m_saleCard(new Card(QStringLiteral("تسجيل بيع"))),

@@ -4,6 +4,7 @@
 #include "screens/products/category_form_card.h"
 #include "screens/products/product_form_card.h"
 #include "screens/products/products_table_card.h"
+#include "ui/responsive.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
@@ -21,7 +22,6 @@ namespace norvelle {
 
 namespace {
 
-constexpr int kSideBySideFrom = 700;
 
 void announce(SnackBarHost& snackBar, const WriteResult& result, SnackBarHost::Kind onSuccess)
 {
@@ -40,7 +40,7 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
       m_categoryForm(new CategoryFormCard),
       m_productForm(new ProductFormCard(m_categories)),
       m_table(nullptr),
-      m_panels(new ResponsiveRow(kSideBySideFrom))
+      m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom))
 {
     m_categories->follow(context.providers.scope, context.providers.categories);
     m_table = new ProductsTableCard(context.providers, m_categories);

@@ -2,6 +2,7 @@
 
 #include "services/currency_book.h"
 #include "services/report_service.h"
+#include "ui/responsive.h"
 
 #include <QHash>
 #include <QWidget>
@@ -25,7 +26,7 @@ class StateView;
 class ReportTab : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kSideBySideFrom = 700;
+    static constexpr int kSideBySideFrom = Responsive::panelsSideBySideFrom;
 
     ReportTab(AppContext& context, QWidget* measured, QWidget* parent = nullptr);
 

@@ -16,7 +16,7 @@ namespace norvelle {
 namespace {
 
 // Below this width the three actions stand one under the other.
-constexpr int kSideBySideFrom = 600;
+constexpr int kActionsSideBySideFrom = 600;
 
 QWidget* action(QPushButton* button, const QString& hint)
 {
@@ -51,7 +51,7 @@ DataManagementCard::DataManagementCard(QWidget* parent)
       m_clear(actionButton(IconGlyph::Sweep, QStringLiteral("تفريغ البيانات"), ThemeRole::destructiveText,
                            AppColors::error))
 {
-    auto* row = new ResponsiveRow(kSideBySideFrom);
+    auto* row = new ResponsiveRow(kActionsSideBySideFrom);
     row->addWidget(action(m_export, QStringLiteral("حفظ كل بيانات الشركة في ملف.")));
     row->addWidget(action(m_restore, QStringLiteral("من ملف نسخة أو قاعدة بيانات لنفس رقم المستفيد.")));
     row->addWidget(action(m_clear, QStringLiteral("حذف الورديات والمبيعات مع إبقاء الأصناف والأقسام.")));

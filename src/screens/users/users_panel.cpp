@@ -3,6 +3,7 @@
 #include "providers/app_providers.h"
 #include "screens/users/user_form_card.h"
 #include "screens/users/users_table_card.h"
+#include "ui/responsive.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
@@ -20,7 +21,6 @@ namespace norvelle {
 
 namespace {
 
-constexpr int kSideBySideFrom = 700;
 
 } // namespace
 
@@ -31,7 +31,7 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
                               QStringLiteral("العودة للرئيسية (ESC)"))),
       m_form(new UserFormCard(frame)),
       m_table(new UsersTableCard(context.providers)),
-      m_panels(new ResponsiveRow(kSideBySideFrom))
+      m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom))
 {
     m_panels->addWidget(m_form, 4);
     m_panels->addWidget(m_table, 6);
