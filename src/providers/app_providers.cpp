@@ -138,7 +138,14 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
           [this] {
               std::shared_ptr<LanLinkClient> client = isClientDevice.read() ? lanLinkClient.read() : nullptr;
               return std::make_shared<TableService>(database.read(), saleService.read(), currentTenantId.read(),
-                                                    client);
+                                                    client, m_platform.newId, m_platform.clock);
+          })),
+      tableSessionItems(Provider<std::function<SessionItemsList(const QString&)>>::lazy(
+          scope, u"tableSessionItems"_qs,
+          [this] {
+              return [service = tableService.read()](const QString& sessionId) {
+                  return service->watchSessionItems(sessionId);
+              };
           })),
       lanLinkHost(Provider<std::shared_ptr<LanLinkHost>>::lazy(
           scope, u"lanLinkHost"_qs,

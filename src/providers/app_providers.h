@@ -103,6 +103,9 @@ public:
     Provider<std::shared_ptr<CatalogueService>> catalogueService;
     Provider<std::shared_ptr<StaffService>> staffService;
     Provider<std::shared_ptr<TableService>> tableService;
+    // The live active lines of one session, by session id; rebuilt with the
+    // table service, so a screen holding a list takes a fresh one then.
+    Provider<std::function<SessionItemsList(const QString&)>> tableSessionItems;
     Provider<std::shared_ptr<LanLinkHost>> lanLinkHost; // null on a client device
     Provider<std::shared_ptr<InventoryService>> inventoryService;
     Provider<std::shared_ptr<RestaurantService>> restaurantService;

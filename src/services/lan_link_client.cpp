@@ -30,4 +30,17 @@ QCoro::Task<std::optional<LocalEmployee>> LanLinkClient::login(QString, QString)
     co_return std::nullopt;
 }
 
+void LanLinkClient::sendAction(QString, nlohmann::ordered_json)
+{
+    // Never connected and nothing to deliver to: the action is not kept.
+}
+
+QCoro::Task<TableCloseResult> LanLinkClient::closeSessionOnHost(QString, QString, double, QString, QString, double,
+                                                               std::optional<QString>, std::optional<QString>)
+{
+    const auto self = shared_from_this();
+    co_return TableCloseResult::failed(
+        QStringLiteral("لا يوجد اتصال بجهاز الكاشير الرئيسي. تأكد من الشبكة وحاول مجدداً."));
+}
+
 } // namespace norvelle

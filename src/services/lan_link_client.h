@@ -5,10 +5,12 @@
 // sign-in with the "cannot reach the main cashier" text, and touches nothing.
 
 #include "database/app_database.h"
+#include "models/table_results.h"
 #include "platform/preferences_store.h"
 
 #include <QObject>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -18,6 +20,7 @@ class LanLinkClient : public QObject, public std::enable_shared_from_this<LanLin
     Q_OBJECT
 public:
     LanLinkClient(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences);
+    ~LanLinkClient() override = default;
 
     bool isConnected() const { return false; }
     // The stored main-cashier address, when one is stored.
@@ -28,6 +31,17 @@ public:
     void disconnect() {}
     QCoro::Task<bool> reconnectIfConfigured();
     QCoro::Task<std::optional<LocalEmployee>> login(QString phone, QString password);
+
+    // Carries a table action (written on this device already) to the main
+    // cashier, now or after the next connection. Virtual so the table
+    // service's tests can record what it hands over.
+    virtual void sendAction(QString action, nlohmann::ordered_json payload);
+    // Asks the main cashier to close a table session into a sale.
+    virtual QCoro::Task<TableCloseResult> closeSessionOnHost(QString sessionId, QString paymentMethod,
+                                                             double discountAmount, QString currencyCode,
+                                                             QString currencyName, double exchangeRate,
+                                                             std::optional<QString> bankAccount,
+                                                             std::optional<QString> transactionRef);
 
 Q_SIGNALS:
     void connectedChanged(bool connected);

@@ -19,6 +19,7 @@ const QString kBadDiscount = QStringLiteral("قيمة الخصم غير صالح
 const QString kBadQuantity = QStringLiteral("كمية الصنف غير صالحة");
 const QString kBadPrice = QStringLiteral("سعر الصنف غير صالح");
 const QString kBadAmount = QStringLiteral("مبلغ الفاتورة غير صالح");
+const QString kNotRecorded = QStringLiteral("لم يُسجَّل البيع");
 const QString kNoOpenShift = QStringLiteral("لا توجد وردية مفتوحة. الرجاء فتح وردية أولاً.");
 
 // Raised inside the sale's transaction so that nothing of it remains.
@@ -27,6 +28,14 @@ public:
     void raise() const override { throw *this; }
     NoOpenShiftError* clone() const override { return new NoOpenShiftError(*this); }
     const char* what() const noexcept override { return "no open shift"; }
+};
+
+// Raised when the request's claim refuses the sale.
+class ClaimRefusedError : public QException {
+public:
+    void raise() const override { throw *this; }
+    ClaimRefusedError* clone() const override { return new ClaimRefusedError(*this); }
+    const char* what() const noexcept override { return "sale claim refused"; }
 };
 
 struct SaleTotals {
@@ -167,6 +176,8 @@ void takeFromStock(db::Session& s, AppDatabase& db, const QString& productId, do
 // The whole sale, on the database worker inside one transaction.
 RecordedSale writeSale(db::Session& s, AppDatabase& db, const PreparedSale& p)
 {
+    if (p.request.claim && !p.request.claim(s, p.eventId))
+        throw ClaimRefusedError();
     auto& shifts = db.localShifts();
     db::Expr openFilter = shifts.status.equals(QStringLiteral("open"));
     if (p.tenantId)
@@ -281,6 +292,8 @@ QCoro::Task<SaleResult> SaleService::createSale(SaleRequest request)
         auto job = [db = m_db.get(), sale](db::Session& s) { return writeSale(s, *db, sale); };
         auto task = m_db->transaction(std::move(job));
         recorded = co_await std::move(task);
+    } catch (const ClaimRefusedError&) {
+        error = kNotRecorded;
     } catch (const NoOpenShiftError&) {
         error = QStringLiteral("Exception: ") + kNoOpenShift;
     } catch (const db::DatabaseError& e) {

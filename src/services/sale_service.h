@@ -37,6 +37,11 @@ struct SaleRequest {
     // nowhere else.
     std::optional<QString> tableId{};
     std::optional<QString> tableSessionId{};
+    // Runs first inside the sale's transaction, on the database worker, with
+    // the id the sale event will get. When it gives false nothing is written
+    // and the sale fails: a caller ties its own change to the sale this way
+    // (closing a table session happens once, together with its sale).
+    std::function<bool(db::Session&, const QString& eventId)> claim{};
 };
 
 // Turns a cart into one completed sale: the sale event, its items, the
