@@ -4,6 +4,7 @@
 #include "platform/preferences_store.h"
 #include "platform/printing/cups_printer_backend.h"
 #include "platform/printing/system_print_dialog.h"
+#include "platform/system_clipboard.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     platform.secrets = std::make_shared<KeychainSecretStore>();
     platform.printerBackend = std::make_shared<CupsPrinterBackend>();
     platform.printDialog = std::make_shared<SystemPrintDialog>(platform.printerBackend);
+    platform.clipboard = std::make_shared<SystemClipboard>();
 
     Application application(std::move(platform));
     application.start();

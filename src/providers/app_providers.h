@@ -7,6 +7,7 @@
 
 #include "database/app_database.h"
 #include "database/query/live_query.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/connectivity_monitor.h"
 #include "platform/host_info.h"
@@ -53,6 +54,7 @@ struct PlatformServices {
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     std::shared_ptr<PrinterBackend> printerBackend;
     std::shared_ptr<PrintDialog> printDialog;
+    std::shared_ptr<Clipboard> clipboard; // plain text only
     std::function<std::shared_ptr<AppDatabase>()> openDatabase = [] { return std::make_shared<AppDatabase>(); };
     std::function<QString()> newId;
     std::chrono::milliseconds syncInterval = std::chrono::seconds(60);

@@ -32,6 +32,9 @@ inline constexpr int fillAlpha = 26;
 // A dialog dims the window under it with the background at 60 % opacity.
 inline constexpr int scrimAlpha = 153;
 
+// Behind a QR code: scanners need it light.
+inline constexpr QRgb qrPaper = 0xFFFFFFFF;
+
 // Behind the camera view of the QR scanner.
 inline constexpr QRgb cameraBackdrop = 0xFF000000;
 

@@ -26,7 +26,7 @@ struct Bridge {
 
 } // namespace
 
-TEST(PhoneBridge, TheProcessHasOneBridgeThatListensNowhere)
+TEST(PhoneBridge, TheProcessHasOneBridgeThatListensOnlyOnceStarted)
 {
     SocketBridgeService& bridge = SocketBridgeService::instance();
     EXPECT_EQ(&bridge, &SocketBridgeService::instance());

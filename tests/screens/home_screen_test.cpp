@@ -2,6 +2,8 @@
 
 #include "screens/home/incoming_notification_dialog.h"
 #include "screens/home/menu_grid_layout.h"
+#include "screens/home/phone_connection_dialog.h"
+#include "support/open_dialog.h"
 #include "services/socket_bridge_service.h"
 #include "ui/snack_bar_host.h"
 
@@ -294,7 +296,7 @@ TEST(HomeScreen, HeldReleasedAndOtherKeysOpenNothing)
     EXPECT_FALSE(f.router().canPop());
 }
 
-TEST(HomeScreen, StartsThePhoneBridgeAndOffersNoPhoneLinkWhileItDoesNotListen)
+TEST(HomeScreen, StartsThePhoneBridgeAndItsPhoneButtonOpensTheConnectionDialog)
 {
     HomeFixture f({"admin", "[]", false, false});
     HomeScreen* home = f.openHome();
@@ -302,10 +304,17 @@ TEST(HomeScreen, StartsThePhoneBridgeAndOffersNoPhoneLinkWhileItDoesNotListen)
     SocketBridgeService& bridge = SocketBridgeService::instance();
     EXPECT_EQ(bridge.deviceName(), u"Norvelle-Pos-pos-1");
     EXPECT_FALSE(bridge.sessionId().isEmpty());
-    ASSERT_FALSE(bridge.isListening());
-    EXPECT_FALSE(home->phoneButton()->isEnabled());
+    EXPECT_TRUE(bridge.isListening());
     EXPECT_EQ(home->phoneButton()->toolTip(), u"ربط الهاتف");
     EXPECT_EQ(home->phoneButton()->accessibleName(), u"ربط الهاتف");
+
+    home->phoneButton()->click();
+    auto* dialog = norvelle::testing::openDialog<PhoneConnectionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->titleLabel()->text(), u"ربط التطبيق الخارجي بالهاتف");
+    EXPECT_TRUE(dialog->isDismissible());
+    dialog->okButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return norvelle::testing::openDialog<PhoneConnectionDialog>(0) == nullptr; }));
 }
 
 TEST(HomeScreen, IncomingNotificationTexts)

@@ -1,5 +1,7 @@
 #include "home_fixture.h"
 #include "screens/home/incoming_notification_dialog.h"
+#include "screens/home/phone_connection_dialog.h"
+#include "widgets/qr_square.h"
 #include "sale_fixture.h"
 #include "screens/login/login_screen.h"
 #include "services/socket_bridge_service.h"
@@ -74,6 +76,28 @@ void expectFits(QWidget& window, const QString& name)
     for (QSize size : sizes) {
         renderAt(window, size, name);
         EXPECT_EQ(window.width(), size.width()) << name.toStdString();
+    }
+}
+
+// Renders the window with the dialog over it at each width; the dialog's
+// panel narrows with the window without being squeezed.
+void expectDialogFits(QWidget& window, AppDialog& dialog, const QString& name)
+{
+    QTest::qWait(30); // its layout settles, as before anyone could resize the window
+    for (QSize size : sizes) {
+        window.resize(size);
+        // The dialog is a window of its own: it follows the resize a
+        // little later.
+        EXPECT_TRUE(norvelle::testing::waitUntil([&] {
+            return dialog.size() == window.size() && dialog.panel()->width() <= size.width() - 32;
+        })) << name.toStdString() << ": the dialog fits the window";
+        QImage picture = window.grab().toImage();
+        QPainter(&picture).drawImage(0, 0, dialog.grab().toImage());
+        EXPECT_GE(dialog.panel()->width(), dialog.panel()->minimumSizeHint().width())
+            << name.toStdString() << ": nothing squeezed";
+        const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            picture.save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(size.width())));
     }
 }
 
@@ -220,23 +244,16 @@ TEST(ScreenPictures, HomeFitsFrom400To1280Wide)
             dialog = admin.home()->findChild<IncomingNotificationDialog*>();
             return dialog && dialog->isVisible();
         }));
-        QTest::qWait(30); // its layout settles, as before anyone could resize the window
-        QWidget& window = admin.test.app->window();
-        for (QSize size : sizes) {
-            window.resize(size);
-            // The dialog is a window of its own: it follows the resize a
-            // little later.
-            EXPECT_TRUE(norvelle::testing::waitUntil([&] {
-                return dialog->size() == window.size() && dialog->panel()->width() <= size.width() - 32;
-            })) << "the dialog fits the window";
-            QImage picture = window.grab().toImage();
-            QPainter(&picture).drawImage(0, 0, dialog->grab().toImage());
-            EXPECT_GE(dialog->panel()->width(), dialog->panel()->minimumSizeHint().width()) << "nothing squeezed";
-            const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
-            if (!dir.isEmpty())
-                picture.save(QDir(dir).filePath(QStringLiteral("home-ocr-%1.png").arg(size.width())));
-        }
+        expectDialogFits(admin.test.app->window(), *dialog, u"home-ocr"_qs);
         dialog->button(IncomingNotificationDialog::Answer::CancelSaving)->click();
+        ASSERT_TRUE(norvelle::testing::waitUntil([&] { return openDialog<IncomingNotificationDialog>(0) == nullptr; }));
+
+        admin.home()->phoneButton()->click();
+        auto* phone = openDialog<PhoneConnectionDialog>();
+        ASSERT_NE(phone, nullptr);
+        ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !phone->qrSquare()->isLoading(); }));
+        expectDialogFits(admin.test.app->window(), *phone, u"home-phone-link"_qs);
+        phone->okButton()->click();
     }
     {
         HomeFixture cashier({"cashier", R"(["pos.sale.create","pos.inventory.manage"])", false, false});

@@ -4,6 +4,7 @@
 #include "screens/home/incoming_notification_dialog.h"
 #include "screens/home/menu_card.h"
 #include "screens/home/menu_grid_layout.h"
+#include "screens/home/phone_connection_dialog.h"
 #include "services/socket_bridge_service.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -87,6 +88,11 @@ QCoro::Task<void> carryOut(QPointer<IncomingNotificationDialog> dialog, Answer a
     dialog->accept();
 }
 
+QCoro::Task<void> showDialog(AppDialog* dialog)
+{
+    co_await runDialog(dialog);
+}
+
 bool isConnectionEvent(const nlohmann::ordered_json& payload)
 {
     if (!payload.is_object())
@@ -134,7 +140,6 @@ HomeScreen::HomeScreen(AppContext& context, QWidget* parent)
     connect(m_frame, &PageFrame::widthChanged, this, scaleTitle);
 
     connect(m_phoneButton, &QAbstractButton::clicked, this, &HomeScreen::showPhoneConnectionDialog);
-    m_phoneButton->setEnabled(SocketBridgeService::instance().isListening());
 
     connect(&context.providers.scope, &ProviderScope::cellChanged, this, [this](const CellBase* cell) {
         ProviderGraph& p = m_context.providers;
@@ -245,20 +250,18 @@ void HomeScreen::keyPressEvent(QKeyEvent* event)
 
 void HomeScreen::showPhoneConnectionDialog()
 {
-    // Here the phone-connection dialog opens, once the bridge has a server to
-    // connect to; until then the button stays disabled and nothing pretends
-    // to connect.
+    // Nothing follows its closing, so nobody waits for it.
+    fireAndForget(showDialog(new PhoneConnectionDialog(m_context, this)),
+                  QStringLiteral("Phone connection dialog error"));
 }
 
 QCoro::Task<void> HomeScreen::startPhoneBridge()
 {
-    QPointer<HomeScreen> self(this);
     SocketBridgeService& bridge = SocketBridgeService::instance();
-    const QString host = m_context.providers.platform().hostInfo->hostName();
-    auto task = bridge.ensureSession(QStringLiteral("Norvelle-Pos-") + host);
+    const PlatformServices& platform = m_context.providers.platform();
+    bridge.usePreferences(platform.preferences);
+    auto task = bridge.ensureSession(QStringLiteral("Norvelle-Pos-") + platform.hostInfo->hostName());
     co_await std::move(task);
-    if (self)
-        m_phoneButton->setEnabled(bridge.isListening());
 }
 
 void HomeScreen::handleIncomingBridgeEvent(const BridgeEvent& event)
