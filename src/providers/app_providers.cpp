@@ -152,7 +152,8 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
           [this]() -> std::shared_ptr<LanLinkHost> {
               if (isClientDevice.read())
                   return nullptr;
-              return std::make_shared<LanLinkHost>(database.read(), m_platform.preferences, tableService.read());
+              return std::make_shared<LanLinkHost>(database.read(), m_platform.preferences, tableService.read(),
+                                                   printerService.read());
           },
           [](std::shared_ptr<LanLinkHost>& host) {
               // Stopped at once, but not waited for.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -105,12 +106,16 @@ TEST(PairingDetails, TheDevicesLineCountsAgainstTheStoredLimit)
     }
 }
 
-// Until the real server lands the host cannot listen: starting it must leave
-// it stopped and show nothing a waiter device could pair with.
+// A host whose every port is taken cannot listen: starting it must leave it
+// stopped and show nothing a waiter device could pair with.
 TEST(LanLinkCard, AHostThatCannotListenStaysOffered)
 {
     auto prefs = PreferencesStore::inMemory();
-    const auto host = standInHost(prefs);
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::AnyIPv4, 0));
+    LanLinkHostOptions options;
+    options.ports = {taken.serverPort()};
+    const auto host = std::make_shared<LanLinkHost>(nullptr, prefs, nullptr, nullptr, options);
     LanLinkCard card(u"2"_qs, [] { return u"مطعم"_qs; });
     card.setHost(host);
     EXPECT_EQ(card.serverButton()->text(), u"بدء استقبال أجهزة الويتر");
