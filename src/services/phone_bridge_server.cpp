@@ -12,7 +12,7 @@ namespace {
 
 // What a connection reads at a time, so a peer that sends without pause is
 // read in steps and its overlong line noticed early.
-constexpr qint64 kReadBufferBytes = 64 * 1024;
+constexpr qint64 kBridgeReadBufferBytes = 64 * 1024;
 
 } // namespace
 
@@ -21,7 +21,7 @@ PhoneConnection::PhoneConnection(QTcpSocket* socket, const PhoneConnectionLimits
       m_framer(limits.maxLineBytes)
 {
     m_socket->setParent(this);
-    m_socket->setReadBufferSize(kReadBufferBytes);
+    m_socket->setReadBufferSize(kBridgeReadBufferBytes);
     // An IPv4 peer of a dual-stack socket reads as ::ffff:a.b.c.d.
     bool isV4 = false;
     const quint32 v4 = m_socket->peerAddress().toIPv4Address(&isV4);
