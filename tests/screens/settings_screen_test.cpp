@@ -25,8 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCoro/QCoroSignal>
+#include <QPromise>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <qcoro/qcorofuture.h>
 
 using namespace norvelle;
 using norvelle::testing::FakePrinterBackend;
@@ -43,15 +45,17 @@ public:
     std::optional<QString> answer;
     int opened = 0;
     QString proposed; // by the last save dialog
-    // While set, a dialog stays open until the gate's timer fires.
+    // While set, a dialog stays open until release().
     bool held = false;
-    QTimer gate;
+
+    FakeFileDialogs() { m_gate.start(); }
+    void release() { m_gate.finish(); }
 
     QCoro::Task<std::optional<QString>> chooseFileToOpen(QString, QStringList) override
     {
         ++opened;
         if (held)
-            co_await qCoro(&gate, &QTimer::timeout);
+            co_await m_gate.future();
         co_return answer;
     }
     QCoro::Task<std::optional<QString>> chooseFileToSave(QString, QString proposedPath, QStringList) override
@@ -59,9 +63,12 @@ public:
         ++opened;
         proposed = proposedPath;
         if (held)
-            co_await qCoro(&gate, &QTimer::timeout);
+            co_await m_gate.future();
         co_return answer;
     }
+
+private:
+    QPromise<void> m_gate;
 };
 
 struct SettingsFixture {
@@ -484,7 +491,7 @@ TEST(SettingsData, OneOperationRunsAtATimeOnEveryPage)
         EXPECT_FALSE(qobject_cast<ClearDataDialog*>(w) && w->isVisible());
 
     f.dialogs->answer.reset(); // the save dialog is cancelled
-    f.dialogs->gate.start(0);
+    f.dialogs->release();
     ASSERT_TRUE(waitUntil([&] { return !f.card()->showsBusy(); }));
     EXPECT_FALSE(second.dataManagementCard()->showsBusy());
     EXPECT_TRUE(f.snack().isEmpty()) << "a cancelled save says nothing";
