@@ -2,7 +2,7 @@
 
 #include "ui/app_theme.h"
 #include "ui/card.h"
-#include "widgets/elided_label.h"
+#include "ui/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

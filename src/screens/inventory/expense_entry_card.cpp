@@ -8,7 +8,7 @@
 #include "ui/number_field.h"
 #include "ui/painted_icon.h"
 #include "ui/state_view.h"
-#include "widgets/elided_label.h"
+#include "ui/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
