@@ -5,18 +5,26 @@
 // from their rows), median of several runs. The file lives in memory, so the
 // figures are the reads' own cost.
 //
+// The month's invoice list is also timed as the period tab shows it: filled
+// in, laid out in a window-sized page and painted where it shows.
+//
 // Exits non-zero when a report takes 100 ms or more.
 
 #include "database/app_database.h"
+#include "screens/reports/sales_table.h"
+#include "services/currency_book.h"
 #include "services/report_service.h"
 #include "services/shift_service.h"
 #include "support/await_each.h"
 #include "support/ratio_reporter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -167,6 +175,27 @@ struct Fixture {
 };
 Fixture* g_fixture = nullptr;
 
+// The processor time of the whole program, every thread together.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Awaits each report in turn, and counts the processor time they took on
+// every thread (the reads run on the database worker) as "cpu_ms": on a
+// shared machine the wall-clock figure also holds the waits for a core.
+template <typename Step>
+void timeEach(benchmark::State& state, Step step)
+{
+    const double before = processCpuSeconds();
+    bench::awaitEach(state, step);
+    state.counters["cpu_ms"] = benchmark::Counter((processCpuSeconds() - before) * 1000.0,
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 // Stops the run when a report came back without the rows the history holds.
 void expect(benchmark::State& state, bool holds, const char* what)
 {
@@ -179,10 +208,10 @@ void shiftTab(benchmark::State& state)
 {
     Fixture& f = *g_fixture;
     auto& table = f.db->localShifts();
-    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+    timeEach(state, [&]() -> QCoro::Task<void> {
         const ShiftReport report = co_await f.shifts->generateShiftReport(kShift);
         const std::optional<LocalShift> shift = co_await f.db->getSingleOrNull(db::select(table).where(table.id.equals(kShift)));
-        const std::vector<LocalSaleEvent> sales = co_await f.reports->shiftSales(kShift);
+        const std::vector<ListedSale> sales = co_await f.reports->shiftSales(kShift);
         expect(state, report.invoiceCount == kSalesPerShift && shift && sales.size() == kSalesPerShift,
                "the shift report missed sales");
     });
@@ -193,7 +222,7 @@ void periodTab(benchmark::State& state, int days)
 {
     Fixture& f = *g_fixture;
     const DayRange range = DayRange::wholeDays(kDay, kDay.addDays(days - 1));
-    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+    timeEach(state, [&]() -> QCoro::Task<void> {
         const PeriodSales period = co_await f.reports->periodSales(range);
         const auto best = topProducts(period.productQuantities);
         expect(state, period.events.size() > size_t(days) * 1000 && best.size() == 5, "the period report missed sales");
@@ -203,7 +232,7 @@ void periodTab(benchmark::State& state, int days)
 void waiterShiftTab(benchmark::State& state)
 {
     Fixture& f = *g_fixture;
-    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+    timeEach(state, [&]() -> QCoro::Task<void> {
         const SalesList sales = co_await f.reports->waiterShiftSales(kShift, kWaiter);
         expect(state, !sales.events.empty(), "the waiter's shift report missed sales");
     });
@@ -213,10 +242,40 @@ void waiterPeriodTab(benchmark::State& state, int days)
 {
     Fixture& f = *g_fixture;
     const DayRange range = DayRange::wholeDays(kDay, kDay.addDays(days - 1));
-    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+    timeEach(state, [&]() -> QCoro::Task<void> {
         const SalesList sales = co_await f.reports->waiterPeriodSales(kWaiter, range);
         expect(state, sales.events.size() > size_t(days) * 1000 / kStaff, "the waiter's period report missed sales");
     });
+}
+
+// What the period tab does with a month's sales once they are read: the
+// invoice list takes them and the page it sits in is painted.
+void monthList(benchmark::State& state)
+{
+    Fixture& f = *g_fixture;
+    const PeriodSales month = QCoro::waitFor(f.reports->periodSales(DayRange::wholeDays(kDay, kDay.addDays(29))));
+    QHash<QString, QString> names;
+    for (int s = 0; s < kStaff; ++s)
+        names.insert(QStringLiteral("emp-%1").arg(s), QStringLiteral("موظف %1").arg(s));
+    const CurrencyBook book(CurrencyBook::defaultBase(), {CurrencyBook::defaultOther()});
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    auto* table = new SalesTable({QStringLiteral("رقم الفاتورة"), QStringLiteral("الموظف"), QStringLiteral("المبلغ"),
+                                  QStringLiteral("الدفع"), QStringLiteral("تاريخ العملية")},
+                                 QStringLiteral("yyyy-MM-dd HH:mm"));
+    page.setWidget(table);
+    page.resize(1280, 800);
+    page.show();
+    const double before = processCpuSeconds();
+    for (auto _ : state) {
+        table->setSales(month.events, names, book);
+        QCoreApplication::sendPostedEvents();
+        benchmark::DoNotOptimize(page.grab());
+        expect(state, table->rowCount() == int(month.events.size()) && table->rowCount() > 30000,
+               "the invoice list missed sales");
+    }
+    state.counters["cpu_ms"] = benchmark::Counter((processCpuSeconds() - before) * 1000.0,
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 struct Report {
@@ -232,13 +291,17 @@ const Report kReports[] = {
     {"waiter shift tab", "waiter_shift_tab"},
     {"waiter period tab: one week", "waiter_period_tab/7_days"},
     {"waiter period tab: one month", "waiter_period_tab/30_days"},
+    {"invoice list: showing a month's sales", "invoice_list/30_days"},
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
     Fixture fixture;
     g_fixture = &fixture;
 
@@ -252,6 +315,7 @@ int main(int argc, char** argv)
     repeated(benchmark::RegisterBenchmark(kReports[4].name, waiterShiftTab));
     repeated(benchmark::RegisterBenchmark(kReports[5].name, waiterPeriodTab, 7));
     repeated(benchmark::RegisterBenchmark(kReports[6].name, waiterPeriodTab, 30));
+    repeated(benchmark::RegisterBenchmark(kReports[7].name, monthList));
 
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))

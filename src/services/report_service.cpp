@@ -12,21 +12,59 @@ namespace {
 
 const QString kCompleted = QStringLiteral("completed");
 
-std::vector<LocalSaleEvent> completedSales(db::Session& s, AppDatabase& db, const db::Expr& filter)
+// Texts that repeat down a list (staff ids, methods, currencies) share one
+// string instead of each row holding its own copy.
+class SharedTexts {
+public:
+    QString operator()(QByteArrayView bytes)
+    {
+        const auto known = m_texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (known != m_texts.cend())
+            return *known;
+        QString text = QString::fromUtf8(bytes);
+        m_texts.insert(bytes.toByteArray(), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
+std::vector<ListedSale> completedSales(db::Session& s, AppDatabase& db, const db::Expr& filter)
 {
     auto& e = db.localSaleEvents();
-    return s.get(db::select(e).where(filter && e.status.equals(kCompleted)).orderBy({e.createdAt.desc()}));
+    enum Column { EventId, Invoice, Employee, Method, Currency, Total, Base, CreatedAt };
+    const db::Statement query = db::selectOnly(e)
+                                    .columns({{e.eventId.expr(), QStringLiteral("event_id")},
+                                              {e.invoiceNumber.expr(), QStringLiteral("invoice_number")},
+                                              {e.employeeId.expr(), QStringLiteral("employee_id")},
+                                              {e.paymentMethod.expr(), QStringLiteral("payment_method")},
+                                              {e.currencyCode.expr(), QStringLiteral("currency_code")},
+                                              {e.totalAmount.expr(), QStringLiteral("total_amount")},
+                                              {e.baseAmount.expr(), QStringLiteral("base_amount")},
+                                              {e.createdAt.expr(), QStringLiteral("created_at")}})
+                                    .where(filter && e.status.equals(kCompleted))
+                                    .orderBy({e.createdAt.desc()})
+                                    .statement();
+    std::vector<ListedSale> sales;
+    SharedTexts shared;
+    s.connection().forEachRow(query.sql, query.params, [&](const db::SqliteConnection::RowView& row) {
+        sales.push_back({QString::fromUtf8(row.text(EventId)), QString::fromUtf8(row.text(Invoice)),
+                         shared(row.text(Employee)), shared(row.text(Method)), shared(row.text(Currency)),
+                         row.real(Total), row.real(Base), row.integer(CreatedAt)});
+    });
+    return sales;
 }
 
-double baseTotal(const std::vector<LocalSaleEvent>& events)
+double baseTotal(const std::vector<ListedSale>& events)
 {
     double total = 0.0;
-    for (const LocalSaleEvent& event : events)
+    for (const ListedSale& event : events)
         total += event.baseAmount;
     return round2(total);
 }
 
-SalesList salesList(std::vector<LocalSaleEvent> events)
+SalesList salesList(std::vector<ListedSale> events)
 {
     SalesList list;
     list.total = baseTotal(events);
@@ -34,34 +72,59 @@ SalesList salesList(std::vector<LocalSaleEvent> events)
     return list;
 }
 
-// The quantities of the items of the sales the filter selects. The sales are
-// named by a sub-select rather than by a list of ids: a long range holds more
-// sales than a statement takes parameters.
+// The quantities of the items of the sales the filter selects, in the order
+// in which each product's first line was recorded. The sales are named by a
+// sub-select rather than by a list of ids: a long range holds more sales
+// than a statement takes parameters.
 std::vector<std::pair<QString, double>> quantitiesOf(db::Session& s, AppDatabase& db, const db::Expr& salesFilter)
 {
     auto& e = db.localSaleEvents();
     auto& items = db.localSaleItems();
     const db::Statement sales = db::selectOnly(e).columns({{e.eventId.expr(), QStringLiteral("id")}}).where(salesFilter).statement();
+    const QString table = db::quoteIdentifier(items.actualTableName());
+    // The lines' index holds the product, the quantity and the row id, so the
+    // lines are read from it alone.
     const QString sql = QLatin1String("SELECT ") + items.productId.qualifiedSql() + QLatin1String(", ")
-                        + items.quantity.qualifiedSql() + QLatin1String(" FROM ") + db::quoteIdentifier(items.actualTableName())
-                        + QLatin1String(" WHERE ") + items.saleEventId.qualifiedSql() + QLatin1String(" IN (") + sales.sql
-                        + QLatin1Char(')');
-    std::vector<std::pair<QString, double>> quantities;
-    QHash<QString, size_t> position;
+                        + items.quantity.qualifiedSql() + QLatin1String(", ") + table + QLatin1String(".rowid FROM ")
+                        + table + QLatin1String(" WHERE ") + items.saleEventId.qualifiedSql() + QLatin1String(" IN (")
+                        + sales.sql + QLatin1Char(')');
+    struct Product {
+        QString id;
+        double quantity;
+        qint64 firstLine;
+    };
+    std::vector<Product> products;
+    // A month holds some 200 000 lines of a few hundred products: each line
+    // finds its product by the bytes SQLite hands over, and only a product
+    // met for the first time becomes a string.
+    QHash<QByteArray, size_t> position;
     s.connection().forEachRow(sql, sales.params, [&](const db::SqliteConnection::RowView& row) {
-        const QString product = QString::fromUtf8(row.text(0));
-        auto known = position.find(product);
-        if (known == position.end()) {
-            position.insert(product, quantities.size());
-            quantities.emplace_back(product, row.real(1));
+        const QByteArrayView id = row.text(0);
+        const qint64 line = row.integer(2);
+        const auto known = position.constFind(QByteArray::fromRawData(id.data(), id.size()));
+        if (known == position.cend()) {
+            position.insert(id.toByteArray(), products.size());
+            products.push_back({QString::fromUtf8(id), row.real(1), line});
         } else {
-            quantities[*known].second += row.real(1);
+            Product& product = products[*known];
+            product.quantity += row.real(1);
+            product.firstLine = std::min(product.firstLine, line);
         }
     });
+    std::sort(products.begin(), products.end(), [](const Product& a, const Product& b) { return a.firstLine < b.firstLine; });
+    std::vector<std::pair<QString, double>> quantities;
+    quantities.reserve(products.size());
+    for (Product& product : products)
+        quantities.emplace_back(std::move(product.id), product.quantity);
     return quantities;
 }
 
 } // namespace
+
+QDateTime ListedSale::createdAt() const
+{
+    return QDateTime::fromSecsSinceEpoch(createdAtSeconds, Qt::LocalTime);
+}
 
 DayRange DayRange::wholeDays(const QDate& first, const QDate& last)
 {
@@ -82,7 +145,7 @@ ReportService::ReportService(std::shared_ptr<AppDatabase> db, std::optional<QStr
 {
 }
 
-QCoro::Task<std::vector<LocalSaleEvent>> ReportService::shiftSales(QString shiftId) const
+QCoro::Task<std::vector<ListedSale>> ReportService::shiftSales(QString shiftId) const
 {
     auto job = [db = m_db, shiftId](db::Session& s) {
         return completedSales(s, *db, db->localSaleEvents().shiftId.equals(shiftId));
@@ -105,7 +168,7 @@ QCoro::Task<PeriodSales> ReportService::periodSales(DayRange range) const
         report.productQuantities = quantitiesOf(s, *db, filter && e.status.equals(kCompleted));
         double cash = 0.0;
         double bank = 0.0;
-        for (const LocalSaleEvent& event : report.events)
+        for (const ListedSale& event : report.events)
             (event.paymentMethod == QLatin1String("cash") ? cash : bank) += event.baseAmount;
         report.total = baseTotal(report.events);
         report.cash = round2(cash);

@@ -23,16 +23,33 @@ struct DayRange {
     static DayRange wholeDays(const QDate& first, const QDate& last);
 };
 
+// What a report's list shows of one sale. A month holds some 41 000 sales:
+// only these columns are read, and the time stays in seconds until a row is
+// shown, since each local time asks the C library about the time zone.
+struct ListedSale {
+    QString eventId;
+    QString invoiceNumber;
+    QString employeeId;
+    QString paymentMethod;
+    QString currencyCode;
+    double totalAmount = 0.0;
+    double baseAmount = 0.0;
+    qint64 createdAtSeconds = 0;
+
+    QDateTime createdAt() const;
+};
+
 // Completed sales, newest first, with the round2 sum of their base amounts.
 struct SalesList {
-    std::vector<LocalSaleEvent> events;
+    std::vector<ListedSale> events;
     double total = 0.0;
 };
 
 // The completed sales of a range of days and what they add up to.
 struct PeriodSales {
-    std::vector<LocalSaleEvent> events; // newest first
-    // Product id → quantity sold, in the order the products were first met.
+    std::vector<ListedSale> events; // newest first
+    // Product id → quantity sold, in the order in which each product's first
+    // line of the range was recorded.
     std::vector<std::pair<QString, double>> productQuantities;
     double total = 0.0;
     double cash = 0.0; // paid "cash"
@@ -52,7 +69,7 @@ public:
     ReportService(std::shared_ptr<AppDatabase> db, std::optional<QString> tenantId);
 
     // The shift's completed sales, whatever their tenant.
-    QCoro::Task<std::vector<LocalSaleEvent>> shiftSales(QString shiftId) const;
+    QCoro::Task<std::vector<ListedSale>> shiftSales(QString shiftId) const;
     // The tenant's completed sales in the range, their totals and quantities.
     QCoro::Task<PeriodSales> periodSales(DayRange range) const;
     // The completed sales credited to a staff member within a shift, and

@@ -469,8 +469,9 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "\"local_sale_events_by_tenant_time\" ON \"local_sale_events\" (\"beneficiary_id\", \"created_at\")'|",
                   "'local_sale_events_by_time'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_time\" "
                   "ON \"local_sale_events\" (\"created_at\")'|",
-                  "'local_sale_items_by_sale'|'local_sale_items'|'CREATE INDEX \"local_sale_items_by_sale\" "
-                  "ON \"local_sale_items\" (\"sale_event_id\")'|",
+                  "'local_sale_items_by_sale_quantities'|'local_sale_items'|'CREATE INDEX "
+                  "\"local_sale_items_by_sale_quantities\" ON \"local_sale_items\" (\"sale_event_id\", \"product_id\", "
+                  "\"quantity\")'|",
                   "'local_table_order_items_by_session'|'local_table_order_items'|'CREATE INDEX "
                   "\"local_table_order_items_by_session\" ON \"local_table_order_items\" (\"session_id\")'|"}));
 

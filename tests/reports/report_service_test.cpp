@@ -43,7 +43,7 @@ protected:
                                                         quantity, 1.0, quantity)));
     }
 
-    static QStringList idsOf(const std::vector<LocalSaleEvent>& events)
+    static QStringList idsOf(const std::vector<ListedSale>& events)
     {
         QStringList ids;
         for (const auto& e : events)
@@ -86,6 +86,40 @@ TEST_F(Reports, RangesCoverWholeLocalDays)
     const DayRange fromMoments = DayRange::wholeDays(at(kFirst, 15, 0, 0).date(), at(kLast, 1, 0, 0).date());
     EXPECT_EQ(fromMoments.from, at(kFirst, 0, 0, 0));
     EXPECT_EQ(fromMoments.to, at(kLast, 23, 59, 59));
+}
+
+// The lists read only what they show: each of those fields comes from its
+// own column, whichever report reads it, and the time is the local moment
+// the sale was recorded at.
+TEST_F(Reports, ListedSalesCarryWhatTheListShows)
+{
+    const QDateTime moment = at(kFirst, 14, 30, 15);
+    auto row = LocalSaleEventsCompanion::insert(u"e1"_qs, u"pos-1"_qs, 7, u"POS-POS1-0007"_qs, u"s1"_qs, u"w1"_qs, 25.0,
+                                                u"bank_transfer"_qs, moment);
+    row.beneficiaryId = u"t1"_qs;
+    row.currencyCode = u"USD"_qs;
+    row.exchangeRate = 7000.0;
+    row.baseAmount = 175000.0;
+    await(db.insert(row));
+
+    const DayRange range = DayRange::wholeDays(kFirst, kFirst);
+    const std::vector<std::vector<ListedSale>> lists{
+        await(service().shiftSales(u"s1"_qs)), await(service().periodSales(range)).events,
+        await(service().waiterShiftSales(u"s1"_qs, u"w1"_qs)).events,
+        await(service().waiterPeriodSales(u"w1"_qs, range)).events};
+    for (const std::vector<ListedSale>& list : lists) {
+        ASSERT_EQ(list.size(), 1u);
+        const ListedSale& sale = list.front();
+        EXPECT_EQ(sale.eventId, u"e1");
+        EXPECT_EQ(sale.invoiceNumber, u"POS-POS1-0007");
+        EXPECT_EQ(sale.employeeId, u"w1");
+        EXPECT_EQ(sale.paymentMethod, u"bank_transfer");
+        EXPECT_EQ(sale.currencyCode, u"USD");
+        EXPECT_EQ(sale.totalAmount, 25.0);
+        EXPECT_EQ(sale.baseAmount, 175000.0);
+        EXPECT_EQ(sale.createdAt(), moment);
+        EXPECT_EQ(sale.createdAt().timeSpec(), Qt::LocalTime);
+    }
 }
 
 TEST_F(Reports, AStartAfterTheEndFindsNothing)

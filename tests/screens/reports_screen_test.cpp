@@ -30,9 +30,9 @@ using namespace norvelle::testing;
 
 namespace {
 
-LocalSaleEvent sale(const QString& currency, double total, double base)
+ListedSale sale(const QString& currency, double total, double base)
 {
-    LocalSaleEvent event{};
+    ListedSale event;
     event.currencyCode = currency;
     event.totalAmount = total;
     event.baseAmount = base;
@@ -151,9 +151,9 @@ TEST_F(ReportsScreenTest, TheShiftTabStartsOnTheOpenShift)
     EXPECT_EQ(tab->summaryRows()->value(u"مبيعات نقدية:"_qs), u"35020.00 ج");
     EXPECT_EQ(tab->summaryRows()->value(u"مبيعات بعملة USD:"_qs), u"5.00 د");
     EXPECT_EQ(tab->summaryRows()->value(u"الرصيد الفعلي عند القفل:"_qs), QString());
-    EXPECT_EQ(tab->salesTable()->item(0, 1)->text(), u"-");
-    EXPECT_EQ(tab->salesTable()->item(0, 2)->text(), u"5.00 د (≈ 35000.00 ج)");
-    EXPECT_EQ(tab->salesTable()->item(1, 1)->text(), u"المدير");
+    EXPECT_EQ(tab->salesTable()->text(0, 1), u"-");
+    EXPECT_EQ(tab->salesTable()->text(0, 2), u"5.00 د (≈ 35000.00 ج)");
+    EXPECT_EQ(tab->salesTable()->text(1, 1), u"المدير");
 }
 
 // Selecting the period tab loads it; a report that fails shows its error,

@@ -92,7 +92,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
     keepOwnerOnly(path);
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread at a time uses a connection: the database's job thread opens,
+    // uses and closes it, and every statement runs inside one of its jobs. So
+    // SQLite need not lock the connection around each call (each column read
+    // of a month's report would take and release a mutex).
+    const int rc = sqlite3_open_v2(file.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -112,7 +112,7 @@ void PeriodTab::showSales()
     if (m_period.events.empty())
         return m_state->showEmpty();
     const auto names = staffNames();
-    m_table->setSales(names ? m_period.events : std::vector<LocalSaleEvent>{}, names.value_or(QHash<QString, QString>{}),
+    m_table->setSales(names ? m_period.events : std::vector<ListedSale>{}, names.value_or(QHash<QString, QString>{}),
                       book());
     m_state->showContent();
 }

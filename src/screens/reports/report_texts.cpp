@@ -13,7 +13,7 @@ QString amount(double value, const QString& symbol)
     return QString::number(shown, 'f', 2) + QLatin1Char(' ') + symbol;
 }
 
-QString saleAmount(const LocalSaleEvent& sale, const CurrencyBook& book)
+QString saleAmount(const ListedSale& sale, const CurrencyBook& book)
 {
     QString text = amount(sale.totalAmount, book.symbolOf(sale.currencyCode));
     if (sale.currencyCode != book.base().code)

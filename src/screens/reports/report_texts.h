@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/tables.h"
+#include "services/report_service.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ namespace ReportTexts {
 QString amount(double value, const QString& symbol);
 // The sale's own amount and symbol, and, for a sale in another currency
 // than the base, its base equivalent: "25.00 د (≈ 175000.00 ج)".
-QString saleAmount(const LocalSaleEvent& sale, const CurrencyBook& book);
+QString saleAmount(const ListedSale& sale, const CurrencyBook& book);
 // "نقدي" for cash, "بنكي" for every other method.
 QString payment(const QString& method);
 // "وردية 1a2b (2025-03-01 08:00) - مفتوحة".

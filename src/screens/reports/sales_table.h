@@ -1,28 +1,33 @@
 #pragma once
 
-#include "database/tables.h"
+#include "services/report_service.h"
 
 #include <QHash>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <vector>
 
 namespace norvelle {
 
 class CurrencyBook;
+class SalesModel;
 
 // The sales of a report, one row each in the order given: invoice number,
 // staff name ("-" for an id without a name), amount, payment and time.
-class SalesTable : public QTableWidget {
+class SalesTable : public QTableView {
     Q_OBJECT
 public:
     // The five column titles, and how the time column shows created_at.
     SalesTable(const QStringList& titles, QString timeFormat, QWidget* parent = nullptr);
 
-    void setSales(const std::vector<LocalSaleEvent>& sales, const QHash<QString, QString>& names, const CurrencyBook& book);
+    void setSales(std::vector<ListedSale> sales, QHash<QString, QString> names, const CurrencyBook& book);
+
+    int rowCount() const;
+    // The text the cell shows.
+    QString text(int row, int column) const;
 
 private:
-    QString m_timeFormat;
+    SalesModel* m_model;
 };
 
 } // namespace norvelle

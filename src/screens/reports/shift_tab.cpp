@@ -85,7 +85,7 @@ QCoro::Task<void> ShiftTab::loadShift(QString shiftId)
         auto rowTask = database->getSingleOrNull(db::select(table).where(table.id.equals(shiftId)));
         std::optional<LocalShift> shift = co_await std::move(rowTask);
         auto salesTask = reports->shiftSales(shiftId);
-        std::vector<LocalSaleEvent> sales = co_await std::move(salesTask);
+        std::vector<ListedSale> sales = co_await std::move(salesTask);
         if (!self)
             co_return;
         m_report = std::move(report);
@@ -121,7 +121,7 @@ void ShiftTab::showSales()
         return m_state->showEmpty();
     const auto names = staffNames();
     if (!names) {
-        m_table->setRowCount(0);
+        m_table->setSales({}, {}, book());
         return m_state->showContent();
     }
     m_table->setSales(m_sales, *names, book());

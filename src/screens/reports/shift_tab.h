@@ -47,7 +47,7 @@ private:
 
     std::optional<LocalShift> m_shift;
     std::optional<ShiftReport> m_report;
-    std::vector<LocalSaleEvent> m_sales;
+    std::vector<ListedSale> m_sales;
     bool m_loading = false;
     bool m_failed = false;
 };

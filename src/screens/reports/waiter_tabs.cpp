@@ -104,7 +104,7 @@ void WaiterTabBase::showSales()
         return m_state->showEmpty();
     }
     const auto names = staffNames();
-    m_table->setSales(names ? m_sales.events : std::vector<LocalSaleEvent>{}, names.value_or(QHash<QString, QString>{}),
+    m_table->setSales(names ? m_sales.events : std::vector<ListedSale>{}, names.value_or(QHash<QString, QString>{}),
                       book());
     m_state->showContent();
 }
