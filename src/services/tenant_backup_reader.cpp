@@ -4,6 +4,10 @@
 
 #include <QCryptographicHash>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace norvelle {
@@ -12,11 +16,74 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// SHA-256 on a thread of its own: hashing a big file's text takes about as
+// long as encoding it, and the two overlap this way.
+class BackgroundSha256 {
+public:
+    BackgroundSha256() : m_thread([this] { run(); }) {}
+    ~BackgroundSha256() { finish(); }
+
+    void add(std::string&& chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_chunks.size() < kChunksHeld; });
+        m_chunks.push_back(std::move(chunk));
+        m_changed.notify_all();
+    }
+    QByteArray result()
+    {
+        finish();
+        return m_hash.result();
+    }
+
+private:
+    static constexpr size_t kChunksHeld = 16;
+
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+            m_changed.notify_all();
+        }
+        m_thread.join();
+    }
+    void run()
+    {
+        for (;;) {
+            std::string chunk;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_done || !m_chunks.empty(); });
+                if (m_chunks.empty())
+                    return;
+                chunk = std::move(m_chunks.front());
+                m_chunks.pop_front();
+                m_changed.notify_all();
+            }
+            m_hash.addData(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
+        }
+    }
+
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_chunks;
+    bool m_done = false;
+    std::thread m_thread; // last: starts once the rest is in place
+};
+
 // Event handler for the JSON parser's stream: keeps the file's structure as
 // a small stack of where it stands, never the rows themselves.
 class StreamReader {
 public:
-    StreamReader(BackupRowSink& sink, bool encode) : m_sink(sink), m_encode(encode) {}
+    StreamReader(BackupRowSink& sink, bool encode) : m_sink(sink), m_encode(encode)
+    {
+        if (encode)
+            m_hash = std::make_unique<BackgroundSha256>();
+    }
 
     BackupFileShape shape;
 
@@ -80,10 +147,15 @@ private:
     void endRow();
     void flush()
     {
-        if (m_encode && !m_text.empty())
-            m_hash.addData(QByteArrayView(m_text.data(), qsizetype(m_text.size())));
+        if (m_encode && !m_text.empty()) {
+            std::string chunk;
+            chunk.reserve(kChunk + kChunk / 4);
+            std::swap(chunk, m_text);
+            m_hash->add(std::move(chunk));
+        }
         m_text.clear();
     }
+    static constexpr size_t kChunk = size_t(1) << 16;
 
     BackupRowSink& m_sink;
     const bool m_encode;
@@ -103,7 +175,7 @@ private:
     // The canonical text of "tables" not yet hashed; a row's cells point
     // into it until the row is handed over.
     std::string m_text;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    std::unique_ptr<BackgroundSha256> m_hash;
     size_t m_rowStart = 0;
     std::vector<BackupCell> m_cells;
     std::vector<std::pair<size_t, size_t>> m_cellText;
@@ -226,8 +298,8 @@ bool StreamReader::end()
     case Context::Tables:
         m_text += '}';
         flush();
-        if (feeding())
-            shape.checksum = QString::fromLatin1(m_hash.result().toHex());
+        if (feeding() && m_hash)
+            shape.checksum = QString::fromLatin1(m_hash->result().toHex());
         break;
     case Context::Table:
         m_text += ']';
@@ -250,7 +322,7 @@ void StreamReader::endRow()
         m_sink.row(m_cells, m_cellCount);
     }
     m_expect = Expect::RowElement;
-    if (m_text.size() > (size_t(1) << 16))
+    if (m_text.size() > kChunk)
         flush();
 }
 

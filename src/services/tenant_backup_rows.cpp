@@ -6,7 +6,12 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace norvelle {
 
@@ -41,7 +46,124 @@ db::SqlValue toSqlValue(const Json& value, const std::string& table, const std::
                                      QString::fromStdString(value.dump())));
 }
 
+// A run of parsed rows on its way from the parsing thread to the writing one.
+struct RowBatch {
+    struct Row {
+        int scope;
+        std::vector<BackupCell> cells;
+    };
+    std::vector<Row> rows;
+    bool last = false;
+};
+
+// Hands batches from the parsing thread to the writing one, holding only a
+// few at a time; either side may stop the other.
+class BatchQueue : public BackupRowSink {
+public:
+    struct Stopped {};
+
+    static constexpr size_t kBatchRows = 1024;
+    static constexpr size_t kBatchesHeld = 8;
+
+    // Parsing side.
+    void beginTable(const std::string& name) override { m_scope = backupScopeIndex(name); }
+    void row(std::vector<BackupCell>& cells, size_t count) override
+    {
+        if (m_scope < 0)
+            return;
+        RowBatch::Row& row = m_filling.rows.emplace_back();
+        row.scope = m_scope;
+        row.cells.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            row.cells[i].column = cells[i].column;
+            row.cells[i].value = std::move(cells[i].value);
+        }
+        if (m_filling.rows.size() >= kBatchRows)
+            push(false);
+    }
+    void endTable() override { m_scope = -1; }
+    void finish(std::exception_ptr failure)
+    {
+        m_failure = std::move(failure);
+        push(true);
+    }
+
+    // Writing side: the next batch, or the parsing side's failure.
+    RowBatch pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty(); });
+        RowBatch batch = std::move(m_ready.front());
+        m_ready.pop_front();
+        m_changed.notify_all();
+        if (batch.last && m_failure)
+            std::rethrow_exception(m_failure);
+        return batch;
+    }
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void push(bool last)
+    {
+        m_filling.last = last;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this, last] { return m_stopped || last || m_ready.size() < kBatchesHeld; });
+        if (m_stopped && !last)
+            throw Stopped{}; // the writing side gave up: parsing ends here
+        m_ready.push_back(std::move(m_filling));
+        m_filling = RowBatch{};
+        m_changed.notify_all();
+    }
+
+    int m_scope = -1;
+    RowBatch m_filling;
+    std::exception_ptr m_failure;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<RowBatch> m_ready;
+    bool m_stopped = false;
+
+};
+
 } // namespace
+
+void replaceRowsFromText(db::Session& session, QByteArrayView bytes, const QString& tenantId)
+{
+    BatchQueue queue;
+    std::thread parsing([&queue, bytes] {
+        try {
+            readBackupStream(bytes, queue, BackupReading::RowsOnly);
+            queue.finish(nullptr);
+        } catch (const BatchQueue::Stopped&) {
+        } catch (...) {
+            queue.finish(std::current_exception());
+        }
+    });
+    // However the writing ends, the parsing thread ends before the queue goes.
+    struct Join {
+        BatchQueue& queue;
+        std::thread& thread;
+        ~Join()
+        {
+            queue.stop();
+            thread.join();
+        }
+    } join{queue, parsing};
+
+    BackupRowWriter writer(session, tenantId);
+    for (;;) {
+        const RowBatch batch = queue.pop();
+        for (const RowBatch::Row& row : batch.rows)
+            writer.insert(row.scope, row.cells, row.cells.size());
+        if (batch.last)
+            return;
+    }
+}
 
 int backupScopeIndex(const std::string& table)
 {

@@ -74,22 +74,9 @@ private:
     std::vector<size_t> m_picked;
 };
 
-// Streams rows straight into a BackupRowWriter; tables no scope holds are
-// passed over.
-class BackupRowInserter : public BackupRowSink {
-public:
-    explicit BackupRowInserter(BackupRowWriter& writer) : m_writer(writer) {}
-    void beginTable(const std::string& name) override { m_scope = backupScopeIndex(name); }
-    void row(std::vector<BackupCell>& cells, size_t count) override
-    {
-        if (m_scope >= 0)
-            m_writer.insert(m_scope, cells, count);
-    }
-    void endTable() override { m_scope = -1; }
-
-private:
-    BackupRowWriter& m_writer;
-    int m_scope = -1;
-};
+// Replaces the tenant's rows with those of a backup file's text already
+// checked, its tables in the order of scopes. The text is parsed on a thread
+// of its own while this one deletes and inserts, so the two overlap.
+void replaceRowsFromText(db::Session& session, QByteArrayView bytes, const QString& tenantId);
 
 } // namespace norvelle

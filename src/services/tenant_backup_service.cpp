@@ -188,9 +188,7 @@ void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& sourc
         replaceRows(session, TenantBackup::fromJsonBytes(bytes).tables, tenantId);
         return;
     }
-    BackupRowWriter writer(session, tenantId);
-    BackupRowInserter inserter(writer);
-    readBackupStream(bytes, inserter, BackupReading::RowsOnly);
+    replaceRowsFromText(session, bytes, tenantId);
 }
 
 QSet<QString> scopeTables()

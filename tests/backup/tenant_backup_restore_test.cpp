@@ -203,6 +203,29 @@ TEST_F(TenantBackupRestoreTest, PickedFileIsReadAgainAsItsRowsAreWritten)
     }
 }
 
+// The rows are parsed ahead of the writing: a refusal early in a big file
+// must stop the parsing and change nothing.
+TEST_F(TenantBackupRestoreTest, BigPickedFileRefusedEarlyChangesNothing)
+{
+    TenantBackup backup = exportOf(db, t1);
+    Json& items = backup.tables["local_sale_items"];
+    Json item = items.at(0);
+    item["id"] = "t2:local_sale_items"; // another tenant's key: refused on insert
+    items.push_back(item);
+    for (int i = 0; i < 20000; ++i) {
+        item["id"] = "t1:item-" + std::to_string(i);
+        items.push_back(item);
+    }
+    const std::string before = text(db, t1);
+    try {
+        await(service->restore(pickedFile(backup.toJsonBytes()), t1));
+        ADD_FAILURE() << "restored";
+    } catch (const TenantBackupException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("بعض سجلات النسخة تتعارض مع بيانات مستفيد آخر على هذا الجهاز - لم يتغير شيء"));
+    }
+    EXPECT_EQ(text(db, t1), before);
+}
+
 // Between reading the file and the restore, the user may have replaced or
 // removed it: nothing is restored from bytes that were never checked.
 TEST_F(TenantBackupRestoreTest, FileChangedAfterItWasReadIsRefused)
