@@ -182,6 +182,15 @@ double dumpSeconds(const QString& database, const QString& out)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The machine's load: figures taken on a busy machine are slower than they
+// would be alone, and say so.
+void printLoad(const char* when)
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average %s: %s\n", when, load.readLine().trimmed().constData());
+}
+
 bool report(const char* what, const Phase& phase, double dump, qint64 fileSize)
 {
     const double slowdown = phase.seconds / dump;
@@ -205,6 +214,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir(QString::fromStdString(bench::ramFolder()) + QStringLiteral("/norvelle-backup-bench-XXXXXX"));
     const QString database = dir.filePath(QStringLiteral("shop.db"));
     const QString backupFile = dir.filePath(QStringLiteral("backup.json"));
+    printLoad("at the start");
     fill(database, sales);
     std::printf("%d sales, %d sale lines; database %.1f MB\n", sales, sales * 5,
                 double(QFileInfo(database).size()) / 1e6);
@@ -237,6 +247,7 @@ int main(int argc, char** argv)
     std::printf("restore: %.3f s reading the file, %.3f s checking and writing the rows\n", reading,
                 restored.seconds - reading);
 
+    printLoad("at the end");
     const bool exportMet = report("export", exported, dump, fileSize);
     const bool restoreMet = report("restore", restored, dump, fileSize);
     db->close();

@@ -1,5 +1,7 @@
 #include "services/tenant_backup.h"
 
+#include "services/tenant_backup_reader.h"
+
 #include "util/canonical_json.h"
 #include "util/iso_time.h"
 
@@ -26,20 +28,6 @@ QString hexSha256(const std::string& text)
             .toHex());
 }
 
-bool isTableMap(const Json& tables)
-{
-    if (!tables.is_object())
-        return false;
-    for (const auto& [name, rows] : tables.items()) {
-        if (!rows.is_array())
-            return false;
-        for (const Json& row : rows)
-            if (!row.is_object())
-                return false;
-    }
-    return true;
-}
-
 // An integer no greater than the version this build writes; negative ones
 // come from no writer but are no newer format either.
 bool isReadableVersion(const Json* version)
@@ -62,6 +50,11 @@ const Json* member(const Json& object, const char* key)
 qint64 TenantBackup::totalRows() const
 {
     qint64 total = 0;
+    if (streamed) {
+        for (const auto& [name, rows] : streamed->counts)
+            total += rows;
+        return total;
+    }
     for (const auto& [name, rows] : tables.items())
         total += qint64(rows.size());
     return total;
@@ -69,6 +62,13 @@ qint64 TenantBackup::totalRows() const
 
 qint64 TenantBackup::count(const QString& table) const
 {
+    if (streamed) {
+        qint64 rows = 0;
+        for (const auto& [name, n] : streamed->counts)
+            if (name == table.toStdString())
+                rows = n; // a name given twice is refused on reading
+        return rows;
+    }
     const auto it = tables.find(table.toStdString());
     return it == tables.end() ? 0 : qint64(it->size());
 }
@@ -140,43 +140,64 @@ QByteArray TenantBackupWriter::finish()
     return std::move(m_bytes);
 }
 
+namespace {
+
+// Keeps every row, in the file's order of tables, rows and columns.
+class TreeSink : public BackupRowSink {
+public:
+    Json tables = Json::object();
+
+    void beginTable(const std::string& name) override { m_rows = &(tables[name] = Json::array()); }
+    void row(std::vector<BackupCell>& cells, size_t count) override
+    {
+        Json row = Json::object();
+        for (size_t i = 0; i < count; ++i)
+            row[cells[i].column] = std::move(cells[i].value);
+        m_rows->push_back(std::move(row));
+    }
+    void endTable() override {}
+
+private:
+    Json* m_rows = nullptr;
+};
+
+} // namespace
+
 TenantBackup TenantBackup::fromJsonBytes(const QByteArray& bytes)
 {
-    Json file;
-    try {
-        // The parser refuses malformed UTF-8 inside strings, and JSON allows
-        // nothing but ASCII outside them.
-        file = Json::parse(bytes.cbegin(), bytes.cend());
-    } catch (const Json::exception&) {
+    TreeSink sink;
+    TenantBackup backup = fromStream(bytes, sink);
+    backup.streamed.reset();
+    backup.tables = std::move(sink.tables);
+    return backup;
+}
+
+TenantBackup TenantBackup::fromStream(QByteArrayView bytes, BackupRowSink& sink)
+{
+    // The parser refuses malformed UTF-8 inside strings, and JSON allows
+    // nothing but ASCII outside them.
+    BackupFileShape shape = readBackupStream(bytes, sink);
+    if (!shape.wellFormed || !shape.isObject)
         throw TenantBackupException(kNotABackup);
-    }
-    if (!file.is_object())
-        throw TenantBackupException(kNotABackup);
+    const Json& file = shape.header;
     const Json* format = member(file, "format");
     if (!format || !format->is_string() || format->get_ref<const std::string&>() != kFormat)
         throw TenantBackupException(kNotABackup);
     if (!isReadableVersion(member(file, "version")))
         throw TenantBackupException(kNewerVersion);
 
-    Json* tables = nullptr;
-    if (auto it = file.find("tables"); it != file.end())
-        tables = &*it;
     const Json* beneficiary = member(file, "beneficiaryId");
-    if (!tables || !isTableMap(*tables) || !beneficiary || !beneficiary->is_string()
+    if (!shape.hasTables || !shape.tablesAreRows || !beneficiary || !beneficiary->is_string()
         || beneficiary->get_ref<const std::string&>().empty())
         throw TenantBackupException(kDamaged);
 
-    // The parsed tables keep the file's order of tables, rows and columns, and
-    // numbers keep their kind (no fraction or exponent: integer), so encoding
-    // them again gives the writer's text whatever the file's white space.
-    QString expected;
-    try {
-        expected = checksum(*tables);
-    } catch (const std::exception&) {
-        throw TenantBackupException(kIntegrity); // a value no writer produces
-    }
+    // The reader encoded the tables again as it went: the file's order of
+    // tables, rows and columns, numbers of their kind (no fraction or
+    // exponent: integer), so the writer's text whatever the file's white
+    // space. A name given twice has no single reading, so no checksum.
     const Json* sum = member(file, "checksum");
-    if (!sum || !sum->is_string() || QString::fromStdString(sum->get_ref<const std::string&>()) != expected)
+    if (shape.repeatedName || !sum || !sum->is_string()
+        || QString::fromStdString(sum->get_ref<const std::string&>()) != shape.checksum)
         throw TenantBackupException(kIntegrity);
 
     TenantBackup backup;
@@ -194,7 +215,9 @@ TenantBackup TenantBackup::fromJsonBytes(const QByteArray& bytes)
         && !(schema->is_number_unsigned() && schema->get<std::uint64_t>() > std::uint64_t(INT_MAX))
         && schema->get<std::int64_t>() >= INT_MIN && schema->get<std::int64_t>() <= INT_MAX)
         backup.schemaVersion = int(schema->get<std::int64_t>());
-    backup.tables = std::move(*tables);
+    auto streamed = std::make_shared<StreamedTenantBackup>();
+    streamed->counts = std::move(shape.counts);
+    backup.streamed = std::move(streamed);
     return backup;
 }
 

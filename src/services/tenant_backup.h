@@ -7,9 +7,15 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace norvelle {
+
+class BackupRowSink;
 
 // A refused backup, export or restore, with the Arabic text the settings
 // screen shows unchanged.
@@ -27,6 +33,24 @@ private:
     QByteArray m_utf8;
 };
 
+// What reading a backup file once found out about its rows, so that the rows
+// need not be held: the restore reads the file again as it writes them.
+struct StreamedTenantBackup {
+    QString path;
+    // The bytes the first reading checked, told apart from any others: the
+    // second reading must find the same ones.
+    qint64 size = 0;
+    size_t fingerprint = 0;
+    std::vector<std::pair<std::string, qint64>> counts;
+    // The tenant the tenant-keyed rows name, when they all name one.
+    std::optional<std::string> rowTenant;
+    // A tenant-keyed row without a tenant, or two tenants among the rows, or
+    // a child row whose parent is not in the file.
+    bool foreignRows = false;
+    // The backup's tables come in the order rows are inserted in.
+    bool inScopeOrder = true;
+};
+
 // One tenant's rows in memory, as exported or as read from a backup file.
 struct TenantBackup {
     static constexpr const char* kFormat = "norvelle-tenant-backup";
@@ -40,6 +64,8 @@ struct TenantBackup {
     // value (integer, real, text or null). Order is kept everywhere: it
     // decides the file's text and so its checksum.
     nlohmann::ordered_json tables = nlohmann::ordered_json::object();
+    // Set instead of `tables` for a backup read from its file by streaming.
+    std::shared_ptr<const StreamedTenantBackup> streamed;
 
     qint64 totalRows() const;
     // The number of rows of that table; 0 when the backup has no such table.
@@ -55,6 +81,9 @@ struct TenantBackup {
     // Reads a file written by toJsonBytes, in any white-space layout; throws
     // TenantBackupException with the reason's text.
     static TenantBackup fromJsonBytes(const QByteArray& bytes);
+    // The same checks over a file whose rows go to the sink as they are read
+    // rather than into `tables`; gives the header's values and the counts.
+    static TenantBackup fromStream(QByteArrayView bytes, BackupRowSink& sink);
 };
 
 // A backup already in the form of its file, for export: a big tenant's rows

@@ -1,6 +1,7 @@
 #include "services/tenant_backup_service.h"
 
 #include "services/database_file_copy.h"
+#include "services/tenant_backup_rows.h"
 #include "util/canonical_json.h"
 #include "util/iso_time.h"
 #include "util/off_thread.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <sqlite3.h>
 
@@ -26,6 +28,7 @@ const QString kConflict = QStringLiteral("بعض سجلات النسخة تتع�
 const QString kRestoreFailed = QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ");
 const QString kNoFile = QStringLiteral("الملف غير موجود");
 const QString kNoTenantData = QStringLiteral("قاعدة البيانات المختارة لا تحتوي أي بيانات لهذا المستفيد/الشركة");
+const QString kIntegrity = QStringLiteral("ملف النسخة الاحتياطية تالف أو عُدِّل يدوياً (فشل التحقق من السلامة)");
 const QString kUnreadableDatabase =
     QStringLiteral("تعذّرت قراءة ملف قاعدة البيانات - تأكد أنه قاعدة بيانات Norvelle سليمة");
 
@@ -75,7 +78,7 @@ void eachRow(db::SqliteConnection& connection, const QString& table, const QStri
                                  size_t(sqlite3_column_bytes(raw, i)));
                 // Bytes that are no text would fail the file's writing, or
                 // worse, a later comparison deep in validation.
-                if (!isJsonText(text))
+                if (!isUtf8Text(text))
                     throw db::ReadError(
                         QStringLiteral("%1.%2 holds text that is not UTF-8").arg(table, QString::fromStdString(names[size_t(i)])));
                 row.emplace(names[size_t(i)], std::move(text));
@@ -98,25 +101,6 @@ QString selectSql(const BackupScope& scope)
     return QStringLiteral("SELECT * FROM %1 WHERE %2").arg(scope.name(), scope.where);
 }
 
-// A row value as SQLite binds it; anything but a scalar is refused.
-db::SqlValue toSqlValue(const Json& value, const std::string& table, const std::string& column)
-{
-    switch (value.type()) {
-    case Json::value_t::null: return std::monostate{};
-    case Json::value_t::number_integer: return qint64(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-        if (value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()))
-            return qint64(value.get<std::int64_t>());
-        break;
-    case Json::value_t::number_float: return value.get<double>();
-    case Json::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
-    default: break;
-    }
-    throw db::DatabaseError(QStringLiteral("%1.%2: %3 is not a stored value")
-                                .arg(QString::fromStdString(table), QString::fromStdString(column),
-                                     QString::fromStdString(value.dump())));
-}
-
 const Json& rowsOf(const Json& tables, const std::string& table)
 {
     static const Json none = Json::array();
@@ -124,66 +108,87 @@ const Json& rowsOf(const Json& tables, const std::string& table)
     return it == tables.end() ? none : *it;
 }
 
-// Replaces the tenant's rows with the backup's; runs inside one transaction.
+// Replaces the tenant's rows with those of a backup held in memory; runs
+// inside one transaction.
 void replaceRows(db::Session& session, const Json& tables, const QString& tenantId)
 {
+    BackupRowWriter writer(session, tenantId);
+    std::vector<BackupCell> cells;
     const auto& scopes = backupScopes();
-    const std::vector<db::SqlValue> tenant{tenantId};
-    for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
-        session.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
-
-    // A row left behind under the same key by a parent that is gone
-    // everywhere would block the insert; another tenant's row is not
-    // removed and makes the insert fail instead.
-    for (const BackupScope& scope : scopes) {
-        if (!scope.isChild())
+    for (size_t scope = 0; scope < scopes.size(); ++scope) {
+        const auto rows = tables.find(scopes[scope].name().toStdString());
+        if (rows == tables.end())
             continue;
-        const BackupScope& parent = scopes[size_t(scope.parent)];
-        const std::string key = scope.table->key().sqlName;
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?1 AND %3 NOT IN (SELECT %4 FROM %5)")
-                                .arg(scope.name(), QString::fromStdString(key), scope.childColumn, scope.parentKey,
-                                     parent.name());
-        const std::string table = scope.name().toStdString();
-        for (const Json& row : rowsOf(tables, table))
-            if (const auto it = row.find(key); it != row.end())
-                session.customStatement(sql, {toSqlValue(*it, table, key)});
-    }
-
-    for (const BackupScope& scope : scopes) {
-        std::unordered_set<std::string> known;
-        for (const db::ColumnInfo& c : scope.table->columns)
-            known.insert(c.sqlName);
-        const std::string table = scope.name().toStdString();
-        // Rows of one table nearly always share their columns: the statement
-        // text is built again only when they change.
-        std::vector<std::string> lastColumns;
-        QString sql;
-        std::vector<std::string> columns;
-        std::vector<db::SqlValue> values;
-        for (const Json& row : rowsOf(tables, table)) {
-            columns.clear();
-            values.clear();
-            for (const auto& [column, value] : row.items()) {
-                if (!known.contains(column))
-                    continue; // a column this schema does not have
-                columns.push_back(column);
-                values.push_back(toSqlValue(value, table, column));
+        for (const Json& row : *rows) {
+            size_t count = 0;
+            for (auto it = row.begin(); it != row.end(); ++it, ++count) {
+                if (cells.size() <= count)
+                    cells.resize(count + 1);
+                cells[count].column = it.key();
+                cells[count].value = it.value();
             }
-            if (columns.empty())
-                continue;
-            if (columns != lastColumns) {
-                QStringList names;
-                for (const std::string& c : columns)
-                    names << QString::fromStdString(c);
-                QStringList marks;
-                marks.fill(QStringLiteral("?"), names.size());
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(scope.name(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-                lastColumns = columns;
-            }
-            session.customStatement(sql, values);
+            writer.insert(int(scope), cells, count);
         }
     }
+}
+
+// The file's bytes for `use`, mapped rather than read where the system can:
+// a big file is then in memory once, in the page cache.
+template <typename Use>
+auto withFileBytes(const QString& path, Use use)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TenantBackupException(kNoFile);
+    if (file.size() > 0) {
+        if (const uchar* mapped = file.map(0, file.size()))
+            return use(QByteArrayView(mapped, file.size()));
+    }
+    const QByteArray bytes = file.readAll();
+    return use(QByteArrayView(bytes));
+}
+
+size_t fingerprintOf(QByteArrayView bytes)
+{
+    return qHashBits(bytes.data(), size_t(bytes.size()), 0x6e6f7276);
+}
+
+// Reads a backup file through, checking its rows as they go by; keeps what
+// the restore needs to read it again.
+TenantBackup readStreamed(const QString& path)
+{
+    return withFileBytes(path, [&path](QByteArrayView bytes) {
+        BackupRowChecker checker;
+        TenantBackup backup = TenantBackup::fromStream(bytes, checker);
+        auto facts = std::make_shared<StreamedTenantBackup>(*backup.streamed);
+        facts->path = path;
+        facts->size = bytes.size();
+        facts->fingerprint = fingerprintOf(bytes);
+        checker.finish(*facts);
+        backup.streamed = std::move(facts);
+        return backup;
+    });
+}
+
+// Reads the backup's file again inside the restore's transaction, writing
+// the rows as they come. Its bytes are copied first: they must be the ones
+// checked before, and stay so while they are read.
+void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& source, const QString& tenantId)
+{
+    QFile file(source.path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TenantBackupException(kNoFile);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.size() != source.size || fingerprintOf(bytes) != source.fingerprint)
+        throw TenantBackupException(kIntegrity); // changed since it was checked
+    if (!source.inScopeOrder) {
+        // Parents must go in before their children: a file whose tables
+        // come in another order is held whole (no writer makes one).
+        replaceRows(session, TenantBackup::fromJsonBytes(bytes).tables, tenantId);
+        return;
+    }
+    replaceRowsFromText(session, bytes, tenantId);
 }
 
 QSet<QString> scopeTables()
@@ -256,6 +261,11 @@ void TenantBackupService::validate(const TenantBackup& backup, const QString& te
                                     + QStringLiteral(") - لا يمكن استعادتها إلا بنفس رقم المستفيد"));
     }
     const std::string tenant = tenantId.toStdString();
+    if (const auto& facts = backup.streamed) {
+        if (facts->foreignRows || (facts->rowTenant && *facts->rowTenant != tenant))
+            throw TenantBackupException(kForeignRows);
+        return;
+    }
     const auto& scopes = backupScopes();
     for (const BackupScope& scope : scopes) {
         const Json& rows = rowsOf(backup.tables, scope.name().toStdString());
@@ -297,8 +307,17 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
     auto self = shared_from_this();
     auto shared = std::make_shared<TenantBackup>(std::move(backup));
     co_await validateInBackground(shared, tenantId);
-    auto tables = std::make_shared<const Json>(std::move(shared->tables));
-    auto write = [tables, tenantId](db::Session& s) { replaceRows(s, *tables, tenantId); };
+    // A backup read from its file is read again as its rows are written;
+    // one held in memory is written from there.
+    std::shared_ptr<const Json> tables;
+    std::function<void(db::Session&)> write;
+    if (auto source = shared->streamed) {
+        write = [source, tenantId](db::Session& s) { replaceRowsFromFile(s, *source, tenantId); };
+    } else {
+        tables = std::make_shared<const Json>(std::move(shared->tables));
+        write = [tables, tenantId](db::Session& s) { replaceRows(s, *tables, tenantId); };
+    }
+    shared.reset();
     try {
         co_await m_db->transaction(std::move(write));
     } catch (const db::DatabaseError& e) {
@@ -327,12 +346,7 @@ QCoro::Task<TenantBackup> TenantBackupService::loadSource(QString path, QString 
         throw TenantBackupException(kNoFile);
     if (isSqliteFile(path))
         co_return co_await readDatabaseFile(path, tenantId);
-    auto read = [path] {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw TenantBackupException(kNoFile);
-        return TenantBackup::fromJsonBytes(file.readAll());
-    };
+    auto read = [path] { return readStreamed(path); };
     co_return co_await runOffThread(std::move(read));
 }
 

@@ -81,7 +81,7 @@ size_t characterLength(const unsigned char* p, size_t available)
     return p[0] < 0x80 ? 1 : sequenceLength(p, available);
 }
 
-void writeString(std::string& out, const std::string& text)
+void writeString(std::string& out, std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
@@ -98,7 +98,7 @@ void writeString(std::string& out, const std::string& text)
         if (isEncodedSurrogate(p + i))
             writeEscapedUnit(out, ((p[i] & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu));
         else
-            out.append(text, i, length);
+            out.append(text.substr(i, length));
         i += length;
     }
     out += '"';
@@ -147,6 +147,28 @@ bool isJsonText(std::string_view bytes)
         i += length;
     }
     return true;
+}
+
+bool isUtf8Text(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = characterLength(p + i, bytes.size() - i);
+        if (length == 0 || (length == 3 && isEncodedSurrogate(p + i)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    writeString(out, text);
+}
+
+void appendJsonReal(std::string& out, double value)
+{
+    writeReal(out, value);
 }
 
 std::string canonicalJson(const Json& value)

@@ -26,5 +26,13 @@ std::string canonicalJson(const nlohmann::ordered_json& value);
 // Whether canonicalJson can write these bytes as a string: UTF-8, with lone
 // surrogates let through (they are written as escapes).
 bool isJsonText(std::string_view bytes);
+// Whether the bytes are UTF-8 proper: no lone surrogates either, so that a
+// JSON reader takes the text back.
+bool isUtf8Text(std::string_view bytes);
+
+// canonicalJson of one string or one real, appended: for writers that encode
+// a value piece by piece. The same exceptions.
+void appendJsonString(std::string& out, std::string_view text);
+void appendJsonReal(std::string& out, double value);
 
 } // namespace norvelle

@@ -90,6 +90,16 @@ TEST_F(TenantBackupFileTest, ExportWithoutTenantIsRefused)
     }
 }
 
+// Text holding half of a surrogate pair has no UTF-8 form a JSON reader takes
+// back: a backup carrying it could never be restored.
+TEST_F(TenantBackupFileTest, ExportRefusesTextNoReaderTakesBack)
+{
+    seedTenant(*db, QStringLiteral("t1"));
+    await(db->customStatement(QStringLiteral("UPDATE local_employees SET full_name = CAST(X'41EDA080' AS TEXT)")));
+    EXPECT_THROW(await(service->exportFile(QStringLiteral("t1"), std::nullopt)), db::ReadError);
+    EXPECT_THROW(exportOf(db, QStringLiteral("t1")), db::ReadError);
+}
+
 TEST_F(TenantBackupFileTest, ReadingRefusesEachFaultWithItsOwnText)
 {
     seedTenant(*db, QStringLiteral("t1"));

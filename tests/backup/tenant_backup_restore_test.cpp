@@ -2,6 +2,8 @@
 
 #include "util/canonical_json.h"
 
+#include <QFile>
+
 #include <functional>
 
 namespace norvelle::testing {
@@ -23,6 +25,16 @@ protected:
     {
         return TenantBackup::fromJsonBytes(backup.toJsonBytes());
     }
+    // The file written to disk and picked for a restore: its rows are read
+    // again from there when they are written.
+    TenantBackup pickedFile(const QByteArray& bytes)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        return await(service->loadSource(path, t1));
+    }
     std::string text(const std::shared_ptr<AppDatabase>& database, const QString& tenant)
     {
         return canonicalJson(exportOf(database, tenant).tables);
@@ -31,7 +43,21 @@ protected:
 
     const QString t1 = QStringLiteral("t1");
     const QString t2 = QStringLiteral("t2");
+    const QString path = dir.filePath(QStringLiteral("picked.json"));
 };
+
+// The file's tables in the reverse order, its checksum made to match again.
+QByteArray reversedTables(const TenantBackup& backup)
+{
+    Json file = Json::parse(backup.toJsonBytes().toStdString());
+    Json reversed = Json::object();
+    const Json& tables = file["tables"];
+    for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+        reversed[it.key()] = it.value();
+    file["checksum"] = TenantBackup::checksum(reversed).toStdString();
+    file["tables"] = std::move(reversed);
+    return QByteArray::fromStdString(canonicalJson(file));
+}
 
 TEST_F(TenantBackupRestoreTest, RestoreIntoAnEmptyDatabaseExportsTheSameTables)
 {
@@ -125,18 +151,112 @@ TEST_F(TenantBackupRestoreTest, RefusedRestoreChangesNothing)
          [this](TenantBackup& b) { firstRow(b, "local_rs_count_items")["id"] = nullptr; },
          QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
     };
+    // Held in memory, or read again from the picked file as it is written.
+    for (const bool picked : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (picked ? ", picked file" : ", in memory"));
+            TenantBackup backup = exportOf(db, t1);
+            c.change(backup);
+            try {
+                await(service->restore(picked ? pickedFile(backup.toJsonBytes()) : throughFile(backup), t1));
+                ADD_FAILURE() << "restored";
+            } catch (const TenantBackupException& e) {
+                EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+            }
+            EXPECT_EQ(text(db, t1), firstBefore);
+            EXPECT_EQ(text(db, t2), secondBefore);
+        }
+    }
+}
+
+TEST_F(TenantBackupRestoreTest, PickedFileIsReadAgainAsItsRowsAreWritten)
+{
+    const TenantBackup original = exportOf(db, t1);
+    TenantBackup unlinked = original;
+    unlinked.tables["local_sale_items"][0]["sale_event_id"] = "t1:gone";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString message; // empty: restored
+    };
+    const Case cases[] = {
+        {"as written", original.toJsonBytes(), {}},
+        {"pretty-printed", QByteArray::fromStdString(Json::parse(original.toJsonBytes().toStdString()).dump(2)), {}},
+        {"children before their parents", reversedTables(original), {}},
+        {"a child before a parent it is not linked to", reversedTables(unlinked), kForeignRows},
+    };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TenantBackup backup = exportOf(db, t1);
-        c.change(backup);
+        auto fresh = openDatabase(QStringLiteral("fresh%1.db").arg(++n));
+        const TenantBackup backup = pickedFile(c.bytes);
+        EXPECT_EQ(backup.totalRows(), original.totalRows());
+        EXPECT_EQ(backup.count(QStringLiteral("local_sale_items")), 1);
         try {
-            await(service->restore(throughFile(backup), t1));
+            await(serviceOn(fresh)->restore(backup, t1));
+            EXPECT_TRUE(c.message.isEmpty()) << "restored";
+            EXPECT_EQ(text(fresh, t1), canonicalJson(original.tables));
+        } catch (const TenantBackupException& e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(exportOf(fresh, t1).totalRows(), 0);
+        }
+    }
+}
+
+// The rows are parsed ahead of the writing: a refusal early in a big file
+// must stop the parsing and change nothing.
+TEST_F(TenantBackupRestoreTest, BigPickedFileRefusedEarlyChangesNothing)
+{
+    TenantBackup backup = exportOf(db, t1);
+    Json& items = backup.tables["local_sale_items"];
+    Json item = items.at(0);
+    item["id"] = "t2:local_sale_items"; // another tenant's key: refused on insert
+    items.push_back(item);
+    for (int i = 0; i < 20000; ++i) {
+        item["id"] = "t1:item-" + std::to_string(i);
+        items.push_back(item);
+    }
+    const std::string before = text(db, t1);
+    try {
+        await(service->restore(pickedFile(backup.toJsonBytes()), t1));
+        ADD_FAILURE() << "restored";
+    } catch (const TenantBackupException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("بعض سجلات النسخة تتعارض مع بيانات مستفيد آخر على هذا الجهاز - لم يتغير شيء"));
+    }
+    EXPECT_EQ(text(db, t1), before);
+}
+
+// Between reading the file and the restore, the user may have replaced or
+// removed it: nothing is restored from bytes that were never checked.
+TEST_F(TenantBackupRestoreTest, FileChangedAfterItWasReadIsRefused)
+{
+    const TenantBackup original = exportOf(db, t1);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"another backup of the tenant", [&] {
+             TenantBackup other = original;
+             other.tables["local_categories"][0]["name"] = "x";
+             pickedFile(other.toJsonBytes());
+         }, QStringLiteral("ملف النسخة الاحتياطية تالف أو عُدِّل يدوياً (فشل التحقق من السلامة)")},
+        {"removed", [&] { QFile::remove(path); }, QStringLiteral("الملف غير موجود")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TenantBackup backup = pickedFile(original.toJsonBytes());
+        await(db->customStatement(QStringLiteral("DELETE FROM local_rs_audit WHERE beneficiary_id = 't1'")));
+        const std::string edited = text(db, t1);
+        c.change();
+        try {
+            await(service->restore(backup, t1));
             ADD_FAILURE() << "restored";
         } catch (const TenantBackupException& e) {
-            EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+            EXPECT_EQ(e.message(), c.message);
         }
-        EXPECT_EQ(text(db, t1), firstBefore);
-        EXPECT_EQ(text(db, t2), secondBefore);
+        EXPECT_EQ(text(db, t1), edited);
     }
 }
 
