@@ -19,7 +19,6 @@ using Json = nlohmann::ordered_json;
 const QString kNotABackup = QStringLiteral("الملف ليس نسخة احتياطية صالحة من Norvelle");
 const QString kNewerVersion = QStringLiteral("هذه النسخة صادرة من إصدار أحدث من التطبيق - حدّث التطبيق أولاً");
 const QString kDamaged = QStringLiteral("ملف النسخة الاحتياطية تالف أو ناقص");
-const QString kIntegrity = QStringLiteral("ملف النسخة الاحتياطية تالف أو عُدِّل يدوياً (فشل التحقق من السلامة)");
 
 QString hexSha256(const std::string& text)
 {
@@ -198,7 +197,7 @@ TenantBackup TenantBackup::fromStream(QByteArrayView bytes, BackupRowSink& sink)
     const Json* sum = member(file, "checksum");
     if (shape.repeatedName || !sum || !sum->is_string()
         || QString::fromStdString(sum->get_ref<const std::string&>()) != shape.checksum)
-        throw TenantBackupException(kIntegrity);
+        throw TenantBackupException(kBackupIntegrityText);
 
     TenantBackup backup;
     backup.beneficiaryId = QString::fromStdString(beneficiary->get_ref<const std::string&>());

@@ -15,6 +15,11 @@
 
 namespace norvelle {
 
+// What a backup answers when its bytes do not match its checksum or were
+// changed after they were checked.
+inline const QString kBackupIntegrityText =
+    QStringLiteral("ملف النسخة الاحتياطية تالف أو عُدِّل يدوياً (فشل التحقق من السلامة)");
+
 class BackupRowSink;
 
 // A refused backup, export or restore, with the Arabic text the settings

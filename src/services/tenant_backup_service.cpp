@@ -28,7 +28,6 @@ const QString kConflict = QStringLiteral("بعض سجلات النسخة تتع�
 const QString kRestoreFailed = QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ");
 const QString kNoFile = QStringLiteral("الملف غير موجود");
 const QString kNoTenantData = QStringLiteral("قاعدة البيانات المختارة لا تحتوي أي بيانات لهذا المستفيد/الشركة");
-const QString kIntegrity = QStringLiteral("ملف النسخة الاحتياطية تالف أو عُدِّل يدوياً (فشل التحقق من السلامة)");
 const QString kUnreadableDatabase =
     QStringLiteral("تعذّرت قراءة ملف قاعدة البيانات - تأكد أنه قاعدة بيانات Norvelle سليمة");
 
@@ -181,7 +180,7 @@ void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& sourc
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.size() != source.size || fingerprintOf(bytes) != source.fingerprint)
-        throw TenantBackupException(kIntegrity); // changed since it was checked
+        throw TenantBackupException(kBackupIntegrityText); // changed since it was checked
     if (!source.inScopeOrder) {
         // Parents must go in before their children: a file whose tables
         // come in another order is held whole (no writer makes one).
