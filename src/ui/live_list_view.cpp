@@ -140,8 +140,9 @@ void LiveListView::fitRowHeight()
     // The tallest text of the first row (the table hides this call, its base does not).
     int height = static_cast<QAbstractItemView*>(m_table)->sizeHintForRow(0);
     for (const auto& [column, make] : m_cellWidgets) {
-        const std::unique_ptr<QWidget> sample(make(0));
-        height = qMax(height, sample->sizeHint().height());
+        // A row may have no widget in a column (make gives null for it).
+        if (const std::unique_ptr<QWidget> sample(make(0)); sample)
+            height = qMax(height, sample->sizeHint().height());
     }
     m_table->verticalHeader()->setDefaultSectionSize(height);
 }

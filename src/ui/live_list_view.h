@@ -26,7 +26,8 @@ public:
     LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent = nullptr);
 
     // Puts a widget made by make (the buttons of a row, say) in each row's
-    // cell of the column, made afresh whenever the rows change.
+    // cell of the column, made afresh whenever the rows change; make gives
+    // null for a row that has none.
     void setCellWidgets(int column, std::function<QWidget*(int row)> make);
     // The widget in the row's cell of a column given to setCellWidgets, made
     // now if its row has not been on screen yet; null for other cells.

@@ -4,6 +4,7 @@
 #include "screens/reports/list_choice.h"
 #include "screens/reports/report_rows.h"
 #include "screens/reports/report_texts.h"
+#include "screens/reports/shift_choice.h"
 #include "screens/reports/watched_list.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
@@ -126,16 +127,7 @@ void InventoryProfitTab::setByShift(bool byShift)
 
 void InventoryProfitTab::showShifts()
 {
-    const auto shifts = snapshotOf(m_context.providers.shifts.read());
-    using State = ListSnapshot<LocalShift>::State;
-    if (shifts.state == State::Loading)
-        return m_shiftChoice->showLoading();
-    if (shifts.state == State::Error)
-        return m_shiftChoice->showError(shifts.error);
-    std::vector<ListChoice::Entry> entries;
-    for (const LocalShift& shift : shifts.rows)
-        entries.emplace_back(ReportTexts::shiftChoice(shift), shift.id);
-    m_shiftChoice->setEntries(entries);
+    norvelle::showShifts(*m_shiftChoice, m_context.providers.shifts.read());
 }
 
 QCoro::Task<void> InventoryProfitTab::load()

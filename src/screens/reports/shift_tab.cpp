@@ -4,6 +4,7 @@
 #include "screens/reports/list_choice.h"
 #include "screens/reports/report_rows.h"
 #include "screens/reports/report_texts.h"
+#include "screens/reports/shift_choice.h"
 #include "screens/reports/sales_table.h"
 #include "screens/reports/watched_list.h"
 #include "ui/app_context.h"
@@ -58,16 +59,7 @@ ShiftTab::ShiftTab(AppContext& context, QWidget* measured, QWidget* parent)
 
 void ShiftTab::refreshShifts()
 {
-    const auto shifts = snapshotOf(m_context.providers.shifts.read());
-    using State = ListSnapshot<LocalShift>::State;
-    if (shifts.state == State::Loading)
-        return m_choice->showLoading();
-    if (shifts.state == State::Error)
-        return m_choice->showError(shifts.error);
-    std::vector<ListChoice::Entry> entries;
-    for (const LocalShift& shift : shifts.rows)
-        entries.emplace_back(ReportTexts::shiftChoice(shift), shift.id);
-    m_choice->setEntries(entries);
+    norvelle::showShifts(*m_choice, m_context.providers.shifts.read());
 }
 
 QCoro::Task<void> ShiftTab::loadShift(QString shiftId)

@@ -3,6 +3,7 @@
 #include "providers/app_providers.h"
 #include "screens/reports/report_rows.h"
 #include "screens/reports/report_texts.h"
+#include "screens/reports/shift_choice.h"
 #include "screens/reports/sales_table.h"
 #include "screens/reports/waiter_choice.h"
 #include "screens/reports/watched_list.h"
@@ -126,16 +127,7 @@ WaiterShiftTab::WaiterShiftTab(AppContext& context, QWidget* measured, QWidget* 
 
 void WaiterShiftTab::refreshShifts()
 {
-    const auto shifts = snapshotOf(m_context.providers.shifts.read());
-    using State = ListSnapshot<LocalShift>::State;
-    if (shifts.state == State::Loading)
-        return m_shift->showLoading();
-    if (shifts.state == State::Error)
-        return m_shift->showError(shifts.error);
-    std::vector<ListChoice::Entry> entries;
-    for (const LocalShift& shift : shifts.rows)
-        entries.emplace_back(ReportTexts::shiftChoice(shift), shift.id);
-    m_shift->setEntries(entries);
+    norvelle::showShifts(*m_shift, m_context.providers.shifts.read());
 }
 
 QCoro::Task<void> WaiterShiftTab::load()
