@@ -17,6 +17,28 @@ std::optional<qint64> LanLinkClient::hostPort() const
     return m_preferences->getInt(QStringLiteral("link_host_port"));
 }
 
+QString LanLinkClient::deviceName() const
+{
+    return m_preferences->getString(QStringLiteral("link_device_name")).value_or(QStringLiteral("هاتف ويتر"));
+}
+
+QCoro::Task<bool> LanLinkClient::connect(QString, qint64, std::optional<QString>)
+{
+    const auto self = shared_from_this();
+    co_return false;
+}
+
+QCoro::Task<void> LanLinkClient::requestSnapshot()
+{
+    co_return;
+}
+
+QCoro::Task<bool> LanLinkClient::printTableOrderOnHost(QStringList, QString)
+{
+    const auto self = shared_from_this();
+    co_return false;
+}
+
 QCoro::Task<bool> LanLinkClient::reconnectIfConfigured()
 {
     const auto self = shared_from_this();

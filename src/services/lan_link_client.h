@@ -9,6 +9,7 @@
 #include "platform/preferences_store.h"
 
 #include <QObject>
+#include <QStringList>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -26,10 +27,20 @@ public:
     // The stored main-cashier address, when one is stored.
     std::optional<QString> hostIp() const;
     std::optional<qint64> hostPort() const;
+    QString deviceName() const;
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // The reason of the last refused hello ("invalid_token",
+    // "device_limit_reached"); never cleared.
+    const std::optional<QString>& lastRejectReason() const { return m_lastRejectReason; }
 
+    // Stores the main cashier's address (and this device's name, when one is
+    // given) and makes one connection attempt; true when admitted.
+    QCoro::Task<bool> connect(QString host, qint64 port, std::optional<QString> deviceName = std::nullopt);
     void disconnect() {}
     QCoro::Task<bool> reconnectIfConfigured();
+    // Asks the main cashier for everything it mirrors here and applies it.
+    QCoro::Task<void> requestSnapshot();
+    QCoro::Task<bool> printTableOrderOnHost(QStringList itemIds, QString sessionId);
     QCoro::Task<std::optional<LocalEmployee>> login(QString phone, QString password);
 
     // Carries a table action (written on this device already) to the main
@@ -50,6 +61,7 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_lastRejectReason;
 };
 
 } // namespace norvelle
