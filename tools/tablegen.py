@@ -428,6 +428,15 @@ def emit_source(tables, header_name):
 
 
 def write(path, text):
+    # An unchanged file keeps its time stamp, so a change that only touches
+    # the source (an index, say) does not rebuild everything that includes
+    # the header.
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 

@@ -44,7 +44,7 @@ TEST(QrLinkScanner, LeadsFromTheLoginToTheManualFormAndBack)
     auto* scanner = qobject_cast<QrLinkScannerScreen*>(router.currentPage());
     ASSERT_NE(scanner, nullptr);
     const QStringList texts = labelTexts(scanner);
-    for (const QString expected : {u"مسح رمز ربط الكاشير"_qs, u"مسح رمز QR غير مدعوم على هذا الجهاز"_qs,
+    for (const QString& expected : {u"مسح رمز ربط الكاشير"_qs, u"مسح رمز QR غير مدعوم على هذا الجهاز"_qs,
                                    u"استخدم هاتف Android أو iOS لمسح الرمز، أو أدخل بيانات الاتصال يدوياً."_qs})
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     EXPECT_EQ(scanner->manualEntryButton()->text(), u"إدخال بيانات الاتصال يدوياً");

@@ -33,7 +33,8 @@ protected:
     void addSale(const QString& id, const QString& shift, const QString& employee, double base,
                  const QString& currency = u"SDG"_qs, double total = 0)
     {
-        auto row = LocalSaleEventsCompanion::insert(id, u"pos-1"_qs, ++m_sequence, u"POS-POS1-"_qs + id, shift, employee,
+        ++m_sequence;
+        auto row = LocalSaleEventsCompanion::insert(id, u"pos-1"_qs, m_sequence, u"POS-POS1-"_qs + id, shift, employee,
                                                     total ? total : base, u"cash"_qs, kMorning.addSecs(m_sequence));
         row.beneficiaryId = kTenant;
         row.baseAmount = base;

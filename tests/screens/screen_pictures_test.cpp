@@ -276,9 +276,10 @@ TEST(ScreenPictures, HomeFitsFrom400To1280Wide)
         EXPECT_TRUE(waitUntil([&] { return phone->scrollArea()->widget()->width() == viewport->width(); }));
         for (QWidget* part : phone->scrollArea()->widget()->findChildren<QWidget*>()) {
             const QRect area(part->mapTo(viewport, QPoint()), part->size());
-            if (part->isVisible())
+            if (part->isVisible()) {
                 EXPECT_TRUE(area.left() >= 0 && area.right() < viewport->width())
                     << part->metaObject()->className() << " at " << area.left() << "-" << area.right();
+            }
         }
         phone->okButton()->click();
     }
@@ -484,7 +485,8 @@ TEST(ScreenPictures, ReportsFitFrom400To1280Wide)
     } sales[] = {{"1", "me", 1250, "SDG", 1, "cash"}, {"2", "w1", 25, "USD", 7000, "bank_transfer"}, {"3", "w1", 80.5, "SDG", 1, "cash"}};
     int n = 0;
     for (const auto& s : sales) {
-        auto row = LocalSaleEventsCompanion::insert(QString::fromLatin1(s.id), u"pos-1"_qs, ++n, u"POS-AB12-"_qs + QString::fromLatin1(s.id),
+        ++n;
+        auto row = LocalSaleEventsCompanion::insert(QString::fromLatin1(s.id), u"pos-1"_qs, n, u"POS-AB12-"_qs + QString::fromLatin1(s.id),
                                                     u"5f3a9c"_qs, QString::fromLatin1(s.employee), s.total,
                                                     QString::fromLatin1(s.method), morning.addSecs(600 * n));
         row.beneficiaryId = norvelle::testing::kTenant;

@@ -107,8 +107,9 @@ TEST_F(TablesFloorTest, StatusesShowTheirBadgeAndReservationButton)
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->badgeText(), c.badge);
         EXPECT_EQ(found->reserveButton() ? found->reserveButton()->toolTip() : QString(), c.reserveTooltip);
-        if (found->reserveButton())
+        if (found->reserveButton()) {
             EXPECT_EQ(found->reserveButton()->accessibleName(), c.reserveTooltip);
+        }
     }
 }
 

@@ -56,11 +56,14 @@ TEST(TableNumberOrder, IsAStrictWeakOrderingOverMixedNumbers)
     for (const QString& a : numbers) {
         EXPECT_FALSE(tableNumberLess(a, a)) << a.toStdString();
         for (const QString& b : numbers) {
-            if (a != b)
+            if (a != b) {
                 EXPECT_NE(tableNumberLess(a, b), tableNumberLess(b, a)) << a.toStdString() << " " << b.toStdString();
-            for (const QString& c : numbers)
-                if (tableNumberLess(a, b) && tableNumberLess(b, c))
+            }
+            for (const QString& c : numbers) {
+                if (tableNumberLess(a, b) && tableNumberLess(b, c)) {
                     EXPECT_TRUE(tableNumberLess(a, c)) << a.toStdString() << " " << b.toStdString() << " " << c.toStdString();
+                }
+            }
         }
     }
 }

@@ -38,8 +38,9 @@ protected:
         auto* dialog = new ShiftCloseDialog(app().context(), u"s1"_qs, &page);
         finished = std::make_unique<QSignalSpy>(dialog, &QDialog::finished);
         dialog->open();
-        if (waitForLoad)
+        if (waitForLoad) {
             EXPECT_TRUE(waitUntil([&] { return !dialog->isLoading(); }));
+        }
         return dialog;
     }
 
