@@ -1,0 +1,1 @@
+#include "linkclient/link_client_fixture.h"
