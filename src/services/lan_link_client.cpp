@@ -57,8 +57,7 @@ LanLinkClient::LanLinkClient(std::shared_ptr<AppDatabase> database, std::shared_
       m_mirror(std::move(database), std::move(preferences)),
       m_requests([clock = m_options.clock] { return clock->now().toMSecsSinceEpoch(); })
 {
-    m_deviceId = readPreference([&] { return m_preferences->getString(kDeviceIdKey); })
-                     .value_or(QStringLiteral("dev-%1").arg(m_options.clock->now().toMSecsSinceEpoch()));
+    m_madeDeviceId = QStringLiteral("dev-%1").arg(m_options.clock->now().toMSecsSinceEpoch());
     m_reconnectTimer.setSingleShot(true);
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (m_connected)
@@ -88,6 +87,11 @@ std::optional<qint64> LanLinkClient::hostPort() const
     return readPreference([&] { return m_preferences->getInt(kHostPortKey); });
 }
 
+QString LanLinkClient::deviceId() const
+{
+    return readPreference([&] { return m_preferences->getString(kDeviceIdKey); }).value_or(m_madeDeviceId);
+}
+
 QString LanLinkClient::deviceName() const
 {
     return readPreference([&] { return m_preferences->getString(kDeviceNameKey); })
@@ -105,7 +109,7 @@ QCoro::Task<bool> LanLinkClient::connect(QString host, qint64 port, std::optiona
     m_preferences->setString(kHostIpKey, host);
     m_preferences->setInt(kHostPortKey, port);
     m_preferences->setString(kDeviceNameKey, name);
-    m_preferences->setString(kDeviceIdKey, m_deviceId);
+    m_preferences->setString(kDeviceIdKey, deviceId());
     auto attempting = attempt();
     co_return co_await std::move(attempting);
 }
@@ -203,7 +207,7 @@ QCoro::Task<bool> LanLinkClient::openAndGreet()
     m_attemptStage = hello;
     const QString token =
         readPreference([&] { return m_preferences->getString(QStringLiteral("link_access_token")); }).value_or(QString());
-    if (const auto line = clientLineOf(link::Hello{token, m_deviceId, deviceName()}))
+    if (const auto line = clientLineOf(link::Hello{token, deviceId(), deviceName()}))
         write(*line);
     auto answering = hello->wait(m_options.helloWait);
     co_await std::move(answering);

@@ -67,9 +67,10 @@ public:
     std::optional<QString> hostIp() const;
     std::optional<qint64> hostPort() const;
     QString deviceName() const;
-    // This installation's id: the stored one, else "dev-<ms>" made at
-    // construction (stored by connect).
-    QString deviceId() const { return m_deviceId; }
+    // This installation's id: the stored one (read afresh, so a pairing
+    // done by another client object counts), else "dev-<ms>" made at
+    // construction and stored by connect.
+    QString deviceId() const;
     const std::optional<QString>& lastError() const { return m_lastError; }
     // The reason of the last refused hello ("invalid_token",
     // "device_limit_reached"); never cleared.
@@ -139,7 +140,7 @@ private:
     LanLinkClientOptions m_options;
     LinkClientMirror m_mirror;
     LinkClientRequests m_requests;
-    QString m_deviceId;
+    QString m_madeDeviceId;
     bool m_connected = false;
     QPointer<LinkLineConnection> m_connection;
     // The socket of an attempt still opening.

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(LinkClientConnectionTest, WithoutAStoredAddressEverythingFailsAtOnceAndNothingIsScheduled)
 {
-    auto client = std::make_shared<LanLinkClient>(database, preferences, quickClientOptions(clock));
+    auto client = track(std::make_shared<LanLinkClient>(database, preferences, quickClientOptions(clock)));
     EXPECT_FALSE(await(client->reconnectIfConfigured()));
     EXPECT_FALSE(await(client->login(QStringLiteral("0912"), QStringLiteral("pw"))));
     EXPECT_EQ(client->lastError(), QStringLiteral("تعذّر الاتصال بجهاز الكاشير الرئيسي"));
@@ -56,11 +56,17 @@ TEST_F(LinkClientConnectionTest, WithoutAStoredAddressEverythingFailsAtOnceAndNo
 TEST_F(LinkClientConnectionTest, ConnectStoresTheAddressInOrderAndIntroducesTheDevice)
 {
     preferences->setString(QStringLiteral("link_access_token"), kClientToken);
-    auto client = std::make_shared<LanLinkClient>(database, preferences, quickClientOptions(clock));
+    auto client = track(std::make_shared<LanLinkClient>(database, preferences, quickClientOptions(clock)));
+    // The application's own client, made before a pairing done by another one.
+    clock->advance(5ms);
+    auto application = track(std::make_shared<LanLinkClient>(database, preferences, quickClientOptions(clock)));
     std::vector<QString> stored;
-    QObject::connect(preferences.get(), &PreferencesStore::changed, [&](const QString& key) { stored.push_back(key); });
     std::vector<bool> states;
-    QObject::connect(client.get(), &LanLinkClient::connectedChanged, [&](bool on) { states.push_back(on); });
+    // Both outlive the test (a request still waits): their watch ends with it.
+    QObject watch;
+    QObject::connect(preferences.get(), &PreferencesStore::changed, &watch,
+                     [&](const QString& key) { stored.push_back(key); });
+    QObject::connect(client.get(), &LanLinkClient::connectedChanged, &watch, [&](bool on) { states.push_back(on); });
 
     EXPECT_TRUE(await(client->connect(QStringLiteral("127.0.0.1"), cashier.port(), QStringLiteral("  جهاز الصالة "))));
 
@@ -79,9 +85,10 @@ TEST_F(LinkClientConnectionTest, ConnectStoresTheAddressInOrderAndIntroducesTheD
     EXPECT_EQ(states, std::vector<bool>{true});
     ASSERT_TRUE(cashier.waitFor("snapshot_request"));
 
-    // A device that keeps its stored id across starts.
-    auto again = std::make_shared<LanLinkClient>(database, preferences, quickClientOptions(clock));
+    // One installation, one id: across starts and for every client object.
+    auto again = track(std::make_shared<LanLinkClient>(database, preferences, quickClientOptions(clock)));
     EXPECT_EQ(again->deviceId(), deviceId);
+    EXPECT_EQ(application->deviceId(), deviceId);
 }
 
 TEST_F(LinkClientConnectionTest, AnUnansweredOrRefusedHelloFailsTheAttemptAndAnotherFollows)

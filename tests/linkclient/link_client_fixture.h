@@ -36,7 +36,7 @@ protected:
         preferences->setString(QStringLiteral("link_host_ip"), QStringLiteral("127.0.0.1"));
         preferences->setInt(QStringLiteral("link_host_port"), port);
         preferences->setString(QStringLiteral("link_access_token"), kClientToken);
-        return std::make_shared<LanLinkClient>(database, preferences, std::move(options));
+        return track(std::make_shared<LanLinkClient>(database, preferences, std::move(options)));
     }
     std::shared_ptr<LanLinkClient> pairedClient(quint16 port) { return pairedClient(port, quickClientOptions(clock)); }
 
@@ -48,6 +48,19 @@ protected:
         return client;
     }
 
+    // A client whose requests may still wait when the test ends stops
+    // reconnecting to a cashier that is gone.
+    std::shared_ptr<LanLinkClient> track(std::shared_ptr<LanLinkClient> client)
+    {
+        m_clients.push_back(client);
+        return client;
+    }
+    void TearDown() override
+    {
+        for (const auto& client : m_clients)
+            client->disconnect();
+    }
+
     static bool holdsFor(const std::function<bool()>& condition, int ms)
     {
         return !waitUntil([&] { return !condition(); }, ms);
@@ -55,6 +68,7 @@ protected:
 
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     ScriptedCashier cashier;
+    std::vector<std::shared_ptr<LanLinkClient>> m_clients;
 };
 
 } // namespace norvelle::testing

@@ -144,7 +144,14 @@ protected:
         // A real main cashier's first answers may take a while on a busy machine.
         LanLinkClientOptions options = quickClientOptions(clock);
         options.helloWait = options.loginTimeout = options.snapshotTimeout = options.closeTimeout = 5s;
-        return std::make_shared<LanLinkClient>(clientDatabase, clientPreferences, options);
+        m_client = std::make_shared<LanLinkClient>(clientDatabase, clientPreferences, options);
+        return m_client;
+    }
+    void TearDown() override
+    {
+        if (m_client)
+            m_client->disconnect();
+        LinkHostFixture::TearDown();
     }
 
     QTemporaryDir clientDir;
@@ -152,6 +159,7 @@ protected:
         std::make_shared<AppDatabase>(clientDir.filePath(QStringLiteral("client.db")));
     AppDatabase& clientDb = *clientDatabase;
     std::shared_ptr<PreferencesStore> clientPreferences = PreferencesStore::inMemory();
+    std::shared_ptr<LanLinkClient> m_client;
 };
 
 TEST_F(LinkClientWithHostTest, SignInStoresTheStaffRowWithoutPasswordAndMirrorsTheMainCashier)
