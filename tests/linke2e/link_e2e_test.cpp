@@ -25,22 +25,19 @@ const json* rowWithId(const json& rows, const std::string& id)
     return nullptr;
 }
 
-json salesOfSession(const json& state, const std::string& sessionId)
+// The rows of one list of a device's state that belong to the session.
+json rowsOfSession(const json& state, const char* list, const char* key, const std::string& sessionId)
 {
-    json sales = json::array();
-    for (const json& sale : state["sales"])
-        if (sale["tableSessionId"] == sessionId)
-            sales.push_back(sale);
-    return sales;
+    json rows = json::array();
+    for (const json& row : state[list])
+        if (row[key] == sessionId)
+            rows.push_back(row);
+    return rows;
 }
 
 json linesOfSession(const json& state, const std::string& sessionId)
 {
-    json lines = json::array();
-    for (const json& line : state["lines"])
-        if (line["sessionId"] == sessionId)
-            lines.push_back(line);
-    return lines;
+    return rowsOfSession(state, "lines", "sessionId", sessionId);
 }
 
 // The table is free again and the session is closed, as this device sees it.
@@ -118,7 +115,7 @@ protected:
         for (const char* list : {"tables", "sessions", "lines"})
             EXPECT_EQ((*onClient)[list], (*onHost)[list]) << list;
 
-        const json sales = salesOfSession(*onHost, sessionId);
+        const json sales = rowsOfSession(*onHost, "sales", "tableSessionId", sessionId);
         ASSERT_EQ(sales.size(), 1u) << onHost->dump();
         EXPECT_EQ(sales[0]["invoiceNumber"], invoiceNumber);
         EXPECT_EQ(sales[0]["employeeId"], "waiter-1");

@@ -21,6 +21,7 @@
 #include "services/link_access_token.h"
 #include "services/phone_authentication.h"
 #include "util/fire_and_forget.h"
+#include "util/json_values.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -46,11 +47,6 @@ using json = nlohmann::ordered_json;
 const QString kWaiterId = QStringLiteral("waiter-1");
 const QString kWaiterPhone = QStringLiteral("0912000001");
 const QString kWaiterPassword = QStringLiteral("1234");
-
-json textOrNull(const std::optional<QString>& value)
-{
-    return value ? json(value->toStdString()) : json(nullptr);
-}
 
 class LinkPeer {
 public:

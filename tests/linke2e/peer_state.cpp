@@ -1,15 +1,12 @@
 #include "linke2e/peer_state.h"
 
+#include "util/json_values.h"
+
 namespace norvelle::peer {
 
 namespace {
 
 using json = nlohmann::ordered_json;
-
-json textOrNone(const std::optional<QString>& value)
-{
-    return value ? json(value->toStdString()) : json(nullptr);
-}
 
 json rowJson(const LocalTable& row)
 {
@@ -38,7 +35,7 @@ json rowJson(const LocalTableOrderItem& row)
 json rowJson(const LocalSaleEvent& row)
 {
     return {{"invoiceNumber", row.invoiceNumber.toStdString()},
-            {"tableSessionId", textOrNone(row.tableSessionId)},
+            {"tableSessionId", textOrNull(row.tableSessionId)},
             {"employeeId", row.employeeId.toStdString()},
             {"totalAmount", row.totalAmount}};
 }
