@@ -164,12 +164,9 @@ QCoro::Task<bool> LanLinkClient::openAndGreet()
     const quint64 generation = m_generation;
     const std::optional<QString> ip = hostIp();
     const std::optional<qint64> port = hostPort();
-    if (!ip || !port)
+    // A port no socket can have is as good as none: nothing to retry.
+    if (!ip || !port || *port <= 0 || *port > 65535)
         co_return false;
-    if (*port <= 0 || *port > 65535) {
-        scheduleReconnect();
-        co_return false;
-    }
 
     auto* socket = new QTcpSocket(this);
     m_opening = socket;
