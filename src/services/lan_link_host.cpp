@@ -40,7 +40,7 @@ LanLinkHost::LanLinkHost(std::shared_ptr<AppDatabase> database, std::shared_ptr<
 LanLinkHost::~LanLinkHost()
 {
     // Connections are children; they must not call back into a host being destroyed.
-    for (LinkHostConnection* connection : m_connections)
+    for (LinkLineConnection* connection : m_connections)
         connection->disconnect(this);
 }
 
@@ -106,9 +106,9 @@ QCoro::Task<void> LanLinkHost::stop()
     if (m_requests)
         m_requests->retire();
     m_requests.reset();
-    const std::vector<LinkHostConnection*> open = std::exchange(m_connections, {});
+    const std::vector<LinkLineConnection*> open = std::exchange(m_connections, {});
     m_clients.clear();
-    for (LinkHostConnection* connection : open) {
+    for (LinkLineConnection* connection : open) {
         connection->disconnect(this);
         connection->close();
     }
@@ -132,25 +132,25 @@ void LanLinkHost::accept()
 {
     while (QTcpSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
         const auto waiting = std::count_if(m_connections.begin(), m_connections.end(),
-                                           [](const LinkHostConnection* c) { return !c->isAdmitted(); });
+                                           [](const LinkLineConnection* c) { return !c->isAdmitted(); });
         if (waiting >= m_options.maxWaiting) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         std::weak_ptr<LanLinkHost> host = weak_from_this();
-        auto handler = [host](LinkHostConnection* connection, QString line) -> QCoro::Task<void> {
+        auto handler = [host](LinkLineConnection* connection, QString line) -> QCoro::Task<void> {
             if (const auto alive = host.lock())
                 return alive->handleLine(connection, std::move(line));
             return []() -> QCoro::Task<void> { co_return; }();
         };
-        auto* connection = new LinkHostConnection(socket, m_options.limits, std::move(handler), this);
+        auto* connection = new LinkLineConnection(socket, m_options.limits, std::move(handler), this);
         m_connections.push_back(connection);
-        connect(connection, &LinkHostConnection::closed, this, [this, connection] { forget(connection); });
+        connect(connection, &LinkLineConnection::closed, this, [this, connection] { forget(connection); });
     }
 }
 
-void LanLinkHost::forget(LinkHostConnection* connection)
+void LanLinkHost::forget(LinkLineConnection* connection)
 {
     std::erase(m_connections, connection);
     if (std::erase(m_clients, connection) > 0)
@@ -160,18 +160,18 @@ void LanLinkHost::forget(LinkHostConnection* connection)
 void LanLinkHost::publishDevices()
 {
     m_linkedDevices.clear();
-    for (const LinkHostConnection* client : m_clients)
+    for (const LinkLineConnection* client : m_clients)
         m_linkedDevices.push_back({client->deviceName});
     Q_EMIT linkedDevicesChanged();
 }
 
-void LanLinkHost::send(LinkHostConnection* connection, const QByteArray& line)
+void LanLinkHost::send(LinkLineConnection* connection, const QByteArray& line)
 {
     // A failing write is the connection's end, which its own signals handle.
     connection->write(line);
 }
 
-void LanLinkHost::admit(LinkHostConnection* connection, const QString& token, const QString& deviceId,
+void LanLinkHost::admit(LinkLineConnection* connection, const QString& token, const QString& deviceId,
                         const QString& deviceName)
 {
     const std::optional<QString> expected = m_preferences->getString(QStringLiteral("link_access_token"));
@@ -187,8 +187,8 @@ void LanLinkHost::admit(LinkHostConnection* connection, const QString& token, co
     }
     if (!deviceId.isEmpty()) {
         // The newest connection of a device replaces its older ones.
-        const std::vector<LinkHostConnection*> older = m_clients;
-        for (LinkHostConnection* client : older)
+        const std::vector<LinkLineConnection*> older = m_clients;
+        for (LinkLineConnection* client : older)
             if (client->deviceId == deviceId)
                 client->close();
     }
@@ -205,17 +205,17 @@ void LanLinkHost::admit(LinkHostConnection* connection, const QString& token, co
     publishDevices();
 }
 
-bool LanLinkHost::stillServing(const QPointer<LinkHostConnection>& connection, quint64 run) const
+bool LanLinkHost::stillServing(const QPointer<LinkLineConnection>& connection, quint64 run) const
 {
     return m_running && m_run == run && connection && !connection->isClosed();
 }
 
-QCoro::Task<void> LanLinkHost::handleLine(LinkHostConnection* raw, QString line)
+QCoro::Task<void> LanLinkHost::handleLine(LinkLineConnection* raw, QString line)
 {
     const auto self = shared_from_this();
     const auto requests = m_requests;
     const quint64 run = m_run;
-    QPointer<LinkHostConnection> connection(raw);
+    QPointer<LinkLineConnection> connection(raw);
     if (!requests || !stillServing(connection, run))
         co_return;
     const link::Decoded decoded = link::decodeLine(line, QDateTime::currentDateTime());
@@ -288,7 +288,7 @@ QCoro::Task<void> LanLinkHost::broadcast()
         co_return;
     // Each message goes to the devices admitted when it is sent.
     const QByteArray stateLine = lineOf(state.state);
-    for (LinkHostConnection* client : std::vector(m_clients))
+    for (LinkLineConnection* client : std::vector(m_clients))
         send(client, stateLine);
     if (state.openSessions.empty())
         co_return;
@@ -298,7 +298,7 @@ QCoro::Task<void> LanLinkHost::broadcast()
         co_return;
     for (const link::SessionItems& items : lines) {
         const QByteArray itemsLine = lineOf(items);
-        for (LinkHostConnection* client : std::vector(m_clients))
+        for (LinkLineConnection* client : std::vector(m_clients))
             send(client, itemsLine);
     }
 }

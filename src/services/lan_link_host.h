@@ -14,7 +14,7 @@
 #include "database/app_database.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
-#include "services/link_host_connection.h"
+#include "services/link_line_connection.h"
 
 #include <QObject>
 #include <QPointer>
@@ -93,15 +93,15 @@ Q_SIGNALS:
 
 private:
     void accept();
-    void forget(LinkHostConnection* connection);
+    void forget(LinkLineConnection* connection);
     void publishDevices();
-    void admit(LinkHostConnection* connection, const QString& token, const QString& deviceId,
+    void admit(LinkLineConnection* connection, const QString& token, const QString& deviceId,
                const QString& deviceName);
-    QCoro::Task<void> handleLine(LinkHostConnection* connection, QString line);
+    QCoro::Task<void> handleLine(LinkLineConnection* connection, QString line);
     QCoro::Task<void> broadcast();
     // Whether a request that started in run `run` may still answer this connection.
-    bool stillServing(const QPointer<LinkHostConnection>& connection, quint64 run) const;
-    void send(LinkHostConnection* connection, const QByteArray& line);
+    bool stillServing(const QPointer<LinkLineConnection>& connection, quint64 run) const;
+    void send(LinkLineConnection* connection, const QByteArray& line);
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
@@ -116,8 +116,8 @@ private:
     QString m_sessionId;
     QTcpServer* m_server = nullptr;
     // Every open connection, and the admitted ones in the order of admission.
-    std::vector<LinkHostConnection*> m_connections;
-    std::vector<LinkHostConnection*> m_clients;
+    std::vector<LinkLineConnection*> m_connections;
+    std::vector<LinkLineConnection*> m_clients;
     QMetaObject::Connection m_watch;
     // Counts starts and stops, so a request can tell the run it began in.
     quint64 m_run = 0;

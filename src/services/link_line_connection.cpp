@@ -1,4 +1,4 @@
-#include "services/link_host_connection.h"
+#include "services/link_line_connection.h"
 
 #include "util/fire_and_forget.h"
 
@@ -15,38 +15,40 @@ constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 } // namespace
 
-LinkHostConnection::LinkHostConnection(QTcpSocket* socket, const LinkConnectionLimits& limits, LineHandler handler,
+LinkLineConnection::LinkLineConnection(QTcpSocket* socket, const LinkConnectionLimits& limits, LineHandler handler,
                                        QObject* parent)
     : QObject(parent), m_socket(socket), m_lines(limits.maxLineBytes), m_handler(std::move(handler))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kReadBufferBytes);
-    connect(m_socket, &QTcpSocket::readyRead, this, &LinkHostConnection::readAvailable);
-    connect(m_socket, &QTcpSocket::disconnected, this, &LinkHostConnection::close);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, &LinkHostConnection::close);
-    m_helloDeadline.setSingleShot(true);
-    m_helloDeadline.setInterval(limits.helloWithin);
-    connect(&m_helloDeadline, &QTimer::timeout, this, &LinkHostConnection::close);
-    m_helloDeadline.start();
+    connect(m_socket, &QTcpSocket::readyRead, this, &LinkLineConnection::readAvailable);
+    connect(m_socket, &QTcpSocket::disconnected, this, &LinkLineConnection::close);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &LinkLineConnection::close);
+    if (limits.helloWithin) {
+        m_helloDeadline.setSingleShot(true);
+        m_helloDeadline.setInterval(*limits.helloWithin);
+        connect(&m_helloDeadline, &QTimer::timeout, this, &LinkLineConnection::close);
+        m_helloDeadline.start();
+    }
     // Bytes that came before the signals were connected are read on the next turn.
     if (m_socket->bytesAvailable() > 0)
-        QTimer::singleShot(0, this, &LinkHostConnection::readAvailable);
+        QTimer::singleShot(0, this, &LinkLineConnection::readAvailable);
 }
 
-bool LinkHostConnection::write(const QByteArray& line)
+bool LinkLineConnection::write(const QByteArray& line)
 {
     if (m_closed || m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
     return m_socket->write(line) == line.size();
 }
 
-void LinkHostConnection::markAdmitted()
+void LinkLineConnection::markAdmitted()
 {
     m_admitted = true;
     m_helloDeadline.stop();
 }
 
-void LinkHostConnection::close()
+void LinkLineConnection::close()
 {
     if (m_closed)
         return;
@@ -62,7 +64,7 @@ void LinkHostConnection::close()
     deleteLater();
 }
 
-void LinkHostConnection::readAvailable()
+void LinkLineConnection::readAvailable()
 {
     if (m_closed)
         return;
@@ -76,12 +78,12 @@ void LinkHostConnection::readAvailable()
     for (QString& line : read.lines)
         m_queue.push_back(std::move(line));
     if (!m_draining && !m_queue.empty())
-        fireAndForget(drain(), QStringLiteral("LAN host connection error"));
+        fireAndForget(drain(), QStringLiteral("LAN link connection error"));
 }
 
-QCoro::Task<void> LinkHostConnection::drain()
+QCoro::Task<void> LinkLineConnection::drain()
 {
-    QPointer<LinkHostConnection> self(this);
+    QPointer<LinkLineConnection> self(this);
     m_draining = true;
     while (self && !m_closed && !m_queue.empty()) {
         QString line = std::move(m_queue.front());
@@ -91,7 +93,7 @@ QCoro::Task<void> LinkHostConnection::drain()
             auto handling = m_handler(this, std::move(line));
             co_await std::move(handling);
         } catch (const std::exception& e) {
-            qWarning() << "LAN host: a request failed:" << e.what();
+            qWarning() << "LAN link: handling a line failed:" << e.what();
         }
     }
     if (self)

@@ -1,0 +1,60 @@
+#pragma once
+
+// A client device's LAN link over its own fresh database, with waits and
+// time-outs short enough for tests, paired with a scripted main cashier.
+
+#include "pos/pos_fixture.h"
+#include "linkclient/scripted_cashier.h"
+#include "services/lan_link_client.h"
+
+#include <QElapsedTimer>
+
+namespace norvelle::testing {
+
+using namespace std::chrono_literals;
+
+inline const QString kClientToken = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+inline LanLinkClientOptions quickClientOptions(std::shared_ptr<const Clock> clock)
+{
+    LanLinkClientOptions options;
+    options.helloWait = 300ms;
+    options.reconnectDelay = 200ms;
+    options.snapshotTimeout = 400ms;
+    options.loginTimeout = 400ms;
+    options.printTimeout = 400ms;
+    options.closeTimeout = 400ms;
+    options.clock = std::move(clock);
+    return options;
+}
+
+class LinkClientFixture : public PosFixture {
+protected:
+    // A client that stored the cashier's address and token at pairing.
+    std::shared_ptr<LanLinkClient> pairedClient(quint16 port, LanLinkClientOptions options)
+    {
+        preferences->setString(QStringLiteral("link_host_ip"), QStringLiteral("127.0.0.1"));
+        preferences->setInt(QStringLiteral("link_host_port"), port);
+        preferences->setString(QStringLiteral("link_access_token"), kClientToken);
+        return std::make_shared<LanLinkClient>(database, preferences, std::move(options));
+    }
+    std::shared_ptr<LanLinkClient> pairedClient(quint16 port) { return pairedClient(port, quickClientOptions(clock)); }
+
+    // A client admitted by the scripted cashier, which has its hello.
+    std::shared_ptr<LanLinkClient> admittedClient()
+    {
+        auto client = pairedClient(cashier.port());
+        EXPECT_TRUE(await(client->reconnectIfConfigured()));
+        return client;
+    }
+
+    static bool holdsFor(const std::function<bool()>& condition, int ms)
+    {
+        return !waitUntil([&] { return !condition(); }, ms);
+    }
+
+    std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    ScriptedCashier cashier;
+};
+
+} // namespace norvelle::testing
