@@ -99,7 +99,7 @@ TEST_F(CashierLink, FailureRestoresWhatTheDeviceHad)
 }
 
 // The three reasons a main cashier may give, or not give, for refusing.
-TEST_F(CashierLink, DISABLED_RefusalsGiveTheirReason)
+TEST_F(CashierLink, RefusalsGiveTheirReason)
 {
     preferences->setInt(u"max_linked_devices"_qs, 1);
     QTcpServer silent; // accepts, and never answers the hello
@@ -134,7 +134,7 @@ TEST_F(CashierLink, DISABLED_RefusalsGiveTheirReason)
 
 // A client that had no address keeps the one it failed with, so that it
 // keeps trying there; its blank name leaves the stored one.
-TEST_F(CashierLink, DISABLED_ClientWithoutAddressKeepsTheFailedOne)
+TEST_F(CashierLink, ClientWithoutAddressKeepsTheFailedOne)
 {
     storeClientRole(std::nullopt);
     devicePrefs->setString(u"link_device_name"_qs, u"جهاز المطبخ"_qs);
@@ -150,7 +150,7 @@ TEST_F(CashierLink, DISABLED_ClientWithoutAddressKeepsTheFailedOne)
 // A main cashier admitted: the device is a client from now on, and the
 // application's own client is already linked, so the next sign-in goes
 // through it.
-TEST_F(CashierLink, DISABLED_AdmissionMakesAClientLinkedAtOnce)
+TEST_F(CashierLink, AdmissionMakesAClientLinkedAtOnce)
 {
     devicePrefs->setString(u"link_access_token"_qs, u"old-token"_qs);
 
@@ -172,7 +172,7 @@ TEST_F(CashierLink, DISABLED_AdmissionMakesAClientLinkedAtOnce)
 
 // Re-pairing a client moves the application's client to the new main
 // cashier at once, though the role itself does not change.
-TEST_F(CashierLink, DISABLED_RepairingMovesTheApplicationClient)
+TEST_F(CashierLink, RepairingMovesTheApplicationClient)
 {
     storeClientRole(closedLoopbackPort());
     const std::shared_ptr<LanLinkClient> before = graph->lanLinkClient.read();

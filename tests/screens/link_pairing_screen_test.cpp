@@ -1,4 +1,6 @@
+#include "linkclient/scripted_cashier.h"
 #include "screens/link/link_pairing_screen.h"
+#include "screens/login/link_status_box.h"
 #include "screens/login/login_screen.h"
 #include "support/async.h"
 #include "support/closed_port.h"
@@ -119,7 +121,7 @@ TEST(LinkPairingScreen, FailureShowsTheReasonAndKeepsTheForm)
 
 // While the attempt runs the button shows its busy text and takes no second
 // press; closing the page meanwhile leaves nothing to touch when it ends.
-TEST(LinkPairingScreen, DISABLED_BusyWhileConnectingAndSafeWhenClosed)
+TEST(LinkPairingScreen, BusyWhileConnectingAndSafeWhenClosed)
 {
     TestApp test;
     QTcpServer silent; // accepts the connection and never answers the hello
@@ -139,4 +141,30 @@ TEST(LinkPairingScreen, DISABLED_BusyWhileConnectingAndSafeWhenClosed)
     EXPECT_TRUE(waitUntil([&] { return !test.preferences->containsKey(u"link_access_token"_qs); }, 15000))
         << "the attempt ended and put the token back";
     EXPECT_NE(qobject_cast<LoginScreen*>(test.app->router().currentPage()), nullptr);
+}
+
+// Admitted: the device is a client and starts over at the sign-in page,
+// with nothing under it to go back to.
+TEST(LinkPairingScreen, SuccessStartsOverAtTheSignIn)
+{
+    TestApp test;
+    norvelle::testing::ScriptedCashier cashier;
+    AppRouter& router = test.app->router();
+    router.go(u"/login"_qs);
+    (void)router.push(u"/link-qr-scan"_qs);
+    (void)router.push(u"/link-pairing"_qs);
+    auto* pairing = qobject_cast<LinkPairingScreen*>(router.currentPage());
+    ASSERT_NE(pairing, nullptr);
+    pairing->addressField()->setText(u"127.0.0.1"_qs);
+    pairing->portField()->setText(QString::number(cashier.port()));
+    pairing->tokenField()->setText(u"token"_qs);
+
+    pairing->connectButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return router.currentPath() == u"/login"; }, 15000));
+
+    EXPECT_FALSE(router.canPop());
+    EXPECT_TRUE(test.app->providers().isClientDevice.read());
+    auto* login = qobject_cast<LoginScreen*>(router.currentPage());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<LinkStatusBox*>(login->deviceBlock()) != nullptr; }));
 }
