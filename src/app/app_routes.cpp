@@ -8,6 +8,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/inventory/inventory_items_screen.h"
 #include "screens/inventory/inventory_transactions_screen.h"
+#include "screens/link/link_pairing_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/sale/sale_screen.h"
@@ -71,7 +72,7 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
         return std::make_unique<TableOrdersScreen>(context, requireRouteArgument<TableOrderArgs>(argument, "TableOrderArgs"));
     });
     router.addRoute(QStringLiteral("/link-pairing"),
-                    placeholder(router, QStringLiteral("ربط الجهاز بالكاشير الرئيسي"), Slot::None, login));
+                    [&context](const std::any&) { return std::make_unique<LinkPairingScreen>(context); });
     router.addRoute(QStringLiteral("/link-qr-scan"),
                     [&context](const std::any&) { return std::make_unique<QrLinkScannerScreen>(context); });
     router.addRoute(QStringLiteral("/restaurant"), working(QStringLiteral("إدارة مخزون المطعم")));

@@ -111,6 +111,16 @@ void drawGlyph(QPainter& p, IconGlyph glyph)
         wifiArcs(p);
         p.drawLine(QPointF(4, 3), QPointF(20, 21));
         break;
+    case IconGlyph::WifiTethering:
+        for (qreal radius : {5.0, 9.0}) // open at the bottom, where the stem stands
+            p.drawArc(QRectF(12 - radius, 11 - radius, 2 * radius, 2 * radius), -45 * 16, 270 * 16);
+        dot(p, 12, 11, 1.8);
+        p.drawLine(QPointF(12, 13), QPointF(12, 21));
+        break;
+    case IconGlyph::Link:
+        p.drawRoundedRect(QRectF(2, 8, 11, 8), 4, 4);
+        p.drawRoundedRect(QRectF(11, 8, 11, 8), 4, 4);
+        break;
     default:
         // The status bar's, the counter's and the tables' glyphs are drawn apart.
         if (!drawStatusGlyph(p, glyph) && !drawCounterGlyph(p, glyph))

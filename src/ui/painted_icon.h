@@ -54,6 +54,9 @@ enum class IconGlyph {
     Bookmark,
     BookmarkFilled,
     Table,
+    // The device link.
+    WifiTethering, // a point sending out waves on both sides
+    Link,          // two chain links
 };
 
 // Draws the glyph into the rectangle (kept square, centred) in one colour.

@@ -7,6 +7,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/inventory/inventory_items_screen.h"
 #include "screens/inventory/inventory_transactions_screen.h"
+#include "screens/link/link_pairing_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/sale/sale_screen.h"
 #include "screens/settings/settings_screen.h"
@@ -42,7 +43,7 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         const char* path;
         bool statusBar; // working screens keep the top for the status bar
     } routes[] = {
-        {"/link-pairing", false}, {"/restaurant", true},
+        {"/restaurant", true},
     };
     for (const auto& route : routes) {
         SCOPED_TRACE(route.path);
@@ -51,6 +52,8 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
         EXPECT_FALSE(placeholder()->title().isEmpty());
         EXPECT_EQ(placeholder()->statusBarSlot() != nullptr, route.statusBar);
     }
+    m_router.go(u"/link-pairing"_qs);
+    EXPECT_NE(qobject_cast<norvelle::LinkPairingScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/link-qr-scan"_qs);
     EXPECT_NE(qobject_cast<norvelle::QrLinkScannerScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/home"_qs);
@@ -82,10 +85,8 @@ TEST_F(AppRoutesTest, PlaceholdersLeadBack)
         const char* path;
         const char* back;
     } cases[] = {
-        {"", "/link-pairing", "/login"},
         {"", "/restaurant", "/home"},
         {"/home", "/restaurant", "/home"},
-        {"/link-qr-scan", "/link-pairing", "/link-qr-scan"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,4 +1,4 @@
-#include "ui/placeholder_screen.h"
+#include "screens/link/link_pairing_screen.h"
 #include "screens/link/qr_link_scanner_screen.h"
 #include "screens/login/login_screen.h"
 #include "support/async.h"
@@ -6,7 +6,10 @@
 #include "ui/snack_bar_host.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -52,9 +55,11 @@ TEST(QrLinkScanner, LeadsFromTheLoginToTheManualFormAndBack)
 
     scanner->manualEntryButton()->click();
     ASSERT_EQ(router.currentPath(), u"/link-pairing");
-    auto* form = qobject_cast<PlaceholderScreen*>(router.currentPage());
+    auto* form = qobject_cast<LinkPairingScreen*>(router.currentPage());
     ASSERT_NE(form, nullptr);
-    form->backButton()->click();
+    test.app->window().show();
+    QApplication::setActiveWindow(&test.app->window());
+    QTest::keyClick(form->addressField(), Qt::Key_Escape); // no back button: the key goes back
     ASSERT_EQ(router.currentPage(), scanner) << "the form goes back to the scanner";
 
     scanner->closeButton()->click();

@@ -6,6 +6,7 @@
 #include "tables_fixture.h"
 #include "screens/tables/close_table_dialog.h"
 #include "screens/tables/order_panel.h"
+#include "screens/link/link_pairing_screen.h"
 #include "screens/login/login_screen.h"
 #include "services/socket_bridge_service.h"
 #include "printing/printing_fakes.h"
@@ -42,6 +43,7 @@
 #include "screens/users/users_table_card.h"
 #include "screens/splash/splash_screen.h"
 #include "support/async.h"
+#include "support/closed_port.h"
 #include "support/screenshots.h"
 #include "support/test_app.h"
 #include "ui/app_theme.h"
@@ -141,6 +143,24 @@ TEST(ScreenPictures, EveryPageFitsFrom400To1280Wide)
     app.providers().deviceRole.invalidate();
     app.router().go(u"/login"_qs);
     expectFits(app.window(), u"login-client"_qs);
+
+    app.router().go(u"/link-pairing"_qs);
+    auto* pairing = qobject_cast<LinkPairingScreen*>(app.router().currentPage());
+    ASSERT_NE(pairing, nullptr);
+    pairing->portField()->setText(u"abc"_qs);
+    pairing->connectButton()->click(); // the address and the token are missing, the port unreadable
+    expectFits(app.window(), u"link-pairing-checks"_qs);
+    pairing->addressField()->setText(u"192.168.1.20"_qs);
+    pairing->portField()->setText(u"8781"_qs);
+    pairing->tokenField()->setText(u"0123456789abcdef"_qs);
+    pairing->connectButton()->setBusy(true); // as while the attempt is awaited
+    expectFits(app.window(), u"link-pairing-busy"_qs);
+    pairing->connectButton()->setBusy(false);
+    pairing->addressField()->setText(u"127.0.0.1"_qs);
+    pairing->portField()->setText(QString::number(norvelle::testing::closedLoopbackPort()));
+    pairing->connectButton()->click();
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !pairing->errorText().isEmpty(); }, 15000));
+    expectFits(app.window(), u"link-pairing-failed"_qs);
 
     SplashScreen splash(app.context(), nullptr, std::chrono::hours(1));
     splash.show();

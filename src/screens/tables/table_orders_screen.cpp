@@ -413,6 +413,13 @@ QCoro::Task<void> TableOrdersScreen::writeDrafts()
             co_return;
         }
         const QString shiftId = shift->id;
+        // A client first learns of a visit another device opened meanwhile,
+        // so that its lines join that visit rather than start a second one.
+        if (const std::shared_ptr<LanLinkClient> link = providers.lanLinkClient.read()) {
+            co_await link->requestSnapshot();
+            if (!self)
+                co_return;
+        }
         const LocalTableSession session = co_await tables->openSession(m_args.tableId, userId, shiftId);
         if (!self)
             co_return;
@@ -465,14 +472,27 @@ QCoro::Task<void> TableOrdersScreen::writeDrafts()
 QCoro::Task<bool> TableOrdersScreen::printTicket(std::vector<LocalTableOrderItem> lines)
 {
     ProviderGraph& providers = m_context.providers;
+    // A client's tickets come out of the main cashier's printer, which knows
+    // the table, the visit and the waiter by the lines' ids.
+    if (const std::shared_ptr<LanLinkClient> link = providers.lanLinkClient.read()) {
+        if (!m_sessionId)
+            co_return false;
+        QStringList itemIds;
+        for (const LocalTableOrderItem& line : lines)
+            itemIds << line.id;
+        try {
+            co_return co_await link->printTableOrderOnHost(std::move(itemIds), *m_sessionId);
+        } catch (const std::exception&) {
+            co_return false; // the request could not be sent: the ticket did not go out
+        }
+    }
     const LocalTable* table = nullptr;
     const std::vector<LocalTable> tables = rowsOf(providers.tables.read());
     for (const LocalTable& row : tables)
         if (row.id == m_args.tableId)
             table = &row;
-    // A client device has no printer of its own for tickets, and a ticket
-    // names its table, session and waiter.
-    if (providers.isClientDevice.read() || !table || !m_session || !m_waiter)
+    // A ticket names its table, session and waiter.
+    if (!table || !m_session || !m_waiter)
         co_return false;
     TableTicketPrintout ticket{*table, *m_session, std::move(lines), productsById(), *m_waiter, providers.companyName.read()};
     const std::optional<QString> printer = receiptPrinter(*providers.platform().preferences);

@@ -219,7 +219,14 @@ QCoro::Task<void> TablesFloor::openTable(LocalTable table)
         }
     } release{self};
 
-    const std::shared_ptr<TableService> tables = providers.tableService.read();
+    // A client first brings its copy of the main cashier's tables up to date,
+    // so that a visit opened on another device is found and joined.
+    if (const std::shared_ptr<LanLinkClient> link = providers.lanLinkClient.read()) {
+        co_await link->requestSnapshot();
+        if (!self)
+            co_return;
+    }
+    const std::shared_ptr<TableService> tables = context.providers.tableService.read();
     const std::optional<LocalTableSession> session = co_await tables->getOpenSessionForTable(table.id);
     if (!self)
         co_return;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+
+namespace norvelle {
+
+struct AppContext;
+class Form;
+class ProgressButton;
+
+// The form that pairs this device with a main cashier by its address, port
+// and access token. One card on the bare page: nothing to go back to, since a
+// device that is not paired has nowhere else to go. A successful pairing
+// starts the application over at the sign-in page.
+class LinkPairingScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LinkPairingScreen(AppContext& context, QWidget* parent = nullptr);
+
+    QLineEdit* addressField() const { return m_address; }
+    QLineEdit* portField() const { return m_port; }
+    QLineEdit* deviceNameField() const { return m_deviceName; }
+    QLineEdit* tokenField() const { return m_token; }
+    ProgressButton* connectButton() const { return m_connect; }
+    // The failure shown under the fields, empty when there is none.
+    QString errorText() const;
+    // The message under the field, empty when it passed.
+    QString fieldError(QLineEdit* field) const;
+
+private:
+    void fillFromCurrentLink();
+    void submit();
+    QCoro::Task<void> pair(QString host, qint64 port, std::optional<QString> deviceName, QString token);
+    void setBusy(bool busy);
+    void setError(const QString& text);
+
+    AppContext& m_context;
+    QLineEdit* m_address;
+    QLineEdit* m_port;
+    QLineEdit* m_deviceName;
+    QLineEdit* m_token;
+    QLabel* m_error;
+    ProgressButton* m_connect;
+    Form* m_form;
+    bool m_busy = false;
+};
+
+} // namespace norvelle
