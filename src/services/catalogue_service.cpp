@@ -11,7 +11,7 @@ namespace norvelle {
 
 namespace {
 
-const QString kRequired = QStringLiteral("مطلوب");
+const QString kRequiredField = QStringLiteral("مطلوب");
 const QString kProductNameRequired = QStringLiteral("الرجاء إدخال اسم المنتج");
 const QString kBadNumber = QStringLiteral("رقم غير صحيح");
 const QString kProductGone = QStringLiteral("المنتج غير موجود");
@@ -47,7 +47,7 @@ CatalogueService::CatalogueService(std::shared_ptr<AppDatabase> db, std::optiona
 
 std::optional<QString> CatalogueService::categoryNameError(const QString& text)
 {
-    return text.trimmed().isEmpty() ? std::optional(kRequired) : std::nullopt;
+    return text.trimmed().isEmpty() ? std::optional(kRequiredField) : std::nullopt;
 }
 
 std::optional<QString> CatalogueService::productNameError(const QString& text)
@@ -58,7 +58,7 @@ std::optional<QString> CatalogueService::productNameError(const QString& text)
 std::optional<QString> CatalogueService::priceError(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return kRequired;
+        return kRequiredField;
     return parseDecimal(text) ? std::nullopt : std::optional(kBadNumber);
 }
 

@@ -1,4 +1,5 @@
 #include "services/inventory_service.h"
+#include "models/row_statuses.h"
 
 #include "services/queued_change.h"
 
@@ -11,7 +12,6 @@ namespace norvelle {
 
 namespace {
 
-const QString kCompleted = QStringLiteral("completed");
 const QString kInvalidNumberText = QStringLiteral("رقم غير صالح");
 
 bool finite(std::initializer_list<double> values)
@@ -52,7 +52,7 @@ std::vector<db::JoinedRow> completedLines(db::Session& s, AppDatabase& db, const
     auto& events = db.localSaleEvents();
     return s.get(db::select(items)
                      .join({db::innerJoin(events, events.eventId.equalsColumn(items.saleEventId))})
-                     .where(eventFilter && events.status.equals(kCompleted))
+                     .where(eventFilter && events.status.equals(RowStatus::completed))
                      .orderBy({events.createdAt.desc()}));
 }
 

@@ -1,4 +1,5 @@
 #include "services/link_client_mirror.h"
+#include "models/row_statuses.h"
 
 #include <QDebug>
 #include <QHash>
@@ -10,8 +11,6 @@ namespace norvelle {
 
 namespace {
 
-const QString kOpenShift = QStringLiteral("open");
-const QString kActiveLine = QStringLiteral("active");
 
 // The rows of one list, each by key, in one transaction for speed; a row the
 // database refuses is skipped and logged, the others still go in.
@@ -143,7 +142,7 @@ bool writeOpenShift(db::Session& s, AppDatabase& db, const link::OptionalRow<lin
     auto& shifts = db.localShifts();
     try {
         s.transaction([&](db::Session& t) {
-            db::Expr others = shifts.status.equals(kOpenShift);
+            db::Expr others = shifts.status.equals(RowStatus::open);
             if (shift.row)
                 others = others && shifts.id.notEquals(shift.row->id);
             LocalShiftsCompanion closing;
@@ -157,7 +156,7 @@ bool writeOpenShift(db::Session& s, AppDatabase& db, const link::OptionalRow<lin
             open.deviceId = shift.row->deviceId;
             open.openedAt = shift.row->openedAt;
             open.openingBalance = shift.row->openingBalance;
-            open.status = kOpenShift;
+            open.status = RowStatus::open;
             t.upsert(open);
         });
     } catch (const std::exception& e) {
@@ -185,7 +184,7 @@ bool writeSessionLines(db::Session& s, AppDatabase& db, const link::SessionItems
     listed.reserve(message.items.rows.size());
     for (const link::OrderLineRow& row : message.items.rows)
         listed.push_back(row.id);
-    db::Expr gone = items.sessionId.equals(message.sessionId) && items.status.equals(kActiveLine);
+    db::Expr gone = items.sessionId.equals(message.sessionId) && items.status.equals(RowStatus::active);
     if (!listed.empty())
         gone = gone && items.id.isNotIn(listed);
     LocalTableOrderItemsCompanion cancelling;

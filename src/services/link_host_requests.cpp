@@ -1,4 +1,5 @@
 #include "services/link_host_requests.h"
+#include "models/row_statuses.h"
 
 #include "documents/invoice_document.h"
 #include "documents/table_ticket_document.h"
@@ -13,8 +14,6 @@ namespace norvelle {
 
 namespace {
 
-const QString kOpen = QStringLiteral("open");
-const QString kActive = QStringLiteral("active");
 
 // The tenant a row must carry to be served: none serves every row.
 using Tenant = std::optional<QString>;
@@ -56,12 +55,12 @@ link::TableState readState(db::Session& s, AppDatabase& db, const Tenant& tenant
         if (tenant && !tableIds.contains(row.tableId))
             continue;
         state.sessions.rows.push_back(link::wireRow(row));
-        if (row.status == kOpen)
+        if (row.status == RowStatus::open)
             openSessions.push_back(row.id);
     }
 
     auto& shifts = db.localShifts();
-    db::Expr open = shifts.status.equals(kOpen);
+    db::Expr open = shifts.status.equals(RowStatus::open);
     if (tenant)
         open = open && shifts.beneficiaryId.equals(*tenant);
     const auto shift = s.get(db::select(shifts).where(open).orderBy({shifts.openedAt.desc()}).limit(1));
@@ -78,7 +77,7 @@ std::vector<link::SessionItems> readActiveLines(db::Session& s, AppDatabase& db,
         link::SessionItems lines{id, {}};
         for (const LocalTableOrderItem& line :
              s.get(db::select(items)
-                       .where(items.sessionId.equals(id) && items.status.equals(kActive))
+                       .where(items.sessionId.equals(id) && items.status.equals(RowStatus::active))
                        .orderBy({items.addedAt.asc()})))
             lines.items.rows.push_back(link::wireRow(line));
         result.push_back(std::move(lines));

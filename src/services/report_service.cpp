@@ -1,4 +1,5 @@
 #include "services/report_service.h"
+#include "models/row_statuses.h"
 
 #include "util/money.h"
 
@@ -10,7 +11,6 @@ namespace norvelle {
 
 namespace {
 
-const QString kCompleted = QStringLiteral("completed");
 
 // Texts that repeat down a list (staff ids, methods, currencies) share one
 // string instead of each row holding its own copy.
@@ -43,7 +43,7 @@ std::vector<ListedSale> completedSales(db::Session& s, AppDatabase& db, const db
                                               {e.totalAmount.expr(), QStringLiteral("total_amount")},
                                               {e.baseAmount.expr(), QStringLiteral("base_amount")},
                                               {e.createdAt.expr(), QStringLiteral("created_at")}})
-                                    .where(filter && e.status.equals(kCompleted))
+                                    .where(filter && e.status.equals(RowStatus::completed))
                                     .orderBy({e.createdAt.desc()})
                                     .statement();
     std::vector<ListedSale> sales;
@@ -165,7 +165,7 @@ QCoro::Task<PeriodSales> ReportService::periodSales(DayRange range) const
         report.events = completedSales(s, *db, filter);
         if (report.events.empty())
             return report;
-        report.productQuantities = quantitiesOf(s, *db, filter && e.status.equals(kCompleted));
+        report.productQuantities = quantitiesOf(s, *db, filter && e.status.equals(RowStatus::completed));
         double cash = 0.0;
         double bank = 0.0;
         for (const ListedSale& event : report.events)

@@ -1,4 +1,5 @@
 #include "services/shift_service.h"
+#include "models/row_statuses.h"
 
 #include "database/record/errors.h"
 #include "util/money.h"
@@ -11,7 +12,6 @@ namespace norvelle {
 
 namespace {
 
-const QString kOpen = QStringLiteral("open");
 
 // NaN would reach the database as NULL: a closed shift without its counted cash.
 void requireFiniteBalance(double balance)
@@ -88,7 +88,7 @@ ShiftService::ShiftService(std::shared_ptr<AppDatabase> db, std::optional<QStrin
 db::Expr ShiftService::openShiftFilter() const
 {
     auto& shifts = m_db->localShifts();
-    db::Expr filter = shifts.status.equals(kOpen);
+    db::Expr filter = shifts.status.equals(RowStatus::open);
     if (m_tenantId)
         filter = filter && shifts.beneficiaryId.equals(*m_tenantId);
     return filter;
@@ -112,7 +112,7 @@ QCoro::Task<bool> ShiftService::openShift(QString employeeId, double openingBala
     row.openingBalance = openingBalance;
     row.closedAt = std::optional<QDateTime>();
     row.closingBalance = std::optional<double>();
-    row.status = kOpen;
+    row.status = RowStatus::open;
     auto job = [db = m_db.get(), filter = openShiftFilter(), row](db::Session& s) {
         if (!s.get(db::select(db->localShifts()).where(filter).limit(1)).empty())
             return false;
@@ -130,7 +130,7 @@ QCoro::Task<bool> ShiftService::closeShift(QString shiftId, double closingBalanc
     auto& shifts = m_db->localShifts();
     // Only a shift that is still open closes: a second close keeps the first
     // closing time and counted cash.
-    const db::Expr stillOpen = shifts.id.equals(shiftId) && shifts.status.equals(kOpen);
+    const db::Expr stillOpen = shifts.id.equals(shiftId) && shifts.status.equals(RowStatus::open);
     LocalShiftsCompanion closing;
     closing.closedAt = std::optional<QDateTime>(m_clock->now());
     closing.closingBalance = std::optional<double>(closingBalance);

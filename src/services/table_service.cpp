@@ -1,4 +1,5 @@
 #include "services/table_service.h"
+#include "models/row_statuses.h"
 
 #include "services/lan_link_client.h"
 #include "services/order_line_texts.h"
@@ -17,7 +18,6 @@ const QString kOccupied = QStringLiteral("occupied");
 const QString kReserved = QStringLiteral("reserved");
 const QString kSessionOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
-const QString kActive = QStringLiteral("active");
 const QString kCancelled = QStringLiteral("cancelled");
 
 const QString kNoSuchSession = QStringLiteral("الجلسة غير موجودة أو مغلقة بالفعل");
@@ -48,7 +48,7 @@ std::vector<LocalTableOrderItem> activeLines(db::Session& s, AppDatabase& db, co
 {
     auto& items = db.localTableOrderItems();
     return s.get(db::select(items)
-                     .where(items.sessionId.equals(sessionId) && items.status.equals(kActive))
+                     .where(items.sessionId.equals(sessionId) && items.status.equals(RowStatus::active))
                      .orderBy({items.addedAt.asc()}));
 }
 
@@ -219,7 +219,7 @@ QCoro::Task<bool> TableService::writeOrderItem(QString sessionId, LocalProduct p
         co_return false;
     auto row = LocalTableOrderItemsCompanion::insert(lineId, sessionId, product.id, quantity,
                                                      product.price, employeeId, m_clock->now());
-    row.status = kActive;
+    row.status = RowStatus::active;
     auto job = [db = m_database.get(), row](db::Session& s) {
         const auto session = sessionById(s, *db, row.sessionId.value());
         if (!session || session->status != kSessionOpen)
@@ -318,7 +318,7 @@ SessionItemsList TableService::watchSessionItems(const QString& sessionId) const
 {
     auto& items = m_database->localTableOrderItems();
     return db::watch(*m_database, db::select(items)
-                                      .where(items.sessionId.equals(sessionId) && items.status.equals(kActive))
+                                      .where(items.sessionId.equals(sessionId) && items.status.equals(RowStatus::active))
                                       .orderBy({items.addedAt.asc()}));
 }
 

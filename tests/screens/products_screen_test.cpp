@@ -1,3 +1,4 @@
+#include "screens/row_action_texts.h"
 #include "screens/products/category_form_card.h"
 #include "screens/products/product_form_card.h"
 #include "screens/products/products_panel.h"
@@ -23,8 +24,6 @@ using namespace norvelle::testing;
 
 namespace {
 
-const QString kEdit = u"تعديل"_qs;
-const QString kDelete = u"حذف"_qs;
 
 class ProductsScreenTest : public ::testing::Test {
 protected:

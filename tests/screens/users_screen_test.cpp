@@ -1,3 +1,4 @@
+#include "screens/row_action_texts.h"
 #include "screens/staff_pages.h"
 #include "screens/users/user_form_card.h"
 #include "screens/users/users_panel.h"
@@ -21,8 +22,6 @@ using namespace norvelle::testing;
 
 namespace {
 
-const QString kEdit = u"تعديل"_qs;
-const QString kDelete = u"حذف"_qs;
 const QString kManageUsers = u"[\"pos.user.manage\"]"_qs;
 
 class UsersScreenTest : public ::testing::Test {

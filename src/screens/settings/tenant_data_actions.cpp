@@ -27,7 +27,7 @@ void say(const QPointer<QWidget>& page, AppContext& context, const QString& text
         context.snackBar.showMessage(text, error ? SnackBarHost::Kind::Error : SnackBarHost::Kind::Success);
 }
 
-QString errorText(const std::exception& e)
+QString backupErrorText(const std::exception& e)
 {
     if (const auto* refused = dynamic_cast<const TenantBackupException*>(&e))
         return refused->message();
@@ -102,7 +102,7 @@ QCoro::Task<void> exportTenantBackup(AppContext& context, std::shared_ptr<FileDi
             QStringLiteral("تم حفظ النسخة الاحتياطية (") + QString::number(backup->totalRows) + QStringLiteral(" سجل)"),
             false);
     } catch (const std::exception& e) {
-        say(page, context, QStringLiteral("تعذّر إنشاء النسخة الاحتياطية: ") + errorText(e), true);
+        say(page, context, QStringLiteral("تعذّر إنشاء النسخة الاحتياطية: ") + backupErrorText(e), true);
     }
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<void> clearTenantData(AppContext& context, QPointer<QWidget> page)
         co_await shift->checkOpenShift();
         say(page, context, QStringLiteral("تم تفريغ البيانات. نسخة أمان: ") + safetyCopy, false);
     } catch (const std::exception& e) {
-        say(page, context, QStringLiteral("تعذّر تفريغ البيانات: ") + errorText(e), true);
+        say(page, context, QStringLiteral("تعذّر تفريغ البيانات: ") + backupErrorText(e), true);
     }
 }
 
