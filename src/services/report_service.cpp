@@ -73,21 +73,21 @@ SalesList salesList(std::vector<ListedSale> events)
 }
 
 // The quantities of the items of the sales the filter selects, in the order
-// in which each product's first line was recorded. The sales are named by a
-// sub-select rather than by a list of ids: a long range holds more sales
-// than a statement takes parameters.
+// in which each product's first line was recorded. The lines are joined to
+// their sales as the range's index hands the sales over: a sub-select would
+// read the range a second time and gather its ids in a temporary index first.
 std::vector<std::pair<QString, double>> quantitiesOf(db::Session& s, AppDatabase& db, const db::Expr& salesFilter)
 {
     auto& e = db.localSaleEvents();
     auto& items = db.localSaleItems();
-    const db::Statement sales = db::selectOnly(e).columns({{e.eventId.expr(), QStringLiteral("id")}}).where(salesFilter).statement();
     const QString table = db::quoteIdentifier(items.actualTableName());
     // The lines' index holds the product, the quantity and the row id, so the
     // lines are read from it alone.
     const QString sql = QLatin1String("SELECT ") + items.productId.qualifiedSql() + QLatin1String(", ")
                         + items.quantity.qualifiedSql() + QLatin1String(", ") + table + QLatin1String(".rowid FROM ")
-                        + table + QLatin1String(" WHERE ") + items.saleEventId.qualifiedSql() + QLatin1String(" IN (")
-                        + sales.sql + QLatin1Char(')');
+                        + db::quoteIdentifier(e.actualTableName()) + QLatin1String(" JOIN ") + table
+                        + QLatin1String(" ON ") + items.saleEventId.qualifiedSql() + QLatin1String(" = ")
+                        + e.eventId.qualifiedSql() + QLatin1String(" WHERE ") + salesFilter.sql;
     struct Product {
         QString id;
         double quantity;
@@ -98,7 +98,7 @@ std::vector<std::pair<QString, double>> quantitiesOf(db::Session& s, AppDatabase
     // finds its product by the bytes SQLite hands over, and only a product
     // met for the first time becomes a string.
     QHash<QByteArray, size_t> position;
-    s.connection().forEachRow(sql, sales.params, [&](const db::SqliteConnection::RowView& row) {
+    s.connection().forEachRow(sql, salesFilter.params, [&](const db::SqliteConnection::RowView& row) {
         const QByteArrayView id = row.text(0);
         const qint64 line = row.integer(2);
         const auto known = position.constFind(QByteArray::fromRawData(id.data(), id.size()));

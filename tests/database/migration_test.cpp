@@ -469,6 +469,10 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "\"local_sale_events_by_tenant_time\" ON \"local_sale_events\" (\"beneficiary_id\", \"created_at\")'|",
                   "'local_sale_events_by_time'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_time\" "
                   "ON \"local_sale_events\" (\"created_at\")'|",
+                  "'local_sale_events_listed_by_tenant_time'|'local_sale_events'|'CREATE INDEX "
+                  "\"local_sale_events_listed_by_tenant_time\" ON \"local_sale_events\" (\"beneficiary_id\", "
+                  "\"created_at\", \"status\", \"event_id\", \"invoice_number\", \"employee_id\", "
+                  "\"payment_method\", \"currency_code\", \"total_amount\", \"base_amount\")'|",
                   "'local_sale_items_by_sale_quantities'|'local_sale_items'|'CREATE INDEX "
                   "\"local_sale_items_by_sale_quantities\" ON \"local_sale_items\" (\"sale_event_id\", \"product_id\", "
                   "\"quantity\")'|",

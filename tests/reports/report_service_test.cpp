@@ -156,8 +156,8 @@ TEST_F(Reports, PeriodTotalsSplitCashFromEveryOtherMethod)
     EXPECT_EQ(await(service(std::nullopt).periodSales(DayRange::wholeDays(kFirst, kLast))).events.size(), 4u);
 }
 
-// Quantities add up per product over the range's completed sales only, in
-// the order the products were first met.
+// Quantities add up per product over the range's completed sales of the
+// tenant only, in the order the products were first met.
 TEST_F(Reports, PeriodQuantitiesAddUpPerProduct)
 {
     add({QStringLiteral("a"), at(kFirst, 9, 0, 0)});
@@ -165,11 +165,14 @@ TEST_F(Reports, PeriodQuantitiesAddUpPerProduct)
     add({QStringLiteral("void"), at(kFirst, 11, 0, 0), 1, QStringLiteral("cash"), QStringLiteral("w1"), QStringLiteral("s1"),
          QStringLiteral("t1"), QStringLiteral("cancelled")});
     add({QStringLiteral("outside"), at(kLast.addDays(1), 0, 0, 0)});
+    add({QStringLiteral("other-tenant"), at(kFirst, 12, 0, 0), 1, QStringLiteral("cash"), QStringLiteral("w1"),
+         QStringLiteral("s1"), QStringLiteral("t2")});
     addItem(QStringLiteral("a"), QStringLiteral("tea"), 2.5);
     addItem(QStringLiteral("a"), QStringLiteral("cake"), 1);
     addItem(QStringLiteral("b"), QStringLiteral("tea"), 0.5);
     addItem(QStringLiteral("void"), QStringLiteral("tea"), 40);
     addItem(QStringLiteral("outside"), QStringLiteral("cake"), 40);
+    addItem(QStringLiteral("other-tenant"), QStringLiteral("juice"), 40);
 
     const PeriodSales period = await(service().periodSales(DayRange::wholeDays(kFirst, kLast)));
     const std::vector<std::pair<QString, double>> expected{{u"tea"_qs, 3.0}, {u"cake"_qs, 1.0}};

@@ -295,20 +295,26 @@ const char* storageClassOf(int type)
 
 } // namespace
 
+// The typed reads fetch the column's value once and read it through the
+// value interface: each sqlite3_column_* call looks the column up and checks
+// for an allocation failure again, and a month's report reads some
+// 1 000 000 values. The value is not shared with another thread.
 qint64 SqliteConnection::RowView::integer(int column) const
 {
-    const int type = sqlite3_column_type(m_statement, column);
+    sqlite3_value* value = sqlite3_column_value(m_statement, column);
+    const int type = sqlite3_value_type(value);
     if (type != SQLITE_INTEGER)
         fail(column, QStringLiteral("expected INTEGER, found %1").arg(QLatin1String(storageClassOf(type))));
-    return sqlite3_column_int64(m_statement, column);
+    return sqlite3_value_int64(value);
 }
 
 double SqliteConnection::RowView::real(int column) const
 {
-    const int type = sqlite3_column_type(m_statement, column);
+    sqlite3_value* stored = sqlite3_column_value(m_statement, column);
+    const int type = sqlite3_value_type(stored);
     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
         fail(column, QStringLiteral("expected REAL, found %1").arg(QLatin1String(storageClassOf(type))));
-    const double value = sqlite3_column_double(m_statement, column);
+    const double value = sqlite3_value_double(stored);
     if (!std::isfinite(value))
         fail(column, QStringLiteral("%1 is not a finite number").arg(formatReal(value)));
     return value;
@@ -316,11 +322,12 @@ double SqliteConnection::RowView::real(int column) const
 
 QByteArrayView SqliteConnection::RowView::text(int column) const
 {
-    const int type = sqlite3_column_type(m_statement, column);
+    sqlite3_value* value = sqlite3_column_value(m_statement, column);
+    const int type = sqlite3_value_type(value);
     if (type != SQLITE_TEXT)
         fail(column, QStringLiteral("expected TEXT, found %1").arg(QLatin1String(storageClassOf(type))));
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return {bytes, sqlite3_column_bytes(m_statement, column)};
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return {bytes, sqlite3_value_bytes(value)};
 }
 
 void SqliteConnection::executeScript(const QString& sql)
