@@ -263,8 +263,24 @@ BackupRowWriter::BackupRowWriter(db::Session& session, const QString& tenantId)
 {
     const auto& scopes = backupScopes();
     const std::vector<db::SqlValue> tenant{tenantId};
-    for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
-        session.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
+    for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope) {
+        // On a device with one shop every row is the tenant's: the table is
+        // then emptied whole, which frees its pages at once instead of
+        // visiting and unindexing each row. A row the condition does not
+        // find (another tenant's, one without a tenant, a child whose parent
+        // is gone) keeps the row-by-row delete.
+        const bool othersToo = !session
+                                    .customSelect(QStringLiteral("SELECT 1 AS other FROM %1 WHERE (%2) IS NOT 1 LIMIT 1")
+                                                      .arg(scope->name(), scope->where),
+                                                  tenant)
+                                    .empty();
+        if (othersToo) {
+            session.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
+        } else {
+            session.customStatement(QStringLiteral("DELETE FROM %1").arg(scope->name()));
+            session.notifyUpdates({scope->name()}); // the engine's change hook misses this form
+        }
+    }
 
     m_tables.resize(scopes.size());
     for (size_t i = 0; i < scopes.size(); ++i) {

@@ -101,6 +101,46 @@ TEST_F(TenantBackupRestoreTest, RowLeftBehindByAVanishedParentMakesWayForTheBack
     EXPECT_EQ(text(db, t1), canonicalJson(backup.tables));
 }
 
+// On a device with one shop the tenant's tables are emptied whole; a row the
+// tenant's conditions do not find stops that and is kept.
+TEST_F(TenantBackupRestoreTest, RestoreOnADeviceWithOneShopKeepsOnlyRowsNoConditionFinds)
+{
+    struct Case {
+        const char* name;
+        const char* extraRow; // empty: none
+        const char* countExtra;
+    };
+    const Case cases[] = {
+        {"every row the tenant's", "", ""},
+        {"a row without a tenant",
+         "INSERT INTO local_categories (beneficiary_id, id, name, updated_at) VALUES ('', 'nobodys', 'x', 1)",
+         "SELECT count(*) AS n FROM local_categories WHERE id = 'nobodys'"},
+        {"a line whose sale is gone",
+         "INSERT INTO local_sale_items (id, sale_event_id, product_id, quantity, unit_price, line_total) "
+         "VALUES ('stray', 'gone', 'p', 1, 1, 1)",
+         "SELECT count(*) AS n FROM local_sale_items WHERE id = 'stray'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto single = openDatabase(QStringLiteral("single-%1.db").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        seedTenant(*single, t1);
+        const TenantBackup backup = exportOf(single, t1);
+        if (*c.extraRow)
+            await(single->customStatement(QString::fromLatin1(c.extraRow)));
+        await(single->customStatement(QStringLiteral("INSERT INTO local_categories (beneficiary_id, id, name, "
+                                                     "updated_at) VALUES ('t1', 'added-later', 'x', 1)")));
+        await(single->customStatement(QStringLiteral("DELETE FROM local_sale_items WHERE id = 't1:local_sale_items'")));
+
+        await(serviceOn(single)->restore(backup, t1));
+
+        EXPECT_EQ(text(single, t1), canonicalJson(backup.tables));
+        if (*c.countExtra) {
+            const auto rows = await(single->customSelect(QString::fromLatin1(c.countExtra)));
+            EXPECT_EQ(rows.at(0).integer(QStringLiteral("n")), 1);
+        }
+    }
+}
+
 TEST_F(TenantBackupRestoreTest, ColumnsAndTablesThisSchemaLacksAreLeftOut)
 {
     TenantBackup backup = exportOf(db, t1);
