@@ -1,10 +1,15 @@
 #include "services/tenant_backup_reader.h"
 
+#include "services/tenant_backup_scan.h"
 #include "util/canonical_json.h"
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -75,6 +80,51 @@ private:
     std::thread m_thread; // last: starts once the rest is in place
 };
 
+// canonicalJson of a string, appended. Text with nothing to escape is its own
+// canonical form, quoted (the reader has checked it is UTF-8 already): most
+// of a file's strings go through here.
+void appendCanonicalString(std::string& out, const std::string& text)
+{
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+    });
+    if (!plain) {
+        appendJsonString(out, text);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// canonicalJson of reals, remembered: a file's prices, quantities and totals
+// repeat, and their shortest text takes a while to find.
+class RealTexts {
+public:
+    void append(std::string& out, double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& entry = m_entries[(bits ^ (bits >> 29) ^ (bits >> 47)) % m_entries.size()];
+        if (!entry.filled || entry.bits != bits) {
+            std::string text;
+            appendJsonReal(text, value); // throws before the entry changes
+            entry.text = std::move(text);
+            entry.bits = bits;
+            entry.filled = true;
+        }
+        out += entry.text;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t bits = 0;
+        bool filled = false;
+        std::string text;
+    };
+    std::array<Entry, 1021> m_entries;
+};
+
 // Event handler for the JSON parser's stream: keeps the file's structure as
 // a small stack of where it stands, never the rows themselves.
 class StreamReader {
@@ -102,20 +152,18 @@ public:
     }
     bool number_float(double v, const std::string&)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { appendJsonReal(out, v); });
+        return scalar([v] { return Json(v); }, [this, v](std::string& out) { m_reals.append(out, v); });
     }
     bool string(std::string& v)
     {
-        return scalar([&v] { return Json(std::move(v)); }, [&v](std::string& out) { appendJsonString(out, v); });
+        return scalar([&v] { return Json(std::move(v)); }, [&v](std::string& out) { appendCanonicalString(out, v); });
     }
-    bool binary(Json::binary_t&) { return false; } // text JSON has none
 
     bool start_object(std::size_t) { return start(true); }
     bool start_array(std::size_t) { return start(false); }
     bool end_object() { return end(); }
     bool end_array() { return end(); }
     bool key(std::string& name);
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
     void finish() { flush(); }
 
@@ -176,6 +224,7 @@ private:
     // into it until the row is handed over.
     std::string m_text;
     std::unique_ptr<BackgroundSha256> m_hash;
+    RealTexts m_reals;
     size_t m_rowStart = 0;
     std::vector<BackupCell> m_cells;
     std::vector<std::pair<size_t, size_t>> m_cellText;
@@ -363,7 +412,7 @@ bool StreamReader::key(std::string& name)
         if (m_encode) {
             if (m_cellCount > 0)
                 m_text += ',';
-            appendJsonString(m_text, name);
+            appendCanonicalString(m_text, name);
             m_text += ':';
         }
         if (m_cells.size() <= m_cellCount) {
@@ -429,7 +478,7 @@ BackupFileShape readBackupStream(QByteArrayView bytes, BackupRowSink& sink, Back
 {
     StreamReader reader(sink, reading == BackupReading::Checked);
     const char* begin = bytes.data();
-    reader.shape.wellFormed = Json::sax_parse(begin, begin + bytes.size(), &reader);
+    reader.shape.wellFormed = scanJsonEvents(begin, begin + bytes.size(), reader);
     reader.finish();
     return std::move(reader.shape);
 }
