@@ -3,7 +3,7 @@
 #include "services/tenant_backup_scan.h"
 #include "util/canonical_json.h"
 
-#include <QCryptographicHash>
+#include "util/sha256.h"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// SHA-256 on a thread of its own: hashing a big file's text takes about as
-// long as encoding it, and the two overlap this way.
+// SHA-256 on a thread of its own, overlapping the encoding.
 class BackgroundSha256 {
 public:
     BackgroundSha256() : m_thread([this] { run(); }) {}
@@ -68,11 +67,11 @@ private:
                 m_chunks.pop_front();
                 m_changed.notify_all();
             }
-            m_hash.addData(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
+            m_hash.add(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
         }
     }
 
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::string> m_chunks;
@@ -137,26 +136,56 @@ public:
 
     BackupFileShape shape;
 
-    bool null() { return scalar([] { return Json(nullptr); }, [](std::string& out) { out += "null"; }); }
+    bool null()
+    {
+        return scalar([] { return Json(nullptr); }, [](BackupCell& c) { c.kind = BackupCell::Kind::Null; },
+                      [](std::string& out) { out += "null"; });
+    }
     bool boolean(bool v)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { out += v ? "true" : "false"; });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Other;
+                          c.other = v;
+                      },
+                      [v](std::string& out) { out += v ? "true" : "false"; });
     }
     bool number_integer(std::int64_t v)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { out += std::to_string(v); });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Integer;
+                          c.integer = v;
+                      },
+                      [v](std::string& out) { out += std::to_string(v); });
     }
     bool number_unsigned(std::uint64_t v)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { out += std::to_string(v); });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Unsigned;
+                          c.natural = v;
+                      },
+                      [v](std::string& out) { out += std::to_string(v); });
     }
     bool number_float(double v, const std::string&)
     {
-        return scalar([v] { return Json(v); }, [this, v](std::string& out) { m_reals.append(out, v); });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Real;
+                          c.real = v;
+                      },
+                      [this, v](std::string& out) { m_reals.append(out, v); });
     }
     bool string(std::string& v)
     {
-        return scalar([&v] { return Json(std::move(v)); }, [&v](std::string& out) { appendCanonicalString(out, v); });
+        // Copied into the cell, not moved: both buffers then serve again.
+        return scalar([&v] { return Json(std::move(v)); },
+                      [&v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Text;
+                          c.string.assign(v);
+                      },
+                      [&v](std::string& out) { appendCanonicalString(out, v); });
     }
 
     bool start_object(std::size_t) { return start(true); }
@@ -174,8 +203,8 @@ private:
 
     bool feeding() const { return shape.tablesAreRows && !shape.repeatedName; }
 
-    template <typename Make, typename Write>
-    bool scalar(Make make, Write write);
+    template <typename Make, typename Fill, typename Write>
+    bool scalar(Make make, Fill fill, Write write);
     bool start(bool object);
     bool end();
 
@@ -231,8 +260,8 @@ private:
     size_t m_cellCount = 0;
 };
 
-template <typename Make, typename Write>
-bool StreamReader::scalar(Make make, Write write)
+template <typename Make, typename Fill, typename Write>
+bool StreamReader::scalar(Make make, Fill fill, Write write)
 {
     if (m_skip > 0)
         return true;
@@ -253,7 +282,7 @@ bool StreamReader::scalar(Make make, Write write)
         const size_t begin = m_text.size();
         if (m_encode)
             write(m_text);
-        m_cells[m_cellCount].value = make();
+        fill(m_cells[m_cellCount]);
         m_cellText[m_cellCount] = {begin, m_text.size()};
         ++m_cellCount;
         return true;
@@ -322,7 +351,8 @@ bool StreamReader::start(bool object)
         return true;
     case Expect::Cell:
         m_cellText[m_cellCount].first = m_text.size();
-        beginBuild(&m_cells[m_cellCount].value, true);
+        m_cells[m_cellCount].kind = BackupCell::Kind::Other;
+        beginBuild(&m_cells[m_cellCount].other, true);
         buildOpen(object);
         return true;
     case Expect::Skip: m_skip = 1; return true;
@@ -467,12 +497,51 @@ void StreamReader::buildDone()
     if (!m_buildForCell)
         return;
     if (m_encode)
-        m_text += canonicalJson(m_cells[m_cellCount].value);
+        m_text += canonicalJson(m_cells[m_cellCount].other);
     m_cellText[m_cellCount].second = m_text.size();
     ++m_cellCount;
 }
 
 } // namespace
+
+void BackupCell::set(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: kind = Kind::Null; return;
+    case Json::value_t::number_integer:
+        kind = Kind::Integer;
+        integer = value.get<std::int64_t>();
+        return;
+    case Json::value_t::number_unsigned:
+        kind = Kind::Unsigned;
+        natural = value.get<std::uint64_t>();
+        return;
+    case Json::value_t::number_float:
+        kind = Kind::Real;
+        real = value.get<double>();
+        return;
+    case Json::value_t::string:
+        kind = Kind::Text;
+        string = value.get_ref<const std::string&>();
+        return;
+    default:
+        kind = Kind::Other;
+        other = value;
+    }
+}
+
+Json BackupCell::take()
+{
+    switch (kind) {
+    case Kind::Null: return Json(nullptr);
+    case Kind::Integer: return Json(integer);
+    case Kind::Unsigned: return Json(natural);
+    case Kind::Real: return Json(real);
+    case Kind::Text: return Json(std::move(string));
+    case Kind::Other: break;
+    }
+    return std::move(other);
+}
 
 BackupFileShape readBackupStream(QByteArrayView bytes, BackupRowSink& sink, BackupReading reading)
 {

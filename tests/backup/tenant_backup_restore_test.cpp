@@ -147,11 +147,15 @@ TEST_F(TenantBackupRestoreTest, ColumnsAndTablesThisSchemaLacksAreLeftOut)
     const std::string expected = canonicalJson(backup.tables);
     firstRow(backup, "local_products")["column_of_a_later_version"] = "x";
     backup.tables["table_of_a_later_version"] = Json::array({Json{{"beneficiary_id", "t1"}}});
-    auto fresh = openDatabase(QStringLiteral("fresh.db"));
+    // Held in memory, or read again from the picked file as it is written.
+    for (const bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "picked file" : "in memory");
+        auto fresh = openDatabase(picked ? QStringLiteral("fresh-picked.db") : QStringLiteral("fresh.db"));
 
-    await(serviceOn(fresh)->restore(backup, t1));
+        await(serviceOn(fresh)->restore(picked ? pickedFile(backup.toJsonBytes()) : backup, t1));
 
-    EXPECT_EQ(text(fresh, t1), expected);
+        EXPECT_EQ(text(fresh, t1), expected);
+    }
 }
 
 TEST_F(TenantBackupRestoreTest, RefusedRestoreChangesNothing)
@@ -189,6 +193,15 @@ TEST_F(TenantBackupRestoreTest, RefusedRestoreChangesNothing)
          QStringLiteral("بعض سجلات النسخة تتعارض مع بيانات مستفيد آخر على هذا الجهاز - لم يتغير شيء")},
         {"a value the column refuses",
          [this](TenantBackup& b) { firstRow(b, "local_rs_count_items")["id"] = nullptr; },
+         QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
+        {"a value no column stores: true",
+         [this](TenantBackup& b) { firstRow(b, "local_products")["price"] = true; },
+         QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
+        {"a value no column stores: an integer beyond 64 bits",
+         [this](TenantBackup& b) { firstRow(b, "local_products")["price"] = std::uint64_t(1) << 63; },
+         QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
+        {"a value no column stores: an array",
+         [this](TenantBackup& b) { firstRow(b, "local_products")["name"] = Json::array({1, "x"}); },
          QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
     };
     // Held in memory, or read again from the picked file as it is written.
