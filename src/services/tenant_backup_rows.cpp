@@ -382,12 +382,12 @@ void BackupRowWriter::fail(const QString& sql)
 
 } // namespace
 
-void replaceRowsFromText(db::Session& session, QByteArrayView bytes, const QString& tenantId)
+void replaceRowsFromText(db::Session& session, const std::function<QByteArrayView()>& bytes, const QString& tenantId)
 {
     BatchQueue queue;
-    std::thread parsing([&queue, bytes] {
+    std::thread parsing([&queue, &bytes] {
         try {
-            readBackupStream(bytes, queue, BackupReading::RowsOnly);
+            readBackupStream(bytes(), queue, BackupReading::RowsOnly);
             queue.finish(nullptr);
         } catch (const BatchQueue::Stopped&) {
         } catch (...) {

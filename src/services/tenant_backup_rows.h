@@ -53,10 +53,12 @@ private:
     std::vector<std::string> m_linkColumn;
 };
 
-// Replaces the tenant's rows with those of a backup file's text already
-// checked, its tables in the order of scopes. The text is parsed on a thread
-// of its own while this one deletes and inserts, so the two overlap.
-void replaceRowsFromText(db::Session& session, QByteArrayView bytes, const QString& tenantId);
+// Replaces the tenant's rows with those of a backup file's text, its tables
+// in the order of scopes. The text comes from `bytes`, called on a thread of
+// its own that then parses it, while this one deletes and inserts, so the
+// three overlap; what `bytes` throws ends the replacement with that error.
+void replaceRowsFromText(db::Session& session, const std::function<QByteArrayView()>& bytes,
+                         const QString& tenantId);
 
 // Replaces the tenant's rows with those of a backup held in memory (any order
 // of tables: they go in by the order of scopes).

@@ -145,25 +145,39 @@ TenantBackup readStreamed(const QString& path)
     });
 }
 
-// Reads the backup's file again inside the restore's transaction, writing
-// the rows as they come. Its bytes are copied first: they must be the ones
+// The backup's file as it was checked, copied: its bytes must be the ones
 // checked before, and stay so while they are read.
-void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& source, const QString& tenantId)
+QByteArray checkedBytes(const StreamedTenantBackup& source)
 {
     QFile file(source.path);
     if (!file.open(QIODevice::ReadOnly))
         throw TenantBackupException(kNoFile);
-    const QByteArray bytes = file.readAll();
-    file.close();
+    QByteArray bytes = file.readAll();
     if (bytes.size() != source.size || fingerprintOf(bytes) != source.fingerprint)
         throw TenantBackupException(kBackupIntegrityText); // changed since it was checked
+    return bytes;
+}
+
+// Reads the backup's file again inside the restore's transaction, writing
+// the rows as they come.
+void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& source, const QString& tenantId)
+{
     if (!source.inScopeOrder) {
         // Parents must go in before their children: a file whose tables
         // come in another order is held whole (no writer makes one).
-        replaceRowsFromTree(session, TenantBackup::fromJsonBytes(bytes).tables, tenantId);
+        replaceRowsFromTree(session, TenantBackup::fromJsonBytes(checkedBytes(source)).tables, tenantId);
         return;
     }
-    replaceRowsFromText(session, bytes, tenantId);
+    // Copied and checked while the tenant's old rows are deleted; a file
+    // changed meanwhile fails the transaction before any of its rows count.
+    QByteArray bytes;
+    replaceRowsFromText(
+        session,
+        [&] {
+            bytes = checkedBytes(source);
+            return QByteArrayView(bytes);
+        },
+        tenantId);
 }
 
 QSet<QString> scopeTables()
