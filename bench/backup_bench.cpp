@@ -7,7 +7,12 @@
 // peak memory growth under 4 times the backup file's size. Prints FAIL and
 // exits non-zero when one is missed.
 //
-// Options: --sales N (default 100000; five lines each).
+// Each of the three runs several times, in turn, and counts with its fastest
+// run: a moment of load on a shared machine then slows one run, not the
+// verdict, while code that is slower is slower in every run. The memory
+// counts with the highest run.
+//
+// Options: --sales N (default 100000; five lines each), --runs N (default 3).
 
 #include "database/app_database.h"
 #include "services/tenant_backup_service.h"
@@ -24,6 +29,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -147,6 +153,13 @@ qint64 statusBytes(const char* field)
 struct Phase {
     double seconds = 0;
     qint64 peakGrowth = 0;
+
+    // Another run of the same work: its best time, its worst memory.
+    void add(const Phase& run)
+    {
+        seconds = seconds == 0 ? run.seconds : std::min(seconds, run.seconds);
+        peakGrowth = std::max(peakGrowth, run.peakGrowth);
+    }
 };
 
 template <typename F>
@@ -207,9 +220,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int sales = 100000;
-    for (int i = 1; i + 1 < argc; ++i)
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--sales") == 0)
             sales = std::atoi(argv[i + 1]);
+        if (qstrcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+    }
 
     QTemporaryDir dir(QString::fromStdString(bench::ramFolder()) + QStringLiteral("/norvelle-backup-bench-XXXXXX"));
     const QString database = dir.filePath(QStringLiteral("shop.db"));
@@ -219,33 +236,42 @@ int main(int argc, char** argv)
     std::printf("%d sales, %d sale lines; database %.1f MB\n", sales, sales * 5,
                 double(QFileInfo(database).size()) / 1e6);
 
-    const double dump = dumpSeconds(database, dir.filePath(QStringLiteral("dump.sql")));
-    std::printf("sqlite3 .dump %7.3f s, %.1f MB of SQL\n", dump,
-                double(QFileInfo(dir.filePath(QStringLiteral("dump.sql"))).size()) / 1e6);
-
     auto db = std::make_shared<AppDatabase>(database);
     auto service = std::make_shared<TenantBackupService>(db);
     await(db->run([](db::Session&) { return 0; })); // opened before the clocks start
 
+    const QString dumpFile = dir.filePath(QStringLiteral("dump.sql"));
+    double dump = 0;
+    Phase exported;
+    Phase restored;
     qint64 rows = 0;
-    const Phase exported = measure([&] {
-        auto file = std::make_shared<const TenantBackupFile>(await(service->exportFile(kTenant, QStringLiteral("مطعم"))));
-        await(TenantBackupService::saveTo(file, backupFile));
-        rows = file->totalRows;
-    });
+    for (int run = 1; run <= runs; ++run) {
+        const double dumped = dumpSeconds(database, dumpFile);
+        dump = run == 1 ? dumped : std::min(dump, dumped);
+        const Phase exporting = measure([&] {
+            auto file = std::make_shared<const TenantBackupFile>(
+                await(service->exportFile(kTenant, QStringLiteral("مطعم"))));
+            await(TenantBackupService::saveTo(file, backupFile));
+            rows = file->totalRows;
+        });
+        exported.add(exporting);
+        double reading = 0;
+        const Phase restoring = measure([&] {
+            QElapsedTimer timer;
+            timer.start();
+            TenantBackup backup = await(service->loadSource(backupFile, kTenant));
+            reading = double(timer.nsecsElapsed()) / 1e9;
+            await(service->restore(std::move(backup), kTenant));
+        });
+        restored.add(restoring);
+        std::printf("run %d: dump %.3f s, export %.3f s, restore %.3f s (%.3f s reading the file, %.3f s checking "
+                    "and writing the rows)\n",
+                    run, dumped, exporting.seconds, restoring.seconds, reading, restoring.seconds - reading);
+    }
     const qint64 fileSize = QFileInfo(backupFile).size();
-    std::printf("backup file %.1f MB, %lld rows\n", double(fileSize) / 1e6, static_cast<long long>(rows));
-
-    double reading = 0;
-    const Phase restored = measure([&] {
-        QElapsedTimer timer;
-        timer.start();
-        TenantBackup backup = await(service->loadSource(backupFile, kTenant));
-        reading = double(timer.nsecsElapsed()) / 1e9;
-        await(service->restore(std::move(backup), kTenant));
-    });
-    std::printf("restore: %.3f s reading the file, %.3f s checking and writing the rows\n", reading,
-                restored.seconds - reading);
+    std::printf("sqlite3 .dump %.1f MB of SQL; backup file %.1f MB, %lld rows; the fastest of %d runs count\n",
+                double(QFileInfo(dumpFile).size()) / 1e6, double(fileSize) / 1e6, static_cast<long long>(rows),
+                runs);
 
     printLoad("at the end");
     const bool exportMet = report("export", exported, dump, fileSize);

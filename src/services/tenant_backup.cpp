@@ -4,8 +4,8 @@
 
 #include "util/canonical_json.h"
 #include "util/iso_time.h"
+#include "util/sha256.h"
 
-#include <QCryptographicHash>
 
 #include <climits>
 #include <cstdint>
@@ -22,9 +22,7 @@ const QString kDamaged = QStringLiteral("ملف النسخة الاحتياطي�
 
 QString hexSha256(const std::string& text)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256)
-            .toHex());
+    return QString::fromLatin1(Sha256::hex(QByteArrayView(text.data(), qsizetype(text.size()))));
 }
 
 // An integer no greater than the version this build writes; negative ones
@@ -132,8 +130,7 @@ QByteArray TenantBackupWriter::finish()
 {
     m_bytes.append(m_firstTable ? "}" : "]}");
     // The checksum covers exactly the text of the tables object.
-    const QByteArray sum =
-        QCryptographicHash::hash(QByteArrayView(m_bytes).sliced(m_tablesAt), QCryptographicHash::Sha256).toHex();
+    const QByteArray sum = Sha256::hex(QByteArrayView(m_bytes).sliced(m_tablesAt));
     m_bytes.replace(m_checksumAt, sum.size(), sum);
     m_bytes.append('}');
     return std::move(m_bytes);
@@ -151,7 +148,7 @@ public:
     {
         Json row = Json::object();
         for (size_t i = 0; i < count; ++i)
-            row[cells[i].column] = std::move(cells[i].value);
+            row[cells[i].column] = cells[i].take();
         m_rows->push_back(std::move(row));
     }
     void endTable() override {}

@@ -1,10 +1,15 @@
 #include "services/tenant_backup_reader.h"
 
+#include "services/tenant_backup_scan.h"
 #include "util/canonical_json.h"
 
-#include <QCryptographicHash>
+#include "util/sha256.h"
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -16,8 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// SHA-256 on a thread of its own: hashing a big file's text takes about as
-// long as encoding it, and the two overlap this way.
+// SHA-256 on a thread of its own, overlapping the encoding.
 class BackgroundSha256 {
 public:
     BackgroundSha256() : m_thread([this] { run(); }) {}
@@ -63,16 +67,61 @@ private:
                 m_chunks.pop_front();
                 m_changed.notify_all();
             }
-            m_hash.addData(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
+            m_hash.add(QByteArrayView(chunk.data(), qsizetype(chunk.size())));
         }
     }
 
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::string> m_chunks;
     bool m_done = false;
     std::thread m_thread; // last: starts once the rest is in place
+};
+
+// canonicalJson of a string, appended. Text with nothing to escape is its own
+// canonical form, quoted (the reader has checked it is UTF-8 already): most
+// of a file's strings go through here.
+void appendCanonicalString(std::string& out, const std::string& text)
+{
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+    });
+    if (!plain) {
+        appendJsonString(out, text);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// canonicalJson of reals, remembered: a file's prices, quantities and totals
+// repeat, and their shortest text takes a while to find.
+class RealTexts {
+public:
+    void append(std::string& out, double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Entry& entry = m_entries[(bits ^ (bits >> 29) ^ (bits >> 47)) % m_entries.size()];
+        if (!entry.filled || entry.bits != bits) {
+            std::string text;
+            appendJsonReal(text, value); // throws before the entry changes
+            entry.text = std::move(text);
+            entry.bits = bits;
+            entry.filled = true;
+        }
+        out += entry.text;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t bits = 0;
+        bool filled = false;
+        std::string text;
+    };
+    std::array<Entry, 1021> m_entries;
 };
 
 // Event handler for the JSON parser's stream: keeps the file's structure as
@@ -87,35 +136,63 @@ public:
 
     BackupFileShape shape;
 
-    bool null() { return scalar([] { return Json(nullptr); }, [](std::string& out) { out += "null"; }); }
+    bool null()
+    {
+        return scalar([] { return Json(nullptr); }, [](BackupCell& c) { c.kind = BackupCell::Kind::Null; },
+                      [](std::string& out) { out += "null"; });
+    }
     bool boolean(bool v)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { out += v ? "true" : "false"; });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Other;
+                          c.other = v;
+                      },
+                      [v](std::string& out) { out += v ? "true" : "false"; });
     }
     bool number_integer(std::int64_t v)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { out += std::to_string(v); });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Integer;
+                          c.integer = v;
+                      },
+                      [v](std::string& out) { out += std::to_string(v); });
     }
     bool number_unsigned(std::uint64_t v)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { out += std::to_string(v); });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Unsigned;
+                          c.natural = v;
+                      },
+                      [v](std::string& out) { out += std::to_string(v); });
     }
     bool number_float(double v, const std::string&)
     {
-        return scalar([v] { return Json(v); }, [v](std::string& out) { appendJsonReal(out, v); });
+        return scalar([v] { return Json(v); },
+                      [v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Real;
+                          c.real = v;
+                      },
+                      [this, v](std::string& out) { m_reals.append(out, v); });
     }
     bool string(std::string& v)
     {
-        return scalar([&v] { return Json(std::move(v)); }, [&v](std::string& out) { appendJsonString(out, v); });
+        // Copied into the cell, not moved: both buffers then serve again.
+        return scalar([&v] { return Json(std::move(v)); },
+                      [&v](BackupCell& c) {
+                          c.kind = BackupCell::Kind::Text;
+                          c.string.assign(v);
+                      },
+                      [&v](std::string& out) { appendCanonicalString(out, v); });
     }
-    bool binary(Json::binary_t&) { return false; } // text JSON has none
 
     bool start_object(std::size_t) { return start(true); }
     bool start_array(std::size_t) { return start(false); }
     bool end_object() { return end(); }
     bool end_array() { return end(); }
     bool key(std::string& name);
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
     void finish() { flush(); }
 
@@ -126,8 +203,8 @@ private:
 
     bool feeding() const { return shape.tablesAreRows && !shape.repeatedName; }
 
-    template <typename Make, typename Write>
-    bool scalar(Make make, Write write);
+    template <typename Make, typename Fill, typename Write>
+    bool scalar(Make make, Fill fill, Write write);
     bool start(bool object);
     bool end();
 
@@ -176,14 +253,15 @@ private:
     // into it until the row is handed over.
     std::string m_text;
     std::unique_ptr<BackgroundSha256> m_hash;
+    RealTexts m_reals;
     size_t m_rowStart = 0;
     std::vector<BackupCell> m_cells;
     std::vector<std::pair<size_t, size_t>> m_cellText;
     size_t m_cellCount = 0;
 };
 
-template <typename Make, typename Write>
-bool StreamReader::scalar(Make make, Write write)
+template <typename Make, typename Fill, typename Write>
+bool StreamReader::scalar(Make make, Fill fill, Write write)
 {
     if (m_skip > 0)
         return true;
@@ -204,7 +282,7 @@ bool StreamReader::scalar(Make make, Write write)
         const size_t begin = m_text.size();
         if (m_encode)
             write(m_text);
-        m_cells[m_cellCount].value = make();
+        fill(m_cells[m_cellCount]);
         m_cellText[m_cellCount] = {begin, m_text.size()};
         ++m_cellCount;
         return true;
@@ -273,7 +351,8 @@ bool StreamReader::start(bool object)
         return true;
     case Expect::Cell:
         m_cellText[m_cellCount].first = m_text.size();
-        beginBuild(&m_cells[m_cellCount].value, true);
+        m_cells[m_cellCount].kind = BackupCell::Kind::Other;
+        beginBuild(&m_cells[m_cellCount].other, true);
         buildOpen(object);
         return true;
     case Expect::Skip: m_skip = 1; return true;
@@ -363,7 +442,7 @@ bool StreamReader::key(std::string& name)
         if (m_encode) {
             if (m_cellCount > 0)
                 m_text += ',';
-            appendJsonString(m_text, name);
+            appendCanonicalString(m_text, name);
             m_text += ':';
         }
         if (m_cells.size() <= m_cellCount) {
@@ -418,18 +497,57 @@ void StreamReader::buildDone()
     if (!m_buildForCell)
         return;
     if (m_encode)
-        m_text += canonicalJson(m_cells[m_cellCount].value);
+        m_text += canonicalJson(m_cells[m_cellCount].other);
     m_cellText[m_cellCount].second = m_text.size();
     ++m_cellCount;
 }
 
 } // namespace
 
+void BackupCell::set(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null: kind = Kind::Null; return;
+    case Json::value_t::number_integer:
+        kind = Kind::Integer;
+        integer = value.get<std::int64_t>();
+        return;
+    case Json::value_t::number_unsigned:
+        kind = Kind::Unsigned;
+        natural = value.get<std::uint64_t>();
+        return;
+    case Json::value_t::number_float:
+        kind = Kind::Real;
+        real = value.get<double>();
+        return;
+    case Json::value_t::string:
+        kind = Kind::Text;
+        string = value.get_ref<const std::string&>();
+        return;
+    default:
+        kind = Kind::Other;
+        other = value;
+    }
+}
+
+Json BackupCell::take()
+{
+    switch (kind) {
+    case Kind::Null: return Json(nullptr);
+    case Kind::Integer: return Json(integer);
+    case Kind::Unsigned: return Json(natural);
+    case Kind::Real: return Json(real);
+    case Kind::Text: return Json(std::move(string));
+    case Kind::Other: break;
+    }
+    return std::move(other);
+}
+
 BackupFileShape readBackupStream(QByteArrayView bytes, BackupRowSink& sink, BackupReading reading)
 {
     StreamReader reader(sink, reading == BackupReading::Checked);
     const char* begin = bytes.data();
-    reader.shape.wellFormed = Json::sax_parse(begin, begin + bytes.size(), &reader);
+    reader.shape.wellFormed = scanJsonEvents(begin, begin + bytes.size(), reader);
     reader.finish();
     return std::move(reader.shape);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,11 +14,23 @@ namespace norvelle {
 
 // One column of a row as the file has it: the value, and its canonical text
 // (a view into the row's text, valid while the row is being handed over;
-// empty when the reading does not encode).
+// empty when the reading does not encode). A scalar is kept as itself, so
+// that a row's cells, reused row after row, cost no allocation once warm.
 struct BackupCell {
+    enum class Kind : std::uint8_t { Null, Integer, Unsigned, Real, Text, Other };
+
     std::string column;
-    nlohmann::ordered_json value;
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;  // Integer
+    std::uint64_t natural = 0; // Unsigned: what the file has as a non-negative integer
+    double real = 0;           // Real
+    std::string string;        // Text
+    nlohmann::ordered_json other; // Other: true, false, an array or an object
     std::string_view text;
+
+    void set(const nlohmann::ordered_json& value);
+    // The value as JSON; the string or the other value is moved out.
+    nlohmann::ordered_json take();
 };
 
 // Takes a backup file's rows one at a time while the file is read, so that no

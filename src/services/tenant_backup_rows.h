@@ -5,11 +5,10 @@
 #include "services/tenant_backup_reader.h"
 
 #include <QString>
-#include <sqlite3.h>
 
-#include <memory>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -33,50 +32,36 @@ public:
     void finish(StreamedTenantBackup& facts);
 
 private:
+    // Looked up by the views into a row's text, without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
     StreamedTenantBackup m_facts;
     int m_scope = -1;
     int m_lastScope = -1;
     // Per scope: the canonical texts of the keys its children point to
     // (parents only), the links of its rows read before the parent (children
-    // only), whether its rows are all read.
-    std::vector<std::unordered_set<std::string>> m_keys;
-    std::vector<std::unordered_set<std::string>> m_pendingLinks;
+    // only), whether its rows are all read, and the column each of those
+    // comes from (empty when none).
+    std::vector<TextSet> m_keys;
+    std::vector<TextSet> m_pendingLinks;
     std::vector<bool> m_done;
-    std::vector<bool> m_isParent;
+    std::vector<std::string> m_keyColumn;
+    std::vector<std::string> m_linkColumn;
 };
 
-// Puts a backup's rows in place of the tenant's current ones, inside the
-// caller's transaction: the constructor deletes the tenant's rows, insert()
-// takes the backup's rows table by table in the order of scopes.
-class BackupRowWriter {
-public:
-    BackupRowWriter(db::Session& session, const QString& tenantId);
+// Replaces the tenant's rows with those of a backup file's text, its tables
+// in the order of scopes. The text comes from `bytes`, called on a thread of
+// its own that then parses it, while this one deletes and inserts, so the
+// three overlap; what `bytes` throws ends the replacement with that error.
+void replaceRowsFromText(db::Session& session, const std::function<QByteArrayView()>& bytes,
+                         const QString& tenantId);
 
-    // Throws db::DatabaseError for a value that is no stored value.
-    void insert(int scope, const std::vector<BackupCell>& cells, size_t count);
-
-private:
-    struct Table {
-        std::string name;
-        std::unordered_set<std::string> columns;
-        // Deletes the row left behind under a key by a parent that was gone
-        // before the restore began; empty when there is none.
-        QString clearOrphan;
-        std::vector<std::string> lastColumns;
-        QString sql;
-        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement{nullptr, sqlite3_finalize};
-    };
-    [[noreturn]] void fail(const QString& sql);
-
-    db::Session& m_session;
-    sqlite3* m_handle;
-    std::vector<Table> m_tables;
-    std::vector<size_t> m_picked;
-};
-
-// Replaces the tenant's rows with those of a backup file's text already
-// checked, its tables in the order of scopes. The text is parsed on a thread
-// of its own while this one deletes and inserts, so the two overlap.
-void replaceRowsFromText(db::Session& session, QByteArrayView bytes, const QString& tenantId);
+// Replaces the tenant's rows with those of a backup held in memory (any order
+// of tables: they go in by the order of scopes).
+void replaceRowsFromTree(db::Session& session, const nlohmann::ordered_json& tables, const QString& tenantId);
 
 } // namespace norvelle

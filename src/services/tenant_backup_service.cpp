@@ -107,30 +107,6 @@ const Json& rowsOf(const Json& tables, const std::string& table)
     return it == tables.end() ? none : *it;
 }
 
-// Replaces the tenant's rows with those of a backup held in memory; runs
-// inside one transaction.
-void replaceRows(db::Session& session, const Json& tables, const QString& tenantId)
-{
-    BackupRowWriter writer(session, tenantId);
-    std::vector<BackupCell> cells;
-    const auto& scopes = backupScopes();
-    for (size_t scope = 0; scope < scopes.size(); ++scope) {
-        const auto rows = tables.find(scopes[scope].name().toStdString());
-        if (rows == tables.end())
-            continue;
-        for (const Json& row : *rows) {
-            size_t count = 0;
-            for (auto it = row.begin(); it != row.end(); ++it, ++count) {
-                if (cells.size() <= count)
-                    cells.resize(count + 1);
-                cells[count].column = it.key();
-                cells[count].value = it.value();
-            }
-            writer.insert(int(scope), cells, count);
-        }
-    }
-}
-
 // The file's bytes for `use`, mapped rather than read where the system can:
 // a big file is then in memory once, in the page cache.
 template <typename Use>
@@ -169,25 +145,39 @@ TenantBackup readStreamed(const QString& path)
     });
 }
 
-// Reads the backup's file again inside the restore's transaction, writing
-// the rows as they come. Its bytes are copied first: they must be the ones
+// The backup's file as it was checked, copied: its bytes must be the ones
 // checked before, and stay so while they are read.
-void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& source, const QString& tenantId)
+QByteArray checkedBytes(const StreamedTenantBackup& source)
 {
     QFile file(source.path);
     if (!file.open(QIODevice::ReadOnly))
         throw TenantBackupException(kNoFile);
-    const QByteArray bytes = file.readAll();
-    file.close();
+    QByteArray bytes = file.readAll();
     if (bytes.size() != source.size || fingerprintOf(bytes) != source.fingerprint)
         throw TenantBackupException(kBackupIntegrityText); // changed since it was checked
+    return bytes;
+}
+
+// Reads the backup's file again inside the restore's transaction, writing
+// the rows as they come.
+void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& source, const QString& tenantId)
+{
     if (!source.inScopeOrder) {
         // Parents must go in before their children: a file whose tables
         // come in another order is held whole (no writer makes one).
-        replaceRows(session, TenantBackup::fromJsonBytes(bytes).tables, tenantId);
+        replaceRowsFromTree(session, TenantBackup::fromJsonBytes(checkedBytes(source)).tables, tenantId);
         return;
     }
-    replaceRowsFromText(session, bytes, tenantId);
+    // Copied and checked while the tenant's old rows are deleted; a file
+    // changed meanwhile fails the transaction before any of its rows count.
+    QByteArray bytes;
+    replaceRowsFromText(
+        session,
+        [&] {
+            bytes = checkedBytes(source);
+            return QByteArrayView(bytes);
+        },
+        tenantId);
 }
 
 QSet<QString> scopeTables()
@@ -314,7 +304,7 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
         write = [source, tenantId](db::Session& s) { replaceRowsFromFile(s, *source, tenantId); };
     } else {
         tables = std::make_shared<const Json>(std::move(shared->tables));
-        write = [tables, tenantId](db::Session& s) { replaceRows(s, *tables, tenantId); };
+        write = [tables, tenantId](db::Session& s) { replaceRowsFromTree(s, *tables, tenantId); };
     }
     shared.reset();
     try {

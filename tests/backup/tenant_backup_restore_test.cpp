@@ -101,17 +101,61 @@ TEST_F(TenantBackupRestoreTest, RowLeftBehindByAVanishedParentMakesWayForTheBack
     EXPECT_EQ(text(db, t1), canonicalJson(backup.tables));
 }
 
+// On a device with one shop the tenant's tables are emptied whole; a row the
+// tenant's conditions do not find stops that and is kept.
+TEST_F(TenantBackupRestoreTest, RestoreOnADeviceWithOneShopKeepsOnlyRowsNoConditionFinds)
+{
+    struct Case {
+        const char* name;
+        const char* extraRow; // empty: none
+        const char* countExtra;
+    };
+    const Case cases[] = {
+        {"every row the tenant's", "", ""},
+        {"a row without a tenant",
+         "INSERT INTO local_categories (beneficiary_id, id, name, updated_at) VALUES ('', 'nobodys', 'x', 1)",
+         "SELECT count(*) AS n FROM local_categories WHERE id = 'nobodys'"},
+        {"a line whose sale is gone",
+         "INSERT INTO local_sale_items (id, sale_event_id, product_id, quantity, unit_price, line_total) "
+         "VALUES ('stray', 'gone', 'p', 1, 1, 1)",
+         "SELECT count(*) AS n FROM local_sale_items WHERE id = 'stray'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto single = openDatabase(QStringLiteral("single-%1.db").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        seedTenant(*single, t1);
+        const TenantBackup backup = exportOf(single, t1);
+        if (*c.extraRow)
+            await(single->customStatement(QString::fromLatin1(c.extraRow)));
+        await(single->customStatement(QStringLiteral("INSERT INTO local_categories (beneficiary_id, id, name, "
+                                                     "updated_at) VALUES ('t1', 'added-later', 'x', 1)")));
+        await(single->customStatement(QStringLiteral("DELETE FROM local_sale_items WHERE id = 't1:local_sale_items'")));
+
+        await(serviceOn(single)->restore(backup, t1));
+
+        EXPECT_EQ(text(single, t1), canonicalJson(backup.tables));
+        if (*c.countExtra) {
+            const auto rows = await(single->customSelect(QString::fromLatin1(c.countExtra)));
+            EXPECT_EQ(rows.at(0).integer(QStringLiteral("n")), 1);
+        }
+    }
+}
+
 TEST_F(TenantBackupRestoreTest, ColumnsAndTablesThisSchemaLacksAreLeftOut)
 {
     TenantBackup backup = exportOf(db, t1);
     const std::string expected = canonicalJson(backup.tables);
     firstRow(backup, "local_products")["column_of_a_later_version"] = "x";
     backup.tables["table_of_a_later_version"] = Json::array({Json{{"beneficiary_id", "t1"}}});
-    auto fresh = openDatabase(QStringLiteral("fresh.db"));
+    // Held in memory, or read again from the picked file as it is written.
+    for (const bool picked : {false, true}) {
+        SCOPED_TRACE(picked ? "picked file" : "in memory");
+        auto fresh = openDatabase(picked ? QStringLiteral("fresh-picked.db") : QStringLiteral("fresh.db"));
 
-    await(serviceOn(fresh)->restore(backup, t1));
+        await(serviceOn(fresh)->restore(picked ? pickedFile(backup.toJsonBytes()) : backup, t1));
 
-    EXPECT_EQ(text(fresh, t1), expected);
+        EXPECT_EQ(text(fresh, t1), expected);
+    }
 }
 
 TEST_F(TenantBackupRestoreTest, RefusedRestoreChangesNothing)
@@ -149,6 +193,15 @@ TEST_F(TenantBackupRestoreTest, RefusedRestoreChangesNothing)
          QStringLiteral("بعض سجلات النسخة تتعارض مع بيانات مستفيد آخر على هذا الجهاز - لم يتغير شيء")},
         {"a value the column refuses",
          [this](TenantBackup& b) { firstRow(b, "local_rs_count_items")["id"] = nullptr; },
+         QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
+        {"a value no column stores: true",
+         [this](TenantBackup& b) { firstRow(b, "local_products")["price"] = true; },
+         QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
+        {"a value no column stores: an integer beyond 64 bits",
+         [this](TenantBackup& b) { firstRow(b, "local_products")["price"] = std::uint64_t(1) << 63; },
+         QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
+        {"a value no column stores: an array",
+         [this](TenantBackup& b) { firstRow(b, "local_products")["name"] = Json::array({1, "x"}); },
          QStringLiteral("تعذّرت الاستعادة ولم يتغير شيء: ")},
     };
     // Held in memory, or read again from the picked file as it is written.
