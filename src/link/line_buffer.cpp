@@ -1,5 +1,7 @@
 #include "link/line_buffer.h"
 
+#include <utility>
+
 namespace norvelle::link {
 
 LineBuffer::LineBuffer(qsizetype maxLineBytes) : m_maxLineBytes(maxLineBytes) {}
@@ -40,6 +42,12 @@ LineBuffer::Lines LineBuffer::append(QByteArrayView bytes)
     m_pending.remove(0, start);
     m_scanned = m_pending.size();
     return out;
+}
+
+QByteArray LineBuffer::takePending()
+{
+    m_scanned = 0;
+    return std::exchange(m_pending, QByteArray());
 }
 
 void LineBuffer::clear()

@@ -39,6 +39,11 @@ public:
     void clear();
 
     qsizetype pendingBytes() const { return m_pending.size(); }
+    // The bytes of the line not finished yet, for a peer that may send one
+    // message without a line end.
+    const QByteArray& pending() const { return m_pending; }
+    // Hands over the unfinished line and starts it afresh.
+    QByteArray takePending();
 
 private:
     qsizetype m_maxLineBytes;

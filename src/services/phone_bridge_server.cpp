@@ -18,7 +18,7 @@ constexpr qint64 kBridgeReadBufferBytes = 64 * 1024;
 
 PhoneConnection::PhoneConnection(QTcpSocket* socket, const PhoneConnectionLimits& limits, QObject* parent)
     : QObject(parent), m_socket(socket), m_peerAddress(socket->peerAddress().toString()),
-      m_framer(limits.maxLineBytes)
+      m_lines(limits.maxLineBytes)
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kBridgeReadBufferBytes);
@@ -56,21 +56,21 @@ void PhoneConnection::markSubscribed()
 void PhoneConnection::readAvailable()
 {
     QPointer<PhoneConnection> self(this);
-    const std::vector<QByteArray> lines = m_framer.append(m_socket->readAll());
-    for (const QByteArray& line : lines) {
-        Q_EMIT lineReceived(line);
+    const link::LineBuffer::Lines read = m_lines.append(m_socket->readAll());
+    for (const QString& line : read.lines) {
+        Q_EMIT lineReceived(line.toUtf8());
         if (!self || m_closed)
             return;
     }
-    if (m_framer.overflowed()) {
+    if (read.tooLong) {
         close("a line over the size limit");
         return;
     }
     // One JSON object without a line end, such as the body of an HTTP POST,
     // is whole once it reads as an object; the beginning of a longer line
     // never does.
-    if (m_framer.pending().trimmed().endsWith('}') && isJsonObjectText(m_framer.pending()))
-        Q_EMIT lineReceived(m_framer.takePending());
+    if (m_lines.pending().trimmed().endsWith('}') && isJsonObjectText(m_lines.pending()))
+        Q_EMIT lineReceived(m_lines.takePending());
 }
 
 void PhoneConnection::close(const char* reason)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/line_framer.h"
+#include "link/line_buffer.h"
 
 #include <QObject>
 #include <QTcpServer>
@@ -47,7 +47,7 @@ private:
 
     QTcpSocket* m_socket;
     QString m_peerAddress;
-    LineFramer m_framer;
+    link::LineBuffer m_lines;
     QTimer m_deadline;
     bool m_closed = false;
 };

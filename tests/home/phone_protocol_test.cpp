@@ -1,4 +1,3 @@
-#include "services/line_framer.h"
 #include "services/phone_bridge_protocol.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +18,6 @@ const QByteArray kReceived = R"({"type":"ack","sessionId":"session-1767225600123
                              "\n";
 
 } // namespace
-
-TEST(LineFramer, KeepsALineThatArrivesInPiecesAndRefusesOneOverTheLimit)
-{
-    LineFramer framer(10);
-    EXPECT_TRUE(framer.append("{\"a\"").empty());
-    EXPECT_TRUE(framer.append(":1").empty());
-    EXPECT_EQ(framer.append("}\nsecond\n\nthi"), (std::vector<QByteArray>{"{\"a\":1}", "second", ""}));
-    EXPECT_EQ(framer.pending(), "thi");
-    EXPECT_EQ(framer.append("rd\n"), std::vector<QByteArray>{"third"});
-
-    // Exactly the limit is a line; one byte more, even spread over reads, is not.
-    EXPECT_EQ(framer.append("0123456789\n"), std::vector<QByteArray>{"0123456789"});
-    EXPECT_TRUE(framer.append("01234").empty());
-    EXPECT_EQ(framer.append("ok\n012345678901"), std::vector<QByteArray>{"01234ok"});
-    EXPECT_TRUE(framer.overflowed());
-    EXPECT_TRUE(framer.append("\nshort\n").empty()) << "an overflowed stream gives nothing more";
-    EXPECT_TRUE(framer.pending().isEmpty());
-}
 
 TEST(PhoneProtocol, OnlyLinesWithThisSessionAndTokenCount)
 {

@@ -47,6 +47,19 @@ TEST(LineBuffer, YieldsWholeLinesWhateverTheReadsCut)
         EXPECT_EQ(linesOf(c.reads), c.lines) << c.name;
 }
 
+TEST(LineBuffer, AnUnfinishedLineCanBeTakenWhole)
+{
+    // A phone may send one JSON object without a line end (an HTTP body).
+    LineBuffer buffer(64);
+    EXPECT_TRUE(buffer.append("{\"a\":1}\n{\"b\"").lines.size() == 1);
+    EXPECT_EQ(buffer.pending(), "{\"b\"");
+    EXPECT_TRUE(buffer.append(":2}").lines.empty());
+    EXPECT_EQ(buffer.takePending(), "{\"b\":2}");
+    EXPECT_EQ(buffer.pendingBytes(), 0);
+    // What comes next starts a line of its own.
+    EXPECT_EQ(buffer.append("{\"c\":3}\n").lines, std::vector<QString>{"{\"c\":3}"});
+}
+
 TEST(LineBuffer, ALineOverTheLimitReportsTooLongAndStaysSo)
 {
     // Exactly at the limit passes; the "\n" is not counted.
