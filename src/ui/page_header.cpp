@@ -3,10 +3,13 @@
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/responsive.h"
+#include "ui/app_theme.h"
+#include "ui/width_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -30,6 +33,16 @@ void PageHeader::setPageWidth(int width)
     font.setBold(true);
     font.setPixelSize(int(std::lround(Responsive::titleFontSize(width))));
     m_title->setFont(font);
+}
+
+QVBoxLayout* columnUnderHeader(QWidget* content, PageHeader* header, QWidget* frame)
+{
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ThemeSize::cardSpacing);
+    layout->addWidget(header);
+    watchWidth(frame, header, [header](int width) { header->setPageWidth(width); });
+    return layout;
 }
 
 } // namespace norvelle

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QToolButton;
+class QVBoxLayout;
 
 namespace norvelle {
 
@@ -31,5 +32,9 @@ private:
     QToolButton* m_back;
     ElidedLabel* m_title;
 };
+
+// Lays a page's content out as a column under its header, the header's title
+// sized for the width of the page frame; the caller adds the rest.
+QVBoxLayout* columnUnderHeader(QWidget* content, PageHeader* header, QWidget* frame);
 
 } // namespace norvelle

@@ -93,6 +93,18 @@ void expectFits(QWidget& window, const QString& name)
     for (QSize size : sizes) {
         renderAt(window, size, name);
         EXPECT_EQ(window.width(), size.width()) << name.toStdString();
+        // A page that scrolls only up and down must not be wider than its
+        // viewport: what lies beyond it is cut off with no way to reach it.
+        for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+            if (!area->isVisible() || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                continue;
+            // A scroll bar that just appeared narrows the viewport a turn
+            // before the content follows it.
+            EXPECT_TRUE(waitUntil([&] { return area->widget()->width() <= area->viewport()->width(); }, 500))
+                << name.toStdString() << " at " << size.width() << ": the content (" << area->widget()->width()
+                << ", at least " << area->widget()->minimumSizeHint().width() << ") is wider than the page ("
+                << area->viewport()->width() << ")";
+        }
     }
 }
 

@@ -46,13 +46,9 @@ InventoryItemsPanel::InventoryItemsPanel(AppContext& context, PageFrame* frame, 
     m_panels->addWidget(m_types, 1);
     m_panels->measure(frame);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(m_header);
+    QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_panels);
     layout->addStretch(1);
-    watchWidth(frame, m_header, [header = m_header](int width) { header->setPageWidth(width); });
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
     connect(m_items, &ItemsCard::chosen, this, [this](const InventoryItemView& item) { select(item.id); });

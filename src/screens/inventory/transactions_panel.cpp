@@ -112,14 +112,10 @@ TransactionsPanel::TransactionsPanel(AppContext& context, PageFrame* frame, QWid
     m_body = new StateView(m_panels, QStringLiteral("اختر صنفاً لبدء تسجيل معاملاته"));
     m_body->showEmpty();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(m_header);
+    QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_chooserState);
     layout->addWidget(m_body);
     layout->addStretch(1);
-    watchWidth(frame, m_header, [header = m_header](int width) { header->setPageWidth(width); });
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
     connect(m_chooser, &QComboBox::activated, this, [this](int index) {

@@ -55,12 +55,8 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
     m_panels->addWidget(forms, 4);
     m_panels->addWidget(m_table, 6);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(m_header);
+    QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_panels);
-    watchWidth(frame, m_header, [header = m_header](int width) { header->setPageWidth(width); });
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
     connect(m_categoryForm, &CategoryFormCard::addRequested, this,

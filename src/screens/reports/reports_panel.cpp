@@ -54,14 +54,9 @@ ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* paren
     }
     m_tabs->setDrawBase(false);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(m_header);
+    QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_tabs);
     layout->addWidget(m_pages, 1);
-
-    watchWidth(frame, m_header, [header = m_header](int width) { header->setPageWidth(width); });
     watchWidth(frame, m_tabs, [tabs = m_tabs](int width) {
         const bool narrow = width < ReportTab::kSideBySideFrom;
         tabs->setUsesScrollButtons(narrow);
@@ -71,7 +66,7 @@ ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* paren
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { select(index); });
     for (int i = 1; i < m_pages->count(); ++i)
-        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
 template <typename Tab>
@@ -102,9 +97,13 @@ WaiterPeriodTab* ReportsPanel::waiterPeriodTab() const
 
 void ReportsPanel::select(int index)
 {
-    // The page scrolls as high as the selected tab, not as the highest one.
-    for (int i = 0; i < m_pages->count(); ++i)
-        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    // The page is as high and as narrow as the selected tab allows, not as
+    // the hidden ones: a hidden tab keeps the layout of the last width it
+    // was shown at.
+    for (int i = 0; i < m_pages->count(); ++i) {
+        const QSizePolicy::Policy policy = i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_pages->widget(i)->setSizePolicy(policy, policy);
+    }
     m_pages->setCurrentIndex(index);
     if (auto* tab = qobject_cast<ReportTab*>(m_pages->widget(index)))
         tab->selected();

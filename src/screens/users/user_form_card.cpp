@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -68,6 +69,10 @@ UserFormCard::UserFormCard(QWidget* page, QWidget* parent)
     checksScroll->setWidgetResizable(true);
     checksScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     checksScroll->setMaximumHeight(kPermissionBoxHeight);
+    // It scrolls only up and down, so it must be as wide as its longest
+    // permission: a narrower form would cut the labels off.
+    checksScroll->setMinimumWidth(checks->minimumSizeHint().width() + checksScroll->verticalScrollBar()->sizeHint().width()
+                                  + 2 * checksScroll->frameWidth());
     // The box shows the card's surface through it.
     checksScroll->viewport()->setAutoFillBackground(false);
     checks->setAutoFillBackground(false);
