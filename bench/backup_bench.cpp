@@ -15,7 +15,7 @@
 // Options: --sales N (default 100000; five lines each), --runs N (default 3).
 
 #include "database/app_database.h"
-#include "services/tenant_backup_service.h"
+#include "services/backup/tenant_backup_service.h"
 #include "support/ratio_reporter.h"
 
 #include <QCoreApplication>

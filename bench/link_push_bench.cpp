@@ -3,7 +3,7 @@
 // 99th percentile under 50 ms over 1 000 actions; the program fails when it
 // is missed. The database lives in a RAM folder (the tests' fixture).
 
-#include "linkhost/link_host_fixture.h"
+#include "services/link/host/link_host_fixture.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

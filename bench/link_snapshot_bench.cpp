@@ -8,7 +8,7 @@
 
 #include "database/app_database.h"
 #include "link/message_codec.h"
-#include "services/lan_link_client.h"
+#include "services/link/lan_link_client.h"
 #include "support/await_each.h"
 #include "support/ratio_reporter.h"
 

@@ -12,9 +12,9 @@
 
 #include "database/app_database.h"
 #include "screens/reports/sales_table.h"
-#include "services/currency_book.h"
-#include "services/report_service.h"
-#include "services/shift_service.h"
+#include "services/pos/currency_book.h"
+#include "services/reports/report_service.h"
+#include "services/pos/shift_service.h"
 #include "support/await_each.h"
 #include "support/ratio_reporter.h"
 

@@ -9,8 +9,8 @@
 // Exits non-zero when a goal is not met.
 
 #include "database/app_database.h"
-#include "services/sale_service.h"
-#include "services/shift_service.h"
+#include "services/pos/sale_service.h"
+#include "services/pos/shift_service.h"
 #include "support/await_each.h"
 #include "support/ratio_reporter.h"
 #include "util/canonical_json.h"

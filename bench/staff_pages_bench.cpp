@@ -16,7 +16,7 @@
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
-#include "services/phone_authentication.h"
+#include "services/auth/phone_authentication.h"
 #include "support/ratio_reporter.h"
 #include "ui/page_frame.h"
 

@@ -6,8 +6,8 @@
 // Exits non-zero when the goal is not met.
 
 #include "database/app_database.h"
-#include "services/sale_service.h"
-#include "services/table_service.h"
+#include "services/pos/sale_service.h"
+#include "services/tables/table_service.h"
 #include "support/await_each.h"
 #include "support/ratio_reporter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/shift_service.h"
+#include "services/pos/shift_service.h"
 
 #include <QObject>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/currency_book.h"
+#include "services/pos/currency_book.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "widgets/link_client_section.h"
 
-#include "services/lan_link_client.h"
+#include "services/link/lan_link_client.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/icon_text_button.h"

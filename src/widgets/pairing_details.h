@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/lan_link_host.h"
+#include "services/link/lan_link_host.h"
 
 #include <QByteArray>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "linkhost/link_host_fixture.h"
+#include "services/link/host/link_host_fixture.h"
 #include "platform/fake_connectivity_monitor.h"
 #include "platform/in_memory_secret_store.h"
 #include "providers/app_providers.h"

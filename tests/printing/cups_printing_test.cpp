@@ -7,7 +7,7 @@
 #include "printing/private_cups.h"
 #include "printing/recording_cups_backend.h"
 #include "printing/receipt_samples.h"
-#include "services/printer_service.h"
+#include "services/pos/printer_service.h"
 #include "support/async.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "printing/printing_fakes.h"
 #include "printing/receipt_samples.h"
-#include "services/printer_service.h"
+#include "services/pos/printer_service.h"
 #include "support/async.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "screens/home/menu_grid_layout.h"
 #include "screens/home/phone_connection_dialog.h"
 #include "support/open_dialog.h"
-#include "services/socket_bridge_service.h"
+#include "services/phone/socket_bridge_service.h"
 #include "ui/snack_bar_host.h"
 
 #include <QKeyEvent>

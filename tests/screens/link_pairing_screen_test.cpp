@@ -1,4 +1,4 @@
-#include "linkclient/scripted_cashier.h"
+#include "services/link/client/scripted_cashier.h"
 #include "screens/link/link_pairing_screen.h"
 #include "screens/login/link_status_box.h"
 #include "screens/login/login_screen.h"

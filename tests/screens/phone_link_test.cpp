@@ -6,7 +6,7 @@
 #include "platform/qr_image.h"
 #include "screens/home/incoming_notification_dialog.h"
 #include "screens/home/phone_connection_dialog.h"
-#include "services/socket_bridge_service.h"
+#include "services/phone/socket_bridge_service.h"
 #include "support/open_dialog.h"
 #include "support/phone_client.h"
 #include "ui/snack_bar_host.h"

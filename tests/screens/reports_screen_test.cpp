@@ -11,7 +11,7 @@
 #include "screens/reports/waiter_choice.h"
 #include "screens/reports/waiter_tabs.h"
 #include "screens/reports_fixture.h"
-#include "services/currency_book.h"
+#include "services/pos/currency_book.h"
 #include "ui/busy_indicator.h"
 #include "ui/card.h"
 #include "ui/lock_card.h"

@@ -2,7 +2,7 @@
 #include "printing/printing_fakes.h"
 #include "screens/settings/company_card.h"
 #include "screens/settings/settings_screen.h"
-#include "backup/backup_fixture.h"
+#include "services/backup/backup_fixture.h"
 #include "screens/settings/clear_data_dialog.h"
 #include "screens/settings/data_management_card.h"
 #include "screens/settings/data_operation_flag.h"

@@ -3,7 +3,7 @@
 // What the tests of the catalogue and staff pages share: a signed-in account
 // of tenant "t1", and the buttons of a live table's row.
 
-#include "services/phone_authentication.h"
+#include "services/auth/phone_authentication.h"
 #include "support/async.h"
 #include "support/test_app.h"
 #include "support/test_tenant.h"

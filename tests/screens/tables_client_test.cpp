@@ -1,4 +1,4 @@
-#include "linkclient/scripted_cashier.h"
+#include "services/link/client/scripted_cashier.h"
 #include "screens/sale/product_area.h"
 #include "screens/sale/product_grid.h"
 #include "screens/tables/order_panel.h"

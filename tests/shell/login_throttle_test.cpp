@@ -1,4 +1,4 @@
-#include "services/login_throttle.h"
+#include "services/auth/login_throttle.h"
 
 #include <gtest/gtest.h>
 

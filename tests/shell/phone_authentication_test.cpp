@@ -1,4 +1,4 @@
-#include "services/phone_authentication.h"
+#include "services/auth/phone_authentication.h"
 #include "support/async.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "screens/login/login_screen.h"
 #include "screens/shell/session_watcher.h"
-#include "services/phone_authentication.h"
+#include "services/auth/phone_authentication.h"
 #include "support/async.h"
 #include "support/test_app.h"
 #include "ui/snack_bar_host.h"

@@ -1,4 +1,4 @@
-#include "services/tenant_bootstrap_service.h"
+#include "services/auth/tenant_bootstrap_service.h"
 #include "support/async.h"
 
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "platform/fake_clipboard.h"
 #include "platform/fake_connectivity_monitor.h"
 #include "platform/in_memory_secret_store.h"
-#include "services/socket_bridge_service.h"
+#include "services/phone/socket_bridge_service.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 // The application over a database holding one employee of tenant "t1" and,
 // when asked, that tenant's open shift "s1" with a cash sale in it.
 
-#include "services/phone_authentication.h"
+#include "services/auth/phone_authentication.h"
 #include "support/async.h"
 #include "support/open_dialog.h"
 #include "support/test_app.h"

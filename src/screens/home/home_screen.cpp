@@ -5,7 +5,7 @@
 #include "screens/home/menu_card.h"
 #include "screens/home/menu_grid_layout.h"
 #include "screens/home/phone_connection_dialog.h"
-#include "services/socket_bridge_service.h"
+#include "services/phone/socket_bridge_service.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/icon_button.h"

@@ -1,8 +1,8 @@
 #include "screens/home/phone_connection_dialog.h"
 
 #include "providers/app_providers.h"
-#include "services/link_access_token.h"
-#include "services/socket_bridge_service.h"
+#include "services/link/link_access_token.h"
+#include "services/phone/socket_bridge_service.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
 #include "ui/responsive_row.h"

@@ -3,7 +3,7 @@
 #include "database/tables.h"
 #include "models/write_result.h"
 #include "screens/inventory/name_price_dialog.h"
-#include "services/inventory_records.h"
+#include "services/inventory/inventory_records.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>

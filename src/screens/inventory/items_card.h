@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/inventory_records.h"
+#include "services/inventory/inventory_records.h"
 #include "ui/card.h"
 #include "ui/live_table_model.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/tables.h"
-#include "services/inventory_records.h"
+#include "services/inventory/inventory_records.h"
 #include "ui/card.h"
 #include "ui/painted_icon.h"
 

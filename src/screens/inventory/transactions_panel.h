@@ -2,7 +2,7 @@
 
 #include "database/tables.h"
 #include "models/write_result.h"
-#include "services/inventory_records.h"
+#include "services/inventory/inventory_records.h"
 #include "ui/live_table_model.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
-#include "services/lan_link_client.h"
+#include "services/link/lan_link_client.h"
 #include "ui/painted_icon.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "ui/app_theme.h"
 #include "providers/app_providers.h"
 #include "providers/tenant_preparation.h"
-#include "services/phone_authentication.h"
+#include "services/auth/phone_authentication.h"
 #include "util/fire_and_forget.h"
 #include "screens/login/link_status_box.h"
 #include "widgets/app_badge.h"

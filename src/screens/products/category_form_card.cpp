@@ -1,6 +1,6 @@
 #include "screens/products/category_form_card.h"
 
-#include "services/catalogue_service.h"
+#include "services/catalogue/catalogue_service.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
 #include "ui/responsive.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/tables.h"
-#include "services/catalogue_service.h"
+#include "services/catalogue/catalogue_service.h"
 #include "ui/card.h"
 #include "ui/live_table_model.h"
 

@@ -1,7 +1,7 @@
 #include "screens/reports/best_sellers.h"
 
 #include "screens/reports/report_texts.h"
-#include "services/report_service.h"
+#include "services/reports/report_service.h"
 #include "ui/app_theme.h"
 #include "ui/plain_label.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "screens/reports/report_tab.h"
-#include "services/inventory_records.h"
+#include "services/inventory/inventory_records.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #include "screens/reports/report_lines.h"
 
 #include "screens/reports/report_texts.h"
-#include "services/currency_book.h"
+#include "services/pos/currency_book.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/currency_book.h"
-#include "services/report_service.h"
+#include "services/pos/currency_book.h"
+#include "services/reports/report_service.h"
 #include "ui/responsive.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/tables.h"
-#include "services/report_service.h"
+#include "services/reports/report_service.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/report_service.h"
+#include "services/reports/report_service.h"
 
 #include <QHash>
 #include <QTableView>

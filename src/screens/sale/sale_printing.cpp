@@ -1,7 +1,7 @@
 #include "screens/sale/sale_printing.h"
 
 #include "platform/preferences_store.h"
-#include "services/printer_service.h"
+#include "services/pos/printer_service.h"
 
 #include <nlohmann/json.hpp>
 

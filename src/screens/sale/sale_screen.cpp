@@ -6,7 +6,7 @@
 #include "screens/sale/product_area.h"
 #include "screens/sale/product_grid.h"
 #include "screens/sale/sale_printing.h"
-#include "services/currency_book.h"
+#include "services/pos/currency_book.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"

@@ -1,6 +1,6 @@
 #include "screens/settings/restore_confirmation.h"
 
-#include "services/tenant_backup.h"
+#include "services/backup/tenant_backup.h"
 #include "ui/app_theme.h"
 #include "ui/confirm_dialog.h"
 

@@ -3,7 +3,7 @@
 #include "ui/next_turn_call.h"
 
 #include "platform/printing/printer_backend.h"
-#include "services/currency_book.h"
+#include "services/pos/currency_book.h"
 
 #include <QPointer>
 #include <QWidget>

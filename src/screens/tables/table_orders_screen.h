@@ -5,7 +5,7 @@
 #include "models/table_order_args.h"
 #include "screens/sale/product_filter.h"
 #include "screens/tables/order_drafts.h"
-#include "services/table_service.h"
+#include "services/tables/table_service.h"
 #include "ui/next_turn_call.h"
 
 #include <QPointer>

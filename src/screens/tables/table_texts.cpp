@@ -1,6 +1,6 @@
 #include "screens/tables/table_texts.h"
 
-#include "services/currency_book.h"
+#include "services/pos/currency_book.h"
 
 namespace norvelle {
 

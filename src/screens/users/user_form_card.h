@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/tables.h"
-#include "services/staff_service.h"
+#include "services/catalogue/staff_service.h"
 #include "ui/card.h"
 
 #include <array>

@@ -1,0 +1,93 @@
+#include "services/link/host/link_host_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace norvelle::testing {
+namespace {
+
+class LinkHostLimits : public LinkHostFixture {
+protected:
+    void SetUp() override
+    {
+        LinkHostFixture::SetUp();
+        // Again with a short hello deadline and a small waiting room.
+        await(linkHost->stop());
+        LanLinkHostOptions options;
+        options.limits.maxLineBytes = 64 * 1024;
+        options.limits.helloWithin = std::chrono::milliseconds(400);
+        options.maxWaiting = 4;
+        startHost(options);
+    }
+
+    // An admitted device still gets its answers.
+    void expectServing(Device& honest, const std::string& requestId)
+    {
+        honest.sendJson({{"type", "snapshot_request"}, {"requestId", requestId}});
+        const auto snapshot = honest.next("snapshot");
+        ASSERT_TRUE(snapshot) << requestId;
+        EXPECT_EQ(snapshot->value("requestId", ""), requestId);
+    }
+};
+
+TEST_F(LinkHostLimits, BadInputClosesOnlyItsOwnConnectionWithoutAWord)
+{
+    auto honest = admitted(u"a"_qs);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a line over the limit", QByteArray(64 * 1024 + 1, 'x') + '\n', true},
+        {"bytes without a line end past the limit", QByteArray(70 * 1024, '{'), true},
+        {"malformed JSON", "{\"type\": \"hello\", \"token\":\n", false},
+        {"binary garbage", QByteArray("\x00\xff\xfe\x01\n\x80\x81\n", 8), false},
+        {"not an object", "[1,2,3]\n\"hello\"\n", false},
+        {"an unknown kind", "{\"type\":\"drop_tables\"}\n", false},
+    };
+    for (const Case& c : cases) {
+        Device bad(port());
+        bad.send(c.bytes);
+        if (c.closes)
+            EXPECT_TRUE(bad.waitClosed(1000)) << c.name;
+        else
+            EXPECT_TRUE(bad.silentFor(150)) << c.name;
+        expectServing(*honest, c.name);
+        // Whatever it sent, the bad connection never received a byte.
+        EXPECT_EQ(bad.socket.bytesAvailable(), 0) << c.name;
+    }
+    EXPECT_TRUE(linkHost->isRunning());
+}
+
+TEST_F(LinkHostLimits, AConnectionWithoutHelloIsClosedAtTheDeadline)
+{
+    Device silent(port());
+    Device late(port());
+    late.send("{\"type\":\"snapshot_request\"}\n");
+    EXPECT_TRUE(silent.waitClosed(2000));
+    EXPECT_TRUE(late.waitClosed(2000));
+    EXPECT_EQ(silent.socket.bytesAvailable(), 0);
+    // An admitted device stays past it.
+    auto admittedDevice = admitted(u"a"_qs);
+    QTest::qWait(600);
+    EXPECT_EQ(admittedDevice->socket.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(LinkHostLimits, ConnectionsBeyondTheWaitingRoomAreClosedAndTheHostGoesOn)
+{
+    auto honest = admitted(u"a"_qs);
+    std::vector<std::unique_ptr<Device>> crowd;
+    for (int i = 0; i < 20; ++i)
+        crowd.push_back(std::make_unique<Device>(port()));
+    int closed = 0;
+    for (auto& device : crowd)
+        closed += device->waitClosed(300) ? 1 : 0;
+    // Four wait for their hello until the deadline; the rest are closed at once.
+    EXPECT_GE(closed, 16);
+    expectServing(*honest, "after the crowd");
+    for (auto& device : crowd)
+        EXPECT_EQ(device->socket.bytesAvailable(), 0);
+}
+
+} // namespace
+} // namespace norvelle::testing

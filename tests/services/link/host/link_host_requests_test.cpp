@@ -1,0 +1,206 @@
+#include "services/link/host/link_host_fixture.h"
+#include "services/auth/login_throttle.h"
+
+#include <gtest/gtest.h>
+
+namespace norvelle::testing {
+namespace {
+
+using LinkHostRequestsTest = LinkHostFixture;
+
+json login(const std::string& requestId, const std::string& phone, const QString& password)
+{
+    return {{"type", "login"},
+            {"requestId", requestId},
+            {"phone", phone},
+            {"passwordHash", passwordHash(password).toStdString()}};
+}
+
+TEST_F(LinkHostRequestsTest, SignInLocksOutAfterFiveFailuresSharedWithTheMainCashier)
+{
+    addStaff(u"e1"_qs, u"0912"_qs, u"secret"_qs, u"t1"_qs);
+    addStaff(u"e2"_qs, u"0913"_qs, u"secret"_qs, u"other-tenant"_qs);
+    auto device = admitted(u"a"_qs);
+    const auto ask = [&](const std::string& id, const std::string& phone, const QString& password) {
+        device->sendJson(login(id, phone, password));
+        return device->next("login_result").value_or(json::object());
+    };
+
+    const json ok = ask("r0", "0912", u"secret"_qs);
+    EXPECT_EQ(ok.value("requestId", ""), "r0");
+    EXPECT_TRUE(ok.value("success", false));
+    EXPECT_EQ(ok["employee"].value("id", ""), "e1");
+
+    // Another tenant's staff member does not sign in while "t1" is signed in.
+    EXPECT_FALSE(ask("r1", "0913", u"secret"_qs).value("success", true));
+
+    // One failure on the main cashier itself counts with the device's four.
+    LoginThrottle(preferences, clock).recordFailure(u"0912"_qs);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ask("w", "0912", u"wrong"_qs).value("error", ""), kWrongCredentialsMessage.toStdString()) << i;
+    const std::string lock = LoginThrottle::lockMessage(std::chrono::minutes(15)).toStdString();
+    EXPECT_EQ(ask("w5", "0912", u"wrong"_qs).value("error", ""), lock);
+    // During the lock even the right password is refused.
+    const json locked = ask("r2", "0912", u"secret"_qs);
+    EXPECT_FALSE(locked.value("success", true));
+    EXPECT_EQ(locked.value("error", ""), lock);
+}
+
+TEST_F(LinkHostRequestsTest, SnapshotThenTheLinesOfEveryOpenSession)
+{
+    // A table of another tenant is never served.
+    auto foreign = LocalTablesCompanion::insert(u"table-x"_qs, u"9"_qs, clock->now());
+    foreign.beneficiaryId = u"other-tenant"_qs;
+    await(db.insert(foreign));
+    await(tableService->openSession(u"table-1"_qs, u"w1"_qs, u"shift-1"_qs, u"s1"_qs));
+    await(tableService->addOrderItem(u"s1"_qs, tea, 2, u"w1"_qs, u"l1"_qs));
+    preferences->setString(u"company_name"_qs, u"مطعم النيل"_qs);
+
+    auto device = admitted(u"a"_qs);
+    device->sendJson({{"type", "snapshot_request"}, {"requestId", "snap-1"}});
+    const auto line = device->readLine();
+    ASSERT_TRUE(line);
+    const json snapshot = json::parse(line->toStdString());
+    ASSERT_EQ(snapshot.value("type", ""), "snapshot");
+    EXPECT_EQ(snapshot.value("requestId", ""), "snap-1");
+    std::vector<std::string> tables;
+    for (const json& t : snapshot["tables"])
+        tables.push_back(t.value("id", ""));
+    EXPECT_EQ(tables, (std::vector<std::string>{"table-1", "table-2"}));
+    EXPECT_EQ(snapshot["sessions"].size(), 1u);
+    EXPECT_EQ(snapshot["products"].size(), 3u);
+    EXPECT_EQ(snapshot["openShift"].value("id", ""), "shift-1");
+    EXPECT_EQ(snapshot["hostSettings"].value("companyName", ""), "مطعم النيل");
+
+    // Right after it, on the same connection: the open session's lines.
+    const auto items = device->readLine();
+    ASSERT_TRUE(items);
+    const json sessionItems = json::parse(items->toStdString());
+    EXPECT_EQ(sessionItems.value("type", ""), "session_items");
+    EXPECT_EQ(sessionItems.value("sessionId", ""), "s1");
+    ASSERT_EQ(sessionItems["items"].size(), 1u);
+    EXPECT_EQ(sessionItems["items"][0].value("id", ""), "l1");
+}
+
+TEST_F(LinkHostRequestsTest, ABurstOfActionsIsReplayedInOrderIntoOneSale)
+{
+    auto device = admitted(u"a"_qs);
+    // All in one write: each add must wait for the opening before it, and
+    // the close for every add.
+    QByteArray burst;
+    const auto append = [&](const json& message) { burst += QByteArray::fromStdString(message.dump()) + '\n'; };
+    append(openSession("s1", "table-1"));
+    constexpr int lines = 30;
+    for (int i = 0; i < lines; ++i)
+        append(addItem("l" + std::to_string(i), "s1", i % 2 ? "tea" : "soup"));
+    const json close = {{"type", "close_session"},
+                        {"requestId", "c1"},
+                        {"payload", {{"sessionId", "s1"}, {"paymentMethod", "cash"}}}};
+    append(close);
+    append(close);
+    device->send(burst);
+
+    const auto first = device->next("close_session_result");
+    const auto second = device->next("close_session_result");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->value("success", false)) << first->dump();
+    EXPECT_TRUE(second->value("success", false)) << second->dump();
+    EXPECT_EQ(first->value("invoiceNumber", ""), second->value("invoiceNumber", "x"));
+    const auto sales = salesOfSession(u"s1"_qs);
+    ASSERT_EQ(sales.size(), 1u);
+    double quantity = 0;
+    for (const LocalSaleItem& item : itemsOfSale(sales.front().eventId))
+        quantity += item.quantity;
+    EXPECT_EQ(quantity, lines);
+    EXPECT_EQ(sales.front().totalAmount, lines / 2 * 5.0 + lines / 2 * 8.0);
+}
+
+TEST_F(LinkHostRequestsTest, AReplayedActionIsPushedToEveryAdmittedDevice)
+{
+    auto sender = admitted(u"a"_qs);
+    auto other = admitted(u"b"_qs);
+    Device stranger(port());
+    sender->sendJson(openSession("s1", "table-2"));
+    sender->sendJson(addItem("l1", "s1"));
+    for (Device* device : {sender.get(), other.get()}) {
+        // The pushes follow each change; the last ones hold both.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto items = device->next("session_items", 2000);
+            return items && items->value("sessionId", "") == "s1" && items->at("items").size() == 1;
+        }));
+    }
+    EXPECT_EQ(table(u"table-2"_qs).status, u"occupied"_qs);
+    EXPECT_TRUE(stranger.silentFor(200));
+}
+
+TEST_F(LinkHostRequestsTest, ActionsOnAnotherTenantsRowsAreDropped)
+{
+    auto foreign = LocalTablesCompanion::insert(u"table-x"_qs, u"9"_qs, clock->now());
+    foreign.beneficiaryId = u"other-tenant"_qs;
+    await(db.insert(foreign));
+    auto device = admitted(u"a"_qs);
+    device->sendJson(openSession("sx", "table-x"));
+    device->sendJson({{"type", "close_session"},
+                      {"requestId", "c1"},
+                      {"payload", {{"sessionId", "sx"}, {"paymentMethod", "cash"}}}});
+    // A marker to know the two before it were handled.
+    device->sendJson({{"type", "print_table_order"}, {"requestId", "p1"}, {"payload", {{"sessionId", "sx"}}}});
+    const auto printed = device->next("print_table_order_result");
+    ASSERT_TRUE(printed);
+    EXPECT_FALSE(printed->value("success", true));
+    EXPECT_FALSE(session(u"sx"_qs));
+    EXPECT_EQ(table(u"table-x"_qs).status, u"available"_qs);
+}
+
+TEST_F(LinkHostRequestsTest, WhatAPeerNamesIsCheckedBeforeAnythingIsWritten)
+{
+    auto device = admitted(u"a"_qs);
+    device->sendJson(openSession("s1", "table-1"));
+    device->sendJson(addItem("l0", "s1"));
+    const std::string tooLong(200, 'x');
+    const json refused[] = {
+        openSession(tooLong, "table-2"),
+        openSession("s2", "table-2\n"),
+        openSession("", "table-2"),
+        addItem(tooLong, "s1"),
+        action("add_item", {{"id", "l1"}, {"sessionId", "s1"}, {"productId", "tea"}, {"employeeId", "w1"},
+                            {"quantity", "3"}}),
+        action("add_item", {{"id", "l1"}, {"sessionId", "s1"}, {"productId", "tea"}, {"employeeId", "w1"}}),
+        action("update_qty", {{"id", "l0"}, {"quantity", nullptr}}),
+        action("drop_everything", {{"id", "s1"}}),
+    };
+    for (const json& message : refused)
+        device->sendJson(message);
+    // Infinity has no JSON form: a peer can only send an overflowing number.
+    device->send(R"({"type":"table_action","action":"update_qty","payload":{"id":"l0","quantity":1e999}})" "\n");
+    device->sendJson({{"type", "print_table_order"}, {"requestId", "marker"}, {"payload", {{"sessionId", "s1"}}}});
+    ASSERT_TRUE(device->next("print_table_order_result"));
+
+    EXPECT_EQ(count(db.localTableSessions()), 1u);
+    EXPECT_EQ(count(db.localTableOrderItems()), 1u);
+    EXPECT_EQ(line(u"l0"_qs).value().quantity, 1.0);
+}
+
+TEST_F(LinkHostRequestsTest, AStopMidBurstWritesNothingMoreAndFreesTheHost)
+{
+    auto device = admitted(u"a"_qs);
+    QByteArray burst = QByteArray::fromStdString(openSession("s1", "table-1").dump()) + '\n';
+    for (int i = 0; i < 200; ++i)
+        burst += QByteArray::fromStdString(addItem("l" + std::to_string(i), "s1").dump()) + '\n';
+    device->send(burst);
+    ASSERT_TRUE(waitUntil([&] { return count(db.localTableOrderItems()) > 0; }));
+    // The provider graph drops its host: stopped, then released at once.
+    await(linkHost->stop());
+    std::weak_ptr<LanLinkHost> gone = linkHost;
+    linkHost.reset();
+    const size_t atStop = count(db.localTableOrderItems());
+    QTest::qWait(300);
+    // At most the one replay under way when the host stopped lands.
+    EXPECT_LE(count(db.localTableOrderItems()), atStop + 1);
+    EXPECT_LT(count(db.localTableOrderItems()), 200u);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(device->waitClosed());
+}
+
+} // namespace
+} // namespace norvelle::testing
