@@ -1,9 +1,9 @@
 #include "ui/app_dialog.h"
 
+#include "platform/dialog_wait.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,50 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <coroutine>
-#include <memory>
-#include <optional>
-
 namespace norvelle {
 
 namespace {
 
 constexpr int panelPadding = 24;
-
-// The result of one shown dialog and the coroutine waiting for it.
-struct DialogOutcome {
-    std::optional<int> result;
-    std::coroutine_handle<> waiter;
-};
-
-// Keeps the first result and resumes the waiter on a later turn of the loop.
-void settle(const std::shared_ptr<DialogOutcome>& outcome, int result)
-{
-    if (outcome->result)
-        return;
-    outcome->result = result;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [outcome] {
-            if (auto waiter = std::exchange(outcome->waiter, {}))
-                waiter.resume();
-        },
-        Qt::QueuedConnection);
-}
-
-class DialogOutcomeAwaiter {
-public:
-    explicit DialogOutcomeAwaiter(std::shared_ptr<DialogOutcome> outcome) : m_outcome(std::move(outcome)) {}
-
-    // Never ready at once: the result only ever arrives through settle(),
-    // whose resumption is queued behind this suspension.
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { m_outcome->waiter = handle; }
-    int await_resume() const { return *m_outcome->result; }
-
-private:
-    std::shared_ptr<DialogOutcome> m_outcome;
-};
 
 } // namespace
 
@@ -162,14 +123,8 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<int> runDialog(AppDialog* dialog)
 {
-    auto outcome = std::make_shared<DialogOutcome>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, outcome](int result) {
-        settle(outcome, result);
-        dialog->deleteLater();
-    });
-    QObject::connect(dialog, &QObject::destroyed, [outcome] { settle(outcome, QDialog::Rejected); });
-    dialog->open();
-    co_return co_await DialogOutcomeAwaiter(outcome);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    co_return co_await openAndWait(dialog);
 }
 
 } // namespace norvelle
