@@ -1,5 +1,6 @@
 #include "widgets/cart_panel.h"
 
+#include "models/sale_amounts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/elided_label.h"
@@ -8,7 +9,6 @@
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
 #include "util/decimal_parse.h"
-#include "util/money.h"
 #include "util/real_text.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
@@ -62,15 +62,12 @@ QToolButton* smallButton(QToolButton* button)
 
 double CartPanel::subtotalOf(const std::vector<CartItem>& items)
 {
-    double sum = 0.0;
-    for (const CartItem& item : items)
-        sum += round2(item.unitPrice * item.quantity);
-    return sum;
+    return saleAmountsOf(items, 0.0).subtotal;
 }
 
 double CartPanel::netOf(const std::vector<CartItem>& items, double discount)
 {
-    return std::max(0.0, subtotalOf(items) - discount);
+    return saleAmountsOf(items, discount).total;
 }
 
 double CartPanel::discountOf(const QString& text)
@@ -265,7 +262,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     top->addWidget(remove);
 
     auto* bottom = new QHBoxLayout;
-    const double lineTotal = round2(item.quantity * item.unitPrice);
+    const double lineTotal = saleLineTotal(item.quantity, item.unitPrice);
     auto* computation = plainLabel(QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
                                   + QString::number(item.unitPrice, 'f', 2) + QStringLiteral(" = ")
                                   + money(lineTotal, m_view.saleCurrencySymbol),

@@ -63,6 +63,7 @@
 #include "widgets/shift_fixture.h"
 #include "widgets/status_bar.h"
 #include "widgets/bank_payment_dialog.h"
+#include "ui/confirm_dialog.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -486,6 +487,12 @@ TEST(ScreenPictures, CatalogueAndStaffPagesFitFrom400To1280Wide)
     auto* users = qobject_cast<UsersScreen*>(app.router().currentPage())->panel();
     ASSERT_TRUE(norvelle::testing::waitUntil([&] { return users->usersTable()->model()->rowCount() == 3; }));
     expectFits(app.window(), u"users"_qs);
+    // Deleting an account asks first.
+    norvelle::testing::rowButton(users->usersTable()->listView(), 0, UsersTableCard::kActionColumn, u"حذف"_qs)->click();
+    auto* question = openDialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    expectDialogFits(app.window(), *question, u"users-delete"_qs);
+    question->cancelButton()->click();
 
     norvelle::testing::signIn(test, u"cashier"_qs, u"[]"_qs, u"c2"_qs);
     app.router().go(u"/users"_qs);

@@ -1,5 +1,6 @@
 #include "screens/sale/sale_screen.h"
 
+#include "models/sale_amounts.h"
 #include "providers/app_providers.h"
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/key_burst.h"
@@ -495,7 +496,7 @@ QCoro::Task<void> SaleScreen::submitSale()
                         .currencyName = currency.name,
                         .exchangeRate = currency.rate};
     if (request.paymentMethod == bankTransfer) {
-        const std::optional<BankPayment> payment = co_await BankPaymentDialog::ask(this, amountDue(lines, m_discount));
+        const std::optional<BankPayment> payment = co_await BankPaymentDialog::ask(this, saleAmountsOf(lines, m_discount).total);
         if (!payment || !stillHere())
             co_return;
         request.bankAccount = payment->bankAccount;

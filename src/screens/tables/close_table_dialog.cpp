@@ -1,5 +1,6 @@
 #include "screens/tables/close_table_dialog.h"
 
+#include "models/sale_amounts.h"
 #include "screens/tables/table_texts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace norvelle {
 
@@ -28,12 +30,9 @@ bool isActive(const LocalTableOrderItem& line)
 
 double CloseTableDialog::amountDue(const std::vector<LocalTableOrderItem>& lines, double discount)
 {
-    double sum = 0;
-    for (const LocalTableOrderItem& line : lines) {
-        if (isActive(line))
-            sum += line.quantity * line.unitPrice;
-    }
-    return std::max(0.0, sum - discount);
+    std::vector<LocalTableOrderItem> active;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(active), isActive);
+    return saleAmountsOf(active, discount).total;
 }
 
 CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderItem> lines, ProductsById products)
@@ -56,7 +55,7 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
         const bool active = isActive(line);
         cancelled += active ? 0 : 1;
         auto* name = new QLabel(quantityText(line.quantity) + QStringLiteral(" × ") + productNameIn(products, line.productId));
-        auto* amount = new QLabel(QString::number(line.quantity * line.unitPrice, 'f', 2));
+        auto* amount = new QLabel(QString::number(saleLineTotal(line.quantity, line.unitPrice), 'f', 2));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         for (QLabel* label : {name, amount}) {

@@ -7,6 +7,7 @@
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/confirm_dialog.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/responsive_row.h"
@@ -18,11 +19,6 @@
 #include <QVBoxLayout>
 
 namespace norvelle {
-
-namespace {
-
-
-} // namespace
 
 UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
     : QWidget(parent),
@@ -71,11 +67,29 @@ QCoro::Task<void> UsersPanel::saveUser()
 
 QCoro::Task<void> UsersPanel::deleteUser(LocalEmployee account)
 {
-    const std::optional<LocalEmployee> actor = m_context.providers.currentUser.read();
+    SnackBarHost& snackBar = m_context.snackBar;
+    std::optional<LocalEmployee> actor = m_context.providers.currentUser.read();
     if (!actor)
         co_return;
+    // What the row alone refuses is said at once, without a question first.
+    if (const auto refused = StaffService::deletionRefusal(account, *actor)) {
+        snackBar.showMessage(*refused, SnackBarHost::Kind::Error);
+        co_return;
+    }
     QPointer<UsersPanel> self(this);
-    SnackBarHost& snackBar = m_context.snackBar;
+    ConfirmOptions question;
+    question.title = QStringLiteral("تأكيد الحذف");
+    // The name as typed, isolated so that a Latin name keeps the sentence in order.
+    question.text = QStringLiteral("هل تريد حذف حساب الموظف \u2068") + account.fullName + QStringLiteral("\u2069؟");
+    question.confirmText = QStringLiteral("حذف");
+    question.destructive = true;
+    const bool confirmed = co_await ConfirmDialog::ask(this, question);
+    if (!self || !confirmed)
+        co_return;
+    // The user may have signed out or changed while the question was open.
+    actor = m_context.providers.currentUser.read();
+    if (!actor)
+        co_return;
     std::shared_ptr<StaffService> service = m_context.providers.staffService.read();
     const WriteResult result = co_await service->deleteUser(account.id, *actor);
     if (!self)
