@@ -1,0 +1,81 @@
+// The sale screen driven the way a shop drives it: quick taps, the mouse
+// wheel, a barcode reader typing wherever the focus is, the keyboard and a
+// screen reader's actions.
+
+#include "sale_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+using CashierInputTest = SaleScreenFixture;
+
+QStringList cartLines(const std::vector<CartItem>& cart)
+{
+    QStringList lines;
+    for (const CartItem& item : cart)
+        lines << item.productId + u'×' + QString::number(item.quantity);
+    return lines;
+}
+
+// Two taps on a card as quick as a double-click, through the window as a
+// finger's would come.
+void doubleTap(QWidget* viewport, QPoint at)
+{
+    QWidget* window = viewport->window();
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(window, at));
+}
+
+} // namespace
+
+// The second of two quick taps is a tap like the first, on a card or on its star.
+TEST_F(CashierInputTest, EveryTapAddsOneHoweverSoonTheNextFollows)
+{
+    open();
+    doubleTap(grid()->viewport(), cardPoint(u"tea"_qs));
+    doubleTap(grid()->viewport(), cardPoint(u"cake"_qs));
+    tap(u"cake"_qs);
+    EXPECT_EQ(cartLines(screen->cart()), (QStringList{u"tea×2"_qs, u"cake×3"_qs}));
+
+    doubleTap(grid()->viewport(), cardPoint(u"tea"_qs, true));
+    EXPECT_FALSE(test.app->providers().favorites.read()->state().contains(u"tea"_qs)) << "starred and unstarred";
+    EXPECT_EQ(cartLines(screen->cart()), (QStringList{u"tea×2"_qs, u"cake×3"_qs})) << "the star adds nothing";
+}
+
+// The cards from the keyboard (Enter and Space on the current card, the
+// focus staying there) and from a screen reader (each card a button named
+// by its product, which the reader presses).
+TEST_F(CashierInputTest, CardsAddFromTheKeyboardAndFromAScreenReader)
+{
+    open();
+    grid()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(grid()->currentIndex().isValid()) << "the keyboard lands on a card";
+    const QString first = grid()->currentIndex().data(ProductCard::IdRole).toString();
+    QTest::keyClick(grid(), Qt::Key_Return);
+    QTest::keyClick(grid(), Qt::Key_Enter, Qt::KeypadModifier);
+    for (int row = 0; row < grid()->model()->rowCount(); ++row)
+        if (grid()->model()->index(row, 0).data(ProductCard::IdRole).toString() == u"cake")
+            grid()->setCurrentIndex(grid()->model()->index(row, 0));
+    QTest::keyClick(grid(), Qt::Key_Space);
+    EXPECT_EQ(cartLines(screen->cart()), (QStringList{first + u"×2"_qs, u"cake×1"_qs}));
+    EXPECT_TRUE(grid()->hasFocus());
+
+    QAccessibleInterface* cards = QAccessible::queryAccessibleInterface(grid());
+    ASSERT_EQ(cards->childCount(), grid()->model()->rowCount());
+    QAccessibleInterface* coffee = nullptr;
+    for (int i = 0; i < cards->childCount(); ++i)
+        if (cards->child(i)->text(QAccessible::Name) == u"قهوة")
+            coffee = cards->child(i);
+    ASSERT_NE(coffee, nullptr);
+    EXPECT_EQ(coffee->role(), QAccessible::Button);
+    EXPECT_EQ(coffee->text(QAccessible::Description), u"4.00 ج"_qs);
+    EXPECT_EQ(cards->indexOfChild(coffee), 1);
+    ASSERT_NE(coffee->actionInterface(), nullptr);
+    EXPECT_EQ(coffee->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    coffee->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(cartLines(screen->cart()), (QStringList{first + u"×2"_qs, u"cake×1"_qs, u"coffee×1"_qs}));
+}
