@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
+#include <QWheelEvent>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -30,6 +32,15 @@ void doubleTap(QWidget* viewport, QPoint at)
     QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(window, at));
 }
 
+// One notch of the wheel over the middle of a widget.
+void wheelOver(QWidget* widget, int notches)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
 } // namespace
 
 // The second of two quick taps is a tap like the first, on a card or on its star.
@@ -44,6 +55,28 @@ TEST_F(CashierInputTest, EveryTapAddsOneHoweverSoonTheNextFollows)
     doubleTap(grid()->viewport(), cardPoint(u"tea"_qs, true));
     EXPECT_FALSE(test.app->providers().favorites.read()->state().contains(u"tea"_qs)) << "starred and unstarred";
     EXPECT_EQ(cartLines(screen->cart()), (QStringList{u"tea×2"_qs, u"cake×3"_qs})) << "the star adds nothing";
+}
+
+// The wheel over the closed currency drop-down, focused or not, leaves the
+// sale currency as it was.
+TEST_F(CashierInputTest, WheelOverTheCurrencyDropDownChangesNothing)
+{
+    open();
+    tap(u"tea"_qs);
+    QComboBox* currency = screen->productArea()->currencyBox();
+    ASSERT_TRUE(currency->isEnabled());
+    ASSERT_GE(currency->count(), 2);
+    for (bool focused : {false, true}) {
+        if (focused)
+            currency->setFocus(Qt::TabFocusReason);
+        wheelOver(currency, -1);
+        wheelOver(currency, 1);
+        wheelOver(currency, -1);
+        EXPECT_EQ(currency->currentData().toString(), u"SDG"_qs);
+        EXPECT_EQ(screen->saleCurrencyCode(), u"SDG"_qs);
+        EXPECT_FALSE(test.preferences->containsKey(u"sale_currency_code"_qs));
+        EXPECT_EQ(panel()->netText(), u"2.50 ج"_qs);
+    }
 }
 
 // The cards from the keyboard (Enter and Space on the current card, the
