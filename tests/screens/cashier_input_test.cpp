@@ -79,6 +79,52 @@ TEST_F(CashierInputTest, WheelOverTheCurrencyDropDownChangesNothing)
     }
 }
 
+// After a discount a tap hands the keys back to the search field; and a code
+// typed at reader speed with its Enter is looked up wherever the focus was,
+// the field it went to keeping what it held. A person's keys stay where typed.
+TEST_F(CashierInputTest, ScansGoToTheSearchFieldWhereverTheFocusIs)
+{
+    open();
+    QTest::mouseClick(panel()->discountField(), Qt::LeftButton);
+    ASSERT_TRUE(panel()->discountField()->hasFocus());
+    QTest::keyClick(panel()->discountField(), '1');
+    QTest::qWait(60); // a person's pace
+    tap(u"tea"_qs);
+    EXPECT_TRUE(search()->hasFocus());
+    EXPECT_EQ(screen->discount(), 1.0);
+
+    const std::pair<const char*, QWidget*> focused[] = {
+        {"discount field", panel()->discountField()},
+        {"pay button", panel()->payButton()},
+        {"cash option", panel()->cashOption()},
+        {"card grid", grid()},
+    };
+    for (const auto& [name, target] : focused) {
+        SCOPED_TRACE(name);
+        target->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), target);
+        QTest::keyClicks(target, u"1112"_qs, Qt::NoModifier, 0);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(panel()->discountField()->text(), u"1"_qs);
+        EXPECT_EQ(screen->discount(), 1.0);
+        EXPECT_TRUE(search()->hasFocus());
+        EXPECT_EQ(search()->text(), QString());
+    }
+    EXPECT_EQ(cartLines(screen->cart()), (QStringList{u"tea×1"_qs, u"coffee×4"_qs}));
+    EXPECT_TRUE(events().empty()) << "the reader's Enter never pays";
+
+    panel()->discountField()->setFocus(Qt::TabFocusReason);
+    panel()->discountField()->selectAll();
+    for (char key : {'2', '5'}) {
+        QTest::keyClick(panel()->discountField(), key);
+        QTest::qWait(60);
+    }
+    QTest::keyClick(panel()->discountField(), Qt::Key_Return);
+    EXPECT_EQ(panel()->discountField()->text(), u"25"_qs);
+    EXPECT_EQ(screen->discount(), 25.0);
+    EXPECT_TRUE(panel()->discountField()->hasFocus());
+}
+
 // The cards from the keyboard (Enter and Space on the current card, the
 // focus staying there) and from a screen reader (each card a button named
 // by its product, which the reader presses).
