@@ -2,6 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
@@ -190,18 +191,17 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     connect(m_clear, &QPushButton::clicked, this, &CartPanel::clearCart);
     connect(m_discount, &QLineEdit::textEdited, this,
             [this](const QString& text) { Q_EMIT discountChanged(discountOf(text)); });
-    connect(m_cash, &QPushButton::clicked, this, [this] {
-        m_cash->setChecked(m_view.paymentMethod == cash); // the screen's answer decides
-        Q_EMIT paymentMethodChanged(cash);
-    });
-    connect(m_bank, &QPushButton::clicked, this, [this] {
-        m_bank->setChecked(m_view.paymentMethod == bankTransfer);
-        Q_EMIT paymentMethodChanged(bankTransfer);
-    });
-    connect(m_receipt, &QCheckBox::clicked, this, [this](bool checked) {
-        m_receipt->setChecked(m_view.printCustomerReceipt);
-        Q_EMIT printCustomerReceiptChanged(checked);
-    });
+    // The screen's answer decides what the options and the box show.
+    for (auto [button, method] : {std::pair{static_cast<QAbstractButton*>(m_cash), cash}, {m_bank, bankTransfer}})
+        followCheckState(
+            button, [this, method] { return m_view.paymentMethod == method; },
+            [this, method](bool wanted) {
+                if (wanted)
+                    Q_EMIT paymentMethodChanged(method);
+            });
+    followCheckState(
+        m_receipt, [this] { return m_view.printCustomerReceipt; },
+        [this](bool wanted) { Q_EMIT printCustomerReceiptChanged(wanted); });
     connect(m_pay, &QPushButton::clicked, this, &CartPanel::submit);
 
     setView(CartPanelView{});

@@ -4,6 +4,9 @@
 
 #include "sale_fixture.h"
 
+#include "screens/sale/filter_bar.h"
+#include "widgets/bank_payment_dialog.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
@@ -22,6 +25,16 @@ QStringList cartLines(const std::vector<CartItem>& cart)
     for (const CartItem& item : cart)
         lines << item.productId + u'×' + QString::number(item.quantity);
     return lines;
+}
+
+// What a screen reader does to a control: one of its accessible actions.
+void readerDoes(QObject* control, const QString& action)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->actionInterface(), nullptr);
+    ASSERT_TRUE(face->actionInterface()->actionNames().contains(action));
+    face->actionInterface()->doAction(action);
 }
 
 // Two taps on a card as quick as a double-click, through the window as a
@@ -123,6 +136,63 @@ TEST_F(CashierInputTest, ScansGoToTheSearchFieldWhereverTheFocusIs)
     EXPECT_EQ(panel()->discountField()->text(), u"25"_qs);
     EXPECT_EQ(screen->discount(), 25.0);
     EXPECT_TRUE(panel()->discountField()->hasFocus());
+}
+
+// A check-style control does what it shows whatever changed it: a screen
+// reader's toggle, the keyboard, or a plain change of state.
+TEST_F(CashierInputTest, ChoicesActOnTheirStateNotOnlyOnAClick)
+{
+    test.preferences->setString(u"customer_receipt_printer"_qs, u"front"_qs);
+    open({400, 760});
+    tap(u"tea"_qs);
+
+    screen->cartToggle()->setChecked(true);
+    EXPECT_TRUE(screen->isCartShown());
+    readerDoes(screen->productsToggle(), QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(screen->isProductAreaShown());
+    readerDoes(screen->productsToggle(), QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(screen->isProductAreaShown()) << "a pane is left only by choosing the other";
+    EXPECT_TRUE(screen->productsToggle()->isChecked());
+    screen->cartToggle()->toggle();
+    ASSERT_TRUE(screen->isCartShown());
+
+    readerDoes(panel()->bankOption(), QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(screen->paymentMethod(), u"bank_transfer"_qs);
+    EXPECT_FALSE(panel()->cashOption()->isChecked());
+    panel()->cashOption()->setChecked(true);
+    EXPECT_EQ(screen->paymentMethod(), u"cash"_qs);
+    EXPECT_FALSE(panel()->bankOption()->isChecked());
+    panel()->cashOption()->setChecked(false);
+    EXPECT_TRUE(panel()->cashOption()->isChecked()) << "one method is always chosen";
+
+    FilterBar* filters = screen->productArea()->filterBar();
+    readerDoes(filters->categoryChip(u"food"_qs), QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(grid()->model()->rowCount(), 1);
+    EXPECT_FALSE(filters->allChip()->isChecked());
+
+    readerDoes(panel()->customerReceiptBox(), QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(panel()->customerReceiptBox()->isChecked());
+    pay();
+    QStringList sentTo;
+    for (const SentJob& job : printers->jobs)
+        sentTo << job.printerName;
+    EXPECT_EQ(sentTo, QStringList{u"counter"_qs}) << "the drinks invoice, and no customer copy";
+}
+
+TEST(CashierInputDialogs, BankDialogTabsSwitchOnAScreenReadersToggle)
+{
+    QWidget page;
+    page.resize(800, 600);
+    page.show();
+    auto* dialog = new BankPaymentDialog(&page, 12.5);
+    dialog->open();
+    readerDoes(dialog->readingTab(), QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(dialog->mode(), BankPaymentDialog::Mode::Reading);
+    EXPECT_FALSE(dialog->manualTab()->isChecked());
+    dialog->manualTab()->setChecked(true);
+    EXPECT_EQ(dialog->mode(), BankPaymentDialog::Mode::Manual);
+    EXPECT_FALSE(dialog->readingTab()->isChecked());
+    delete dialog;
 }
 
 // The cards from the keyboard (Enter and Space on the current card, the
