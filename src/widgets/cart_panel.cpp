@@ -135,6 +135,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_discountLabel = plainLabel({});
     m_discount = new NumberField;
     m_discount->setPlaceholderText(QStringLiteral("قيمة الخصم"));
+    m_discount->setAccessibleName(m_discount->placeholderText());
     m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     discountRow->addWidget(m_discountLabel);
     discountRow->addWidget(m_discount, 1);
@@ -258,7 +259,8 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     auto* top = new QHBoxLayout;
     auto* name = new ElidedLabel(item.name);
     setPixelFont(name, 14 * scale, true);
-    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف")));
+    // Each line's buttons name its product: a screen reader reads them apart.
+    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف: ") + item.name));
     remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
     remove->setIconSize(QSize(12, 12));
     top->addWidget(name, 1);
@@ -274,7 +276,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     const QColor light = QColor::fromRgba(AppColors::text);
     auto* minus = smallButton(new QToolButton);
     minus->setIcon(paintedIcon(IconGlyph::Minus, light));
-    minus->setToolTip(QStringLiteral("إنقاص الكمية"));
+    minus->setToolTip(QStringLiteral("إنقاص الكمية: ") + item.name);
     minus->setAccessibleName(minus->toolTip());
     auto* quantity = plainLabel(QString::number(item.quantity, 'f', 0));
     quantity->setAlignment(Qt::AlignCenter);
@@ -282,7 +284,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     setPixelFont(quantity, 14 * scale, true);
     auto* plus = smallButton(new QToolButton);
     plus->setIcon(paintedIcon(IconGlyph::Plus, light));
-    plus->setToolTip(QStringLiteral("زيادة الكمية"));
+    plus->setToolTip(QStringLiteral("زيادة الكمية: ") + item.name);
     plus->setAccessibleName(plus->toolTip());
     bottom->addWidget(computation, 1);
     bottom->addWidget(minus);

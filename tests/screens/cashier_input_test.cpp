@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
+#include <QPushButton>
 #include <QWheelEvent>
 
 using namespace norvelle;
