@@ -65,8 +65,13 @@ public:
                 name = m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
             return name;
         }
-        case QAccessible::Description:
-            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        case QAccessible::Description: {
+            const QString description = m_index.data(Qt::AccessibleDescriptionRole).toString();
+            // A table's cell says which column it is in.
+            if (description.isEmpty() && m_how->viewRole == QAccessible::Table)
+                return m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
+            return description;
+        }
         default:
             return {};
         }

@@ -205,6 +205,7 @@ TEST_F(AccessibleNamesTest, TablesOfProductsAndStaffHoldTheirRowButtons)
     QAccessibleInterface* actions = table->child(1 * columns + ProductsTableCard::kActionColumn);
     EXPECT_EQ(actions->text(QAccessible::Name), u"الإجراء"_qs);
     EXPECT_EQ(table->child(1 * columns)->text(QAccessible::Name), u"قهوة"_qs);
+    EXPECT_EQ(table->child(1 * columns)->text(QAccessible::Description), u"اسم المنتج"_qs);
     EXPECT_EQ(actions->childCount(), 1) << "the row's buttons, under the cell that shows them";
 
     test.app->router().go(u"/users"_qs);
