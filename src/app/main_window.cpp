@@ -2,6 +2,7 @@
 
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/page_wheel.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppTheme::apply(AppTheme::darkTheme());
+    keepWheelForPages();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);

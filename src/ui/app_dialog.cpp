@@ -24,6 +24,7 @@ AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
       m_title(new QLabel(title)), m_body(new QVBoxLayout), m_buttons(new QHBoxLayout)
 {
     setProperty(ThemeProperty::role, ThemeRole::dialogSheet);
+    setWindowTitle(title); // what a screen reader calls the dialog
     setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setProperty(ThemeProperty::role, ThemeRole::dialogPanel);
     m_panel->setMaximumWidth(ThemeSize::dialogWidth);

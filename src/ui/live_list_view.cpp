@@ -1,6 +1,7 @@
 #include "ui/live_list_view.h"
 
 #include "ui/app_theme.h"
+#include "ui/item_accessibility.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
 
@@ -44,6 +45,13 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     m_table->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // A screen reader reads the rows cell by cell, the buttons of a row included.
+    exposeItems(m_table, ItemAccessibility{.viewRole = QAccessible::Table,
+                                           .itemRole = QAccessible::Cell,
+                                           .press = {},
+                                           .widget = [this](const QModelIndex& index) {
+                                               return cellWidget(index.row(), index.column());
+                                           }});
     m_state = new StateView(m_table, emptyText);
     // The rows that come on screen are known when they are about to be painted.
     m_table->viewport()->installEventFilter(this);

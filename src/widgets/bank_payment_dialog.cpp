@@ -3,6 +3,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
+#include "ui/check_state.h"
 #include "ui/field_rules.h"
 #include "ui/form.h"
 #include "ui/form_row.h"
@@ -33,7 +34,6 @@ namespace {
 QPushButton* tabButton(const QString& text)
 {
     auto* tab = new QPushButton(text);
-    tab->setCheckable(true);
     tab->setProperty(ThemeProperty::role, ThemeRole::tab);
     return tab;
 }
@@ -105,8 +105,14 @@ BankPaymentDialog::BankPaymentDialog(QWidget* parent, double amountDue, std::chr
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirmManual, &QPushButton::clicked, this, &BankPaymentDialog::confirmManual);
     connect(m_confirmReading, &QPushButton::clicked, this, &BankPaymentDialog::confirmReading);
-    connect(m_manualTab, &QPushButton::clicked, this, [this] { setMode(Mode::Manual); });
-    connect(m_readingTab, &QPushButton::clicked, this, [this] { setMode(Mode::Reading); });
+    // A tab is left only by choosing the other one.
+    for (auto [tab, mode] : {std::pair{m_manualTab, Mode::Manual}, {m_readingTab, Mode::Reading}})
+        followCheckState(
+            tab, [this, mode] { return m_mode == mode; },
+            [this, mode](bool wanted) {
+                if (wanted)
+                    setMode(mode);
+            });
 
     setMode(Mode::Manual);
     showReading();

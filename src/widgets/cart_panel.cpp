@@ -3,6 +3,7 @@
 #include "models/sale_amounts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
@@ -131,6 +132,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_discountLabel = plainLabel({});
     m_discount = new NumberField;
     m_discount->setPlaceholderText(QStringLiteral("قيمة الخصم"));
+    m_discount->setAccessibleName(m_discount->placeholderText());
     m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     discountRow->addWidget(m_discountLabel);
     discountRow->addWidget(m_discount, 1);
@@ -187,18 +189,17 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     connect(m_clear, &QPushButton::clicked, this, &CartPanel::clearCart);
     connect(m_discount, &QLineEdit::textEdited, this,
             [this](const QString& text) { Q_EMIT discountChanged(discountOf(text)); });
-    connect(m_cash, &QPushButton::clicked, this, [this] {
-        m_cash->setChecked(m_view.paymentMethod == cash); // the screen's answer decides
-        Q_EMIT paymentMethodChanged(cash);
-    });
-    connect(m_bank, &QPushButton::clicked, this, [this] {
-        m_bank->setChecked(m_view.paymentMethod == bankTransfer);
-        Q_EMIT paymentMethodChanged(bankTransfer);
-    });
-    connect(m_receipt, &QCheckBox::clicked, this, [this](bool checked) {
-        m_receipt->setChecked(m_view.printCustomerReceipt);
-        Q_EMIT printCustomerReceiptChanged(checked);
-    });
+    // The screen's answer decides what the options and the box show.
+    for (auto [button, method] : {std::pair{static_cast<QAbstractButton*>(m_cash), cash}, {m_bank, bankTransfer}})
+        followCheckState(
+            button, [this, method] { return m_view.paymentMethod == method; },
+            [this, method](bool wanted) {
+                if (wanted)
+                    Q_EMIT paymentMethodChanged(method);
+            });
+    followCheckState(
+        m_receipt, [this] { return m_view.printCustomerReceipt; },
+        [this](bool wanted) { Q_EMIT printCustomerReceiptChanged(wanted); });
     connect(m_pay, &QPushButton::clicked, this, &CartPanel::submit);
 
     setView(CartPanelView{});
@@ -255,7 +256,8 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     auto* top = new QHBoxLayout;
     auto* name = new ElidedLabel(item.name);
     setPixelFont(name, 14 * scale, true);
-    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف")));
+    // Each line's buttons name its product: a screen reader reads them apart.
+    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف: ") + item.name));
     remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
     remove->setIconSize(QSize(12, 12));
     top->addWidget(name, 1);
@@ -271,7 +273,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     const QColor light = QColor::fromRgba(AppColors::text);
     auto* minus = smallButton(new QToolButton);
     minus->setIcon(paintedIcon(IconGlyph::Minus, light));
-    minus->setToolTip(QStringLiteral("إنقاص الكمية"));
+    minus->setToolTip(QStringLiteral("إنقاص الكمية: ") + item.name);
     minus->setAccessibleName(minus->toolTip());
     auto* quantity = plainLabel(QString::number(item.quantity, 'f', 0));
     quantity->setAlignment(Qt::AlignCenter);
@@ -279,7 +281,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     setPixelFont(quantity, 14 * scale, true);
     auto* plus = smallButton(new QToolButton);
     plus->setIcon(paintedIcon(IconGlyph::Plus, light));
-    plus->setToolTip(QStringLiteral("زيادة الكمية"));
+    plus->setToolTip(QStringLiteral("زيادة الكمية: ") + item.name);
     plus->setAccessibleName(plus->toolTip());
     bottom->addWidget(computation, 1);
     bottom->addWidget(minus);

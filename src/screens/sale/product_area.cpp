@@ -4,6 +4,7 @@
 #include "screens/sale/product_grid.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/field_buttons.h"
 #include "ui/icon_button.h"
 #include "ui/painted_icon.h"
 
@@ -38,6 +39,7 @@ ProductArea::ProductArea(QWidget* parent) : QWidget(parent)
     m_search->setAccessibleName(searchLabel);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(paintedIcon(IconGlyph::Search, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
+    nameFieldButtons(m_search, searchLabel);
     top->addWidget(m_back);
     top->addWidget(m_currency);
     top->addWidget(m_search, 1);

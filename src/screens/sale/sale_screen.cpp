@@ -101,9 +101,15 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     // What the product area asks for.
     connect(m_area, &ProductArea::backRequested, this, [this] { m_context.router.go(QStringLiteral("/home")); });
     connect(m_area, &ProductArea::currencyChosen, this, &SaleScreen::selectCurrency);
-    m_burst = new KeyBurst(m_area->searchField());
+    m_burst = new KeyBurst(this, m_area->searchField());
     connect(m_area->searchField(), &QLineEdit::textChanged, this, &SaleScreen::onSearchChanged);
     connect(m_burst, &KeyBurst::ended, this, &SaleScreen::addByBarcode);
+    connect(m_burst, &KeyBurst::strayed, this, [this](const QString& code) {
+        // A scan that went to another field: it is looked up as if it had
+        // gone to the search field, in place of what was being searched.
+        focusSearch();
+        m_area->searchField()->setText(code);
+    });
     FilterBar* filters = m_area->filterBar();
     connect(filters, &FilterBar::favoritesTapped, this, [this](bool selected) {
         m_filter.favoritesOnly = selected;
@@ -123,6 +129,10 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     });
     ProductCard* card = m_area->grid()->card();
     connect(card, &ProductCard::tapped, this, [this](const QString& id) {
+        // A tap hands the keys back to the search field, for the next scan;
+        // someone walking the cards with the keyboard stays on them.
+        if (!m_area->grid()->hasFocus())
+            focusSearch();
         for (const LocalProduct& product : m_products)
             if (product.id == id)
                 return addToCart(product);

@@ -53,7 +53,9 @@ ClearDataDialog::ClearDataDialog(QWidget* parent)
                           ThemeRole::dialogContent));
     lines->addWidget(line(QStringLiteral("تُحفظ نسخة أمان تلقائياً قبل التفريغ ويمكن استعادتها لاحقاً."),
                           ThemeRole::mutedText));
-    lines->addWidget(line(QStringLiteral("للتأكيد اكتب كلمة: تفريغ"), ThemeRole::dialogContent));
+    const QString prompt = QStringLiteral("للتأكيد اكتب كلمة: تفريغ");
+    lines->addWidget(line(prompt, ThemeRole::dialogContent));
+    m_word->setAccessibleName(prompt);
     lines->addWidget(m_word);
 
     auto* scroll = new QScrollArea;

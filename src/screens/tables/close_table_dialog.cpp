@@ -4,6 +4,7 @@
 #include "screens/tables/table_texts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 #include "ui/number_field.h"
 #include "util/decimal_parse.h"
 
@@ -89,7 +90,6 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     auto* chips = new QHBoxLayout;
     const auto chip = [&chips](const QString& text) {
         auto* button = new QPushButton(text);
-        button->setCheckable(true);
         button->setProperty(ThemeProperty::role, ThemeRole::choice);
         button->setProperty(ThemeProperty::tone, "primary");
         chips->addWidget(button, 1);
@@ -122,8 +122,15 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     m_confirm = addButton(QStringLiteral("تأكيد وإغلاق"), ButtonKind::Filled);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cash, &QPushButton::clicked, this, [this] { choose(QStringLiteral("cash")); });
-    connect(m_bank, &QPushButton::clicked, this, [this] { choose(QStringLiteral("bank_transfer")); });
+    // One chip is always on: it is left only by choosing the other one.
+    for (auto [chip, method] :
+         {std::pair{m_cash, QStringLiteral("cash")}, {m_bank, QStringLiteral("bank_transfer")}})
+        followCheckState(
+            chip, [this, method] { return m_paymentMethod == method; },
+            [this, method](bool wanted) {
+                if (wanted)
+                    choose(method);
+            });
     connect(m_discount, &QLineEdit::textChanged, this, &CloseTableDialog::updateDue);
     choose(m_paymentMethod);
     updateDue();
