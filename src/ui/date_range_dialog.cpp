@@ -16,6 +16,9 @@ namespace {
 QDateEdit* boundedDateField(const QDate& day, const DateRangeOptions& options)
 {
     auto* field = new QDateEdit;
+    // A date reads left to right, as the period's button writes it. Set
+    // before the format: a right-to-left field lays its sections out reversed.
+    field->setLayoutDirection(Qt::LeftToRight);
     field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     field->setCalendarPopup(true);
     field->setDateRange(options.first, options.last);
