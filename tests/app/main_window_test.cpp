@@ -4,7 +4,6 @@
 
 #include "ui/app_router.h"
 #include "app/app_routes.h"
-#include "ui/placeholder_screen.h"
 #include "ui/busy_indicator.h"
 
 #include <QApplication>
