@@ -2,6 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/button_row.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -42,6 +45,50 @@ void settle(const std::shared_ptr<DialogOutcome>& outcome, int result)
         Qt::QueuedConnection);
 }
 
+// The content of a dialog: as tall as the content at the width it is given
+// while the window has room, scrolling up and down when it has not.
+class DialogBodyScroll : public QScrollArea {
+public:
+    DialogBodyScroll()
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false); // the panel shows through
+    }
+
+    QSize sizeHint() const override
+    {
+        // The toolkit caps a scroll area's wish at a few lines; a dialog's
+        // content asks for all it needs, which the panel bounds by the window.
+        QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        return {content->sizeHint().width(), height};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The content laid out anew (a font from the theme, a line shown or
+        // hidden) may want another height.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int before = viewport()->width();
+        QScrollArea::resizeEvent(event);
+        // Wrapped lines take another height at another width.
+        if (viewport()->width() != before)
+            updateGeometry();
+    }
+};
+
 class DialogOutcomeAwaiter {
 public:
     explicit DialogOutcomeAwaiter(std::shared_ptr<DialogOutcome> outcome) : m_outcome(std::move(outcome)) {}
@@ -60,7 +107,8 @@ private:
 
 AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_dismissal(dismissal), m_panel(new QFrame(this)),
-      m_title(new QLabel(title)), m_body(new QVBoxLayout), m_buttons(new QHBoxLayout)
+      m_title(new QLabel(title)), m_body(new QVBoxLayout), m_bodyScroll(new DialogBodyScroll),
+      m_buttons(new ButtonRow)
 {
     setProperty(ThemeProperty::role, ThemeRole::dialogSheet);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -70,16 +118,18 @@ AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setProperty(ThemeProperty::role, ThemeRole::dialogTitle);
+    auto* content = new QWidget;
+    content->setLayout(m_body);
     m_body->setContentsMargins(0, 0, 0, 0);
-    m_buttons->setContentsMargins(0, 0, 0, 0);
-    m_buttons->addStretch(1); // the buttons gather at the end side
+    m_bodyScroll->setWidget(content);
+    content->setAutoFillBackground(false); // the panel shows through
 
     auto* panelLayout = new QVBoxLayout(m_panel);
     panelLayout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
     panelLayout->setSpacing(16);
     panelLayout->addWidget(m_title);
-    panelLayout->addLayout(m_body);
-    panelLayout->addLayout(m_buttons);
+    panelLayout->addWidget(m_bodyScroll, 1);
+    panelLayout->addWidget(m_buttons);
 
     // The panel in the middle of the sheet, as wide as it may be.
     auto* row = new QHBoxLayout;
@@ -106,7 +156,7 @@ QPushButton* AppDialog::addButton(const QString& text, ButtonKind kind)
         button->setFlat(true);
     else if (kind == ButtonKind::Destructive)
         button->setProperty(ThemeProperty::role, ThemeRole::destructiveButton);
-    m_buttons->addWidget(button);
+    m_buttons->addButton(button);
     return button;
 }
 
