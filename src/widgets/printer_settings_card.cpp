@@ -1,5 +1,6 @@
 #include "widgets/printer_settings_card.h"
 
+#include "ui/choice_box.h"
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
 #include "ui/responsive_row.h"
@@ -104,7 +105,7 @@ void PrinterSettingsCard::render()
 QComboBox* PrinterSettingsCard::makeChooser(const std::optional<QString>& bound,
                                             std::function<void(std::optional<QString>)> choose)
 {
-    auto* chooser = new QComboBox;
+    auto* chooser = new ChoiceBox;
     chooser->setPlaceholderText(defaultPrinterText());
     chooser->addItem(defaultPrinterText());
     int selected = 0;
