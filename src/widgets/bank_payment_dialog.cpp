@@ -1,5 +1,6 @@
 #include "widgets/bank_payment_dialog.h"
 
+#include "ui/choice_box.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
@@ -125,7 +126,7 @@ QWidget* BankPaymentDialog::buildManual()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 8, 0, 0);
-    m_bank = new QComboBox;
+    m_bank = new ChoiceBox;
     const QIcon bankIcon = paintedIcon(IconGlyph::Bank, QColor::fromRgba(AppColors::text));
     for (const QString& bank : banks())
         m_bank->addItem(bankIcon, bank);

@@ -80,9 +80,26 @@ double CartPanel::discountOf(const QString& text)
 CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
 {
     const QColor light = QColor::fromRgba(AppColors::text);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    outer->setSpacing(8);
+    // Everything above the pay button scrolls as one when the window is too
+    // short for it (the lines keep a little room of their own): the panel
+    // never asks for more height than the window has, and the pay button
+    // stays in view.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    auto* sheet = new QScrollArea;
+    sheet->setWidgetResizable(true);
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sheet->setFocusPolicy(Qt::NoFocus);
+    sheet->viewport()->setAutoFillBackground(false);
+    sheet->setWidget(content);
+    content->setAutoFillBackground(false);
+    outer->addWidget(sheet, 1);
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -184,7 +201,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_pay = new ProgressButton(paintedIcon(IconGlyph::Check, QColor::fromRgba(AppColors::background)),
                                QStringLiteral("إتمام عملية البيع"), QStringLiteral("إتمام عملية البيع"));
     m_pay->setFocusPolicy(Qt::TabFocus);
-    layout->addWidget(m_pay);
+    outer->addWidget(m_pay);
 
     connect(m_clear, &QPushButton::clicked, this, &CartPanel::clearCart);
     connect(m_discount, &QLineEdit::textEdited, this,
@@ -249,6 +266,8 @@ QWidget* CartPanel::buildLine(const CartItem& item)
 {
     const double scale = m_view.fontScale;
     auto* line = new QWidget;
+    // A line keeps its height: where the lines do not fit, their list scrolls.
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(line);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(2);

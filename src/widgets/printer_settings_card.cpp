@@ -1,5 +1,6 @@
 #include "widgets/printer_settings_card.h"
 
+#include "ui/choice_box.h"
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
 #include "ui/responsive_row.h"
@@ -109,7 +110,7 @@ void PrinterSettingsCard::render()
 QComboBox* PrinterSettingsCard::makeChooser(const QString& purpose, const std::optional<QString>& bound,
                                             std::function<void(std::optional<QString>)> choose)
 {
-    auto* chooser = new QComboBox;
+    auto* chooser = new ChoiceBox;
     // What the chooser is for, besides the printer it shows: some screen
     // readers take it from here, others from the label it is the buddy of.
     chooser->setAccessibleName(purpose);

@@ -124,7 +124,8 @@ TEST_F(TableClosingTest, ClosingRecordsOneSaleAndLeavesForTheFloor)
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].tableSessionId, session);
     EXPECT_EQ(recorded[0].employeeId, u"w1");
-    EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة #"_qs + recorded[0].invoiceNumber);
+    // The number with its sign, isolated left to right inside the Arabic text.
+    EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة \u2066#"_qs + recorded[0].invoiceNumber + u"\u2069"_qs);
     EXPECT_EQ(sessions()[0].status, u"closed");
     EXPECT_EQ(sessions()[0].discountAmount, 1.0);
     EXPECT_EQ(tableRows()[0].status, u"available");

@@ -2,6 +2,7 @@
 
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/product_grid.h"
+#include "ui/choice_box.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/field_buttons.h"
@@ -29,7 +30,7 @@ ProductArea::ProductArea(QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout;
     m_back = makeIconButton(IconGlyph::Back, QStringLiteral("العودة للرئيسية (ESC)"));
     m_back->setFocusPolicy(Qt::TabFocus);
-    m_currency = new QComboBox;
+    m_currency = new ChoiceBox;
     m_currency->setObjectName(QStringLiteral("sale_currency_dropdown"));
     m_currency->setAccessibleName(QStringLiteral("عملة البيع"));
     m_currency->setFocusPolicy(Qt::TabFocus);

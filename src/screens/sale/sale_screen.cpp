@@ -14,10 +14,12 @@
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
+#include "ui/escape_key.h"
 #include "ui/page_frame.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar_host.h"
 #include "ui/width_watch.h"
+#include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
 #include "widgets/bank_payment_dialog.h"
 #include "widgets/cart_panel.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -100,6 +103,7 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
 
     // What the product area asks for.
     connect(m_area, &ProductArea::backRequested, this, [this] { m_context.router.go(QStringLiteral("/home")); });
+    backOnEscape(this, m_area->backButton());
     connect(m_area, &ProductArea::currencyChosen, this, &SaleScreen::selectCurrency);
     m_burst = new KeyBurst(this, m_area->searchField());
     connect(m_area->searchField(), &QLineEdit::textChanged, this, &SaleScreen::onSearchChanged);
@@ -529,7 +533,8 @@ QCoro::Task<void> SaleScreen::submitSale()
 
     // Recorded: from here on the sale stands, whatever happens to the screen,
     // and its prints go out.
-    const QString invoice = result.invoiceNumber.value_or(QString());
+    // Read inside the Arabic message as one left-to-right number.
+    const QString invoice = isolateLeftToRight(result.invoiceNumber.value_or(QString()));
     std::optional<QString> printError;
     if (sales->lastEvent() && sales->lastItems()) {
         if (self) {

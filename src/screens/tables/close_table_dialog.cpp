@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,15 +107,9 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     dueRow->addWidget(m_due);
     layout->addLayout(dueRow);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
     // The panel is at most a dialog wide; the statement takes its width and
-    // scrolls down, never sideways.
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 420));
-    body()->addWidget(scroll);
+    // scrolls down with the dialog's content, never sideways.
+    body()->addWidget(content);
 
     m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_confirm = addButton(QStringLiteral("تأكيد وإغلاق"), ButtonKind::Filled);

@@ -3,6 +3,7 @@
 #include "providers/app_providers.h"
 #include "screens/users/user_form_card.h"
 #include "screens/users/users_table_card.h"
+#include "ui/escape_key.h"
 #include "ui/responsive.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -16,6 +17,7 @@
 #include "util/fire_and_forget.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -37,6 +39,7 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
     layout->addWidget(m_panels);
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
+    backOnEscape(this, m_header->backButton());
     connect(m_form, &UserFormCard::saveRequested, this,
             [this] { fireAndForget(saveUser(), QStringLiteral("Staff write error")); });
     connect(m_table, &UsersTableCard::editRequested, m_form, &UserFormCard::startEditing);
