@@ -8,6 +8,7 @@
 #include "screens/tables/order_panel.h"
 #include "services/link/lan_link_host.h"
 #include "ui/progress_button.h"
+#include "util/bidi_text.h"
 #include "support/phone_client.h"
 #include "tables_fixture.h"
 
@@ -155,7 +156,7 @@ TEST_F(TableClosingWhilePrinting, ADeviceAndTheCashierClosingAtOnceRecordOneSale
     const QString invoice = QString::fromStdString(closed->value("invoiceNumber", ""));
 
     ASSERT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables"; }, 15000));
-    EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة #"_qs + invoice);
+    EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة "_qs + isolateLeftToRight(u'#' + invoice));
     ASSERT_EQ(sales().size(), 1u);
     EXPECT_EQ(sales()[0].invoiceNumber, invoice);
 
