@@ -197,6 +197,33 @@ TEST(PhoneBridgeSockets, GarbageIsIgnoredAndAnOversizeLineClosesOnlyItsConnectio
         EXPECT_FALSE(message.contains(kToken)) << message.toStdString();
 }
 
+TEST(PhoneBridgeSockets, ADeeplyNestedLineIsIgnoredAndTheConnectionStays)
+{
+    Bridge b;
+    QSignalSpy published(&b.bridge, &SocketBridgeService::incomingEventChanged);
+    PhoneClient phone(b.bridge.port());
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string session = b.session.toStdString();
+    const std::string token = kToken.toStdString();
+    const std::string lines[] = {
+        R"({"type":"subscribe","sessionId":")" + session + R"(","token":)" + deep + "}\n",
+        R"({"type":"subscribe","sessionId":)" + deep + R"(,"token":")" + token + "\"}\n",
+        R"({"type":"notification","sessionId":")" + session + R"(","token":")" + token + R"(","payload":{"a":)" + deep
+            + "}}\n",
+        // Without a line end, as an HTTP body comes.
+        R"({"type":"notification","sessionId":")" + session + R"(","token":")" + token + R"(","payload":)" + deep
+            + "}",
+    };
+    for (const std::string& line : lines) {
+        phone.send(QByteArray::fromStdString(line));
+        EXPECT_EQ(phone.readLine(kQuietMs), std::nullopt) << line.substr(0, 60);
+        phone.send("\n"); // ends the last one, which the bridge dropped whole
+    }
+    EXPECT_EQ(published.count(), 0);
+    phone.sendJson(subscribeLine(b.session, kToken));
+    EXPECT_EQ(phone.readLine(), ack(b.session, "connected")) << "the same connection is still served";
+}
+
 TEST(PhoneBridgeSockets, AConnectionWithoutASubscriptionInTimeIsClosed)
 {
     BridgeOptions options = Bridge::testOptions();

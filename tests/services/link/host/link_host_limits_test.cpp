@@ -59,6 +59,29 @@ TEST_F(LinkHostLimits, BadInputClosesOnlyItsOwnConnectionWithoutAWord)
     EXPECT_TRUE(linkHost->isRunning());
 }
 
+// With the real line limit, so that a value deep enough to overflow any
+// walk of it that recurses fits on one line.
+using LinkHostDeepLines = LinkHostFixture;
+
+TEST_F(LinkHostDeepLines, ADeeplyNestedLineIsIgnoredLikeAnyUnreadableOne)
+{
+    auto device = admitted(u"a"_qs);
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const QByteArray lines[] = {
+        "{\"type\":" + deep + "}\n",
+        R"({"type":"table_action","action":"open_session","payload":)" + deep + "}\n",
+        R"({"type":"snapshot_request","requestId":)" + deep + "}\n",
+    };
+    for (const QByteArray& line : lines) {
+        device->send(line);
+        device->sendJson({{"type", "snapshot_request"}, {"requestId", "after"}});
+        const auto snapshot = device->next("snapshot");
+        ASSERT_TRUE(snapshot) << line.left(40).toStdString();
+        EXPECT_EQ(snapshot->value("requestId", ""), "after");
+    }
+    EXPECT_TRUE(linkHost->isRunning());
+}
+
 TEST_F(LinkHostLimits, AConnectionWithoutHelloIsClosedAtTheDeadline)
 {
     Device silent(port());
