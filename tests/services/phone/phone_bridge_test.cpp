@@ -224,6 +224,27 @@ TEST(PhoneBridgeSockets, ADeeplyNestedLineIsIgnoredAndTheConnectionStays)
     EXPECT_EQ(phone.readLine(), ack(b.session, "connected")) << "the same connection is still served";
 }
 
+TEST(PhoneBridgeSockets, PastTheCapTheLongestWaitingConnectionGivesWay)
+{
+    Bridge b;
+    auto first = b.subscribedPhone(u"127.0.0.2"_qs);
+    std::vector<std::unique_ptr<PhoneClient>> idle;
+    for (int i = 0; i < 40; ++i)
+        idle.push_back(std::make_unique<PhoneClient>(b.bridge.port(), u"127.0.0.3"_qs));
+    auto last = b.subscribedPhone(u"127.0.0.4"_qs);
+    QTest::qWait(kQuietMs);
+    int closed = 0;
+    for (const auto& phone : idle)
+        closed += phone->socket.state() == QAbstractSocket::UnconnectedState ? 1 : 0;
+    EXPECT_GE(closed, 10); // 42 connections, 32 held
+    EXPECT_EQ(idle.front()->socket.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(idle.back()->socket.state(), QAbstractSocket::ConnectedState);
+    // The phones that subscribed are not the ones let go.
+    await(b.bridge.broadcastEvent(json{{"n", 1}}));
+    EXPECT_EQ(first->readLine(), "{\"n\":1}\n");
+    EXPECT_EQ(last->readLine(), "{\"n\":1}\n");
+}
+
 TEST(PhoneBridgeSockets, AConnectionWithoutASubscriptionInTimeIsClosed)
 {
     BridgeOptions options = Bridge::testOptions();
