@@ -181,6 +181,23 @@ TEST_F(LinkHostRequestsTest, WhatAPeerNamesIsCheckedBeforeAnythingIsWritten)
     EXPECT_EQ(line(u"l0"_qs).value().quantity, 1.0);
 }
 
+TEST_F(LinkHostRequestsTest, FailedSignInsWithNumbersNoAccountHasLeaveNoRecord)
+{
+    addStaff(u"e1"_qs, u"0912"_qs, u"secret"_qs, u"t1"_qs);
+    auto device = admitted(u"a"_qs);
+    for (int i = 0; i < 50; ++i) {
+        device->sendJson(login("r" + std::to_string(i), "0999" + std::to_string(100000 + i), u"guess"_qs));
+        const auto answer = device->next("login_result");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value("error", ""), kWrongCredentialsMessage.toStdString());
+    }
+    device->sendJson(login("known", "0912", u"wrong"_qs));
+    ASSERT_TRUE(device->next("login_result"));
+    EXPECT_TRUE(waitUntil([&] { return preferences->containsKey(u"login_fails_0912"_qs); }));
+    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100000"_qs));
+    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100049"_qs));
+}
+
 TEST_F(LinkHostRequestsTest, AStopMidBurstWritesNothingMoreAndFreesTheHost)
 {
     auto device = admitted(u"a"_qs);
