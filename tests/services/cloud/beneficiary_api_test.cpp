@@ -166,6 +166,8 @@ TEST_F(BeneficiaryApiTest, UnusableRepliesAreApiUnavailable)
         {"a JSON array with an error status", raw(500, "[]"), ApiUnavailable::unreadableMessage()},
         {"not JSON", raw(200, "<html>"), ApiUnavailable::unreadableMessage()},
         {"not UTF-8", raw(200, "{\"error\":\"\xff\"}"), ApiUnavailable::unreadableMessage()},
+        {"nested too deep", raw(200, "{\"beneficiary\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"),
+         ApiUnavailable::unreadableMessage()},
         {"too large", raw(200, tooBig), ApiUnavailable::unreadableMessage()},
         {"headers too late", CannedReply{200, "{}", {}, std::chrono::milliseconds(1500), false},
          ApiUnavailable::timeoutMessage()},
