@@ -23,6 +23,9 @@ namespace norvelle::db {
 // twice (a nested use of the same text gets a statement of its own).
 class SqliteConnection {
 public:
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens (creating when missing) the file; throws SqlError. No statement runs.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
     ~SqliteConnection();
