@@ -28,7 +28,7 @@ CannedReply raw(int status, QByteArray body)
 }
 
 // Answered only once the client has given up and sent its next request.
-CannedReply late(int status, QByteArray body)
+CannedReply answeredTooLate(int status, QByteArray body)
 {
     CannedReply reply = raw(status, std::move(body));
     reply.answerWhenTheNextRequestComes = true;
@@ -177,7 +177,7 @@ TEST_F(BeneficiaryApiTest, UnusableRepliesAreApiUnavailable)
         {"nested too deep", raw(200, "{\"beneficiary\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"),
          ApiUnavailable::unreadableMessage()},
         {"too large", raw(200, tooBig), ApiUnavailable::unreadableMessage()},
-        {"headers too late", late(200, "{}"), ApiUnavailable::timeoutMessage()},
+        {"headers too late", answeredTooLate(200, "{}"), ApiUnavailable::timeoutMessage()},
         {"body stalls", CannedReply{200, R"({"beneficiary":{}})", {}, {}, true}, ApiUnavailable::timeoutMessage()},
     };
     for (const auto& c : cases) {
@@ -197,7 +197,7 @@ TEST_F(BeneficiaryApiTest, AnAnswerAfterTheTimeOutNeverAnswersTheNextRequest)
     // The late answer reaches its connection just as the next request is
     // being answered: a client that kept the connection of a request it gave
     // up on would read it as the answer to the next one.
-    server.enqueue(CloudEndpoint::Login, late(410, R"({"beneficiaryId":"late"})"));
+    server.enqueue(CloudEndpoint::Login, answeredTooLate(410, R"({"beneficiaryId":"late"})"));
     EXPECT_THROW(login(kShortTimeouts), ApiUnavailable);
     server.enqueue(CloudEndpoint::Login, CannedReply::json(410, {{"beneficiaryId", "next"}}));
     EXPECT_EQ(login().beneficiaryId, u"next"_qs);
