@@ -37,6 +37,9 @@ public:
 
     // Forgets the pending bytes and a past overflow, as for a new connection.
     void clear();
+    // From the next append on (a connection admitted after its hello may
+    // send longer lines than before).
+    void setMaxLineBytes(qsizetype maxLineBytes) { m_maxLineBytes = maxLineBytes; }
 
     qsizetype pendingBytes() const { return m_pending.size(); }
     // The bytes of the line not finished yet, for a peer that may send one

@@ -23,7 +23,7 @@ QByteArray encodeLine(const Message& message);
 // A line that is not a message this system knows.
 struct DecodeError {
     enum class Kind {
-        NotAnObject, // not JSON, or JSON whose top-level value is not an object
+        NotAnObject, // not JSON (or nested too deep), or JSON whose top-level value is not an object
         UnknownType, // "type" names no message (or is missing: then type is "")
         Refused,     // a known message with a field that cannot be read
     };

@@ -1,5 +1,6 @@
 #include "link/message_codec.h"
 #include "link/row_codec.h"
+#include "util/outside_json.h"
 
 #include <exception>
 #include <functional>
@@ -197,7 +198,7 @@ const std::pair<std::string_view, Reader> kReaders[] = {
 Decoded decodeLine(QStringView line, const QDateTime& now)
 {
     const QByteArray utf8 = line.toUtf8();
-    const Json json = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
+    const Json json = parseOutsideJson<Json>(std::string_view(utf8.constData(), size_t(utf8.size())));
     if (json.is_discarded() || !json.is_object())
         return DecodeError{DecodeError::Kind::NotAnObject, QString(), std::nullopt, std::nullopt};
     const QString type = textFormOr(json, "type", QString());

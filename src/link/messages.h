@@ -147,6 +147,17 @@ struct CloseSessionPayload {
     std::optional<QString> bankAccount;
     std::optional<QString> transactionRef;
 
+    // Whether the texts are no longer than what they stand for allows, before
+    // a sale carries them into the books and the cloud.
+    bool textsFit() const
+    {
+        const auto typed = [](const std::optional<QString>& text) {
+            return !text || text->size() <= kMaxTypedTextLength;
+        };
+        return currencyCode.size() <= kMaxCurrencyCodeLength && typed(currencyName) && typed(bankAccount)
+            && typed(transactionRef);
+    }
+
     bool operator==(const CloseSessionPayload&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "link/wire_fields.h"
 #include "util/canonical_json.h"
+#include "util/outside_json.h"
 
 namespace norvelle::link {
 
@@ -49,7 +50,7 @@ std::optional<int> port(const Json* value)
 std::optional<PairingPayload> parsePairingPayload(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const Json json = Json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
+    const Json json = parseOutsideJson<Json>(std::string_view(utf8.constData(), size_t(utf8.size())));
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     const FieldReader f(json, QString());

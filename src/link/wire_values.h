@@ -30,6 +30,12 @@ struct WireError {
 // nothing longer is ever legitimate.
 inline constexpr qsizetype kMaxLinkIdLength = 128;
 
+// A currency's code ("SDG", "USD"): a few letters, with room for a shop's own.
+inline constexpr qsizetype kMaxCurrencyCodeLength = 16;
+// What a person types for a sale: a currency's name, a bank account, a
+// transfer's reference.
+inline constexpr qsizetype kMaxTypedTextLength = 200;
+
 // Refuses an id that could not have been made by a device: empty, longer
 // than kMaxLinkIdLength, or holding a control character, a replacement
 // character (bytes that were not UTF-8) or a lone surrogate.

@@ -1,14 +1,20 @@
 #include "platform/preferences_store.h"
 
+#include "util/outside_json.h"
+#include "util/owner_only_file.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace norvelle {
 
@@ -41,11 +47,63 @@ QString asideName(const QString& filePath)
     return candidate;
 }
 
+// How long deferred changes gather before the file is written with them all.
+constexpr std::chrono::milliseconds kDeferredWriteDelay(200);
+
+constexpr QFileDevice::Permissions kPreferencesFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 } // namespace
+
+// Writes the file for the UI thread and the background writes alike: one
+// write at a time, and never a content older than the one already written.
+struct PreferencesStore::FileWriter {
+    explicit FileWriter(QString filePath) : path(std::move(filePath)) {}
+
+    // Throws PreferencesError; the file then stays as it was.
+    void write(const std::string& text, quint64 version)
+    {
+        const std::lock_guard lock(mutex);
+        if (version <= written)
+            return;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw PreferencesError(QStringLiteral("Cannot write preferences file %1: cannot create folder %2")
+                                       .arg(path, folder)
+                                       .toStdString());
+        try {
+            writeOwnerOnlyFile(path, QByteArray::fromStdString(text));
+        } catch (const std::runtime_error& e) {
+            throw PreferencesError(e.what());
+        }
+        written = version;
+    }
+
+    bool holds(quint64 version)
+    {
+        const std::lock_guard lock(mutex);
+        return written >= version;
+    }
+
+    const QString path;
+    std::mutex mutex;
+    quint64 written = 0;
+};
 
 PreferencesStore::PreferencesStore(QString filePath, nlohmann::json values)
     : m_filePath(std::move(filePath)), m_values(std::move(values))
 {
+    if (!m_filePath.isEmpty())
+        m_writer = std::make_shared<FileWriter>(m_filePath);
+    m_deferredWrite.setSingleShot(true);
+    m_deferredWrite.setInterval(kDeferredWriteDelay);
+    connect(&m_deferredWrite, &QTimer::timeout, this, &PreferencesStore::writeDeferred);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &PreferencesStore::flushDeferred);
+}
+
+PreferencesStore::~PreferencesStore()
+{
+    flushDeferred();
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString& filePath)
@@ -62,7 +120,14 @@ std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString& filePath
     const QByteArray bytes = file.readAll();
     file.close();
 
-    auto values = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    // A file written before it was kept owner-only is narrowed now, not only
+    // at its next write: it holds the link's access token.
+    const QFileDevice::Permissions wider =
+        file.permissions() & ~(kPreferencesFileMode | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    if (wider != QFileDevice::Permissions() && !file.setPermissions(kPreferencesFileMode))
+        qWarning().noquote() << "Preferences file" << filePath << "cannot be made owner-only:" << file.errorString();
+
+    auto values = parseOutsideJson<nlohmann::json>(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (values.is_object())
         return std::shared_ptr<PreferencesStore>(new PreferencesStore(filePath, std::move(values)));
 
@@ -97,6 +162,17 @@ const nlohmann::json* PreferencesStore::find(const QString& key) const
 bool PreferencesStore::containsKey(const QString& key) const
 {
     return find(key) != nullptr;
+}
+
+QStringList PreferencesStore::keysStartingWith(const QString& prefix) const
+{
+    const std::string start = utf8(prefix);
+    QStringList keys;
+    // Keys are kept sorted: those with the prefix follow one another.
+    const auto& object = m_values.get_ref<const nlohmann::json::object_t&>();
+    for (auto it = object.lower_bound(start); it != object.end() && it->first.starts_with(start); ++it)
+        keys.append(fromUtf8(it->first));
+    return keys;
 }
 
 std::optional<QString> PreferencesStore::getString(const QString& key) const
@@ -205,6 +281,7 @@ void PreferencesStore::store(const QString& key, nlohmann::json value)
         previous = *it;
     }
     m_values[name] = std::move(value);
+    ++m_version;
     try {
         writeFile();
     } catch (...) {
@@ -212,6 +289,7 @@ void PreferencesStore::store(const QString& key, nlohmann::json value)
             m_values[name] = std::move(*previous);
         else
             m_values.erase(name);
+        ++m_version;
         throw;
     }
     Q_EMIT changed(key);
@@ -225,35 +303,85 @@ void PreferencesStore::remove(const QString& key)
         return;
     nlohmann::json previous = std::move(*it);
     m_values.erase(it);
+    ++m_version;
     try {
         writeFile();
     } catch (...) {
         m_values[name] = std::move(previous);
+        ++m_version;
         throw;
     }
     Q_EMIT changed(key);
 }
 
-void PreferencesStore::writeFile() const
+void PreferencesStore::setStringDeferred(const QString& key, const QString& value)
 {
-    if (m_filePath.isEmpty())
-        return;
-    const auto fail = [this](const QString& why) {
-        throw PreferencesError(
-            QStringLiteral("Cannot write preferences file %1: %2").arg(m_filePath, why).toStdString());
-    };
-    const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder))
-        fail(QStringLiteral("cannot create folder %1").arg(folder));
+    storeDeferred(key, nlohmann::json(utf8(value)));
+}
 
-    const std::string text = m_values.dump(2) + '\n';
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()))
-        fail(file.errorString());
-    if (!file.commit())
-        fail(file.errorString());
+void PreferencesStore::removeDeferred(const QString& key)
+{
+    storeDeferred(key, std::nullopt);
+}
+
+void PreferencesStore::storeDeferred(const QString& key, std::optional<nlohmann::json> value)
+{
+    const std::string name = utf8(key);
+    const auto it = m_values.find(name);
+    if (!value) {
+        if (it == m_values.end())
+            return;
+        m_values.erase(it);
+    } else {
+        if (it != m_values.end() && it->type() == value->type() && *it == *value)
+            return;
+        m_values[name] = std::move(*value);
+    }
+    ++m_version;
+    if (m_writer && !m_deferredWrite.isActive())
+        m_deferredWrite.start();
+    Q_EMIT changed(key);
+}
+
+void PreferencesStore::writeFile()
+{
+    if (!m_writer)
+        return;
+    m_writer->write(m_values.dump(2) + '\n', m_version);
+    // What was deferred went with it.
+    m_deferredWrite.stop();
+}
+
+void PreferencesStore::writeDeferred()
+{
+    if (!m_writer)
+        return;
+    std::erase_if(m_writesUnderWay, [](const QFuture<void>& write) { return write.isFinished(); });
+    // The text is made here, where the values live; the disk is left to
+    // another thread.
+    m_writesUnderWay.push_back(QtConcurrent::run(
+        [writer = m_writer, text = m_values.dump(2) + '\n', version = m_version] {
+            try {
+                writer->write(text, version);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "Deferred preferences write failed:" << e.what();
+            }
+        }));
+}
+
+void PreferencesStore::flushDeferred()
+{
+    m_deferredWrite.stop();
+    for (QFuture<void>& write : m_writesUnderWay)
+        write.waitForFinished();
+    m_writesUnderWay.clear();
+    if (!m_writer || m_writer->holds(m_version))
+        return;
+    try {
+        m_writer->write(m_values.dump(2) + '\n', m_version);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Preferences write failed:" << e.what();
+    }
 }
 
 } // namespace norvelle

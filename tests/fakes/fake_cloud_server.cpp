@@ -7,11 +7,14 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <utility>
 
 namespace norvelle::testing {
 
@@ -107,6 +110,12 @@ QString passwordHashOf(const QString& password)
     return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+struct FakeCloudServer::HeldAnswer {
+    QHttpServerResponder responder;
+    QPointer<QTcpSocket> socket;
+    CannedReply reply;
+};
+
 FakeCloudServer::FakeCloudServer(nlohmann::ordered_json description)
     : m_description(std::move(description)), m_server(std::make_unique<QHttpServer>())
 {
@@ -158,10 +167,24 @@ void FakeCloudServer::handle(const QHttpServerRequest& request, QHttpServerRespo
     recorded.endpoint = endpointOf(recorded.method, recorded.path);
     m_requests.push_back(recorded);
 
+    // Answers held for this moment go out first, each on its own connection
+    // if the client still keeps it open.
+    for (const auto& held : std::exchange(m_held, {})) {
+        if (held->socket && held->socket->state() == QAbstractSocket::ConnectedState) {
+            write(held->responder, held->reply);
+            held->socket->flush();
+        }
+    }
+
     const CannedReply reply = answer(recorded);
     if (logRequests)
         QTextStream(stdout) << recorded.method << ' ' << recorded.path << " -> " << reply.status << Qt::endl;
 
+    if (reply.answerWhenTheNextRequestComes) {
+        QTcpSocket* socket = responder.socket();
+        m_held.push_back(std::make_unique<HeldAnswer>(HeldAnswer{std::move(responder), socket, reply}));
+        return;
+    }
     if (reply.headerDelay.count() <= 0) {
         write(responder, reply);
         return;

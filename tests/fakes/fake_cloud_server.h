@@ -4,7 +4,8 @@
 // the cloud API over real HTTP on 127.0.0.1, driven by a JSON description of
 // tenants and their staff. Every request is recorded as it arrived, and a test
 // can script the next answers of an endpoint (a status, any body, a delay
-// before the headers, a body that stalls) and the verdict on single events.
+// before the headers, a body that stalls, an answer held until the next
+// request) and the verdict on single events.
 //
 // Description:
 //   {"tenants": [{
@@ -70,6 +71,11 @@ struct CannedReply {
     std::chrono::milliseconds headerDelay{0};
     // Sends the headers and half of the body, then nothing more.
     bool stallBody = false;
+    // Sends nothing until the server receives its next request, then answers
+    // on the connection this request came by, just before that next request
+    // is answered: an answer that comes after the client gave up, at the
+    // worst moment, without a clock deciding who is first.
+    bool answerWhenTheNextRequestComes = false;
 
     static CannedReply json(int status, const nlohmann::ordered_json& body);
 };
@@ -119,6 +125,8 @@ private:
     std::map<CloudEndpoint, std::deque<CannedReply>> m_canned;
     std::map<QString, std::pair<EventVerdict, QString>> m_verdicts;
     std::set<QString> m_storedEvents;
+    struct HeldAnswer;
+    std::vector<std::unique_ptr<HeldAnswer>> m_held;
 };
 
 // The lowercase hexadecimal SHA-256 of the password's UTF-8 bytes.

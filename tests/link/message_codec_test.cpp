@@ -119,6 +119,8 @@ TEST(MessageCodec, RefusesWhatIsNotAKnownReadableMessage)
 {
     using Kind = DecodeError::Kind;
     const QString longId(kMaxLinkIdLength + 1, u'a');
+    // A whole value nested far deeper than any message goes.
+    const QString deep = QString(100000, u'[') + QString(100000, u']');
     const struct {
         QString line;
         Kind kind;
@@ -130,6 +132,9 @@ TEST(MessageCodec, RefusesWhatIsNotAKnownReadableMessage)
         {R"({"type":"hello")", Kind::NotAnObject, "", {}},
         // Deep nesting from a stranger is refused without exhausting the stack.
         {QString(200000, u'['), Kind::NotAnObject, "", {}},
+        {R"({"type":)" + deep + "}", Kind::NotAnObject, "", {}},
+        {R"({"type":"table_action","action":"open_session","payload":{"id":)" + deep + "}}", Kind::NotAnObject, "", {}},
+        {R"({"type":"login","requestId":)" + deep + R"(,"phone":"1"})", Kind::NotAnObject, "", {}},
         // JSON has no NaN, and numbers beyond a double are refused with the line.
         {R"({"type":"table_action","action":"update_qty","payload":{"id":"l","quantity":NaN}})", Kind::NotAnObject, "", {}},
         {R"({"type":"table_action","action":"update_qty","payload":{"id":"l","quantity":1e400}})", Kind::NotAnObject, "", {}},

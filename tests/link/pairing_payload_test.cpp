@@ -39,6 +39,9 @@ TEST(PairingPayload, RefusesCodesOneCannotConnectWith)
         "{" + base + R"(,"host":"10.0.0.2","port":8781,"token":""})",
         "{" + base + R"(,"host":"10.0.0.2","port":8781,"token":"t","wifiHost":"10.0.0.3"})",
         "{" + base + R"(,"host":"10.0.0.2","port":8781,"token":"t","wifiPort":8782})",
+        // Nested too deep to be a code of ours, though every key read is right.
+        "{" + base + R"(,"host":"10.0.0.2","port":8781,"token":"t","extra":)" + QString(50, u'[')
+            + QString(50, u']') + "}",
     };
     for (const QString& text : cases)
         EXPECT_EQ(parsePairingPayload(text), std::nullopt) << text.toStdString();

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 using norvelle::PreferencesError;
 using norvelle::PreferencesStore;
 using norvelle::PreferenceTypeError;
@@ -154,6 +156,7 @@ TEST_F(PreferencesStoreTest, CorruptFileIsSetAsideAndStoreStartsEmpty)
         "[\"device_role\"]",
         "\"text\"",
         "{\"company_name\": \"\xff\xfe\"}", // not UTF-8
+        "{\"company_name\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", // nested too deep
     };
     int round = 0;
     for (const QByteArray& bytes : contents) {
@@ -169,6 +172,26 @@ TEST_F(PreferencesStoreTest, CorruptFileIsSetAsideAndStoreStartsEmpty)
         store->setString(QStringLiteral("device_role"), QStringLiteral("host"));
         EXPECT_EQ(PreferencesStore::open(filePath)->getString(QStringLiteral("device_role")), QStringLiteral("host"));
     }
+}
+
+TEST_F(PreferencesStoreTest, TheFileIsOwnerOnlyFromItsFirstWriteOn)
+{
+    const auto mode = [](const QString& filePath) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(filePath).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    auto store = PreferencesStore::open(path());
+    store->setString(QStringLiteral("link_access_token"), QStringLiteral("secret"));
+    EXPECT_EQ(mode(path()), 0600);
+    store->setInt(QStringLiteral("max_linked_devices"), 3);
+    EXPECT_EQ(mode(path()), 0600);
+
+    // A file an earlier version left readable to all is narrowed as it opens.
+    const QString older = path(QStringLiteral("older/preferences.json"));
+    writeFile(older, R"({"link_access_token": "secret"})");
+    ASSERT_EQ(::chmod(QFile::encodeName(older).constData(), 0644), 0);
+    EXPECT_EQ(PreferencesStore::open(older)->getString(QStringLiteral("link_access_token")), u"secret");
+    EXPECT_EQ(mode(older), 0600);
 }
 
 TEST_F(PreferencesStoreTest, EarlierCorruptCopyIsNotOverwritten)

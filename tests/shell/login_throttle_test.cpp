@@ -1,6 +1,11 @@
 #include "services/auth/login_throttle.h"
+#include "support/async.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace norvelle;
 using namespace std::chrono_literals;
@@ -55,6 +60,44 @@ TEST_F(Throttle, UnreadableRecordsCountAsClean)
     prefs->setString(u"login_fails_1"_qs, u"{\"fails\":3.9,\"lockedUntil\":null}"_qs);
     throttle.recordFailure(u"1"_qs); // 3 (fraction cut) + 1
     EXPECT_EQ(prefs->getString(u"login_fails_1"_qs), u"{\"fails\":4,\"lockedUntil\":null}");
+}
+
+TEST_F(Throttle, AnExpiredLockIsDroppedAsTheNextFailureIsWritten)
+{
+    for (int i = 0; i < 5; ++i)
+        throttle.recordFailure(u"0912"_qs);
+    throttle.recordFailure(u"0913"_qs);
+    clock.advance(15min + 1s);
+    throttle.recordFailure(u"0914"_qs);
+    // The lock over, the record says nothing a missing one would not.
+    EXPECT_FALSE(prefs->containsKey(u"login_fails_0912"_qs));
+    EXPECT_TRUE(prefs->containsKey(u"login_fails_0913"_qs));
+    EXPECT_TRUE(prefs->containsKey(u"login_fails_0914"_qs));
+    EXPECT_EQ(throttle.recordFailure(u"0912"_qs), std::nullopt);
+    EXPECT_EQ(prefs->getString(u"login_fails_0912"_qs), u"{\"fails\":1,\"lockedUntil\":null}");
+}
+
+TEST(ThrottleFile, FailuresReachTheFileLaterAndOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"preferences.json"_qs);
+    auto prefs = PreferencesStore::open(path);
+    prefs->setString(u"company_name"_qs, u"مطعم"_qs);
+    LoginThrottle throttle(prefs, std::make_shared<FakeClock>(QDateTime(QDate(2026, 6, 1), QTime(10, 0))));
+    const auto fileHas = [&path](const char* text) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+    };
+    for (int i = 0; i < 4; ++i)
+        throttle.recordFailure(u"0912"_qs);
+    // Counted at once, written later and once for the burst.
+    EXPECT_TRUE(prefs->containsKey(u"login_fails_0912"_qs));
+    EXPECT_FALSE(fileHas("login_fails_0912"));
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return fileHas("\\\"fails\\\":4"); }));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(PreferencesStore::open(path)->getString(u"login_fails_0912"_qs), u"{\"fails\":4,\"lockedUntil\":null}");
 }
 
 TEST(LockMessage, MinutesAreRoundedUpAndAtLeastOne)

@@ -71,6 +71,21 @@ TEST(SignInFlow, FromTheSplashToHomeWithDefaultTables)
     }));
 }
 
+TEST(SignInFlow, OnlyANumberSomeAccountHasKeepsAFailureRecord)
+{
+    TestApp test([](AppDatabase& db) { addEmployee(db, u"e1"_qs, u"0912"_qs, u"سر"_qs, u"t1"_qs); });
+    test.preferences->setBool(u"server_enabled"_qs, false);
+    Application& app = *test.app;
+    app.router().go(u"/login"_qs);
+    for (const QString& phone : {u"0977"_qs, u"0912"_qs}) {
+        signIn(app, phone, u"خطأ"_qs);
+        ASSERT_TRUE(waitUntil([&] { return !loginPage(app)->isLoading(); }));
+        EXPECT_EQ(loginPage(app)->errorText(), kWrongCredentialsMessage);
+    }
+    EXPECT_FALSE(test.preferences->containsKey(u"login_fails_0977"_qs));
+    EXPECT_TRUE(test.preferences->containsKey(u"login_fails_0912"_qs));
+}
+
 // When the default tables cannot be written, none of them is, and the cashier
 // is told; the sign-in itself goes on.
 TEST(SignInFlow, UnseedableDefaultTablesAreReported)

@@ -55,6 +55,8 @@ QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnMainCashier(QStri
     const PhoneAuthentication match = co_await authenticateByPhone(m_database, p, hash);
     if (!match.user) {
         m_lastError = match.error;
+        if (!match.phoneHasAccount)
+            co_return std::nullopt;
         if (const auto locked = m_throttle.recordFailure(p))
             m_lastError = LoginThrottle::lockMessage(*locked);
         co_return std::nullopt;

@@ -28,10 +28,15 @@ QString LoginThrottle::keyOf(const QString& phone)
 
 LoginThrottle::Record LoginThrottle::read(const QString& phone) const
 {
+    return readKey(keyOf(phone));
+}
+
+LoginThrottle::Record LoginThrottle::readKey(const QString& key) const
+{
     Record record;
     std::optional<QString> text;
     try {
-        text = m_preferences->getString(keyOf(phone));
+        text = m_preferences->getString(key);
     } catch (const std::exception&) {
         return record; // a value of another type reads as no record
     }
@@ -81,15 +86,27 @@ std::optional<LoginThrottle::Duration> LoginThrottle::recordFailure(const QStrin
     value["fails"] = fails;
     value["lockedUntil"] = lockedUntil ? nlohmann::ordered_json(isoLocal(*lockedUntil).toStdString())
                                        : nlohmann::ordered_json(nullptr);
-    m_preferences->setString(keyOf(phone), QString::fromStdString(canonicalJson(value)));
+    dropExpiredLocks();
+    m_preferences->setStringDeferred(keyOf(phone), QString::fromStdString(canonicalJson(value)));
     if (lockedUntil)
         return std::chrono::duration_cast<Duration>(m_lockTime);
     return std::nullopt;
 }
 
+void LoginThrottle::dropExpiredLocks()
+{
+    const QDateTime now = m_clock->now();
+    for (const QString& key : m_preferences->keysStartingWith(QStringLiteral("login_fails_"))) {
+        // The next failure of such a number counts from 1, as with no record.
+        const Record record = readKey(key);
+        if (record.lockedUntil && *record.lockedUntil <= now)
+            m_preferences->removeDeferred(key);
+    }
+}
+
 void LoginThrottle::clear(const QString& phone)
 {
-    m_preferences->remove(keyOf(phone));
+    m_preferences->removeDeferred(keyOf(phone));
 }
 
 QString LoginThrottle::lockMessage(Duration remaining)

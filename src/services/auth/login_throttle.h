@@ -12,6 +12,12 @@ namespace norvelle {
 // Counts wrong passwords per phone number in the preferences and locks a
 // number for 15 minutes at the fifth failure in a row. The main cashier's own
 // sign-in and its LAN host share the records, so one number has one count.
+//
+// The records stay few, whatever strangers try: the sign-ins count only the
+// numbers some account has (see PhoneAuthentication), and a record whose lock
+// has run out, which reads exactly as no record, is dropped at the next
+// failure of any number. They are written with the preferences' deferred
+// writes, so a burst of failures never holds the UI thread on the disk.
 class LoginThrottle {
 public:
     using Duration = std::chrono::milliseconds;
@@ -42,6 +48,8 @@ private:
     };
     static QString keyOf(const QString& phone);
     Record read(const QString& phone) const;
+    Record readKey(const QString& key) const;
+    void dropExpiredLocks();
 
     std::shared_ptr<PreferencesStore> m_preferences;
     std::shared_ptr<const Clock> m_clock;

@@ -19,17 +19,20 @@ bool isPasswordHash(const QString& text)
 QCoro::Task<PhoneAuthentication> authenticateByPhone(std::shared_ptr<AppDatabase> database, QString phone,
                                                      QString hash)
 {
-    if (!isPasswordHash(hash))
-        co_return PhoneAuthentication{kWrongCredentialsMessage, std::nullopt};
     LocalEmployeesTable& e = database->localEmployees();
-    auto query = db::select(e)
-                     .where(e.phone.equals(phone.trimmed()) && e.pinHash.equals(hash) && e.isDeleted.equals(false))
-                     .orderBy({e.updatedAt.desc(), e.id.asc()})
-                     .limit(1);
-    const std::vector<LocalEmployee> rows = co_await database->get(query);
-    if (rows.empty())
-        co_return PhoneAuthentication{kWrongCredentialsMessage, std::nullopt};
-    co_return PhoneAuthentication{std::nullopt, rows.front()};
+    const QString p = phone.trimmed();
+    if (isPasswordHash(hash)) {
+        auto query = db::select(e)
+                         .where(e.phone.equals(p) && e.pinHash.equals(hash) && e.isDeleted.equals(false))
+                         .orderBy({e.updatedAt.desc(), e.id.asc()})
+                         .limit(1);
+        const std::vector<LocalEmployee> rows = co_await database->get(query);
+        if (!rows.empty())
+            co_return PhoneAuthentication{std::nullopt, rows.front()};
+    }
+    auto anyAccount = db::select(e).where(e.phone.equals(p) && e.isDeleted.equals(false)).limit(1);
+    const std::vector<LocalEmployee> holders = co_await database->get(anyAccount);
+    co_return PhoneAuthentication{kWrongCredentialsMessage, std::nullopt, !holders.empty()};
 }
 
 } // namespace norvelle

@@ -18,10 +18,14 @@ QString passwordHash(const QString& password);
 // Whether a text is a password hash at all: 64 lowercase hexadecimal digits.
 bool isPasswordHash(const QString& text);
 
-// Exactly one of the two is set.
+// Exactly one of error and user is set.
 struct PhoneAuthentication {
     std::optional<QString> error;
     std::optional<LocalEmployee> user;
+    // On a failure: whether an account that is not deleted has the phone.
+    // Only such a number is worth a lock-out record; counting every number
+    // tried would let a stranger fill the preferences.
+    bool phoneHasAccount = false;
 };
 
 // The local match of a sign-in: an account that is not deleted, whose phone

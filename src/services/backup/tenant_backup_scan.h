@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/canonical_json.h"
+#include "util/outside_json.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,8 +20,10 @@ namespace norvelle {
 // UTF-8 byte order mark skipped, nothing but white space after the value),
 // several times faster: a backup file of a big tenant is read twice per
 // restore, and the library's reader spends most of that time per character.
-// Answers false for text that is no JSON or when a handler call answers
-// false; what a handler throws passes through.
+// Answers false for text that is no JSON, for text that nests arrays and
+// objects deeper than kMaxOutsideJsonDepth (a file is read from outside; what
+// is built from it must never be walked to a depth the file chose), or when a
+// handler call answers false; what a handler throws passes through.
 template <typename Handler>
 class JsonEventScanner {
 public:
@@ -43,6 +46,8 @@ public:
                 return false;
             switch (*m_p) {
             case '{':
+                if (open.size() >= size_t(kMaxOutsideJsonDepth))
+                    return false;
                 ++m_p;
                 if (!m_handler.start_object(std::size_t(-1)))
                     return false;
@@ -58,6 +63,8 @@ public:
                     return false;
                 continue;
             case '[':
+                if (open.size() >= size_t(kMaxOutsideJsonDepth))
+                    return false;
                 ++m_p;
                 if (!m_handler.start_array(std::size_t(-1)))
                     return false;

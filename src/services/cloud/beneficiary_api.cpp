@@ -3,6 +3,7 @@
 #include "models/remote_json_fields.h"
 #include "platform/preferences_store.h"
 #include "util/canonical_json.h"
+#include "util/outside_json.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -245,11 +246,11 @@ QCoro::Task<BeneficiaryApi::Reply> BeneficiaryApi::send(QByteArray method, QStri
     if (guard.tooLarge())
         throw ApiUnavailable(ApiUnavailable::unreadableMessage());
     if (bytes.isEmpty())
-        co_return Reply{status, nlohmann::ordered_json::object()};
-    auto object = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        co_return Reply{status, nlohmann::ordered_json::object(), true};
+    auto object = parseOutsideJson(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (!object.is_object())
         throw ApiUnavailable(ApiUnavailable::unreadableMessage());
-    co_return Reply{status, std::move(object)};
+    co_return Reply{status, std::move(object), false};
 }
 
 void BeneficiaryApi::fail(int status, const nlohmann::ordered_json& object)
@@ -352,6 +353,8 @@ QCoro::Task<SyncPushResult> BeneficiaryApi::pushEvents(QString token, std::vecto
     const Reply reply = co_await std::move(request);
     if (reply.status != 200)
         fail(reply.status, reply.object);
+    if (reply.emptyBody)
+        throw ApiUnavailable(ApiUnavailable::unreadableMessage());
 
     const JsonFields fields(reply.object, QStringLiteral("push reply"));
     SyncPushResult result;

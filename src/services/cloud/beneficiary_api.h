@@ -76,7 +76,8 @@ struct ApiTimeouts {
 // ApiUnavailable (no answer, a time-out, an unreadable reply) or, for a reply
 // of the wrong shape, ApiFormatError. Redirects are not followed (a 3xx is an
 // ApiException), so the bearer token never travels to another host; TLS
-// errors are never ignored; a reply body above kMaxReplyBytes is unreadable.
+// errors are never ignored; a reply body above kMaxReplyBytes, or nested
+// deeper than kMaxOutsideJsonDepth, is unreadable.
 // Nothing of a request or a reply (bodies, headers, tokens) is logged.
 class BeneficiaryApi {
 public:
@@ -104,13 +105,16 @@ public:
     // unchanged, 410 deleted, 404 notFound. An id that is empty, "." or ".."
     // is refused with std::invalid_argument before anything is sent.
     QCoro::Task<RemoteFetchResult> fetch(QString beneficiaryId, std::optional<QString> since = std::nullopt);
-    // POST /api/sync/events with the bearer token and {"events": events}.
+    // POST /api/sync/events with the bearer token and {"events": events}. A
+    // 200 without a body is no verdict on the events (a proxy or a portal
+    // answers so): ApiUnavailable, as for a body that is not JSON.
     QCoro::Task<SyncPushResult> pushEvents(QString token, std::vector<nlohmann::ordered_json> events);
 
 private:
     struct Reply {
         int status = 0;
         nlohmann::ordered_json object; // always a JSON object
+        bool emptyBody = false;        // then the object is empty
     };
     using Query = std::vector<std::pair<QString, QString>>;
 

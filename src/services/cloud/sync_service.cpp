@@ -39,11 +39,13 @@ nlohmann::ordered_json envelope(nlohmann::ordered_json payload, const QString& t
 }
 
 // A status by which the server, or a proxy before it, says it cannot take
-// the request just now: the entries wait for a later run without losing a
-// try, as after a time-out, so an outage never gives a sale up.
+// the request just now, or by which something else answers in its place (a
+// redirect to a maintenance page or a portal): the entries wait for a later
+// run without losing a try, as after a time-out, so an outage never gives a
+// sale up.
 bool isPassingRefusal(int status)
 {
-    return status == 408 || status == 429 || (status >= 500 && status <= 599);
+    return status == 408 || status == 429 || (status >= 300 && status <= 399) || (status >= 500 && status <= 599);
 }
 
 } // namespace

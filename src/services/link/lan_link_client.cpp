@@ -198,7 +198,10 @@ QCoro::Task<bool> LanLinkClient::openAndGreet()
             return alive->handleLine(connection, std::move(line));
         return []() -> QCoro::Task<void> { co_return; }();
     };
-    auto* connection = new LinkLineConnection(socket, {m_options.maxLineBytes, std::nullopt}, std::move(handler), this);
+    const LinkConnectionLimits limits{.maxLineBytes = m_options.maxLineBytes,
+                                      .maxLineBytesBeforeAdmission = std::nullopt,
+                                      .helloWithin = std::nullopt};
+    auto* connection = new LinkLineConnection(socket, limits, std::move(handler), this);
     m_connection = connection;
     QObject::connect(connection, &LinkLineConnection::closed, this,
                      [this, connection] { onConnectionLost(connection); });

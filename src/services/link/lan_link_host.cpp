@@ -131,12 +131,16 @@ QCoro::Task<void> LanLinkHost::stop()
 void LanLinkHost::accept()
 {
     while (QTcpSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
+        // A full waiting room makes the connection that has waited longest
+        // give way: strangers holding every place cannot keep a device out,
+        // since a device's hello follows its connection at once.
         const auto waiting = std::count_if(m_connections.begin(), m_connections.end(),
                                            [](const LinkLineConnection* c) { return !c->isAdmitted(); });
         if (waiting >= m_options.maxWaiting) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+            const auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
+                                             [](const LinkLineConnection* c) { return !c->isAdmitted(); });
+            if (oldest != m_connections.end())
+                (*oldest)->close(); // leaves m_connections through forget()
         }
         std::weak_ptr<LanLinkHost> host = weak_from_this();
         auto handler = [host](LinkLineConnection* connection, QString line) -> QCoro::Task<void> {

@@ -6,10 +6,11 @@
 // closes sessions and prints tickets for them, and pushes the table state to
 // every admitted device whenever tables, order lines or shifts change.
 //
-// A stranger on the shop network costs little: a line over 1 MiB, a
-// connection without an accepted hello in 15 s and connections beyond 32
-// waiting for their hello are closed without a word, and whatever a peer
-// names is checked before anything is written.
+// A stranger on the shop network costs little: a line over 1 MiB (over
+// 4 KiB before the hello is accepted), a connection without an accepted
+// hello in 5 s, the longest waiting connection when a 33rd arrives and a
+// device that leaves 8 MiB unread are closed without a word, and whatever a
+// peer names is checked before anything is written.
 
 #include "database/app_database.h"
 #include "platform/clock.h"
@@ -46,8 +47,8 @@ struct LinkedDeviceInfo {
 struct LanLinkHostOptions {
     std::vector<quint16> ports = {8781, 8782, 8783, 8784, 8785};
     LinkConnectionLimits limits;
-    // Connections still waiting for their hello beyond this many are closed
-    // as they arrive.
+    // Connections still waiting for their hello beyond this many: the one
+    // that has waited longest is closed as another arrives.
     int maxWaiting = 32;
     // The machine's LAN address; systemLanAddress when empty.
     std::function<QString()> lanAddress;

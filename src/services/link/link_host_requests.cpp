@@ -109,6 +109,22 @@ std::optional<QString> tenantOfLine(db::Session& s, AppDatabase& db, const QStri
     return line ? tenantOfSession(s, db, line->sessionId) : std::nullopt;
 }
 
+// Whether the id is one of the tenant's staff (of anyone's without a
+// tenant). An account deleted since still counts: it names the person who
+// served, perhaps while the device was away from the link.
+bool isStaffMemberOf(db::Session& s, AppDatabase& db, const QString& employeeId, const Tenant& tenant)
+{
+    auto& staff = db.localEmployees();
+    db::Expr which = staff.id.equals(employeeId);
+    if (tenant)
+        which = which && staff.beneficiaryId.equals(*tenant);
+    return !s.get(db::select(staff).where(which).limit(1)).empty();
+}
+
+// The answer to a close whose currency or transfer texts are longer than
+// what they stand for.
+const QString kUnfitPaymentTexts = QStringLiteral("بيانات العملة أو التحويل غير صالحة");
+
 } // namespace
 
 LinkHostRequests::LinkHostRequests(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
@@ -149,8 +165,11 @@ QCoro::Task<link::LoginResult> LinkHostRequests::signIn(link::Login request)
         result.employee = link::LinkEmployee{e.id, e.fullName, e.username, e.phone, e.role, e.permissionsJson};
         co_return result;
     }
-    if (const auto locked = m_throttle.recordFailure(phone))
-        result.error = LoginThrottle::lockMessage(*locked);
+    // Another tenant's staff member has the number too.
+    if (match.user || match.phoneHasAccount) {
+        if (const auto locked = m_throttle.recordFailure(phone))
+            result.error = LoginThrottle::lockMessage(*locked);
+    }
     co_return result;
 }
 
@@ -237,6 +256,13 @@ QCoro::Task<void> LinkHostRequests::replay(link::TableAction action)
         if (owner != *only)
             co_return;
     }
+    if (const auto* opening = std::get_if<link::OpenSessionAction>(&action.action)) {
+        // The session's sale is credited to its waiter.
+        auto check = m_database->run([db = m_database.get(), waiter = opening->waiterId, only = tenant()](
+                                         db::Session& s) { return isStaffMemberOf(s, *db, waiter, only); });
+        if (!co_await std::move(check))
+            co_return;
+    }
     ProductsById products = co_await productsById();
     if (m_retired)
         co_return;
@@ -249,6 +275,8 @@ QCoro::Task<std::optional<link::CloseSessionResult>> LinkHostRequests::close(lin
 {
     const auto self = shared_from_this();
     const link::CloseSessionPayload& p = request.payload;
+    if (!p.textsFit())
+        co_return link::CloseSessionResult{request.requestId, false, kUnfitPaymentTexts, std::nullopt};
     if (const Tenant only = tenant()) {
         auto check = m_database->run(
             [db = m_database.get(), id = p.sessionId](db::Session& s) { return tenantOfSession(s, *db, id); });

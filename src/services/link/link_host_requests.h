@@ -34,7 +34,9 @@ struct LinkSnapshot {
 // order tickets. While a tenant is signed in on the main cashier (the table
 // service's tenant) only that tenant's tables, sessions, products,
 // categories, shift and staff are served or accepted; what names another
-// tenant's rows is treated as if they did not exist.
+// tenant's rows is treated as if they did not exist. A session is opened only
+// for a waiter of the staff, and a close whose currency or transfer texts
+// are longer than they can be is answered with a failure.
 //
 // Shared: each request keeps the object, and so its collaborators, alive
 // until it ends; one object serves one run of the host.

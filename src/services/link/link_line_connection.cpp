@@ -17,7 +17,8 @@ constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 LinkLineConnection::LinkLineConnection(QTcpSocket* socket, const LinkConnectionLimits& limits, LineHandler handler,
                                        QObject* parent)
-    : QObject(parent), m_socket(socket), m_lines(limits.maxLineBytes), m_handler(std::move(handler))
+    : QObject(parent), m_socket(socket), m_maxLineBytes(limits.maxLineBytes), m_maxUnsentBytes(limits.maxUnsentBytes),
+      m_lines(limits.maxLineBytesBeforeAdmission.value_or(limits.maxLineBytes)), m_handler(std::move(handler))
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kReadBufferBytes);
@@ -39,6 +40,14 @@ bool LinkLineConnection::write(const QByteArray& line)
 {
     if (m_closed || m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
+    // Checked before the line joins them, so one line longer than the limit
+    // still goes to a peer that keeps up.
+    if (m_socket->bytesToWrite() > m_maxUnsentBytes) {
+        qInfo().noquote() << "LAN link: closing a connection whose peer left" << m_socket->bytesToWrite()
+                          << "bytes unread";
+        close();
+        return false;
+    }
     return m_socket->write(line) == line.size();
 }
 
@@ -46,6 +55,7 @@ void LinkLineConnection::markAdmitted()
 {
     m_admitted = true;
     m_helloDeadline.stop();
+    m_lines.setMaxLineBytes(m_maxLineBytes);
 }
 
 void LinkLineConnection::close()

@@ -1,6 +1,7 @@
 #include "services/phone/phone_bridge_protocol.h"
 
 #include "util/canonical_json.h"
+#include "util/outside_json.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ using json = nlohmann::ordered_json;
 std::optional<json> parseObject(const QByteArray& text)
 {
     // nlohmann refuses a text that is not UTF-8, as a phone's line must be.
-    json value = json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    json value = parseOutsideJson<json>(std::string_view(text.constData(), size_t(text.size())));
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     return value;

@@ -24,11 +24,13 @@ struct PhoneLineOutcome {
 // allowed). A "subscribe" or "notification" counts only with this bridge's
 // session id and the installation's access token; without a token (none
 // stored, or empty) nothing counts. Anything else — not UTF-8, not a JSON
-// object, another type, a wrong id or token — is ignored without an answer.
+// object (or one nested deeper than kMaxOutsideJsonDepth), another type, a
+// wrong id or token — is ignored without an answer.
 PhoneLineOutcome readPhoneLine(const QByteArray& line, const QString& sessionId,
                                const std::optional<QString>& accessToken);
 
-// Whether the bytes are one whole JSON object, blanks around it allowed.
+// Whether the bytes are one whole JSON object that readPhoneLine would read,
+// blanks around it allowed.
 bool isJsonObjectText(const QByteArray& text);
 
 // Equal secrets, compared in a time that depends on their lengths only, so

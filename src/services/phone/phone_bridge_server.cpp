@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace norvelle {
 
 namespace {
@@ -50,6 +52,7 @@ bool PhoneConnection::write(const QByteArray& bytes)
 
 void PhoneConnection::markSubscribed()
 {
+    m_subscribed = true;
     m_deadline.stop();
 }
 
@@ -104,7 +107,17 @@ std::optional<quint16> PhoneBridgeServer::listen(const std::vector<quint16>& por
 void PhoneBridgeServer::acceptPending()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (!m_connections.empty() && int(m_connections.size()) >= m_limits.maxConnections) {
+            // A subscribed phone is kept over one that never showed the token.
+            const auto waiting = std::find_if(m_connections.begin(), m_connections.end(),
+                                              [](const PhoneConnection* c) { return !c->isSubscribed(); });
+            PhoneConnection* leaving = waiting != m_connections.end() ? *waiting : m_connections.front();
+            leaving->close("making room for a newer connection"); // leaves m_connections on closed()
+        }
         auto* connection = new PhoneConnection(socket, m_limits, this);
+        m_connections.push_back(connection);
+        connect(connection, &PhoneConnection::closed, this,
+                [this, connection] { std::erase(m_connections, connection); });
         Q_EMIT connectionOpened(connection);
     }
 }

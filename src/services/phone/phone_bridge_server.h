@@ -20,6 +20,9 @@ struct PhoneConnectionLimits {
     // A connection that has not subscribed by then is closed; a phone that
     // only delivers notifications connects anew for them.
     std::chrono::milliseconds subscribeWithin = std::chrono::seconds(15);
+    // Connections held at once; past it the one that has waited longest
+    // without subscribing (else the oldest) gives way to the newcomer.
+    int maxConnections = 32;
 };
 
 // One phone's TCP connection: its bytes cut into lines, a line over the
@@ -36,6 +39,9 @@ public:
     bool write(const QByteArray& bytes);
     // The peer subscribed: it may stay as long as it likes.
     void markSubscribed();
+    bool isSubscribed() const { return m_subscribed; }
+    // reason, when given, is logged.
+    void close(const char* reason);
 
 Q_SIGNALS:
     void lineReceived(const QByteArray& line);
@@ -43,16 +49,17 @@ Q_SIGNALS:
 
 private:
     void readAvailable();
-    void close(const char* reason);
 
     QTcpSocket* m_socket;
     QString m_peerAddress;
     link::LineBuffer m_lines;
     QTimer m_deadline;
+    bool m_subscribed = false;
     bool m_closed = false;
 };
 
-// The phones' listening socket on every IPv4 address.
+// The phones' listening socket on every IPv4 address, and the connections
+// it holds, no more than the limits allow.
 class PhoneBridgeServer : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +77,8 @@ private:
 
     PhoneConnectionLimits m_limits;
     QTcpServer m_server;
+    // Open connections, oldest first.
+    std::vector<PhoneConnection*> m_connections;
 };
 
 } // namespace norvelle

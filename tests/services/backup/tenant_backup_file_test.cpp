@@ -104,6 +104,7 @@ TEST_F(TenantBackupFileTest, ReadingRefusesEachFaultWithItsOwnText)
 {
     seedTenant(*db, QStringLiteral("t1"));
     const std::string file = exportOf(db, QStringLiteral("t1")).toJsonBytes().toStdString();
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     struct Case {
         const char* what;
         std::string bytes;
@@ -127,6 +128,9 @@ TEST_F(TenantBackupFileTest, ReadingRefusesEachFaultWithItsOwnText)
         {"integer written as real", replaced(file, "1733000010", "1733000010.0"), kIntegrity},
         {"checksum missing", replaced(file, "\"checksum\":", "\"sum\":"), kIntegrity},
         {"company a number", replaced(file, "\"مطعم النيل\"", "5"), kDamaged},
+        {"a cell nested too deep",
+         replaced(file, "\"local_categories\":[{", "\"local_categories\":[{\"x\":" + deep + ","), kNotABackup},
+        {"a header member nested too deep", replaced(file, "\"مطعم النيل\"", deep), kNotABackup},
     };
     for (const Case& c : cases) {
         try {

@@ -27,6 +27,14 @@ CannedReply raw(int status, QByteArray body)
     return CannedReply{status, std::move(body), {}, {}, false};
 }
 
+// Answered only once the client has given up and sent its next request.
+CannedReply answeredTooLate(int status, QByteArray body)
+{
+    CannedReply reply = raw(status, std::move(body));
+    reply.answerWhenTheNextRequestComes = true;
+    return reply;
+}
+
 class BeneficiaryApiTest : public CloudTest {
 protected:
     RemoteLoginResult login(ApiTimeouts timeouts = kTestTimeouts)
@@ -166,21 +174,34 @@ TEST_F(BeneficiaryApiTest, UnusableRepliesAreApiUnavailable)
         {"a JSON array with an error status", raw(500, "[]"), ApiUnavailable::unreadableMessage()},
         {"not JSON", raw(200, "<html>"), ApiUnavailable::unreadableMessage()},
         {"not UTF-8", raw(200, "{\"error\":\"\xff\"}"), ApiUnavailable::unreadableMessage()},
+        {"nested too deep", raw(200, "{\"beneficiary\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"),
+         ApiUnavailable::unreadableMessage()},
         {"too large", raw(200, tooBig), ApiUnavailable::unreadableMessage()},
-        {"headers too late", CannedReply{200, "{}", {}, std::chrono::milliseconds(1500), false},
-         ApiUnavailable::timeoutMessage()},
+        {"headers too late", answeredTooLate(200, "{}"), ApiUnavailable::timeoutMessage()},
         {"body stalls", CannedReply{200, R"({"beneficiary":{}})", {}, {}, true}, ApiUnavailable::timeoutMessage()},
     };
     for (const auto& c : cases) {
         server.enqueue(CloudEndpoint::Login, c.reply);
         try {
-            login(kShortTimeouts.headers < c.reply.headerDelay || c.reply.stallBody ? kShortTimeouts : kTestTimeouts);
+            login(c.reply.answerWhenTheNextRequestComes || c.reply.stallBody ? kShortTimeouts : kTestTimeouts);
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const ApiUnavailable& e) {
             EXPECT_EQ(e.message(), c.message) << c.name;
             EXPECT_EQ(e.toString(), u"ApiUnavailable: "_qs + c.message) << c.name;
         }
     }
+}
+
+TEST_F(BeneficiaryApiTest, AnAnswerAfterTheTimeOutNeverAnswersTheNextRequest)
+{
+    // The late answer reaches its connection just as the next request is
+    // being answered: a client that kept the connection of a request it gave
+    // up on would read it as the answer to the next one.
+    server.enqueue(CloudEndpoint::Login, answeredTooLate(410, R"({"beneficiaryId":"late"})"));
+    EXPECT_THROW(login(kShortTimeouts), ApiUnavailable);
+    server.enqueue(CloudEndpoint::Login, CannedReply::json(410, {{"beneficiaryId", "next"}}));
+    EXPECT_EQ(login().beneficiaryId, u"next"_qs);
+    ASSERT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(BeneficiaryApiTest, AClosedPortGivesTheSystemsMessage)

@@ -219,7 +219,7 @@ TEST_F(SyncServiceTest, ARefusedChunkLeavesTheTenantsLaterChunks)
         int status;
         bool tokenKept;
         int retries;
-    } cases[] = {{401, false, 0}, {403, true, 0}, {500, true, 0}, {302, true, 1}};
+    } cases[] = {{401, false, 0}, {403, true, 0}, {500, true, 0}, {302, true, 0}, {400, true, 1}};
     int first = 0;
     for (const auto& c : cases) {
         await(secrets.write(u"sync_token_t1"_qs, u"tok-t1"_qs));
@@ -250,7 +250,9 @@ TEST_F(SyncServiceTest, OnlyALastingRefusalCostsATry)
         int retries;
     } cases[] = {
         {408, 0}, {429, 0}, {500, 0}, {502, 0}, {503, 0}, {504, 0}, {599, 0},
-        {400, 1}, {404, 1}, {409, 1}, {422, 1}, {499, 1}, {302, 1}, {600, 1},
+        {400, 1}, {404, 1}, {409, 1}, {422, 1}, {499, 1}, {600, 1},
+        // A redirect (a maintenance page, a portal) is no answer of the push.
+        {301, 0}, {302, 0}, {303, 0}, {307, 0}, {308, 0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -260,6 +262,23 @@ TEST_F(SyncServiceTest, OnlyALastingRefusalCostsATry)
         EXPECT_EQ(entry(eventName(n)).status, u"pending") << c.status;
         EXPECT_EQ(entry(eventName(n)).retryCount, c.retries) << c.status;
         await(database.customStatement(u"UPDATE sync_queue SET status = 'synced'"_qs));
+        ++n;
+    }
+}
+
+TEST_F(SyncServiceTest, ASuccessWithoutAReadableBodyCostsNoTry)
+{
+    const QByteArray bodies[] = {"", "<html><body>صيانة</body></html>", "OK", "[]"};
+    int n = 0;
+    for (const QByteArray& body : bodies) {
+        addMany(1, u"t1"_qs, n);
+        for (int run = 0; run < SyncService::kMaxRetries; ++run) {
+            server.enqueue(CloudEndpoint::Push, CannedReply{200, body, {}, {}, false});
+            push();
+        }
+        EXPECT_EQ(entry(eventName(n)).status, u"pending") << body.toStdString();
+        EXPECT_EQ(entry(eventName(n)).retryCount, 0) << body.toStdString();
+        EXPECT_EQ(push(), (SyncRunResult{1, 0, 0})) << body.toStdString(); // the server is back
         ++n;
     }
 }

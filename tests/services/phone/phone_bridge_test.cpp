@@ -197,6 +197,54 @@ TEST(PhoneBridgeSockets, GarbageIsIgnoredAndAnOversizeLineClosesOnlyItsConnectio
         EXPECT_FALSE(message.contains(kToken)) << message.toStdString();
 }
 
+TEST(PhoneBridgeSockets, ADeeplyNestedLineIsIgnoredAndTheConnectionStays)
+{
+    Bridge b;
+    QSignalSpy published(&b.bridge, &SocketBridgeService::incomingEventChanged);
+    PhoneClient phone(b.bridge.port());
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string session = b.session.toStdString();
+    const std::string token = kToken.toStdString();
+    const std::string lines[] = {
+        R"({"type":"subscribe","sessionId":")" + session + R"(","token":)" + deep + "}\n",
+        R"({"type":"subscribe","sessionId":)" + deep + R"(,"token":")" + token + "\"}\n",
+        R"({"type":"notification","sessionId":")" + session + R"(","token":")" + token + R"(","payload":{"a":)" + deep
+            + "}}\n",
+        // Without a line end, as an HTTP body comes.
+        R"({"type":"notification","sessionId":")" + session + R"(","token":")" + token + R"(","payload":)" + deep
+            + "}",
+    };
+    for (const std::string& line : lines) {
+        phone.send(QByteArray::fromStdString(line));
+        EXPECT_EQ(phone.readLine(kQuietMs), std::nullopt) << line.substr(0, 60);
+        phone.send("\n"); // ends the last one, which the bridge dropped whole
+    }
+    EXPECT_EQ(published.count(), 0);
+    phone.sendJson(subscribeLine(b.session, kToken));
+    EXPECT_EQ(phone.readLine(), ack(b.session, "connected")) << "the same connection is still served";
+}
+
+TEST(PhoneBridgeSockets, PastTheCapTheLongestWaitingConnectionGivesWay)
+{
+    Bridge b;
+    auto first = b.subscribedPhone(u"127.0.0.2"_qs);
+    std::vector<std::unique_ptr<PhoneClient>> idle;
+    for (int i = 0; i < 40; ++i)
+        idle.push_back(std::make_unique<PhoneClient>(b.bridge.port(), u"127.0.0.3"_qs));
+    auto last = b.subscribedPhone(u"127.0.0.4"_qs);
+    QTest::qWait(kQuietMs);
+    int closed = 0;
+    for (const auto& phone : idle)
+        closed += phone->socket.state() == QAbstractSocket::UnconnectedState ? 1 : 0;
+    EXPECT_GE(closed, 10); // 42 connections, 32 held
+    EXPECT_EQ(idle.front()->socket.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(idle.back()->socket.state(), QAbstractSocket::ConnectedState);
+    // The phones that subscribed are not the ones let go.
+    await(b.bridge.broadcastEvent(json{{"n", 1}}));
+    EXPECT_EQ(first->readLine(), "{\"n\":1}\n");
+    EXPECT_EQ(last->readLine(), "{\"n\":1}\n");
+}
+
 TEST(PhoneBridgeSockets, AConnectionWithoutASubscriptionInTimeIsClosed)
 {
     BridgeOptions options = Bridge::testOptions();

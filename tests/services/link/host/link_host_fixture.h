@@ -58,6 +58,8 @@ protected:
         for (auto& product : products)
             product.beneficiaryId = QStringLiteral("t1");
         preferences->setString(QStringLiteral("link_access_token"), kToken);
+        // The waiter the devices' sessions are opened for.
+        addStaff(QStringLiteral("w1"), QStringLiteral("0900"), QStringLiteral("w1-secret"), QStringLiteral("t1"));
         startHost();
     }
 

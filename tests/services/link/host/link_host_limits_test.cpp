@@ -59,6 +59,29 @@ TEST_F(LinkHostLimits, BadInputClosesOnlyItsOwnConnectionWithoutAWord)
     EXPECT_TRUE(linkHost->isRunning());
 }
 
+// With the real line limit, so that a value deep enough to overflow any
+// walk of it that recurses fits on one line.
+using LinkHostDeepLines = LinkHostFixture;
+
+TEST_F(LinkHostDeepLines, ADeeplyNestedLineIsIgnoredLikeAnyUnreadableOne)
+{
+    auto device = admitted(u"a"_qs);
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const QByteArray lines[] = {
+        "{\"type\":" + deep + "}\n",
+        R"({"type":"table_action","action":"open_session","payload":)" + deep + "}\n",
+        R"({"type":"snapshot_request","requestId":)" + deep + "}\n",
+    };
+    for (const QByteArray& line : lines) {
+        device->send(line);
+        device->sendJson({{"type", "snapshot_request"}, {"requestId", "after"}});
+        const auto snapshot = device->next("snapshot");
+        ASSERT_TRUE(snapshot) << line.left(40).toStdString();
+        EXPECT_EQ(snapshot->value("requestId", ""), "after");
+    }
+    EXPECT_TRUE(linkHost->isRunning());
+}
+
 TEST_F(LinkHostLimits, AConnectionWithoutHelloIsClosedAtTheDeadline)
 {
     Device silent(port());
@@ -87,6 +110,70 @@ TEST_F(LinkHostLimits, ConnectionsBeyondTheWaitingRoomAreClosedAndTheHostGoesOn)
     expectServing(*honest, "after the crowd");
     for (auto& device : crowd)
         EXPECT_EQ(device->socket.bytesAvailable(), 0);
+}
+
+TEST_F(LinkHostLimits, AnHonestDeviceGetsInWhileStrangersHoldTheWaitingRoom)
+{
+    std::vector<std::unique_ptr<Device>> strangers;
+    for (int i = 0; i < 4; ++i)
+        strangers.push_back(std::make_unique<Device>(port()));
+    QTest::qWait(100); // all four accepted and waiting
+    auto honest = admitted(u"a"_qs);
+    expectServing(*honest, "admitted past the strangers");
+    // The longest waiting gave way to it.
+    EXPECT_TRUE(strangers.front()->waitClosed(300));
+    EXPECT_EQ(strangers.back()->socket.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(LinkHostLimits, BeforeItsHelloAConnectionMaySendNoMoreThanAHello)
+{
+    const QByteArray padding(8 * 1024, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a long line", "{\"type\":\"hello\",\"deviceName\":\"" + padding + "\"}\n"},
+        {"a long start of a line", padding},
+    };
+    for (const auto& c : cases) {
+        Device stranger(port());
+        stranger.send(c.bytes);
+        EXPECT_TRUE(stranger.waitClosed(300)) << c.name;
+    }
+    // Once admitted, a device's lines may be as long as the limit allows.
+    auto device = admitted(u"a"_qs);
+    device->send("{\"type\":\"snapshot_request\",\"requestId\":\"long\",\"pad\":\"" + padding + "\"}\n");
+    const auto snapshot = device->next("snapshot");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->value("requestId", ""), "long");
+}
+
+// With the real limits: the host's buffer for a device, and the kernel's on
+// both sides, fill before the device is let go.
+using LinkHostBacklog = LinkHostFixture;
+
+TEST_F(LinkHostBacklog, ADeviceThatStopsReadingIsLetGoAndOthersAreServed)
+{
+    const auto snapshotRequests = [](int count) {
+        QByteArray requests;
+        for (int i = 0; i < count; ++i)
+            requests += "{\"type\":\"snapshot_request\",\"requestId\":\"s" + QByteArray::number(i) + "\"}\n";
+        return requests;
+    };
+    // Snapshots of a megabyte each, from the logo they carry.
+    preferences->setString(u"company_logo_base64"_qs, QString(1 << 20, u'A'));
+    auto reading = admitted(u"reading"_qs);
+    auto stalled = admitted(u"stalled"_qs);
+    stalled->socket.setReadBufferSize(4096);
+    stalled->send(snapshotRequests(40));
+    ASSERT_TRUE(waitUntil([&] { return linkHost->linkedDevices().size() == 1; }, 20000));
+    EXPECT_EQ(linkHost->linkedDevices().front().deviceName, u"جهاز reading");
+    // A device that reads what it asks for stays, however much it asks for.
+    for (int i = 0; i < 10; ++i) {
+        reading->send(snapshotRequests(1));
+        ASSERT_TRUE(reading->next("snapshot")) << i;
+    }
+    EXPECT_EQ(reading->socket.state(), QAbstractSocket::ConnectedState);
 }
 
 } // namespace

@@ -209,6 +209,74 @@ TEST_F(LinkHostRequestsTest, WhatAPeerNamesIsCheckedBeforeAnythingIsWritten)
     EXPECT_EQ(line(u"l0"_qs).value().quantity, 1.0);
 }
 
+TEST_F(LinkHostRequestsTest, AWaiterOutsideTheStaffAndTextsBeyondTheirMeaningAreRefused)
+{
+    addStaff(u"w2"_qs, u"0914"_qs, u"secret"_qs, u"other-tenant"_qs);
+    auto device = admitted(u"a"_qs);
+    const auto opening = [](const std::string& id, const std::string& waiter) {
+        return action("open_session", {{"id", id}, {"tableId", "table-1"}, {"waiterId", waiter}, {"shiftId", "shift-1"}});
+    };
+    device->sendJson(opening("s-ghost", "ghost"));
+    device->sendJson(opening("s-foreign", "w2")); // another tenant's staff member
+    device->sendJson(opening("s1", "w1"));
+    device->sendJson(addItem("l1", "s1"));
+
+    const auto close = [](const std::string& requestId, json changes) {
+        json payload = {{"sessionId", "s1"},       {"paymentMethod", "bank_transfer"}, {"discountAmount", 0},
+                        {"currencyCode", "SDG"},   {"currencyName", "جنيه سوداني"},    {"exchangeRate", 1},
+                        {"bankAccount", "بنك الخرطوم"}, {"transactionRef", "TR-88"}};
+        payload.update(changes);
+        return json{{"type", "close_session"}, {"requestId", requestId}, {"payload", payload}};
+    };
+    const std::string huge(300 * 1024, 'x');
+    const json refused[] = {
+        {{"currencyCode", huge}},
+        {{"currencyCode", "SDGSDGSDGSDGSDGSD"}},
+        {{"currencyName", huge}},
+        {{"bankAccount", huge}},
+        {{"transactionRef", huge}},
+    };
+    int n = 0;
+    for (const json& changes : refused) {
+        const std::string id = "c" + std::to_string(n++);
+        device->sendJson(close(id, changes));
+        const auto answer = device->next("close_session_result");
+        ASSERT_TRUE(answer) << changes.begin().key();
+        EXPECT_EQ(answer->value("requestId", ""), id);
+        EXPECT_FALSE(answer->value("success", true)) << changes.begin().key();
+        EXPECT_EQ(answer->value("error", ""), "بيانات العملة أو التحويل غير صالحة");
+        EXPECT_TRUE(answer->at("invoiceNumber").is_null());
+    }
+    EXPECT_TRUE(salesOfSession(u"s1"_qs).empty());
+    EXPECT_FALSE(session(u"s-ghost"_qs));
+    EXPECT_FALSE(session(u"s-foreign"_qs));
+    ASSERT_TRUE(session(u"s1"_qs));
+
+    // Texts as long as their meaning allows still close the table.
+    device->sendJson(close("ok", {{"currencyCode", "USDT"}, {"transactionRef", std::string(200, '7')}}));
+    const auto closed = device->next("close_session_result");
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->value("success", false)) << closed->dump();
+    EXPECT_EQ(salesOfSession(u"s1"_qs).size(), 1u);
+}
+
+TEST_F(LinkHostRequestsTest, FailedSignInsWithNumbersNoAccountHasLeaveNoRecord)
+{
+    addStaff(u"e1"_qs, u"0912"_qs, u"secret"_qs, u"t1"_qs);
+    auto device = admitted(u"a"_qs);
+    for (int i = 0; i < 50; ++i) {
+        device->sendJson(login("r" + std::to_string(i), "0999" + std::to_string(100000 + i), u"guess"_qs));
+        const auto answer = device->next("login_result");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value("error", ""), kWrongCredentialsMessage.toStdString());
+    }
+    device->sendJson(login("known", "0912", u"wrong"_qs));
+    ASSERT_TRUE(device->next("login_result"));
+    EXPECT_TRUE(waitUntil([&] { return preferences->containsKey(u"login_fails_0912"_qs); }));
+    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100000"_qs));
+    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100049"_qs));
+}
+
 TEST_F(LinkHostRequestsTest, AStopMidBurstWritesNothingMoreAndFreesTheHost)
 {
     auto device = admitted(u"a"_qs);
