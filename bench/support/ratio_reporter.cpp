@@ -85,16 +85,20 @@ bool RatioReporter::printRatio(const std::string& label, const std::string& a, c
 }
 
 bool RatioReporter::printSlowdown(const std::string& label, const std::string& a, const std::string& b,
-                                  double limit) const
+                                  std::optional<double> limit) const
 {
     const double sa = secondsPerIteration(a);
     const double sb = secondsPerIteration(b);
     if (sa <= 0 || sb <= 0)
         return measured(label, {a, b});
     const double factor = sa / sb;
-    const bool met = factor <= limit;
+    if (!limit) {
+        std::printf("%s: %s vs %s, %.2f times\n", label.c_str(), timeText(sa).c_str(), timeText(sb).c_str(), factor);
+        return true;
+    }
+    const bool met = factor <= *limit;
     std::printf("%s: %s vs %s, %.2f times (limit <= %.2f: %s)\n", label.c_str(), timeText(sa).c_str(),
-                timeText(sb).c_str(), factor, limit, verdict(met));
+                timeText(sb).c_str(), factor, *limit, verdict(met));
     return met;
 }
 
@@ -107,6 +111,13 @@ bool RatioReporter::printTime(const std::string& label, const std::string& name,
     std::printf("%s: %s (target < %s: %s)\n", label.c_str(), timeText(s).c_str(), timeText(limitSeconds).c_str(),
                 verdict(met));
     return met;
+}
+
+bool RatioReporter::everyRunCompleted() const
+{
+    for (const std::string& failed : m_failed)
+        std::printf("FAIL: %s stopped with an error\n", failed.c_str());
+    return m_failed.empty();
 }
 
 bool runBenchmarks(int argc, char** argv, RatioReporter& reporter)

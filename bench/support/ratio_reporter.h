@@ -12,7 +12,8 @@ namespace norvelle::bench {
 // The console output, plus the seconds per iteration of every run by name,
 // so a program can print how runs compare with each other and with their
 // goals. Each check prints its line and answers whether the goal was met;
-// a program exits non-zero when any was not.
+// a program exits non-zero when any was not. A check without a goal prints
+// its figure only, and never a verdict.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
@@ -23,10 +24,15 @@ public:
     // ratio is at least `target` (always, without a target).
     bool printRatio(const std::string& label, const std::string& a, const std::string& b,
                     std::optional<double> target = std::nullopt) const;
-    // Prints how many times slower a is than b; met when at most `limit`.
-    bool printSlowdown(const std::string& label, const std::string& a, const std::string& b, double limit) const;
+    // Prints how many times slower a is than b; met when at most `limit`
+    // (always, without a limit).
+    bool printSlowdown(const std::string& label, const std::string& a, const std::string& b,
+                       std::optional<double> limit) const;
     // Prints the time per iteration of `name`; met when below `limitSeconds`.
     bool printTime(const std::string& label, const std::string& name, double limitSeconds) const;
+    // False, after naming them, when runs stopped with an error (a wrong
+    // result, say): a program fails then, whatever its figures.
+    bool everyRunCompleted() const;
 
 private:
     // True when every run of `names` has a time; otherwise prints why not and
