@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -18,9 +19,10 @@ struct sqlite3_stmt;
 namespace norvelle::db {
 
 // One SQLite handle, used from one thread at a time. The most recently used
-// prepared statements are kept by their text, so a statement that runs often
-// is compiled once; a statement that is being stepped is never handed out
-// twice (a nested use of the same text gets a statement of its own).
+// prepared statements are kept by their text, within a memory budget, so a
+// statement that runs often is compiled once; a statement that is being
+// stepped is never handed out twice (a nested use of the same text gets a
+// statement of its own).
 class SqliteConnection {
 public:
     // Opens (creating when missing) the file; throws SqlError. No statement runs.
@@ -84,24 +86,40 @@ public:
     void setChangedTables(QSet<QString> tables);
     sqlite3* handle() const { return m_db; }
 
-    // Every length of an IN list is a statement of its own: the cache keeps
-    // the most recently used ones only.
-    static constexpr int kStatementCacheSize = 128;
+    // The prepared statements kept, at most this many bytes of them. Every
+    // length of an IN list is a statement of its own, some 140 bytes per item
+    // of the list: one larger than a sixteenth of the budget is compiled for
+    // its run and not kept, so it never pushes out the statements that run
+    // often.
+    static constexpr qint64 kStatementCacheBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kLargestCachedStatementBytes = kStatementCacheBytes / 16;
     int cachedStatementCount() const { return int(m_statements.size()); }
+    qint64 cachedStatementBytes() const { return m_cachedBytes; }
     bool isStatementCached(const QString& sql) const { return m_statements.contains(sql); }
 
 private:
+    struct TextHash {
+        // With the process's seed, as QHash hashes: the fast hash needs one.
+        size_t operator()(const QString& text) const noexcept { return qHash(text, QHashSeed::globalSeed()); }
+    };
     struct CachedStatement {
         sqlite3_stmt* statement;
+        qint64 bytes;
         bool inUse;
-        std::list<QString>::iterator recent;
+        const QString* text; // the key it is kept under
+        std::list<CachedStatement*>::iterator recent;
+    };
+    // A statement being run: from the cache (entry set) or for this run only.
+    struct Prepared {
+        sqlite3_stmt* statement;
+        CachedStatement* entry;
     };
     class StatementUse;
 
     explicit SqliteConnection(sqlite3* db) : m_db(db) {}
     // A statement for the text, marked in use until release() gives it back.
-    sqlite3_stmt* prepare(const QString& sql);
-    void release(const QString& sql, sqlite3_stmt* stmt);
+    Prepared prepare(const QString& sql);
+    void release(const Prepared& prepared);
     void evictUnused();
     void bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params, const QString& sql);
     [[noreturn]] void fail(const QString& sql) const;
@@ -109,8 +127,11 @@ private:
     static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
 
     sqlite3* m_db;
-    QHash<QString, CachedStatement> m_statements;
-    std::list<QString> m_recent; // cached texts, most recently used first
+    // Entries keep their addresses while others come and go, so a statement
+    // in use is given back without looking its text up again.
+    std::unordered_map<QString, CachedStatement, TextHash> m_statements;
+    std::list<CachedStatement*> m_recent; // cached entries, most recently used first
+    qint64 m_cachedBytes = 0;
     QSet<QString> m_changed;
     QByteArray m_lastChanged; // skips the set lookup for runs of changes to one table
 };
