@@ -59,12 +59,12 @@ void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTra
 
 void DatabaseBase::announceChanges(QSet<QString>* changed)
 {
-    if (!m_connection || m_connection->inTransaction())
+    if (!m_connection || !m_connection->hasChanges() || m_connection->inTransaction())
         return;
     QSet<QString> tables = m_connection->takeChangedTables();
-    if (tables.isEmpty())
-        return;
-    if (changed)
+    if (changed && changed->isEmpty())
+        *changed = std::move(tables); // shares the set, which unite() would copy
+    else if (changed)
         changed->unite(tables);
     else
         announce(std::move(tables));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #ifdef Q_OS_UNIX
@@ -365,24 +366,40 @@ void SqliteConnection::onRowChange(void* self, int, const char*, const char* tab
     if (connection->m_lastChanged == table)
         return;
     connection->m_lastChanged = table;
-    connection->m_changed.insert(QString::fromUtf8(table));
+    const QUtf8StringView name(table);
+    for (const QString& changed : connection->m_changed)
+        if (QAnyStringView::equal(changed, name))
+            return;
+    std::vector<QString>& known = connection->m_knownTables;
+    auto it = std::find_if(known.begin(), known.end(),
+                           [&](const QString& k) { return QAnyStringView::equal(k, name); });
+    if (it == known.end())
+        it = known.insert(known.end(), name.toString());
+    connection->m_changed.push_back(*it);
 }
 
 void SqliteConnection::markChanged(const QString& table)
 {
-    m_changed.insert(table);
+    if (std::find(m_changed.begin(), m_changed.end(), table) == m_changed.end())
+        m_changed.push_back(table);
+}
+
+void SqliteConnection::forgetChangesSince(size_t mark)
+{
+    m_lastChanged.clear();
+    if (mark < m_changed.size())
+        m_changed.resize(mark);
 }
 
 QSet<QString> SqliteConnection::takeChangedTables()
 {
     m_lastChanged.clear();
-    return std::exchange(m_changed, {});
-}
-
-void SqliteConnection::setChangedTables(QSet<QString> tables)
-{
-    m_lastChanged.clear();
-    m_changed = std::move(tables);
+    if (m_changed != m_lastTaken) {
+        m_lastTakenSet = QSet<QString>(m_changed.begin(), m_changed.end());
+        m_lastTaken.swap(m_changed);
+    }
+    m_changed.clear();
+    return m_lastTakenSet;
 }
 
 bool SqliteConnection::inTransaction() const

@@ -75,15 +75,20 @@ public:
 
     bool inTransaction() const;
 
-    // Collects the names of tables whose rows change, for live queries. The
-    // engine's hook misses "DELETE FROM t" without WHERE; callers announce
-    // such statements with markChanged.
+    // Collects the names of tables whose rows change, for live queries, in
+    // the order of their first change. The engine's hook misses
+    // "DELETE FROM t" without WHERE; callers announce such statements with
+    // markChanged.
     void trackChanges();
     void markChanged(const QString& table);
+    // Where the collection stands, and forgetting what was collected after
+    // that point: a transaction level that is rolled back forgets only the
+    // tables that it changed first.
+    size_t changeMark() const { return m_changed.size(); }
+    void forgetChangesSince(size_t mark);
+    bool hasChanges() const { return !m_changed.empty(); }
+    // The collected names, leaving the collection empty.
     QSet<QString> takeChangedTables();
-    // Replaces the collected names, e.g. with those from before a transaction
-    // level that was rolled back.
-    void setChangedTables(QSet<QString> tables);
     sqlite3* handle() const { return m_db; }
 
     // The prepared statements kept, at most this many bytes of them. Every
@@ -132,8 +137,13 @@ private:
     std::unordered_map<QString, CachedStatement, TextHash> m_statements;
     std::list<CachedStatement*> m_recent; // cached entries, most recently used first
     qint64 m_cachedBytes = 0;
-    QSet<QString> m_changed;
-    QByteArray m_lastChanged; // skips the set lookup for runs of changes to one table
+    std::vector<QString> m_changed; // a handful of names: a list beats a set
+    QByteArray m_lastChanged; // skips the search for runs of changes to one table
+    // Transactions of one kind change the same tables each time: the set
+    // last handed out is handed out again, and the names are made once.
+    std::vector<QString> m_lastTaken;
+    QSet<QString> m_lastTakenSet;
+    std::vector<QString> m_knownTables;
 };
 
 } // namespace norvelle::db
