@@ -2,7 +2,6 @@
 
 #include "ui/app_context.h"
 #include "ui/app_router.h"
-#include "ui/placeholder_screen.h"
 #include "ui/route_argument.h"
 #include "models/table_order_args.h"
 #include "screens/home/home_screen.h"
@@ -15,6 +14,7 @@
 #include "screens/settings/settings_screen.h"
 #include "platform/system_file_dialogs.h"
 #include "screens/products/products_screen.h"
+#include "screens/restaurant/restaurant_screen.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/splash/splash_screen.h"
 #include "screens/tables/table_orders_screen.h"
@@ -23,39 +23,10 @@
 
 namespace norvelle {
 
-namespace {
-
-using Slot = PlaceholderScreen::StatusBarSlot;
-
-// The way back from a placeholder: to the page below it, or, when it is the
-// only page, to the route it falls back to.
-std::function<void()> wayBack(AppRouter& router, const QString& fallback)
-{
-    return [&router, fallback] {
-        if (router.canPop())
-            router.pop();
-        else
-            router.go(fallback);
-    };
-}
-
-// A placeholder route: takes no argument. Replaced route by route as the screens arrive.
-AppRouter::PageFactory placeholder(AppRouter& router, const QString& title, Slot slot, const QString& fallback)
-{
-    return [&router, title, slot, fallback](const std::any&) {
-        return std::make_unique<PlaceholderScreen>(title, slot, wayBack(router, fallback));
-    };
-}
-
-} // namespace
-
 void registerAppRoutes(AppRouter& router, AppContext& context)
 {
     const QString home = QStringLiteral("/home");
     const QString login = QStringLiteral("/login");
-    const auto working = [&router, &home](const QString& title) {
-        return placeholder(router, title, Slot::Reserved, home);
-    };
     router.addRoute(QStringLiteral("/splash"), [&context](const std::any&) { return std::make_unique<SplashScreen>(context); });
     router.addRoute(login, [&context](const std::any&) { return std::make_unique<LoginScreen>(context); });
     router.addRoute(home, [&context](const std::any&) { return std::make_unique<HomeScreen>(context); });
@@ -75,7 +46,8 @@ void registerAppRoutes(AppRouter& router, AppContext& context)
                     [&context](const std::any&) { return std::make_unique<LinkPairingScreen>(context); });
     router.addRoute(QStringLiteral("/link-qr-scan"),
                     [&context](const std::any&) { return std::make_unique<QrLinkScannerScreen>(context); });
-    router.addRoute(QStringLiteral("/restaurant"), working(QStringLiteral("إدارة مخزون المطعم")));
+    router.addRoute(QStringLiteral("/restaurant"),
+                    [&context](const std::any&) { return std::make_unique<RestaurantScreen>(context); });
     router.addRoute(QStringLiteral("/inventory/items"),
                     [&context](const std::any&) { return std::make_unique<InventoryItemsScreen>(context); });
     router.addRoute(QStringLiteral("/inventory/transactions"),

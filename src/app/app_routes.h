@@ -6,7 +6,7 @@ class AppRouter;
 
 struct AppContext;
 
-// Every route of the application; screens not built yet are placeholders.
+// Every route of the application.
 void registerAppRoutes(AppRouter& router, AppContext& context);
 
 } // namespace norvelle

@@ -15,6 +15,12 @@ QCoro::Task<void> stopHost(std::shared_ptr<LanLinkHost> host)
     co_await host->stop();
 }
 
+// Makes sure the tenant has a default warehouse, without anybody waiting.
+QCoro::Task<void> ensureDefaultWarehouse(std::shared_ptr<RestaurantService> restaurant)
+{
+    co_await restaurant->defaultWarehouseId();
+}
+
 } // namespace
 
 ProviderGraph::ProviderGraph(PlatformServices platform)
@@ -198,6 +204,18 @@ ProviderGraph::ProviderGraph(PlatformServices platform)
                                                   tenantList(&AppDatabase::localTables, true, true))),
       inventoryItems(Provider<LiveList<InventoryItemView>>::lazy(
           scope, u"inventoryItems"_qs, [this] { return inventoryService.read()->watchItems(); })),
+      rsMaterials(Provider<LiveList<LocalRsMaterial>>::lazy(
+          scope, u"rsMaterials"_qs, [this] { return restaurantService.read()->watchMaterials(); })),
+      rsSuppliers(Provider<LiveList<LocalRsSupplier>>::lazy(
+          scope, u"rsSuppliers"_qs, [this] { return restaurantService.read()->watchSuppliers(); })),
+      rsWarehouses(Provider<LiveList<LocalRsWarehouse>>::lazy(
+          scope, u"rsWarehouses"_qs,
+          [this] {
+              const std::shared_ptr<RestaurantService> restaurant = restaurantService.read();
+              // Queued before the list's first read, which therefore sees it.
+              fireAndForget(ensureDefaultWarehouse(restaurant), u"Default warehouse error"_qs);
+              return restaurant->watchWarehouses();
+          })),
       m_platform(std::move(platform))
 {
     if (!m_platform.newId)

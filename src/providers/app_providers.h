@@ -125,6 +125,13 @@ public:
     Provider<LiveList<LocalTable>> tables;
     // The ledger's item list of the current inventory service.
     Provider<LiveList<InventoryItemView>> inventoryItems;
+    // The restaurant's active materials, suppliers and warehouses of the
+    // current tenant by name, rebuilt with the restaurant service. The first
+    // read of the warehouses also starts the creation of the tenant's
+    // default warehouse, so a tenant's first look at them shows it.
+    Provider<LiveList<LocalRsMaterial>> rsMaterials;
+    Provider<LiveList<LocalRsSupplier>> rsSuppliers;
+    Provider<LiveList<LocalRsWarehouse>> rsWarehouses;
 
     // The expense types of one ledger item, from the current inventory
     // service; a holder takes a new list when that service is rebuilt.

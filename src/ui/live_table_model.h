@@ -29,13 +29,15 @@ public:
     State state() const { return m_state; }
     QString error() const { return m_error; }
 
+    // The colour of a text in the tone; none for Normal (the view's own).
+    static QVariant toneColour(TextTone tone);
+
 Q_SIGNALS:
     // The state, the error or the rows changed.
     void stateChanged();
 
 protected:
     void setState(State state, const QString& error = {});
-    static QVariant toneColour(TextTone tone);
     static QFont columnFont(bool bold, bool monospace);
 
 private:

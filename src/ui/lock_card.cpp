@@ -22,6 +22,7 @@ LockCard::LockCard(const QString& title, const QString& text, const QString& but
     heading->setWordWrap(true);
     heading->setAlignment(Qt::AlignCenter);
     heading->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
+    heading->setVisible(!title.isEmpty()); // some pages say it all in the text
     m_text->setText(text);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);

@@ -13,7 +13,7 @@ class Card;
 
 // What a page shows in place of its content to a user who lacks the
 // permission for it: in the middle of the page, a card with a red lock, a
-// title, a text and one button (the way out).
+// title (none when it is empty), a text and one button (the way out).
 class LockCard : public QWidget {
     Q_OBJECT
 public:

@@ -122,9 +122,9 @@ void drawGlyph(QPainter& p, IconGlyph glyph)
         p.drawRoundedRect(QRectF(11, 8, 11, 8), 4, 4);
         break;
     default:
-        // The status bar's, the counter's and the tables' glyphs are drawn apart.
-        if (!drawStatusGlyph(p, glyph) && !drawCounterGlyph(p, glyph))
-            drawTableGlyph(p, glyph);
+        // The status bar's, the counter's, the tables' and the stock's glyphs are drawn apart.
+        if (!drawStatusGlyph(p, glyph) && !drawCounterGlyph(p, glyph) && !drawTableGlyph(p, glyph))
+            drawStockGlyph(p, glyph);
         break;
     }
 }

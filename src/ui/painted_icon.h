@@ -57,6 +57,9 @@ enum class IconGlyph {
     // The device link.
     WifiTethering, // a point sending out waves on both sides
     Link,          // two chain links
+    // Restaurant stock.
+    Calendar,
+    Hourglass,
 };
 
 // Draws the glyph into the rectangle (kept square, centred) in one colour.

@@ -5,6 +5,7 @@
 #include "ui/plain_label.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -39,7 +40,7 @@ void StateView::showLoading()
 
 void StateView::showError(const QString& error)
 {
-    m_error->setText(QStringLiteral("خطأ: ") + error);
+    m_error->setText(m_failureText.isEmpty() ? QStringLiteral("خطأ: ") + error : m_failureText);
     enter(State::Error);
 }
 
@@ -68,6 +69,16 @@ QString StateView::message() const
 void StateView::setEmptyText(const QString& text)
 {
     m_empty->setText(text);
+}
+
+void StateView::setFailureText(const QString& text)
+{
+    m_failureText = text;
+    m_error->setProperty(ThemeProperty::role, text.isEmpty() ? ThemeRole::errorText : ThemeRole::mutedText);
+    m_error->style()->unpolish(m_error);
+    m_error->style()->polish(m_error);
+    if (m_state == State::Error && !text.isEmpty())
+        m_error->setText(text);
 }
 
 void StateView::enter(State state)

@@ -29,6 +29,10 @@ public:
     QString message() const;
     QWidget* content() const { return m_content; }
     void setEmptyText(const QString& text);
+    // A fixed text, muted like the empty text, shown for every failure in
+    // place of "خطأ: " and the error: for lists whose errors say nothing a
+    // user can act on.
+    void setFailureText(const QString& text);
 
 private:
     void enter(State state);
@@ -38,6 +42,7 @@ private:
     QLabel* m_error;
     QLabel* m_empty;
     QWidget* m_content;
+    QString m_failureText;
 };
 
 } // namespace norvelle

@@ -3,7 +3,6 @@
 
 #include "ui/app_router.h"
 #include "ui/not_found_page.h"
-#include "ui/placeholder_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/inventory/inventory_items_screen.h"
 #include "screens/inventory/inventory_transactions_screen.h"
@@ -12,46 +11,32 @@
 #include "screens/sale/sale_screen.h"
 #include "screens/settings/settings_screen.h"
 #include "screens/products/products_screen.h"
+#include "screens/restaurant/restaurant_screen.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/tables/table_orders_screen.h"
 #include "screens/tables/tables_screen.h"
 #include "screens/users/users_screen.h"
 #include "models/table_order_args.h"
 
-#include <QAbstractButton>
 #include <gtest/gtest.h>
 #include <optional>
 
 using norvelle::AppRouter;
 using norvelle::NotFoundPage;
-using norvelle::PlaceholderScreen;
 using norvelle::TableOrderArgs;
 
 namespace {
 
 class AppRoutesTest : public ::testing::Test {
 protected:
-    PlaceholderScreen* placeholder() const { return qobject_cast<PlaceholderScreen*>(m_router.currentPage()); }
-
     norvelle::testing::TestApp m_test;
     AppRouter& m_router = m_test.app->router();
 };
 
 TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
 {
-    const struct {
-        const char* path;
-        bool statusBar; // working screens keep the top for the status bar
-    } routes[] = {
-        {"/restaurant", true},
-    };
-    for (const auto& route : routes) {
-        SCOPED_TRACE(route.path);
-        m_router.go(QString::fromLatin1(route.path));
-        ASSERT_NE(placeholder(), nullptr);
-        EXPECT_FALSE(placeholder()->title().isEmpty());
-        EXPECT_EQ(placeholder()->statusBarSlot() != nullptr, route.statusBar);
-    }
+    m_router.go(u"/restaurant"_qs);
+    EXPECT_NE(qobject_cast<norvelle::RestaurantScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/link-pairing"_qs);
     EXPECT_NE(qobject_cast<norvelle::LinkPairingScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/link-qr-scan"_qs);
@@ -74,37 +59,6 @@ TEST_F(AppRoutesTest, EveryRouteWithoutArgumentOpens)
     EXPECT_NE(qobject_cast<norvelle::InventoryTransactionsScreen*>(m_router.currentPage()), nullptr);
     m_router.go(u"/tables"_qs);
     EXPECT_NE(qobject_cast<norvelle::TablesScreen*>(m_router.currentPage()), nullptr);
-}
-
-// Until its screen lands, a placeholder's only action is the way back: to the
-// page below it, or, alone on the stack, to where that screen would lead.
-TEST_F(AppRoutesTest, PlaceholdersLeadBack)
-{
-    const struct {
-        const char* below; // empty: the placeholder is opened alone
-        const char* path;
-        const char* back;
-    } cases[] = {
-        {"", "/restaurant", "/home"},
-        {"/home", "/restaurant", "/home"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::optional<QCoro::Task<QVariant>> pushed;
-        if (*c.below) {
-            m_router.go(QString::fromLatin1(c.below));
-            pushed.emplace(m_router.push(QString::fromLatin1(c.path)));
-        } else {
-            m_router.go(QString::fromLatin1(c.path));
-        }
-        ASSERT_NE(placeholder(), nullptr);
-        QAbstractButton* back = placeholder()->backButton();
-        EXPECT_EQ(back->accessibleName(), back->toolTip());
-        EXPECT_EQ(back->toolTip(), u"رجوع");
-        back->click();
-        EXPECT_EQ(m_router.currentPath(), QString::fromLatin1(c.back));
-        EXPECT_FALSE(m_router.canPop());
-    }
 }
 
 TEST_F(AppRoutesTest, TableOrdersNeedTheirArguments)

@@ -25,6 +25,9 @@ namespace norvelle::db {
 // statement of its own).
 class SqliteConnection {
 public:
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens (creating when missing) the file; throws SqlError. No statement runs.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
     ~SqliteConnection();

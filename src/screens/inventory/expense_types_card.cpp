@@ -1,7 +1,7 @@
 #include "screens/inventory/expense_types_card.h"
 
 #include "providers/app_providers.h"
-#include "screens/inventory/card_header.h"
+#include "ui/card_header.h"
 #include "screens/inventory/expense_types_source.h"
 #include "screens/inventory/items_card.h"
 #include "ui/app_colors.h"
@@ -33,7 +33,7 @@ ExpenseTypesCard::ExpenseTypesCard(ProviderGraph& providers, QWidget* parent)
       m_add(new IconTextButton(paintedIcon(IconGlyph::Plus, QColor::fromRgba(AppColors::background)),
                                QStringLiteral("إضافة بند")))
 {
-    addCardHeader(this, QStringLiteral("بنود المصروفات للصنف المحدد"), m_add);
+    addCardHeader(this, QStringLiteral("بنود المصروفات للصنف المحدد"), {m_add});
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setWordWrap(true);
     m_hint->setProperty(ThemeProperty::role, ThemeRole::mutedText);

@@ -1,7 +1,7 @@
 #include "screens/inventory/items_card.h"
 
 #include "providers/app_providers.h"
-#include "screens/inventory/card_header.h"
+#include "ui/card_header.h"
 #include "ui/app_colors.h"
 #include "ui/icon_text_button.h"
 #include "ui/live_list_view.h"
@@ -37,9 +37,10 @@ ItemsCard::ItemsCard(ProviderGraph& providers, QWidget* parent)
       m_list(new LiveListView(m_items, QStringLiteral("لا توجد أصناف بعد"))),
       m_add(new IconTextButton(paintedIcon(IconGlyph::Plus, QColor::fromRgba(AppColors::background)), QStringLiteral("إضافة")))
 {
-    addCardHeader(this, QStringLiteral("أصناف المواد الأولية"), m_add);
+    addCardHeader(this, QStringLiteral("أصناف المواد الأولية"), {m_add});
     addWidget(m_list);
     m_list->setCellWidgets(kActionColumn, [this](int row) { return rowActions(row); });
+    m_list->setYieldingColumns({0}); // a long name gives way before the buttons
     QTableView* table = m_list->table();
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,7 +1,15 @@
 #pragma once
 
 #include "database/app_database.h"
+#include "platform/clock.h"
 #include "platform/preferences_store.h"
+#include "services/stock/rs_argument_error.h"
+#include "services/stock/rs_units.h"
+#include "services/stock/stock_ledger.h"
+#include "services/stock/stock_materials.h"
+#include "services/stock/stock_scope.h"
+#include "services/stock/stock_settings.h"
+#include "services/stock/stock_suppliers.h"
 #include "util/uuid.h"
 
 #include <QObject>
@@ -23,41 +31,100 @@ struct CartStockLine {
     bool operator==(const CartStockLine&) const = default;
 };
 
-// The restaurant's stock as the counter sees it: which policy applies when a
-// cart needs more than the stock holds, and what a cart would be short of.
-// Until recipes and the stock ledger exist nothing is ever short; the
-// operations already have the shape the counter will keep using.
-// Shared: an operation keeps the service alive until it ends.
+// The restaurant's stock: warehouses, suppliers and materials, the ledger of
+// signed movements every quantity is derived from, unit costs by weighted
+// average or FIFO, the audit trail, and the two settings.
+//
+// Each operation is one job on the database's worker, and each that writes
+// is one transaction together with its audit entry. The work itself lives in
+// the stock:: functions, which later operations call inside their own
+// transactions. One instance serves one tenant (none: rows carry "" and
+// lists span every tenant). Shared: an operation keeps the service alive
+// until it ends. Refused input throws RsArgumentError with its Arabic text;
+// failed reads and writes throw the database's errors.
 class RestaurantService : public QObject, public std::enable_shared_from_this<RestaurantService> {
     Q_OBJECT
 public:
-    static inline const QString policyBlock = QStringLiteral("BLOCK");
-    static inline const QString policyWarn = QStringLiteral("WARN");
-    static inline const QString policyAllow = QStringLiteral("ALLOW");
+    static inline const QString policyBlock = StockSettings::policyBlock;
+    static inline const QString policyWarn = StockSettings::policyWarn;
+    static inline const QString policyAllow = StockSettings::policyAllow;
+    static inline const QString costingWeightedAverage = StockSettings::weightedAverage;
+    static inline const QString costingFifo = StockSettings::fifo;
 
-    // An empty tenant id counts as none.
+    // An empty tenant id counts as none. The preferences store may be absent.
     RestaurantService(std::shared_ptr<AppDatabase> db, std::shared_ptr<PreferencesStore> preferences,
-                      std::optional<QString> tenantId, UuidGenerator newId = newUuid);
+                      std::optional<QString> tenantId, UuidGenerator newId = newUuid,
+                      std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
     ~RestaurantService() override;
 
-    const std::optional<QString>& tenantId() const { return m_tenantId; }
+    const std::optional<QString>& tenantId() const { return m_scope.tenant; }
 
-    // The stored policy ("rs_stock_policy": "BLOCK", "WARN" or "ALLOW"), or
-    // "WARN" when none is stored or there is no store to read. A stored value
-    // of another type also counts as none.
+    // --- Ledger and costing ---
+
+    // On-hand quantities by material of the tenant's movements the filter
+    // selects; a material without one is absent (read it as 0).
+    QCoro::Task<RsStockMap> stockMap(RsStockFilter filter = {}) const;
+    // The cost of one base unit now by the costing method; none for an
+    // unknown material or one without any cost.
+    QCoro::Task<std::optional<double>> currentUnitCost(QString materialId) const;
+    // "WEIGHTED_AVERAGE" (also when nothing is stored) or the stored text.
+    QString costingMethod() const;
+    QCoro::Task<void> setCostingMethod(QString method);
+
+    // --- Stock policy and the cart check ---
+
+    // The stored policy ("BLOCK", "WARN" or "ALLOW"), "WARN" when none is
+    // stored, when another type is stored or when there is no store.
     QString stockPolicy() const;
-
+    QCoro::Task<void> setStockPolicy(QString policy);
     // One text per material the cart needs more of than the default warehouse
     // holds, in the order the materials are first needed; empty when nothing
     // is short. Errors of the reads reach the caller. Virtual so that the
     // screens' tests can stand in a shortage.
     virtual QCoro::Task<QStringList> shortagesForCart(std::vector<CartStockLine> lines);
 
+    // --- Warehouses ---
+
+    // The tenant's default warehouse, created on first need; calls at the
+    // same time still make only one.
+    QCoro::Task<QString> defaultWarehouseId();
+    // A warehouse with the trimmed name, not the default.
+    QCoro::Task<void> addWarehouse(QString name);
+    // Gives the warehouse the trimmed name; refuses an empty one.
+    QCoro::Task<void> renameWarehouse(QString warehouseId, QString name);
+    // Switches the warehouse off; refuses the default warehouse.
+    QCoro::Task<void> deactivateWarehouse(QString warehouseId);
+    // The tenant's active warehouses by name.
+    RsLiveRows<LocalRsWarehouse> watchWarehouses() const;
+
+    // --- Suppliers ---
+
+    QCoro::Task<void> saveSupplier(RsSupplierInput supplier);
+    QCoro::Task<void> deactivateSupplier(QString supplierId);
+    // The tenant's active suppliers by name.
+    RsLiveRows<LocalRsSupplier> watchSuppliers() const;
+
+    // --- Materials ---
+
+    // Saves the material with its audit entry; returns its id. Refuses a
+    // number that is not finite, and a new base unit once the material has
+    // movements or recipe lines.
+    QCoro::Task<QString> saveMaterial(RsMaterialInput material, std::optional<QString> userId);
+    QCoro::Task<void> deactivateMaterial(QString materialId);
+    // The tenant's materials by name, only the active ones unless asked.
+    QCoro::Task<std::vector<LocalRsMaterial>> materials(bool activeOnly = true) const;
+    // The tenant's active materials by name.
+    RsLiveRows<LocalRsMaterial> watchMaterials() const;
+
 private:
+    // A job's context, with the moment taken now.
+    StockJob stockJob() const;
+
     std::shared_ptr<AppDatabase> m_db;
-    std::shared_ptr<PreferencesStore> m_preferences;
-    std::optional<QString> m_tenantId;
+    StockSettings m_settings;
+    StockScope m_scope;
     UuidGenerator m_newId;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 } // namespace norvelle

@@ -1,4 +1,4 @@
-#include "screens/inventory/card_header.h"
+#include "ui/card_header.h"
 
 #include "ui/app_theme.h"
 #include "ui/card.h"
@@ -9,7 +9,7 @@
 
 namespace norvelle {
 
-QLabel* addCardHeader(Card* card, const QString& title, QWidget* trailing)
+QLabel* addCardHeader(Card* card, const QString& title, const QList<QWidget*>& trailing)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -18,7 +18,8 @@ QLabel* addCardHeader(Card* card, const QString& title, QWidget* trailing)
     label->setFullText(title);
     label->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
     layout->addWidget(label, 1);
-    layout->addWidget(trailing);
+    for (QWidget* widget : trailing)
+        layout->addWidget(widget);
     card->body()->insertWidget(0, row);
     return label;
 }

@@ -1,0 +1,45 @@
+#include "screens/restaurant/common/rs_card.h"
+
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+#include "ui/card.h"
+#include "ui/card_header.h"
+#include "ui/plain_label.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+Card* rsCard(const QString& title, QWidget* content, const QList<QWidget*>& actions)
+{
+    auto* card = new Card;
+    addCardHeader(card, title, actions);
+    auto* divider = new QFrame;
+    divider->setProperty(ThemeProperty::role, ThemeRole::divider);
+    card->addWidget(divider);
+    card->addWidget(content);
+    return card;
+}
+
+QLabel* rsEmpty(const QString& text)
+{
+    QLabel* label = wrappedLabel(text, ThemeRole::mutedText);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+Card* rsKpi(const QString& label, const QString& value, QRgb colour, const std::optional<QString>& sub)
+{
+    auto* card = new Card;
+    card->addWidget(wrappedLabel(label, ThemeRole::mutedText));
+    QLabel* figure = wrappedLabel(value, ThemeRole::figure);
+    figure->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+    card->addWidget(figure);
+    if (sub)
+        card->addWidget(wrappedLabel(*sub, ThemeRole::mutedText));
+    return card;
+}
+
+} // namespace norvelle

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace norvelle {
+
+// How the restaurant stock pages write numbers and days: Western digits and
+// the English grouping, whatever the language of the page.
+
+// "—" for none; else grouped thousands, a point and two decimals, a minus in
+// front of a negative amount: 1234.5 gives "1,234.50".
+QString rsMoney(std::optional<double> amount);
+// "—" for none; else one decimal and "%": 12.345 gives "12.3%".
+QString rsPct(std::optional<double> percent);
+// The local calendar day as "yyyy-MM-dd".
+QString rsDate(const QDateTime& moment);
+// The last millisecond (23:59:59.999) of the moment's local calendar day.
+QDateTime rsEndOfDay(const QDateTime& moment);
+// A quantity with its unit (RsUnits::display), kept reading left to right
+// ("1.5 kg") inside the right-to-left page.
+QString rsQuantity(const QString& baseUnit, double quantity);
+
+} // namespace norvelle

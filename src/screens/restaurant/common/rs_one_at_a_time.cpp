@@ -1,0 +1,50 @@
+#include "screens/restaurant/common/rs_one_at_a_time.h"
+
+#include "util/fire_and_forget.h"
+
+#include <QAbstractButton>
+
+namespace norvelle {
+
+RsOneAtATime::RsOneAtATime(QObject* page) : QObject(page) {}
+
+void RsOneAtATime::addButton(QAbstractButton* button)
+{
+    m_buttons.append(button);
+    button->setEnabled(!m_running);
+}
+
+void RsOneAtATime::start(Work work)
+{
+    if (m_running)
+        return;
+    setRunning(true);
+    fireAndForget(run(std::move(work)), QStringLiteral("Restaurant stock operation error"));
+}
+
+QCoro::Task<void> RsOneAtATime::run(Work work)
+{
+    QPointer<RsOneAtATime> self(this);
+    // Ends the run whatever happens, unless the page went away meanwhile.
+    struct Finish {
+        QPointer<RsOneAtATime> self;
+        ~Finish()
+        {
+            if (self)
+                self->setRunning(false);
+        }
+    } finish{self};
+    auto running = work();
+    co_await std::move(running);
+}
+
+void RsOneAtATime::setRunning(bool running)
+{
+    m_running = running;
+    for (const QPointer<QAbstractButton>& button : m_buttons) {
+        if (button)
+            button->setEnabled(!running);
+    }
+}
+
+} // namespace norvelle

@@ -1,0 +1,72 @@
+#include "screens/restaurant/common/rs_table.h"
+
+#include "screens/restaurant/common/rs_card.h"
+#include "ui/app_theme.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
+
+namespace norvelle {
+
+namespace {
+
+// A table that is as tall as its rows: the page around it scrolls.
+class RsRowsTable : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableWidget::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight()
+    {
+        int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth() + verticalHeader()->length();
+        if (horizontalHeader()->length() > viewport()->width())
+            height += horizontalScrollBar()->sizeHint().height();
+        setFixedHeight(height);
+    }
+};
+
+} // namespace
+
+QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows)
+{
+    if (rows.empty())
+        return rsEmpty(kRsNoData);
+    auto* table = new RsRowsTable(int(rows.size()), int(headers.size()));
+    table->setProperty(ThemeProperty::role, ThemeRole::tableView);
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const std::vector<RsCell>& row = rows[size_t(r)];
+        for (int c = 0; c < int(row.size()) && c < int(headers.size()); ++c) {
+            const RsCell& cell = row[size_t(c)];
+            if (cell.widget) {
+                table->setCellWidget(r, c, cell.widget);
+                continue;
+            }
+            auto* item = new QTableWidgetItem(cell.text);
+            item->setData(Qt::ForegroundRole, LiveTableModelBase::toneColour(cell.tone));
+            table->setItem(r, c, item);
+        }
+    }
+    table->resizeRowsToContents();
+    return table;
+}
+
+} // namespace norvelle

@@ -1,0 +1,171 @@
+#include "screens/restaurant/master/rs_warehouses_section.h"
+
+#include "providers/app_providers.h"
+#include "screens/restaurant/common/rs_card.h"
+#include "screens/restaurant/common/rs_one_at_a_time.h"
+#include "screens/restaurant/common/rs_operation.h"
+#include "services/stock/restaurant_service.h"
+#include "ui/app_colors.h"
+#include "ui/app_context.h"
+#include "ui/app_theme.h"
+#include "ui/confirm_dialog.h"
+#include "ui/elided_label.h"
+#include "ui/icon_text_button.h"
+#include "ui/input_dialog.h"
+#include "ui/painted_icon.h"
+#include "ui/plain_label.h"
+#include "ui/row_actions.h"
+#include "ui/state_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+const QString kRsWarehouseNameLabel = QStringLiteral("اسم المخزن (مثل: المطبخ، الفرع 1)");
+
+// Asks for a warehouse's name; none when cancelled, or when only blanks were typed.
+QCoro::Task<std::optional<QString>> askWarehouseName(QWidget* parent, QString title, QString confirm, QString name)
+{
+    InputOptions options;
+    options.title = std::move(title);
+    options.label = kRsWarehouseNameLabel;
+    options.text = std::move(name);
+    options.confirmText = std::move(confirm);
+    options.dismissal = AppDialog::Dismissal::OutsideTapOrEsc;
+    const std::optional<QString> typed = co_await InputDialog::askText(parent, options);
+    if (!typed || typed->trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return typed;
+}
+
+} // namespace
+
+RsWarehousesSection::RsWarehousesSection(AppContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_model(new LiveTableModel<LocalRsWarehouse>({{QString(), [](const LocalRsWarehouse& w) { return w.name; }}}, this)),
+      m_lines(new QWidget),
+      m_linesLayout(new QVBoxLayout(m_lines)),
+      m_state(new StateView(m_lines)),
+      m_add(new IconTextButton(paintedIcon(IconGlyph::Plus, QColor::fromRgba(AppColors::background)),
+                               QStringLiteral("مخزن جديد"))),
+      m_operations(new RsOneAtATime(this))
+{
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(0);
+    m_state->setFailureText(QStringLiteral("تعذر التحميل"));
+    m_operations->addButton(m_add);
+    connect(m_add, &QPushButton::clicked, this, [this] { m_operations->start([this] { return add(); }); });
+    connect(m_model, &LiveTableModelBase::stateChanged, this, &RsWarehousesSection::showLines);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(rsCard(QStringLiteral("المخازن / المواقع"), m_state, {m_add}));
+    m_model->follow(context.providers.scope, context.providers.rsWarehouses);
+}
+
+QWidget* RsWarehousesSection::line(int row) const
+{
+    QLayoutItem* item = m_linesLayout->itemAt(row);
+    return item ? item->widget() : nullptr;
+}
+
+void RsWarehousesSection::showLines()
+{
+    switch (m_model->state()) {
+    case LiveTableModelBase::State::Loading:
+        m_state->showLoading();
+        return;
+    case LiveTableModelBase::State::Error:
+        m_state->showError(m_model->error());
+        return;
+    case LiveTableModelBase::State::Ready:
+        break;
+    }
+    while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
+        // Later: the list may change while a line's own button is being handled.
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    for (const LocalRsWarehouse& warehouse : m_model->rows())
+        m_linesLayout->addWidget(makeLine(warehouse));
+    m_state->showContent();
+}
+
+QWidget* RsWarehousesSection::makeLine(const LocalRsWarehouse& warehouse)
+{
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* name = new ElidedLabel(warehouse.name);
+    name->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    layout->addWidget(name, 1);
+    if (warehouse.isDefault)
+        layout->addWidget(plainLabel(QStringLiteral("افتراضي - تُخصم منه المبيعات"), ThemeRole::successText));
+    QWidget* buttons = makeEditDeleteButtons(
+        [this, warehouse] { m_operations->start([this, warehouse] { return rename(warehouse); }); },
+        [this, warehouse] { m_operations->start([this, warehouse] { return deactivate(warehouse); }); });
+    if (warehouse.isDefault) {
+        // Sales are taken from it: it cannot be switched off.
+        // Its place stays, so the pencils stand in one column.
+        QToolButton* bin = buttons->findChildren<QToolButton*>().last();
+        QSizePolicy policy = bin->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        bin->setSizePolicy(policy);
+        bin->hide();
+    }
+    layout->addWidget(buttons);
+    return line;
+}
+
+QCoro::Task<void> RsWarehousesSection::add()
+{
+    QPointer<RsWarehousesSection> self(this);
+    auto asked = askWarehouseName(this, QStringLiteral("مخزن جديد"), QStringLiteral("إضافة"), {});
+    const std::optional<QString> name = co_await std::move(asked);
+    if (!self || !name)
+        co_return;
+    RsOperation addition = [name = *name](RestaurantService& service) { return service.addWarehouse(name); };
+    auto added = rsAttempt(m_context, std::move(addition));
+    co_await std::move(added);
+}
+
+QCoro::Task<void> RsWarehousesSection::rename(LocalRsWarehouse warehouse)
+{
+    QPointer<RsWarehousesSection> self(this);
+    auto asked = askWarehouseName(this, QStringLiteral("تعديل مخزن"), QStringLiteral("حفظ"), warehouse.name);
+    const std::optional<QString> name = co_await std::move(asked);
+    if (!self || !name)
+        co_return;
+    RsOperation renaming = [id = warehouse.id, name = *name](RestaurantService& service) {
+        return service.renameWarehouse(id, name);
+    };
+    auto renamed = rsAttempt(m_context, std::move(renaming));
+    co_await std::move(renamed);
+}
+
+QCoro::Task<void> RsWarehousesSection::deactivate(LocalRsWarehouse warehouse)
+{
+    QPointer<RsWarehousesSection> self(this);
+    ConfirmOptions question;
+    question.title = QStringLiteral("إيقاف مخزن");
+    question.text = QStringLiteral("هل تريد إيقاف المخزن \"%1\"؟ لن يظهر في القوائم بعد الآن، وتبقى حركاته كما هي.")
+                        .arg(warehouse.name);
+    question.confirmText = QStringLiteral("إيقاف");
+    question.destructive = true;
+    const bool confirmed = co_await ConfirmDialog::ask(this, question);
+    if (!self || !confirmed)
+        co_return;
+    RsOperation off = [id = warehouse.id](RestaurantService& service) { return service.deactivateWarehouse(id); };
+    auto done = rsAttempt(m_context, std::move(off));
+    co_await std::move(done);
+}
+
+} // namespace norvelle

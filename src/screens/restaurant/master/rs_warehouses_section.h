@@ -1,0 +1,49 @@
+#pragma once
+
+#include "database/tables.h"
+#include "ui/live_table_model.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace norvelle {
+
+struct AppContext;
+class RsOneAtATime;
+class StateView;
+
+// The warehouses: one line per active warehouse of the tenant with its name,
+// the default one (where sales are taken from) tagged, a pencil that renames
+// it and, on every other, a bin that switches it off once confirmed; and a
+// button that adds one. A tenant's first look creates its default warehouse.
+class RsWarehousesSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit RsWarehousesSection(AppContext& context, QWidget* parent = nullptr);
+
+    LiveTableModel<LocalRsWarehouse>* model() const { return m_model; }
+    StateView* stateView() const { return m_state; }
+    QPushButton* addButton() const { return m_add; }
+    // The line of a warehouse, by its place in the list.
+    QWidget* line(int row) const;
+
+private:
+    void showLines();
+    QWidget* makeLine(const LocalRsWarehouse& warehouse);
+    QCoro::Task<void> add();
+    QCoro::Task<void> rename(LocalRsWarehouse warehouse);
+    QCoro::Task<void> deactivate(LocalRsWarehouse warehouse);
+
+    AppContext& m_context;
+    LiveTableModel<LocalRsWarehouse>* m_model;
+    QWidget* m_lines;
+    QVBoxLayout* m_linesLayout;
+    StateView* m_state;
+    QPushButton* m_add;
+    RsOneAtATime* m_operations;
+};
+
+} // namespace norvelle

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace norvelle {
+
+class Card;
+
+// Puts a header row at the top of a card made without a title: the bold
+// title, cut with an ellipsis when the card is narrow, and the widgets
+// (buttons) after it at the far end, in their order. Gives the title label.
+QLabel* addCardHeader(Card* card, const QString& title, const QList<QWidget*>& trailing);
+
+} // namespace norvelle

@@ -1,0 +1,143 @@
+#include "screens/restaurant/restaurant_fixture.h"
+#include "screens/restaurant/rs_later_tab.h"
+#include "ui/card.h"
+#include "ui/choice_row.h"
+#include "ui/elided_label.h"
+#include "ui/lock_card.h"
+#include "ui/page_frame.h"
+#include "ui/page_header.h"
+#include "widgets/status_bar.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+using RestaurantScreenTest = RestaurantFixture;
+
+const QStringList kCaptions{u"لوحة التحكم"_qs,    u"المواد والموردون"_qs, u"المشتريات"_qs,
+                            u"المخزون"_qs,        u"الوصفات"_qs,          u"الجرد"_qs,
+                            u"الهدر والمصروفات"_qs, u"التقارير"_qs};
+
+// The tab pages alive now, once the ones let go have gone.
+int livePages(RestaurantPanel* panel)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return int(panel->findChildren<RsLaterTab*>().size() + panel->findChildren<RsMasterTab*>().size());
+}
+
+} // namespace
+
+// Only a main cashier's holder of "pos.restaurant.manage" (or an admin) gets
+// the tabs; anyone else sees the lock card under the status bar, and the page
+// follows a change of the signed-in user.
+TEST_F(RestaurantScreenTest, OthersSeeOnlyTheLockedView)
+{
+    const struct {
+        const char* role;
+        const char* permissions;
+        bool client;
+        bool allowed;
+    } cases[] = {
+        {"cashier", "[]", false, false},
+        {"manager", R"(["pos.inventory.manage"])", false, false},
+        {"manager", R"(["pos.restaurant.manage"])", false, true},
+        {"admin", "[]", false, true},
+        {"admin", "[]", true, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + c.permissions + (c.client ? " client" : ""));
+        if (c.client) {
+            test.preferences->setString(u"device_role"_qs, u"client"_qs);
+            providers().deviceRole.invalidate();
+        }
+        signIn(test, QString::fromLatin1(c.role), QString::fromLatin1(c.permissions), u"u%1"_qs.arg(++n));
+        RestaurantScreen* screen = openScreen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_NE(qobject_cast<StatusBar*>(screen->frame()->topBar()), nullptr);
+        EXPECT_EQ(screen->panel() != nullptr, c.allowed);
+        ASSERT_EQ(screen->lockCard() == nullptr, c.allowed);
+        if (!c.allowed) {
+            EXPECT_EQ(screen->lockCard()->textLabel()->text(), u"ليس لديك صلاحية إدارة مخزن المواد الأولية (الشاملة).");
+            EXPECT_EQ(screen->lockCard()->button()->text(), u"العودة للرئيسية");
+            for (QLabel* label : screen->lockCard()->card()->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(screen->lockCard())) {
+                    EXPECT_TRUE(!label->text().isEmpty() || !label->pixmap().isNull()) << "no empty title line";
+                }
+            }
+        }
+    }
+
+    test.preferences->remove(u"device_role"_qs);
+    providers().deviceRole.invalidate();
+    signIn(test, u"admin"_qs, u"[]"_qs, u"boss"_qs);
+    RestaurantScreen* screen = openScreen();
+    ASSERT_NE(screen->panel(), nullptr);
+    signIn(test, u"cashier"_qs, u"[]"_qs, u"clerk"_qs);
+    ASSERT_TRUE(waitUntil([&] { return screen->lockCard() != nullptr; }));
+    EXPECT_EQ(screen->panel(), nullptr);
+    screen->lockCard()->button()->click();
+    EXPECT_EQ(test.app->router().currentPath(), u"/home");
+}
+
+// The eight captions in order, the first chosen; a tab's page lives only
+// while it is shown, so coming back to a tab starts it afresh.
+TEST_F(RestaurantScreenTest, OnlyTheShownTabIsAlive)
+{
+    signIn(test, u"admin"_qs);
+    RestaurantScreen* screen = openScreen();
+    RestaurantPanel* panel = screen->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->header()->titleLabel()->fullText(), u"مخزن المواد الأولية - الشاملة");
+    QStringList captions;
+    for (int i = 0; i < panel->tabBar()->count(); ++i)
+        captions << panel->tabBar()->tabText(i);
+    EXPECT_EQ(captions, kCaptions);
+    EXPECT_EQ(panel->tabBar()->currentIndex(), 0);
+    EXPECT_NE(qobject_cast<RsLaterTab*>(panel->currentPage()), nullptr);
+    EXPECT_EQ(livePages(panel), 1);
+
+    panel->tabBar()->setCurrentIndex(1);
+    auto* master = qobject_cast<RsMasterTab*>(panel->currentPage());
+    ASSERT_NE(master, nullptr);
+    master->sectionChoice()->button(1)->click();
+    EXPECT_EQ(master->sectionChoice()->value(), RsMasterTab::suppliers);
+    EXPECT_EQ(livePages(panel), 1);
+
+    QPointer<RsMasterTab> left(master);
+    panel->tabBar()->setCurrentIndex(7);
+    EXPECT_EQ(livePages(panel), 1);
+    EXPECT_TRUE(left.isNull());
+    panel->tabBar()->setCurrentIndex(1);
+    master = qobject_cast<RsMasterTab*>(panel->currentPage());
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->sectionChoice()->value(), RsMasterTab::materials) << "started afresh";
+    EXPECT_EQ(livePages(panel), 1);
+}
+
+// The title row's arrow and the button of a tab that comes later both lead home.
+TEST_F(RestaurantScreenTest, WaysBackLeadHome)
+{
+    signIn(test, u"admin"_qs);
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        RestaurantPanel* panel = openScreen()->panel();
+        ASSERT_NE(panel, nullptr);
+        if (way == 0) {
+            EXPECT_EQ(panel->header()->backButton()->accessibleName(), u"العودة للرئيسية");
+            panel->header()->backButton()->click();
+        } else {
+            panel->tabBar()->setCurrentIndex(4);
+            auto* later = qobject_cast<RsLaterTab*>(panel->currentPage());
+            ASSERT_NE(later, nullptr);
+            EXPECT_FALSE(later->textLabel()->text().isEmpty());
+            later->button()->click();
+        }
+        EXPECT_EQ(test.app->router().currentPath(), u"/home");
+    }
+}

@@ -1,0 +1,119 @@
+#include "screens/restaurant/common/rs_date_range_bar.h"
+#include "screens/restaurant/master/rs_material_dialog.h"
+#include "screens/restaurant/master/rs_materials_section.h"
+#include "screens/restaurant/master/rs_supplier_dialog.h"
+#include "screens/restaurant/master/rs_suppliers_section.h"
+#include "screens/restaurant/restaurant_fixture.h"
+#include "services/stock/restaurant_service.h"
+#include "support/screenshots.h"
+#include "ui/choice_row.h"
+#include "ui/date_range_dialog.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+using RsPicturesTest = RestaurantFixture;
+
+// The widths the stock pages serve, on a screen 600 pixels tall.
+const QSize kRsSizes[] = {{420, 600}, {800, 600}, {1280, 600}};
+
+// Renders the window at each size (with the dialog over it, when there is
+// one): nothing forces the window wider, nothing spills past a page that
+// scrolls only up and down, and a dialog fits the window unsqueezed.
+void expectRsFits(QWidget& window, const QString& name, AppDialog* dialog = nullptr)
+{
+    for (QSize size : kRsSizes) {
+        SCOPED_TRACE(name.toStdString() + " at " + std::to_string(size.width()));
+        QImage picture = renderAt(window, size, name);
+        EXPECT_EQ(window.width(), size.width());
+        for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+            if (!area->isVisible() || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                continue;
+            EXPECT_TRUE(waitUntil([&] { return area->widget()->width() <= area->viewport()->width(); }, 500));
+        }
+        if (!dialog)
+            continue;
+        EXPECT_TRUE(waitUntil([&] { return dialog->size() == window.size(); }));
+        QTest::qWait(30);
+        EXPECT_LE(dialog->panel()->height(), size.height() - 32) << "the dialog fits the window's height";
+        EXPECT_GE(dialog->panel()->width(), dialog->panel()->minimumSizeHint().width()) << "nothing squeezed";
+        QPainter(&picture).drawImage(0, 0, dialog->grab().toImage());
+        const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            picture.save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(size.width())));
+    }
+}
+
+} // namespace
+
+TEST_F(RsPicturesTest, StockPagesFitFrom420To1280Wide)
+{
+    signIn(test, u"cashier"_qs);
+    QWidget& window = test.app->window();
+    openScreen();
+    expectRsFits(window, u"restaurant-locked"_qs);
+
+    signIn(test, u"admin"_qs, u"[]"_qs, u"boss"_qs);
+    await(restaurant().saveSupplier({std::nullopt, u"شركة الخرطوم للمواد الغذائية والتوريدات"_qs, u"0912345678"_qs,
+                                     u"sales@example.com"_qs, u"الخرطوم - بحري"_qs, {}}));
+    RsMaterialInput oil;
+    oil.name = u"زيت طبخ نباتي عالي الجودة"_qs;
+    oil.baseUnit = u"ml"_qs;
+    oil.packageQuantity = 18000;
+    oil.packagePrice = 45250;
+    oil.minimumStock = 2500;
+    await(restaurant().saveMaterial(oil, std::nullopt));
+    RsMaterialInput eggs;
+    eggs.name = u"بيض"_qs;
+    eggs.baseUnit = u"piece"_qs;
+    eggs.packageQuantity = 30;
+    await(restaurant().saveMaterial(eggs, std::nullopt));
+    await(restaurant().defaultWarehouseId());
+    await(restaurant().addWarehouse(u"المطبخ"_qs));
+
+    RestaurantScreen* screen = openScreen();
+    ASSERT_NE(screen->panel(), nullptr);
+    expectRsFits(window, u"restaurant-dashboard"_qs);
+    screen->panel()->tabBar()->setCurrentIndex(1);
+    auto* master = qobject_cast<RsMasterTab*>(screen->panel()->currentPage());
+    ASSERT_NE(master, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return qobject_cast<RsMaterialsSection*>(master->section())->model()->rowCount() == 2;
+    }));
+    expectRsFits(window, u"restaurant-materials"_qs);
+    const char* sections[] = {"suppliers", "warehouses", "settings"};
+    for (int i = 1; i < 4; ++i) {
+        master->sectionChoice()->button(i)->click();
+        QTest::qWait(100); // the list arrives
+        expectRsFits(window, u"restaurant-"_qs + QString::fromLatin1(sections[i - 1]));
+    }
+
+    master->sectionChoice()->button(0)->click();
+    auto* materials = qobject_cast<RsMaterialsSection*>(master->section());
+    materials->addButton()->click();
+    auto* dialog = openDialog<RsMaterialDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->saveButton()->click(); // with its error texts, at its tallest
+    expectRsFits(window, u"restaurant-material-dialog"_qs, dialog);
+    dialog->reject();
+
+    master->sectionChoice()->button(1)->click();
+    qobject_cast<RsSuppliersSection*>(master->section())->addButton()->click();
+    auto* supplier = openDialog<RsSupplierDialog>();
+    ASSERT_NE(supplier, nullptr);
+    expectRsFits(window, u"restaurant-supplier-dialog"_qs, supplier);
+    supplier->reject();
+
+    RsDateRangeBar range(test.clock, &window);
+    range.button()->click();
+    auto* picker = openDialog<DateRangeDialog>();
+    ASSERT_NE(picker, nullptr);
+    expectRsFits(window, u"restaurant-date-range"_qs, picker);
+    picker->reject();
+}
