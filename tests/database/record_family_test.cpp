@@ -362,6 +362,10 @@ TEST(RecordFamily, ChosenColumnsReadByNameRefuseWhatDoesNotFit)
         }
         EXPECT_EQ(error, c.error[0] ? std::string("Could not read ") + c.error : std::string()) << c.name;
     }
+    // A column that must hold a value refuses NULL and absence alike.
+    EXPECT_EQ(db::requiredValue(row.integer(u"count"_qs), u"count"_qs), 3);
+    for (const QString name : {u"note"_qs, u"missing"_qs})
+        EXPECT_THROW(db::requiredValue(row.text(name), name), db::ReadError) << name.toStdString();
 }
 
 TEST(RecordFamily, DateTimesLoseTheirMillisecondsOnTheWayThrough)

@@ -18,6 +18,11 @@ namespace {
 
 } // namespace
 
+void throwMissingValue(const QString& name)
+{
+    throw ReadError(QStringLiteral("Could not read %1: no value").arg(name));
+}
+
 const std::vector<int>& ResultColumns::positionsOf(const TableInfo& table, const QString& prefix) const
 {
     std::lock_guard lock(m_mutex);

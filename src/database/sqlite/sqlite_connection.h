@@ -69,7 +69,8 @@ public:
         mutable const std::vector<int>* m_lastPositions = nullptr;
     };
     // Runs one statement and hands each row to the callback as it is read,
-    // without building result rows: for sums over many rows.
+    // without building result rows: the typed read makes each row its record
+    // this way.
     void forEachRow(const QString& sql, const std::vector<SqlValue>& params,
                     const std::function<void(const RowView&)>& onRow);
 
