@@ -11,36 +11,48 @@ namespace norvelle {
 
 namespace {
 
+
+// Texts that repeat down a list (staff ids, methods, currencies) share one
+// string instead of each row holding its own copy.
+class SharedTexts {
+public:
+    QString operator()(QByteArrayView bytes)
+    {
+        const auto known = m_texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (known != m_texts.cend())
+            return *known;
+        QString text = QString::fromUtf8(bytes);
+        m_texts.insert(bytes.toByteArray(), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
 std::vector<ListedSale> completedSales(db::Session& s, AppDatabase& db, const db::Expr& filter)
 {
     auto& e = db.localSaleEvents();
-    const QString eventId = QStringLiteral("event_id");
-    const QString invoice = QStringLiteral("invoice_number");
-    const QString employee = QStringLiteral("employee_id");
-    const QString method = QStringLiteral("payment_method");
-    const QString currency = QStringLiteral("currency_code");
-    const QString total = QStringLiteral("total_amount");
-    const QString base = QStringLiteral("base_amount");
-    const QString createdAt = QStringLiteral("created_at");
-    // Only what the lists show, which the sales' listing index holds.
-    const std::vector<db::ResultRow> rows = s.get(db::selectOnly(e)
-                                                      .columns({{e.eventId.expr(), eventId},
-                                                                {e.invoiceNumber.expr(), invoice},
-                                                                {e.employeeId.expr(), employee},
-                                                                {e.paymentMethod.expr(), method},
-                                                                {e.currencyCode.expr(), currency},
-                                                                {e.totalAmount.expr(), total},
-                                                                {e.baseAmount.expr(), base},
-                                                                {e.createdAt.expr(), createdAt}})
-                                                      .where(filter && e.status.equals(RowStatus::completed))
-                                                      .orderBy({e.createdAt.desc()}));
+    enum Column { EventId, Invoice, Employee, Method, Currency, Total, Base, CreatedAt };
+    const db::Statement query = db::selectOnly(e)
+                                    .columns({{e.eventId.expr(), QStringLiteral("event_id")},
+                                              {e.invoiceNumber.expr(), QStringLiteral("invoice_number")},
+                                              {e.employeeId.expr(), QStringLiteral("employee_id")},
+                                              {e.paymentMethod.expr(), QStringLiteral("payment_method")},
+                                              {e.currencyCode.expr(), QStringLiteral("currency_code")},
+                                              {e.totalAmount.expr(), QStringLiteral("total_amount")},
+                                              {e.baseAmount.expr(), QStringLiteral("base_amount")},
+                                              {e.createdAt.expr(), QStringLiteral("created_at")}})
+                                    .where(filter && e.status.equals(RowStatus::completed))
+                                    .orderBy({e.createdAt.desc()})
+                                    .statement();
     std::vector<ListedSale> sales;
-    sales.reserve(rows.size());
-    for (const db::ResultRow& row : rows)
-        sales.push_back({db::requiredValue(row.text(eventId), eventId), db::requiredValue(row.text(invoice), invoice),
-                         db::requiredValue(row.text(employee), employee), db::requiredValue(row.text(method), method),
-                         db::requiredValue(row.text(currency), currency), db::requiredValue(row.real(total), total),
-                         db::requiredValue(row.real(base), base), db::requiredValue(row.integer(createdAt), createdAt)});
+    SharedTexts shared;
+    s.connection().forEachRow(query.sql, query.params, [&](const db::SqliteConnection::RowView& row) {
+        sales.push_back({QString::fromUtf8(row.text(EventId)), QString::fromUtf8(row.text(Invoice)),
+                         shared(row.text(Employee)), shared(row.text(Method)), shared(row.text(Currency)),
+                         row.real(Total), row.real(Base), row.integer(CreatedAt)});
+    });
     return sales;
 }
 
@@ -62,50 +74,50 @@ SalesList salesList(std::vector<ListedSale> events)
 
 // The quantities of the items of the sales the filter selects, in the order
 // in which each product's first line was recorded. The lines are joined to
-// their sales as the range's index hands the sales over (a sub-select would
-// read the range a second time) and added up here as they come: the engine
-// would first sort a month's 200 000 lines by product, or by line.
+// their sales as the range's index hands the sales over: a sub-select would
+// read the range a second time and gather its ids in a temporary index first.
 std::vector<std::pair<QString, double>> quantitiesOf(db::Session& s, AppDatabase& db, const db::Expr& salesFilter)
 {
     auto& e = db.localSaleEvents();
     auto& items = db.localSaleItems();
-    const QString product = QStringLiteral("product_id");
-    const QString quantity = QStringLiteral("quantity");
-    const QString line = QStringLiteral("line");
     // The lines' index holds the product, the quantity and the row id, so the
     // lines are read from it alone.
-    const db::Expr lineId{db::quoteIdentifier(items.aliasedName()) + QLatin1String(".rowid"), {}};
-    const std::vector<db::ResultRow> rows =
-        s.get(db::selectOnly(items)
-                  .columns({{items.productId.expr(), product}, {items.quantity.expr(), quantity}, {lineId, line}})
-                  .join({db::innerJoin(e, e.eventId.equalsColumn(items.saleEventId))})
-                  .where(salesFilter));
+    const db::Statement lines =
+        db::selectOnly(items)
+            .columns({{items.productId.expr(), QStringLiteral("product_id")},
+                      {items.quantity.expr(), QStringLiteral("quantity")},
+                      {{db::quoteIdentifier(items.aliasedName()) + QLatin1String(".rowid"), {}}, QStringLiteral("line")}})
+            .join({db::innerJoin(e, e.eventId.equalsColumn(items.saleEventId))})
+            .where(salesFilter)
+            .statement();
     struct Product {
         QString id;
         double quantity;
         qint64 firstLine;
     };
     std::vector<Product> products;
-    QHash<QString, size_t> position;
-    for (const db::ResultRow& row : rows) {
-        QString id = db::requiredValue(row.text(product), product);
-        const double added = db::requiredValue(row.real(quantity), quantity);
-        const qint64 at = db::requiredValue(row.integer(line), line);
-        const auto known = position.constFind(id);
+    // A month holds some 200 000 lines of a few hundred products: each line
+    // finds its product by the bytes SQLite hands over, and only a product
+    // met for the first time becomes a string.
+    QHash<QByteArray, size_t> position;
+    s.connection().forEachRow(lines.sql, lines.params, [&](const db::SqliteConnection::RowView& row) {
+        const QByteArrayView id = row.text(0);
+        const qint64 line = row.integer(2);
+        const auto known = position.constFind(QByteArray::fromRawData(id.data(), id.size()));
         if (known == position.cend()) {
-            position.insert(id, products.size());
-            products.push_back({std::move(id), added, at});
+            position.insert(id.toByteArray(), products.size());
+            products.push_back({QString::fromUtf8(id), row.real(1), line});
         } else {
-            Product& seen = products[*known];
-            seen.quantity += added;
-            seen.firstLine = std::min(seen.firstLine, at);
+            Product& product = products[*known];
+            product.quantity += row.real(1);
+            product.firstLine = std::min(product.firstLine, line);
         }
-    }
+    });
     std::sort(products.begin(), products.end(), [](const Product& a, const Product& b) { return a.firstLine < b.firstLine; });
     std::vector<std::pair<QString, double>> quantities;
     quantities.reserve(products.size());
-    for (Product& p : products)
-        quantities.emplace_back(std::move(p.id), p.quantity);
+    for (Product& product : products)
+        quantities.emplace_back(std::move(product.id), product.quantity);
     return quantities;
 }
 
