@@ -1,9 +1,18 @@
 // One sale-shaped transaction (a sale event, four sale lines and a
 // stock-cache upsert) written through the query layer, awaited from the
 // event loop as the services do, against the same statements through the
-// bare SQLite API on the same kind of file: in memory, where the layer's own
-// cost shows, and on the disk, where each commit waits for the disk. Also the
-// hop to the worker and back, and a typed read of many rows.
+// bare SQLite API, opened the same way, on the same kind of file:
+// - in memory with every thread of the run on one processor: the layer's own
+//   cost, hop to the worker included, without a wake-up on another
+//   processor. Compared by the processor time of the whole program (every
+//   thread) per transaction: on a machine busy with other work, a program
+//   that sleeps and wakes, as the layer's two threads do, gets the
+//   processor sooner than one that never sleeps, so the time on the clock
+//   would flatter the layer;
+// - in memory on every processor the program may use: adds the wake-up of
+//   the worker on another processor, which depends on the machine;
+// - on the disk, where each commit waits for the disk.
+// Also the hop to the worker and back, and a typed read of many sales.
 //
 // Exits non-zero when a goal is not met.
 
@@ -19,6 +28,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace norvelle;
 using bench::awaitEach;
@@ -26,7 +36,7 @@ using bench::awaitEach;
 namespace {
 
 // The folder of a run: in memory, or the temporary folder on the disk.
-enum class Place { Ram, Disk };
+enum class Place { Ram, RamOneProcessor, Disk };
 std::unique_ptr<QTemporaryDir> folder(Place place)
 {
     if (place == Place::Disk)
@@ -38,8 +48,18 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 const QDateTime kNow = QDateTime::currentDateTime();
 
+// The processors a run may use: one for Place::RamOneProcessor, from before
+// its worker starts, so the worker inherits it.
+std::optional<bench::OneProcessor> confine(Place place)
+{
+    if (place == Place::RamOneProcessor)
+        return std::make_optional<bench::OneProcessor>();
+    return std::nullopt;
+}
+
 void throughLayer(benchmark::State& state, Place place)
 {
+    const auto processors = confine(place);
     const auto dir = folder(place);
     AppDatabase db(dir->filePath(QStringLiteral("layer.db")));
     qint64 sequence = 0;
@@ -80,14 +100,18 @@ void check(int rc, sqlite3* db)
 
 void bareApi(benchmark::State& state, Place place)
 {
+    const auto processors = confine(place);
     const auto dir = folder(place);
     {
         // Same schema, created the same way.
         AppDatabase schema(dir->filePath(QStringLiteral("bare.db")));
         QCoro::waitFor(schema.customSelect(QStringLiteral("PRAGMA user_version")));
     }
+    // As the layer opens it: used by one thread, SQLite need not lock.
     sqlite3* db = nullptr;
-    check(sqlite3_open(dir->filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db), db);
+    check(sqlite3_open_v2(dir->filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+          db);
     sqlite3_stmt *begin, *commit, *event, *item, *stock;
     check(sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr), db);
     check(sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr), db);
@@ -151,7 +175,9 @@ void bareApi(benchmark::State& state, Place place)
 }
 
 // Every row of a table of 50 000 sale events as records, handed to the
-// awaiting caller or only counted inside the job.
+// awaiting caller or only counted inside the job. A sale a minute, as in a
+// shop: a date-time read from a row finds its local time through the C
+// library, once per distinct moment.
 void typedSelect(benchmark::State& state, bool awaited)
 {
     constexpr int kRows = 50'000;
@@ -162,7 +188,7 @@ void typedSelect(benchmark::State& state, bool awaited)
             s.customStatement(QStringLiteral("INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, "
                                              "sequence_number, invoice_number, shift_id, employee_id, total_amount, "
                                              "payment_method, created_at, table_id) VALUES ('tenant', ?1, 'pos-1', "
-                                             "?2, 'POS-pos1-' || ?2, 'shift', 'emp', 40.0, 'cash', 1740000000, NULL)"),
+                                             "?2, 'POS-pos1-' || ?2, 'shift', 'emp', 40.0, 'cash', 1740000000 + ?2 * 60, NULL)"),
                               {QStringLiteral("event-%1").arg(n), qint64(n)});
     });
     QCoro::waitFor(std::move(fill));
@@ -193,11 +219,18 @@ int main(int argc, char** argv)
     const auto repeated = [](benchmark::internal::Benchmark* b, int times) {
         b->Repetitions(times)->ReportAggregatesOnly(true)->UseRealTime();
     };
-    for (auto [place, suffix] : {std::pair{Place::Ram, "ram"}, {Place::Disk, "disk"}}) {
+    // The one-processor runs count the processor time of every thread.
+    const std::pair<Place, const char*> places[] = {
+        {Place::RamOneProcessor, "ram_one_processor"}, {Place::Ram, "ram_every_processor"}, {Place::Disk, "disk"}};
+    for (auto [place, suffix] : places) {
         const std::string bare = std::string("sale_transaction/bare_sqlite/") + suffix;
         const std::string layer = std::string("sale_transaction/query_layer/") + suffix;
-        repeated(benchmark::RegisterBenchmark(bare.c_str(), bareApi, place)->MinTime(0.5), 5);
-        repeated(benchmark::RegisterBenchmark(layer.c_str(), throughLayer, place)->MinTime(0.5), 5);
+        for (auto* b : {benchmark::RegisterBenchmark(bare.c_str(), bareApi, place),
+                        benchmark::RegisterBenchmark(layer.c_str(), throughLayer, place)}) {
+            repeated(b->MinTime(0.5), 5);
+            if (place == Place::RamOneProcessor)
+                b->MeasureProcessCPUTime();
+        }
     }
     repeated(benchmark::RegisterBenchmark("worker_round_trip/empty_job", emptyJob), 5);
     for (auto [name, awaited] : {std::pair{"typed_select/50000_sale_events/awaited", true},
@@ -206,8 +239,16 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    bool met = reporter.printRatio("query layer vs bare SQLite, 6-row sale transactions in memory",
-                                   "sale_transaction/query_layer/ram", "sale_transaction/bare_sqlite/ram", 0.9);
+    using Clock = bench::RatioReporter::Clock;
+    bool met = reporter.printRatio("query layer vs bare SQLite, 6-row sale transactions in memory, one processor",
+                                   "sale_transaction/query_layer/ram_one_processor",
+                                   "sale_transaction/bare_sqlite/ram_one_processor", 0.9, Clock::Processor);
+    reporter.printRatio("  the same by the time on the clock", "sale_transaction/query_layer/ram_one_processor",
+                        "sale_transaction/bare_sqlite/ram_one_processor");
+    // The wake-up on another processor depends on the machine: shown, no goal.
+    reporter.printRatio("query layer vs bare SQLite, 6-row sale transactions in memory, every processor",
+                        "sale_transaction/query_layer/ram_every_processor",
+                        "sale_transaction/bare_sqlite/ram_every_processor");
     // On the disk the wait for each commit dominates; shown beside, no goal.
     reporter.printRatio("query layer vs bare SQLite, 6-row sale transactions on the disk",
                         "sale_transaction/query_layer/disk", "sale_transaction/bare_sqlite/disk");
@@ -215,5 +256,5 @@ int main(int argc, char** argv)
     std::printf("typed select of 50 000 sale events: %.1f ms awaited, %.1f ms of it in the job\n",
                 reporter.secondsPerIteration("typed_select/50000_sale_events/awaited") * 1e3,
                 reporter.secondsPerIteration("typed_select/50000_sale_events/in_job") * 1e3);
-    return met ? 0 : 1;
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

@@ -169,5 +169,5 @@ int main(int argc, char** argv)
                                         "apply_snapshot/5000_products_100_tables_10000_sessions", 1.0);
     if (!met)
         std::printf("FAIL: applying the snapshot took 1 s or more\n");
-    return met ? 0 : 1;
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

@@ -325,5 +325,5 @@ int main(int argc, char** argv)
         met = reporter.printTime(report.label, report.name, kLimitSeconds) && met;
     if (!met)
         std::printf("FAIL: a report of the reports screen took 100 ms or more\n");
-    return met ? 0 : 1;
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

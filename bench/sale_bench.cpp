@@ -6,6 +6,14 @@
 // 1 000 000 sales. Every file lives in memory, where the cost of the reads
 // shows (on a disk each commit's wait would hide it).
 //
+// The service against the bare API is compared with every thread of the run
+// on one processor, by the processor time of the whole program per sale (see
+// db_bench: on a busy machine the time on the clock favours the program that
+// sleeps). On every processor the service's sale also waits for the worker
+// to wake on another processor and for the caller to wake again, which
+// db_bench measures and bounds apart: that comparison is shown, without a
+// goal.
+//
 // Exits non-zero when a goal is not met.
 
 #include "database/app_database.h"
@@ -27,6 +35,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace norvelle;
 
@@ -35,6 +44,7 @@ namespace {
 constexpr int kSales = 100'000;
 constexpr int kHistory = 1'000'000;
 constexpr int kSalesPerShift = 500;
+constexpr double kServiceVsBare = 0.9;
 const QString kTenant = QStringLiteral("tenant-1");
 const QString kShift = QStringLiteral("bench-shift");
 const QString kHost = QStringLiteral("bench-pos");
@@ -50,9 +60,11 @@ void check(int rc, sqlite3* db)
 // Prepared statements of the bare API, reset after each step.
 class Bare {
 public:
+    // As the database opens its file: used by one thread, SQLite need not lock.
     explicit Bare(const QString& path)
     {
-        check(sqlite3_open(path.toUtf8().constData(), &m_db), m_db);
+        check(sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+              m_db);
     }
     ~Bare()
     {
@@ -263,9 +275,19 @@ SaleRequest request()
                        .exchangeRate = 1.0};
 }
 
-void throughService(benchmark::State& state, Seed seed)
+// Where the runs compared with the bare API may run: see the top.
+enum class Processors { Every, One };
+std::optional<bench::OneProcessor> confine(Processors processors)
+{
+    if (processors == Processors::One)
+        return std::make_optional<bench::OneProcessor>();
+    return std::nullopt;
+}
+
+void throughService(benchmark::State& state, Seed seed, Processors processors)
 {
     const auto file = g_seeds->copy(seed);
+    const auto confined = confine(processors); // before the worker starts, which inherits it
     {
         auto db = std::make_shared<AppDatabase>(file.path);
         auto sales = std::make_shared<SaleService>(db, kTenant, [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); },
@@ -281,9 +303,10 @@ void throughService(benchmark::State& state, Seed seed)
 
 // The same reads and writes as the service's transaction, statement by
 // statement, with the payload built the same way.
-void bareApi(benchmark::State& state)
+void bareApi(benchmark::State& state, Processors processors)
 {
     const auto file = g_seeds->copy(Seed::Sales);
+    const auto confined = confine(processors);
     Bare bare(file.path);
     sqlite3_stmt* begin = bare.prepare("BEGIN IMMEDIATE");
     sqlite3_stmt* commit = bare.prepare("COMMIT");
@@ -421,10 +444,20 @@ int main(int argc, char** argv)
     const auto repeated = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
     };
-    repeated(benchmark::RegisterBenchmark("create_sale/bare_sqlite/100000_sales", bareApi));
-    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/100000_sales", throughService, Seed::Sales));
-    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/0_sales", throughService, Seed::Empty));
-    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/1000000_sales", throughService, Seed::History));
+    for (auto [processors, suffix] : {std::pair{Processors::One, "/one_processor"}, {Processors::Every, "/every_processor"}}) {
+        const std::string bare = std::string("create_sale/bare_sqlite/100000_sales") + suffix;
+        const std::string service = std::string("create_sale/sale_service/100000_sales") + suffix;
+        for (auto* b : {benchmark::RegisterBenchmark(bare.c_str(), bareApi, processors),
+                        benchmark::RegisterBenchmark(service.c_str(), throughService, Seed::Sales, processors)}) {
+            repeated(b);
+            if (processors == Processors::One)
+                b->MeasureProcessCPUTime();
+        }
+    }
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/0_sales", throughService, Seed::Empty,
+                                          Processors::Every));
+    repeated(benchmark::RegisterBenchmark("create_sale/sale_service/1000000_sales", throughService, Seed::History,
+                                          Processors::Every));
     benchmark::RegisterBenchmark("shift_report/100000_sales", shiftReport, Seed::Sales, kShift, kSales)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0)
@@ -437,12 +470,17 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    reporter.printRatio("sale service vs bare SQLite (5-line sales on 100 000 recorded)",
-                        "create_sale/sale_service/100000_sales", "create_sale/bare_sqlite/100000_sales", 0.9);
-    bool met = reporter.printSlowdown("a 5-line sale with 1 000 000 sales recorded vs none",
-                                      "create_sale/sale_service/1000000_sales", "create_sale/sale_service/0_sales", 1.5);
+    using Clock = bench::RatioReporter::Clock;
+    bool met = reporter.printRatio("sale service vs bare SQLite (5-line sales on 100 000 recorded), one processor",
+                                   "create_sale/sale_service/100000_sales/one_processor",
+                                   "create_sale/bare_sqlite/100000_sales/one_processor", kServiceVsBare, Clock::Processor);
+    reporter.printRatio("sale service vs bare SQLite (5-line sales on 100 000 recorded), every processor",
+                        "create_sale/sale_service/100000_sales/every_processor",
+                        "create_sale/bare_sqlite/100000_sales/every_processor");
+    met = reporter.printSlowdown("a 5-line sale with 1 000 000 sales recorded vs none",
+                                      "create_sale/sale_service/1000000_sales", "create_sale/sale_service/0_sales", 1.5) && met;
     met = reporter.printTime("shift report over 100 000 sales of one shift", "shift_report/100000_sales", 0.1) && met;
     met = reporter.printTime("shift report of 500 sales among 1 000 000", "shift_report/500_of_1000000_sales", 0.02)
         && met;
-    return met ? 0 : 1;
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

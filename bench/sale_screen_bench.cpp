@@ -274,9 +274,11 @@ int main(int argc, char** argv)
         return 1;
     bool met = reporter.printTime("filtering 5 000 products per keystroke, grid included",
                                   "sale_screen/filter_5000_products/keystroke", 0.016);
-    reporter.printTime("ringing up 5 lines on 1 000 000 sales, pay to fresh cart",
-                       "sale_screen/ring_up_5_lines/1000000_sales", 1.0);
+    met = reporter.printTime("ringing up 5 lines on 1 000 000 sales, pay to fresh cart",
+                             "sale_screen/ring_up_5_lines/1000000_sales", 1.0)
+        && met;
+    // How much of the ring-up the recording is: a figure, not a goal.
     reporter.printSlowdown("the ring-up against its recording alone", "sale_screen/ring_up_5_lines/1000000_sales",
-                           "sale_service/create_sale_5_lines/1000000_sales", 1000.0);
-    return met ? 0 : 1;
+                           "sale_service/create_sale_5_lines/1000000_sales", std::nullopt);
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

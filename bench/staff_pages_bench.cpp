@@ -215,5 +215,5 @@ int main(int argc, char** argv)
     met = reporter.printTime("users page over 500 accounts, first paint", "first_paint/users/500", 0.1) && met;
     met = reporter.printTime("products page, one scroll step painted", "scroll_step/products/5000", 0.05) && met;
     met = reporter.printTime("users page, one scroll step painted", "scroll_step/users/500", 0.05) && met;
-    return met ? 0 : 1;
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

@@ -282,5 +282,5 @@ int main(int argc, char** argv)
         met = reporter.printTime(goal.label, goal.name, goal.limitSeconds) && met;
     if (!met)
         std::printf("FAIL: a read of the stock ledger missed its goal\n");
-    return met ? 0 : 1;
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

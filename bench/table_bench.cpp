@@ -130,5 +130,5 @@ int main(int argc, char** argv)
                                         "add_line_seen_in_list/100000_closed_sessions", 0.020);
     if (!met)
         std::printf("FAIL: adding a line took 20 ms or more to reach the live list\n");
-    return met ? 0 : 1;
+    return reporter.everyRunCompleted() && met ? 0 : 1;
 }

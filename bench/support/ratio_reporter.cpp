@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -30,18 +34,22 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
     for (const Run& run : runs)
         if (run.error_occurred)
             m_failed.insert(run.benchmark_name());
-        else if (run.iterations > 0)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        else if (run.iterations > 0) {
+            const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / unit;
+            m_processorSeconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / unit;
+        }
 }
 
-double RatioReporter::secondsPerIteration(const std::string& name) const
+double RatioReporter::secondsPerIteration(const std::string& name, Clock clock) const
 {
     // With repetitions the median stands for the run; without, the run itself.
+    const auto& times = clock == Clock::Wall ? m_seconds : m_processorSeconds;
     const auto startsWith = [&](const std::string& key) { return key.rfind(name, 0) == 0; };
-    for (const auto& [key, seconds] : m_seconds)
+    for (const auto& [key, seconds] : times)
         if (startsWith(key) && key.size() >= 7 && key.compare(key.size() - 7, 7, "_median") == 0)
             return seconds;
-    for (const auto& [key, seconds] : m_seconds)
+    for (const auto& [key, seconds] : times)
         if (startsWith(key))
             return seconds;
     return 0.0;
@@ -67,10 +75,10 @@ bool RatioReporter::measured(const std::string& label, const std::vector<std::st
 }
 
 bool RatioReporter::printRatio(const std::string& label, const std::string& a, const std::string& b,
-                               std::optional<double> target) const
+                               std::optional<double> target, Clock clock) const
 {
-    const double sa = secondsPerIteration(a);
-    const double sb = secondsPerIteration(b);
+    const double sa = secondsPerIteration(a, clock);
+    const double sb = secondsPerIteration(b, clock);
     if (sa <= 0 || sb <= 0)
         return measured(label, {a, b});
     const double ratio = sb / sa; // throughput of a over throughput of b
@@ -85,16 +93,20 @@ bool RatioReporter::printRatio(const std::string& label, const std::string& a, c
 }
 
 bool RatioReporter::printSlowdown(const std::string& label, const std::string& a, const std::string& b,
-                                  double limit) const
+                                  std::optional<double> limit) const
 {
     const double sa = secondsPerIteration(a);
     const double sb = secondsPerIteration(b);
     if (sa <= 0 || sb <= 0)
         return measured(label, {a, b});
     const double factor = sa / sb;
-    const bool met = factor <= limit;
+    if (!limit) {
+        std::printf("%s: %s vs %s, %.2f times\n", label.c_str(), timeText(sa).c_str(), timeText(sb).c_str(), factor);
+        return true;
+    }
+    const bool met = factor <= *limit;
     std::printf("%s: %s vs %s, %.2f times (limit <= %.2f: %s)\n", label.c_str(), timeText(sa).c_str(),
-                timeText(sb).c_str(), factor, limit, verdict(met));
+                timeText(sb).c_str(), factor, *limit, verdict(met));
     return met;
 }
 
@@ -107,6 +119,13 @@ bool RatioReporter::printTime(const std::string& label, const std::string& name,
     std::printf("%s: %s (target < %s: %s)\n", label.c_str(), timeText(s).c_str(), timeText(limitSeconds).c_str(),
                 verdict(met));
     return met;
+}
+
+bool RatioReporter::everyRunCompleted() const
+{
+    for (const std::string& failed : m_failed)
+        std::printf("FAIL: %s stopped with an error\n", failed.c_str());
+    return m_failed.empty();
 }
 
 bool runBenchmarks(int argc, char** argv, RatioReporter& reporter)
@@ -134,6 +153,32 @@ std::string ramFolder()
     const std::string fallback = std::filesystem::temp_directory_path().string();
     std::printf("no /dev/shm: the in-memory figures are measured in %s\n", fallback.c_str());
     return fallback;
+}
+
+OneProcessor::OneProcessor()
+{
+#if defined(__linux__)
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0)
+        return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&mask);
+    m_before.assign(bytes, bytes + sizeof mask);
+    const int here = sched_getcpu();
+    if (here < 0)
+        return;
+    CPU_ZERO(&mask);
+    CPU_SET(here, &mask);
+    sched_setaffinity(0, sizeof mask, &mask);
+#endif
+}
+
+OneProcessor::~OneProcessor()
+{
+#if defined(__linux__)
+    if (m_before.size() == sizeof(cpu_set_t))
+        sched_setaffinity(0, sizeof(cpu_set_t), reinterpret_cast<const cpu_set_t*>(m_before.data()));
+#endif
 }
 
 } // namespace norvelle::bench

@@ -4,10 +4,24 @@
 
 namespace norvelle::db {
 
+namespace {
+const QEvent::Type kResumptionEvent = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
+JobResumer::Resumption::Resumption() : QEvent(kResumptionEvent) {}
+
+bool JobResumer::event(QEvent* event)
+{
+    if (event->type() != kResumptionEvent)
+        return QObject::event(event);
+    static_cast<Resumption*>(event)->resume();
+    return true;
+}
+
 DatabaseBase::DatabaseBase(ConnectionFactory openConnection, Threading threading)
     : m_openConnection(std::move(openConnection)),
       m_threading(threading),
-      m_resumer(new QObject, [](QObject* resumer) {
+      m_resumer(new JobResumer, [](JobResumer* resumer) {
           // The last job to let go of it may run on the worker.
           if (resumer->thread() == QThread::currentThread())
               delete resumer;
@@ -59,12 +73,12 @@ void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTra
 
 void DatabaseBase::announceChanges(QSet<QString>* changed)
 {
-    if (!m_connection || m_connection->inTransaction())
+    if (!m_connection || !m_connection->hasChanges() || m_connection->inTransaction())
         return;
     QSet<QString> tables = m_connection->takeChangedTables();
-    if (tables.isEmpty())
-        return;
-    if (changed)
+    if (changed && changed->isEmpty())
+        *changed = std::move(tables); // shares the set, which unite() would copy
+    else if (changed)
         changed->unite(tables);
     else
         announce(std::move(tables));

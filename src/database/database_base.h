@@ -4,6 +4,8 @@
 #include "database/migration/schema_migration.h"
 #include "database/query/session.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -20,6 +22,18 @@
 #include <optional>
 
 namespace norvelle::db {
+
+// Lives in the database's thread and goes on with awaiting coroutines there:
+// a finished job posts it one event that carries what is left to do.
+class JobResumer final : public QObject {
+public:
+    class Resumption : public QEvent {
+    public:
+        Resumption();
+        virtual void resume() = 0;
+    };
+    bool event(QEvent* event) override;
+};
 
 // The relational layer's database: one connection, opened lazily by its first
 // job, on which every read, write and transaction runs as one job at a time.
@@ -139,10 +153,9 @@ private:
 
     ConnectionFactory m_openConnection;
     Threading m_threading;
-    // Lives in the database's thread and resumes awaiting coroutines there;
-    // shared with pending jobs so that a job finishing after the database is
+    // Shared with pending jobs so that a job finishing after the database is
     // gone still resumes its caller.
-    std::shared_ptr<QObject> m_resumer;
+    std::shared_ptr<JobResumer> m_resumer;
     std::unique_ptr<JobThread> m_worker; // one thread, kept for the connection's life
     std::unique_ptr<SqliteConnection> m_connection; // touched only by the job thread
     bool m_closed = false;
@@ -182,21 +195,12 @@ public:
                 return;
             }
             // The event holds the resumer too: it must outlive its delivery.
-            QMetaObject::invokeMethod(
-                resumer.get(),
-                [state, changed = std::move(changed), resumer] {
-                    if (!changed.isEmpty() && state->database)
-                        Q_EMIT state->database->tablesUpdated(changed);
-                    state->waiting.resume();
-                },
-                Qt::QueuedConnection);
+            QCoreApplication::postEvent(resumer.get(), new Resume(state, std::move(changed), resumer));
         });
         if (m_state->claimed.exchange(true)) {
             // The worker came first and has announced the changes already;
             // their event is queued before this one.
-            QMetaObject::invokeMethod(
-                m_database->m_resumer.get(), [state = m_state, resumer = m_database->m_resumer] { state->waiting.resume(); },
-                Qt::QueuedConnection);
+            QCoreApplication::postEvent(m_database->m_resumer.get(), new Resume(m_state, {}, m_database->m_resumer));
         }
         return true;
     }
@@ -209,6 +213,26 @@ public:
     }
 
 private:
+    struct State;
+    // Announces the job's changes, if any, then resumes its awaiter.
+    class Resume final : public JobResumer::Resumption {
+    public:
+        Resume(std::shared_ptr<State> state, QSet<QString> changed, std::shared_ptr<JobResumer> resumer)
+            : m_state(std::move(state)), m_changed(std::move(changed)), m_resumer(std::move(resumer))
+        {
+        }
+        void resume() override
+        {
+            if (!m_changed.isEmpty() && m_state->database)
+                Q_EMIT m_state->database->tablesUpdated(m_changed);
+            m_state->waiting.resume();
+        }
+
+    private:
+        std::shared_ptr<State> m_state;
+        QSet<QString> m_changed;
+        std::shared_ptr<JobResumer> m_resumer;
+    };
     struct State {
         State(DatabaseBase* d, F b, bool t) : database(d), body(std::move(b)), asTransaction(t) {}
         QPointer<DatabaseBase> database; // gone when the database was destroyed meanwhile

@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace norvelle::db {
 
 namespace {
@@ -9,6 +13,20 @@ namespace {
 // within a few microseconds), short enough that an idle database costs no
 // noticeable processor time.
 constexpr auto kWatch = std::chrono::microseconds(50);
+
+// Whether the calling thread may run on more than one processor. On one, the
+// poster cannot run while this thread watches the queue: watching only
+// delays the next job.
+bool mayRunBesideOthers()
+{
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return CPU_COUNT(&allowed) > 1;
+#endif
+    return true;
+}
 } // namespace
 
 JobThread::JobThread() : m_thread([this] { loop(); }) {}
@@ -62,6 +80,7 @@ bool JobThread::watchBriefly(std::unique_lock<std::mutex>& lock)
 
 void JobThread::loop()
 {
+    const bool watch = mayRunBesideOthers();
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_jobs.empty()) {
@@ -71,7 +90,7 @@ void JobThread::loop()
             }
             if (m_stopping)
                 return;
-            if (watchBriefly(lock))
+            if (watch && watchBriefly(lock))
                 continue;
             m_sleeping = true;
             m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });

@@ -18,7 +18,8 @@ namespace norvelle::db {
 // Jobs come in bursts (a service awaits one, then posts the next), so an idle
 // thread first watches the queue for a short while before it sleeps: the
 // next job of a burst then starts without a wake-up, which on a virtual
-// machine costs more than a short job itself.
+// machine costs more than a short job itself. A thread confined to one
+// processor never watches: the poster could not run meanwhile.
 class JobThread {
 public:
     JobThread();

@@ -326,6 +326,48 @@ TEST_F(RecordFamilyDb, StreamedReadsRefuseValuesOfAnotherKind)
     }
 }
 
+TEST(RecordFamily, ChosenColumnsReadByNameRefuseWhatDoesNotFit)
+{
+    const ResultRow row = ResultRow::of({{u"count"_qs, qint64(3)},
+                                         {u"rate"_qs, qint64(2)},
+                                         {u"total"_qs, std::numeric_limits<double>::infinity()},
+                                         {u"code"_qs, u"SDG"_qs},
+                                         {u"note"_qs, SqlValue{}}});
+    enum Kind { Integer, Real, Text };
+    const struct {
+        const char* name;
+        Kind read;
+        const char* error; // empty: the read succeeds
+    } cases[] = {
+        {"count", Integer, ""},
+        {"rate", Real, ""}, // an INTEGER reads as a real
+        {"code", Text, ""},
+        {"note", Text, ""},    // NULL: no value
+        {"missing", Real, ""}, // no such column: no value
+        {"total", Real, "total: Infinity is not a finite number"},
+        {"code", Real, "code: expected REAL, found TEXT"},
+        {"rate", Text, "rate: expected TEXT, found INTEGER"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        std::string error;
+        try {
+            switch (c.read) {
+            case Integer: row.integer(name); break;
+            case Real: row.real(name); break;
+            case Text: row.text(name); break;
+            }
+        } catch (const db::ReadError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error[0] ? std::string("Could not read ") + c.error : std::string()) << c.name;
+    }
+    // A column that must hold a value refuses NULL and absence alike.
+    EXPECT_EQ(db::requiredValue(row.integer(u"count"_qs), u"count"_qs), 3);
+    for (const QString name : {u"note"_qs, u"missing"_qs})
+        EXPECT_THROW(db::requiredValue(row.text(name), name), db::ReadError) << name.toStdString();
+}
+
 TEST(RecordFamily, DateTimesLoseTheirMillisecondsOnTheWayThrough)
 {
     const QDateTime written(QDate(2026, 3, 1), QTime(12, 30, 45, 900));

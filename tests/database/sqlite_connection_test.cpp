@@ -25,16 +25,20 @@ protected:
 
     // "SELECT x FROM t WHERE x IN (?, …)" with n placeholders: every length is
     // a statement of its own, as an isIn filter makes them.
-    std::vector<qint64> inList(int n)
+    static QString inListSql(int n)
     {
         QString sql = QStringLiteral("SELECT x FROM t WHERE x IN (?");
-        std::vector<SqlValue> params{qint64(1)};
-        for (int i = 1; i < n; ++i) {
+        for (int i = 1; i < n; ++i)
             sql += QStringLiteral(", ?");
-            params.push_back(qint64(i + 1));
-        }
+        return sql + QLatin1Char(')');
+    }
+    std::vector<qint64> inList(int n)
+    {
+        std::vector<SqlValue> params;
+        for (int i = 1; i <= n; ++i)
+            params.push_back(qint64(i));
         std::vector<qint64> xs;
-        for (const auto& row : connection->select(sql + QLatin1Char(')'), params))
+        for (const auto& row : connection->select(inListSql(n), params))
             xs.push_back(std::get<qint64>(row.at(0)));
         return xs;
     }
@@ -60,25 +64,28 @@ struct Umask {
 
 } // namespace
 
-TEST_F(Connection, TheStatementCacheKeepsTheRecentlyUsedOnesWithinItsBound)
+TEST_F(Connection, TheStatementCacheStaysWithinItsMemoryBudget)
 {
+    // Lengths up to 2 000, the largest some 280 KB compiled: bounded by count
+    // alone, such statements held 35 MB.
     const sqlite3_int64 before = sqlite3_memory_used();
-    for (int n = 1; n <= 500; ++n)
+    for (int n = 1; n <= 2000; n += 4)
         ASSERT_EQ(inList(n).size(), size_t(std::min(n, 3)));
-    EXPECT_LE(connection->cachedStatementCount(), SqliteConnection::kStatementCacheSize);
+    EXPECT_LE(connection->cachedStatementBytes(), SqliteConnection::kStatementCacheBytes);
     const sqlite3_int64 grown = sqlite3_memory_used() - before;
-    // Unbounded, the 500 statements held about 22 MB.
-    EXPECT_LT(grown, 12 * 1024 * 1024) << grown;
+    EXPECT_LT(grown, SqliteConnection::kStatementCacheBytes * 5 / 4) << grown;
+    // A statement that large runs, and is not kept to push the others out.
+    EXPECT_FALSE(connection->isStatementCached(inListSql(1997)));
 
     // A statement that runs often stays compiled while others come and go.
     const QString often = QStringLiteral("SELECT count(*) FROM t");
     connection->select(often);
-    for (int n = 1; n <= 200; ++n) {
+    for (int n = 1; n <= 400; ++n) {
         inList(n);
         connection->select(often);
     }
     EXPECT_TRUE(connection->isStatementCached(often));
-    EXPECT_FALSE(connection->isStatementCached(QStringLiteral("SELECT x FROM t WHERE x IN (?)")));
+    EXPECT_FALSE(connection->isStatementCached(inListSql(1)));
 }
 
 TEST_F(Connection, AStatementBeingSteppedIsNeverHandedOutAgain)
@@ -92,9 +99,10 @@ TEST_F(Connection, AStatementBeingSteppedIsNeverHandedOutAgain)
             throw std::runtime_error("the outer statement was reset and started over");
         // The same text again while the first is between rows…
         inner.push_back(connection->select(sql).size());
-        // …and enough other statements to push the first out of the cache.
-        for (int n = 1; n <= SqliteConnection::kStatementCacheSize + 10; ++n)
-            connection->select(QStringLiteral("SELECT %1").arg(n));
+        // …and enough other statements to push the first out of the cache
+        // (some 140 KB each).
+        for (int n = 1000; n < 1040; ++n)
+            inList(n);
     });
     EXPECT_EQ(outer, (std::vector<qint64>{1, 2, 3}));
     EXPECT_EQ(inner, (std::vector<size_t>{3, 3, 3}));

@@ -8,17 +8,15 @@ Session::Level Session::begin()
     // one of this name.
     const bool nested = m_connection.inTransaction();
     m_connection.execute(nested ? QStringLiteral("SAVEPOINT norvelle_level") : QStringLiteral("BEGIN IMMEDIATE"));
-    return {nested, m_connection.takeChangedTables()};
+    return {nested, m_connection.changeMark()};
 }
 
-void Session::commit(Level& level)
+void Session::commit(const Level& level)
 {
     m_connection.execute(level.nested ? QStringLiteral("RELEASE SAVEPOINT norvelle_level") : QStringLiteral("COMMIT"));
-    level.changedBefore.unite(m_connection.takeChangedTables());
-    m_connection.setChangedTables(std::move(level.changedBefore));
 }
 
-void Session::rollback(Level& level)
+void Session::rollback(const Level& level)
 {
     // The engine may already have rolled back on its own (a full disk, an
     // interrupt); the original error is what the caller needs.
@@ -33,7 +31,7 @@ void Session::rollback(Level& level)
         } catch (const DatabaseError&) {
         }
     }
-    m_connection.setChangedTables(std::move(level.changedBefore));
+    m_connection.forgetChangesSince(level.changeMark);
 }
 
 } // namespace norvelle::db

@@ -102,15 +102,15 @@ public:
     }
 
 private:
-    // One transaction level, with the tables that the levels below it had
-    // changed when it began: a rolled-back level forgets only its own.
+    // One transaction level, with where the changed tables stood when it
+    // began: a rolled-back level forgets only the tables it changed first.
     struct Level {
         bool nested;
-        QSet<QString> changedBefore;
+        size_t changeMark;
     };
     Level begin();
-    void commit(Level& level);
-    void rollback(Level& level);
+    void commit(const Level& level);
+    void rollback(const Level& level);
 
     SqliteConnection& m_connection;
 };

@@ -2,9 +2,8 @@
 
 #include "database/record/column.h"
 
-#include <QHash>
-#include <mutex>
-#include <tuple>
+#include <QHashFunctions>
+#include <unordered_map>
 
 namespace norvelle::db {
 
@@ -17,10 +16,12 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
-size_t qHash(const ShapeKey& k, size_t seed = 0)
-{
-    return qHashMulti(seed, quintptr(k.table), k.columns, int(k.mode));
-}
+struct ShapeHash {
+    size_t operator()(const ShapeKey& k) const noexcept
+    {
+        return qHashMulti(0, quintptr(k.table), k.columns, int(k.mode));
+    }
+};
 
 quint64 shapeOf(const TableInfo& table, const ColumnValues& values)
 {
@@ -67,16 +68,17 @@ QString buildInsert(const TableInfo& table, const ColumnValues& values, InsertMo
 
 } // namespace
 
-QString insertSql(const TableInfo& table, const ColumnValues& values, InsertMode mode)
+const QString& insertSql(const TableInfo& table, const ColumnValues& values, InsertMode mode)
 {
-    static std::mutex mutex;
-    static QHash<ShapeKey, QString> cache;
+    // One cache per thread that writes (a database's worker, the thread of a
+    // snapshot), so no lock. A shape's text stays where it is for the thread's
+    // life (a few hundred shapes at most), so the reference stays good.
+    thread_local std::unordered_map<ShapeKey, QString, ShapeHash> cache;
     const ShapeKey key{&table, shapeOf(table, values), mode};
-    std::lock_guard lock(mutex);
-    auto it = cache.constFind(key);
-    if (it != cache.cend())
-        return *it;
-    return *cache.insert(key, buildInsert(table, values, mode));
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, buildInsert(table, values, mode)).first;
+    return it->second;
 }
 
 std::vector<SqlValue> boundValues(ColumnValues&& values)

@@ -17,8 +17,9 @@ enum class InsertMode {
     Upsert, // insert, or on a key conflict update the same present columns
 };
 
-// The SQL with ?1…?N in the order of the values.
-QString insertSql(const TableInfo& table, const ColumnValues& values, InsertMode mode);
+// The SQL with ?1…?N in the order of the values; kept for the calling
+// thread's life.
+const QString& insertSql(const TableInfo& table, const ColumnValues& values, InsertMode mode);
 
 // The values in order, taken out of the columns.
 std::vector<SqlValue> boundValues(ColumnValues&& values);

@@ -17,7 +17,7 @@ template <typename Companion>
 void insertRow(SqliteConnection& connection, const Companion& companion, InsertMode mode = InsertMode::Insert)
 {
     ColumnValues values = checkedColumns(companion, true);
-    const QString sql = insertSql(Companion::tableInfo(), values, mode);
+    const QString& sql = insertSql(Companion::tableInfo(), values, mode);
     connection.execute(sql, boundValues(std::move(values)));
 }
 

@@ -132,6 +132,7 @@ ColumnValues companionColumns(const Companion& companion)
 {
     const TableInfo& table = Companion::tableInfo();
     ColumnValues out;
+    out.reserve(table.columns.size() + 1);
     forEachIndexed(companion.values(), [&](size_t i, const auto& v) {
         if (v.present())
             out.push_back({&table.columns[i], toStored(v.value(), table.columns[i], table.sqlName)});

@@ -2,6 +2,9 @@
 
 #include "database/record/column_info.h"
 #include "database/record/errors.h"
+#include "util/real_text.h"
+
+#include <cmath>
 
 namespace norvelle::db {
 
@@ -14,6 +17,11 @@ namespace {
 }
 
 } // namespace
+
+void throwMissingValue(const QString& name)
+{
+    throw ReadError(QStringLiteral("Could not read %1: no value").arg(name));
+}
 
 const std::vector<int>& ResultColumns::positionsOf(const TableInfo& table, const QString& prefix) const
 {
@@ -45,8 +53,12 @@ std::optional<double> ResultRow::real(const QString& name) const
     const SqlValue* v = find(name);
     if (!v || isNull(*v))
         return std::nullopt;
-    if (const auto* d = std::get_if<double>(v))
+    if (const auto* d = std::get_if<double>(v)) {
+        // SQLite keeps an infinity it is given; a sum over it means nothing.
+        if (!std::isfinite(*d))
+            throw ReadError(QStringLiteral("Could not read %1: %2 is not a finite number").arg(name, formatReal(*d)));
         return *d;
+    }
     if (const auto* i = std::get_if<qint64>(v))
         return double(*i);
     wrongKind(name, *v, "REAL");

@@ -43,6 +43,8 @@ private:
     mutable std::deque<Positions> m_positions; // stable addresses; one per table read
 };
 
+[[noreturn]] void throwMissingValue(const QString& name);
+
 class ResultRow {
 public:
     using Names = std::shared_ptr<const ResultColumns>;
@@ -79,5 +81,16 @@ private:
     Names m_names;
     std::vector<SqlValue> m_values;
 };
+
+// The value of a column read by name that always holds one (a NOT NULL
+// column, a COUNT): NULL or a missing column is a ReadError, as a value of
+// another kind is.
+template <typename T>
+T requiredValue(std::optional<T> value, const QString& name)
+{
+    if (!value)
+        throwMissingValue(name);
+    return std::move(*value);
+}
 
 } // namespace norvelle::db

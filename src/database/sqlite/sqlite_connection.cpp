@@ -6,6 +6,7 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #ifdef Q_OS_UNIX
@@ -73,18 +74,17 @@ QHash<QString, int> columnNames(sqlite3_stmt* stmt)
 // Gives a statement back to the connection however the step ended.
 class SqliteConnection::StatementUse {
 public:
-    StatementUse(SqliteConnection& connection, const QString& sql, sqlite3_stmt* stmt)
-        : m_connection(connection), m_sql(sql), m_stmt(stmt)
+    StatementUse(SqliteConnection& connection, const Prepared& prepared)
+        : m_connection(connection), m_prepared(prepared)
     {
     }
-    ~StatementUse() { m_connection.release(m_sql, m_stmt); }
+    ~StatementUse() { m_connection.release(m_prepared); }
     StatementUse(const StatementUse&) = delete;
     StatementUse& operator=(const StatementUse&) = delete;
 
 private:
     SqliteConnection& m_connection;
-    const QString& m_sql;
-    sqlite3_stmt* m_stmt;
+    Prepared m_prepared;
 };
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
@@ -112,7 +112,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
 
 SqliteConnection::~SqliteConnection()
 {
-    for (const CachedStatement& cached : std::as_const(m_statements))
+    for (const auto& [text, cached] : m_statements)
         sqlite3_finalize(cached.statement);
     sqlite3_close_v2(m_db);
 }
@@ -123,13 +123,14 @@ void SqliteConnection::fail(const QString& sql) const
                    sqlite3_extended_errcode(m_db));
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
+SqliteConnection::Prepared SqliteConnection::prepare(const QString& sql)
 {
     const auto found = m_statements.find(sql);
-    if (found != m_statements.end() && !found->inUse) {
-        found->inUse = true;
-        m_recent.splice(m_recent.begin(), m_recent, found->recent);
-        return found->statement;
+    if (found != m_statements.end() && !found->second.inUse) {
+        CachedStatement& cached = found->second;
+        cached.inUse = true;
+        m_recent.splice(m_recent.begin(), m_recent, cached.recent);
+        return {cached.statement, &cached};
     }
     // The cached statement is being stepped by an outer use of the same text
     // (resetting it would start that one over): this use gets its own.
@@ -142,37 +143,48 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql)
         fail(sql);
     if (!stmt) // only blanks or a comment
         throw SqlError(QStringLiteral("Empty statement: %1").arg(sql), SQLITE_MISUSE);
-    if (cache) {
-        m_recent.push_front(sql);
-        m_statements.insert(sql, {stmt, true, m_recent.begin()});
-        evictUnused();
-    }
-    return stmt;
+    if (!cache)
+        return {stmt, nullptr};
+    // What the compiled statement holds (SQLite's copy of the text included),
+    // and the text it is kept under.
+    const qint64 bytes =
+        qint64(sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0)) + sql.size() * qint64(sizeof(QChar));
+    if (bytes > kLargestCachedStatementBytes)
+        return {stmt, nullptr};
+    const auto [inserted, added] = m_statements.emplace(sql, CachedStatement{stmt, bytes, true, nullptr, {}});
+    CachedStatement& cached = inserted->second;
+    cached.text = &inserted->first;
+    m_recent.push_front(&cached);
+    cached.recent = m_recent.begin();
+    m_cachedBytes += bytes;
+    evictUnused();
+    return {stmt, &cached};
 }
 
-void SqliteConnection::release(const QString& sql, sqlite3_stmt* stmt)
+void SqliteConnection::release(const Prepared& prepared)
 {
-    const auto found = m_statements.find(sql);
-    if (found == m_statements.end() || found->statement != stmt) {
-        sqlite3_finalize(stmt);
+    if (!prepared.entry) {
+        sqlite3_finalize(prepared.statement);
         return;
     }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    found->inUse = false;
+    sqlite3_reset(prepared.statement);
+    sqlite3_clear_bindings(prepared.statement);
+    prepared.entry->inUse = false;
 }
 
 void SqliteConnection::evictUnused()
 {
     // From the least recently used; a statement in use stays until released.
-    for (auto it = m_recent.end(); m_statements.size() > kStatementCacheSize && it != m_recent.begin();) {
+    for (auto it = m_recent.end(); m_cachedBytes > kStatementCacheBytes && it != m_recent.begin();) {
         --it;
-        const auto found = m_statements.find(*it);
-        if (found->inUse)
+        CachedStatement* cached = *it;
+        if (cached->inUse)
             continue;
-        sqlite3_finalize(found->statement);
-        m_statements.erase(found);
+        sqlite3_finalize(cached->statement);
+        m_cachedBytes -= cached->bytes;
         it = m_recent.erase(it);
+        const QString text = *cached->text; // the key goes with its entry
+        m_statements.erase(text);
     }
 }
 
@@ -202,8 +214,9 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& par
 
 int SqliteConnection::execute(const QString& sql, const std::vector<SqlValue>& params)
 {
-    sqlite3_stmt* stmt = prepare(sql);
-    StatementUse use(*this, sql, stmt);
+    const Prepared prepared = prepare(sql);
+    StatementUse use(*this, prepared);
+    sqlite3_stmt* stmt = prepared.statement;
     bind(stmt, params, sql);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -215,8 +228,9 @@ int SqliteConnection::execute(const QString& sql, const std::vector<SqlValue>& p
 
 std::vector<ResultRow> SqliteConnection::select(const QString& sql, const std::vector<SqlValue>& params)
 {
-    sqlite3_stmt* stmt = prepare(sql);
-    StatementUse use(*this, sql, stmt);
+    const Prepared prepared = prepare(sql);
+    StatementUse use(*this, prepared);
+    sqlite3_stmt* stmt = prepared.statement;
     bind(stmt, params, sql);
 
     const int count = sqlite3_column_count(stmt);
@@ -239,8 +253,9 @@ std::vector<ResultRow> SqliteConnection::select(const QString& sql, const std::v
 void SqliteConnection::forEachRow(const QString& sql, const std::vector<SqlValue>& params,
                                   const std::function<void(const RowView&)>& onRow)
 {
-    sqlite3_stmt* stmt = prepare(sql);
-    StatementUse use(*this, sql, stmt);
+    const Prepared prepared = prepare(sql);
+    StatementUse use(*this, prepared);
+    sqlite3_stmt* stmt = prepared.statement;
     bind(stmt, params, sql);
     const RowView row(stmt);
     int rc;
@@ -354,24 +369,40 @@ void SqliteConnection::onRowChange(void* self, int, const char*, const char* tab
     if (connection->m_lastChanged == table)
         return;
     connection->m_lastChanged = table;
-    connection->m_changed.insert(QString::fromUtf8(table));
+    const QUtf8StringView name(table);
+    for (const QString& changed : connection->m_changed)
+        if (QAnyStringView::equal(changed, name))
+            return;
+    std::vector<QString>& known = connection->m_knownTables;
+    auto it = std::find_if(known.begin(), known.end(),
+                           [&](const QString& k) { return QAnyStringView::equal(k, name); });
+    if (it == known.end())
+        it = known.insert(known.end(), name.toString());
+    connection->m_changed.push_back(*it);
 }
 
 void SqliteConnection::markChanged(const QString& table)
 {
-    m_changed.insert(table);
+    if (std::find(m_changed.begin(), m_changed.end(), table) == m_changed.end())
+        m_changed.push_back(table);
+}
+
+void SqliteConnection::forgetChangesSince(size_t mark)
+{
+    m_lastChanged.clear();
+    if (mark < m_changed.size())
+        m_changed.resize(mark);
 }
 
 QSet<QString> SqliteConnection::takeChangedTables()
 {
     m_lastChanged.clear();
-    return std::exchange(m_changed, {});
-}
-
-void SqliteConnection::setChangedTables(QSet<QString> tables)
-{
-    m_lastChanged.clear();
-    m_changed = std::move(tables);
+    if (m_changed != m_lastTaken) {
+        m_lastTakenSet = QSet<QString>(m_changed.begin(), m_changed.end());
+        m_lastTaken.swap(m_changed);
+    }
+    m_changed.clear();
+    return m_lastTakenSet;
 }
 
 bool SqliteConnection::inTransaction() const

@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -18,9 +19,10 @@ struct sqlite3_stmt;
 namespace norvelle::db {
 
 // One SQLite handle, used from one thread at a time. The most recently used
-// prepared statements are kept by their text, so a statement that runs often
-// is compiled once; a statement that is being stepped is never handed out
-// twice (a nested use of the same text gets a statement of its own).
+// prepared statements are kept by their text, within a memory budget, so a
+// statement that runs often is compiled once; a statement that is being
+// stepped is never handed out twice (a nested use of the same text gets a
+// statement of its own).
 class SqliteConnection {
 public:
     // How long a statement waits for another connection's lock before it fails.
@@ -67,7 +69,8 @@ public:
         mutable const std::vector<int>* m_lastPositions = nullptr;
     };
     // Runs one statement and hands each row to the callback as it is read,
-    // without building result rows: for sums over many rows.
+    // without building result rows: the typed read makes each row its record
+    // this way.
     void forEachRow(const QString& sql, const std::vector<SqlValue>& params,
                     const std::function<void(const RowView&)>& onRow);
 
@@ -76,35 +79,56 @@ public:
 
     bool inTransaction() const;
 
-    // Collects the names of tables whose rows change, for live queries. The
-    // engine's hook misses "DELETE FROM t" without WHERE; callers announce
-    // such statements with markChanged.
+    // Collects the names of tables whose rows change, for live queries, in
+    // the order of their first change. The engine's hook misses
+    // "DELETE FROM t" without WHERE; callers announce such statements with
+    // markChanged.
     void trackChanges();
     void markChanged(const QString& table);
+    // Where the collection stands, and forgetting what was collected after
+    // that point: a transaction level that is rolled back forgets only the
+    // tables that it changed first.
+    size_t changeMark() const { return m_changed.size(); }
+    void forgetChangesSince(size_t mark);
+    bool hasChanges() const { return !m_changed.empty(); }
+    // The collected names, leaving the collection empty.
     QSet<QString> takeChangedTables();
-    // Replaces the collected names, e.g. with those from before a transaction
-    // level that was rolled back.
-    void setChangedTables(QSet<QString> tables);
     sqlite3* handle() const { return m_db; }
 
-    // Every length of an IN list is a statement of its own: the cache keeps
-    // the most recently used ones only.
-    static constexpr int kStatementCacheSize = 128;
+    // The prepared statements kept, at most this many bytes of them. Every
+    // length of an IN list is a statement of its own, some 140 bytes per item
+    // of the list: one larger than a sixteenth of the budget is compiled for
+    // its run and not kept, so it never pushes out the statements that run
+    // often.
+    static constexpr qint64 kStatementCacheBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kLargestCachedStatementBytes = kStatementCacheBytes / 16;
     int cachedStatementCount() const { return int(m_statements.size()); }
+    qint64 cachedStatementBytes() const { return m_cachedBytes; }
     bool isStatementCached(const QString& sql) const { return m_statements.contains(sql); }
 
 private:
+    struct TextHash {
+        // With the process's seed, as QHash hashes: the fast hash needs one.
+        size_t operator()(const QString& text) const noexcept { return qHash(text, QHashSeed::globalSeed()); }
+    };
     struct CachedStatement {
         sqlite3_stmt* statement;
+        qint64 bytes;
         bool inUse;
-        std::list<QString>::iterator recent;
+        const QString* text; // the key it is kept under
+        std::list<CachedStatement*>::iterator recent;
+    };
+    // A statement being run: from the cache (entry set) or for this run only.
+    struct Prepared {
+        sqlite3_stmt* statement;
+        CachedStatement* entry;
     };
     class StatementUse;
 
     explicit SqliteConnection(sqlite3* db) : m_db(db) {}
     // A statement for the text, marked in use until release() gives it back.
-    sqlite3_stmt* prepare(const QString& sql);
-    void release(const QString& sql, sqlite3_stmt* stmt);
+    Prepared prepare(const QString& sql);
+    void release(const Prepared& prepared);
     void evictUnused();
     void bind(sqlite3_stmt* stmt, const std::vector<SqlValue>& params, const QString& sql);
     [[noreturn]] void fail(const QString& sql) const;
@@ -112,10 +136,18 @@ private:
     static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
 
     sqlite3* m_db;
-    QHash<QString, CachedStatement> m_statements;
-    std::list<QString> m_recent; // cached texts, most recently used first
-    QSet<QString> m_changed;
-    QByteArray m_lastChanged; // skips the set lookup for runs of changes to one table
+    // Entries keep their addresses while others come and go, so a statement
+    // in use is given back without looking its text up again.
+    std::unordered_map<QString, CachedStatement, TextHash> m_statements;
+    std::list<CachedStatement*> m_recent; // cached entries, most recently used first
+    qint64 m_cachedBytes = 0;
+    std::vector<QString> m_changed; // a handful of names: a list beats a set
+    QByteArray m_lastChanged; // skips the search for runs of changes to one table
+    // Transactions of one kind change the same tables each time: the set
+    // last handed out is handed out again, and the names are made once.
+    std::vector<QString> m_lastTaken;
+    QSet<QString> m_lastTakenSet;
+    std::vector<QString> m_knownTables;
 };
 
 } // namespace norvelle::db

@@ -80,14 +80,16 @@ std::vector<std::pair<QString, double>> quantitiesOf(db::Session& s, AppDatabase
 {
     auto& e = db.localSaleEvents();
     auto& items = db.localSaleItems();
-    const QString table = db::quoteIdentifier(items.actualTableName());
     // The lines' index holds the product, the quantity and the row id, so the
     // lines are read from it alone.
-    const QString sql = QLatin1String("SELECT ") + items.productId.qualifiedSql() + QLatin1String(", ")
-                        + items.quantity.qualifiedSql() + QLatin1String(", ") + table + QLatin1String(".rowid FROM ")
-                        + db::quoteIdentifier(e.actualTableName()) + QLatin1String(" JOIN ") + table
-                        + QLatin1String(" ON ") + items.saleEventId.qualifiedSql() + QLatin1String(" = ")
-                        + e.eventId.qualifiedSql() + QLatin1String(" WHERE ") + salesFilter.sql;
+    const db::Statement lines =
+        db::selectOnly(items)
+            .columns({{items.productId.expr(), QStringLiteral("product_id")},
+                      {items.quantity.expr(), QStringLiteral("quantity")},
+                      {{db::quoteIdentifier(items.aliasedName()) + QLatin1String(".rowid"), {}}, QStringLiteral("line")}})
+            .join({db::innerJoin(e, e.eventId.equalsColumn(items.saleEventId))})
+            .where(salesFilter)
+            .statement();
     struct Product {
         QString id;
         double quantity;
@@ -98,7 +100,7 @@ std::vector<std::pair<QString, double>> quantitiesOf(db::Session& s, AppDatabase
     // finds its product by the bytes SQLite hands over, and only a product
     // met for the first time becomes a string.
     QHash<QByteArray, size_t> position;
-    s.connection().forEachRow(sql, salesFilter.params, [&](const db::SqliteConnection::RowView& row) {
+    s.connection().forEachRow(lines.sql, lines.params, [&](const db::SqliteConnection::RowView& row) {
         const QByteArrayView id = row.text(0);
         const qint64 line = row.integer(2);
         const auto known = position.constFind(QByteArray::fromRawData(id.data(), id.size()));
