@@ -1,5 +1,7 @@
 #include "services/stock/stock_fixture.h"
 
+#include "services/pos/pos_fixture.h"
+
 #include <cmath>
 #include <limits>
 
@@ -88,4 +90,24 @@ TEST_F(LedgerTest, MovementWriterStampsCostsAndDates)
                      RsArgumentError);
     }
     EXPECT_EQ(rows(db.localRsMovements()).size(), 2u);
+}
+
+// The ledger's reads find their rows through the indexes: none of them steps
+// through the whole movements table, which grows with every sale.
+TEST_F(LedgerTest, LedgerReadsNeverScanTheWholeTable)
+{
+    prefs->setString(u"rs_costing_method"_qs, u"FIFO"_qs);
+    material(u"m1"_qs);
+    for (int i = 0; i < 20; ++i)
+        move({RsMovementType::purchase, 1, 1.0 + i, QStringLiteral("w%1").arg(i % 3)});
+    const auto restaurant = service();
+    FullScanCounter scans(db, "local_rs_movements");
+    RsStockFilter cart;
+    cart.warehouseId = u"w1"_qs;
+    cart.materialIds = std::vector<QString>{u"m1"_qs, u"m2"_qs};
+    EXPECT_EQ(await(restaurant->stockMap(cart)).value(u"m1"_qs), 7.0);
+    EXPECT_EQ(await(restaurant->stockMap({u"w2"_qs, stockMoment()})).value(u"m1"_qs), 6.0);
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 20.0);
+    EXPECT_EQ(await(restaurant->currentUnitCost(u"m1"_qs)), 1.0);
+    EXPECT_EQ(scans.rowsScanned(), 0);
 }
