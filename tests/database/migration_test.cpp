@@ -458,6 +458,15 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
     EXPECT_EQ(dump(*c, u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
                        u"ORDER BY name"_qs),
               (std::vector<std::string>{
+                  "'local_rs_movements_by_material_date'|'local_rs_movements'|'CREATE INDEX "
+                  "\"local_rs_movements_by_material_date\" ON \"local_rs_movements\" (\"material_id\", "
+                  "\"movement_date\")'|",
+                  "'local_rs_movements_by_tenant_date'|'local_rs_movements'|'CREATE INDEX "
+                  "\"local_rs_movements_by_tenant_date\" ON \"local_rs_movements\" (\"beneficiary_id\", "
+                  "\"movement_date\")'|",
+                  "'local_rs_movements_by_tenant_material_warehouse_date'|'local_rs_movements'|'CREATE INDEX "
+                  "\"local_rs_movements_by_tenant_material_warehouse_date\" ON \"local_rs_movements\" "
+                  "(\"beneficiary_id\", \"material_id\", \"warehouse_id\", \"movement_date\", \"quantity\")'|",
                   "'local_sale_events_by_sequence'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_sequence\" "
                   "ON \"local_sale_events\" (\"sequence_number\")'|",
                   "'local_sale_events_by_shift'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_shift\" "

@@ -68,6 +68,9 @@ struct GraphFixture {
             {u"tables"_qs, g.tables.read()},
             {u"shifts"_qs, g.shifts.read()},
             {u"currentBeneficiary"_qs, g.currentBeneficiary.read()},
+            {u"rsMaterials"_qs, g.rsMaterials.read()},
+            {u"rsSuppliers"_qs, g.rsSuppliers.read()},
+            {u"rsWarehouses"_qs, g.rsWarehouses.read()},
         };
     }
 
@@ -82,7 +85,8 @@ TEST(ProviderGraph, RebuildRules)
 {
     const QStringList tenantTier = {u"shiftService"_qs, u"currentShift"_qs, u"saleService"_qs, u"catalogueService"_qs,
                                     u"staffService"_qs, u"tableService"_qs, u"lanLinkHost"_qs, u"inventoryService"_qs, u"restaurantService"_qs,
-                                    u"reportService"_qs, u"products"_qs, u"tables"_qs, u"shifts"_qs, u"currentBeneficiary"_qs};
+                                    u"reportService"_qs, u"products"_qs, u"tables"_qs, u"shifts"_qs, u"currentBeneficiary"_qs,
+                                    u"rsMaterials"_qs, u"rsSuppliers"_qs, u"rsWarehouses"_qs};
     const struct {
         const char* event;
         std::function<void(ProviderGraph&)> setUp; // before the instances are taken
@@ -144,6 +148,20 @@ TEST(ProviderGraph, RebuildRules)
         rebuilt.sort();
         EXPECT_EQ(rebuilt.join(u',').toStdString(), expected.join(u',').toStdString()) << c.event;
     }
+}
+
+// A tenant's first look at its warehouses already shows the default one:
+// the list starts its creation before its own first read.
+TEST(ProviderGraph, TheFirstWarehouseListHoldsTheDefaultWarehouse)
+{
+    GraphFixture f;
+    ProviderGraph& g = *f.graph;
+    g.currentUser.set(userOf(u"a"_qs, u"t1"_qs));
+    const auto warehouses = g.rsWarehouses.read();
+    ASSERT_TRUE(norvelle::testing::waitUntil([&] { return warehouses->value().has_value(); }));
+    ASSERT_EQ(warehouses->value()->size(), 1u);
+    EXPECT_TRUE(warehouses->value()->front().isDefault);
+    EXPECT_EQ(warehouses->value()->front().beneficiaryId, u"t1"_qs);
 }
 
 TEST(ProviderGraph, TenantAndCompanyFollowRoleAndUser)

@@ -104,6 +104,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
         throw SqlError(QStringLiteral("Could not open %1: %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another connection's short write (another copy of the program, a tool,
+    // an import) makes a statement wait for the lock instead of failing.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 

@@ -84,6 +84,9 @@ public:
     void setChangedTables(QSet<QString> tables);
     sqlite3* handle() const { return m_db; }
 
+    // How long a statement waits for another connection's lock.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Every length of an IN list is a statement of its own: the cache keeps
     // the most recently used ones only.
     static constexpr int kStatementCacheSize = 128;

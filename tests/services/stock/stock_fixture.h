@@ -1,0 +1,96 @@
+#pragma once
+
+// A fresh database with a fixed clock and counting ids, and a way to lay
+// down ledger rows directly, so that a test reads exactly what it wrote.
+
+#include "services/stock/restaurant_service.h"
+#include "services/stock/stock_movement_types.h"
+#include "support/async.h"
+#include "support/qstring_printer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace norvelle::testing {
+
+inline const QString kStockTenant = QStringLiteral("t1");
+inline const QString kStockOtherTenant = QStringLiteral("t2");
+
+// 2025-03-01 10:00:00 local time.
+inline QDateTime stockMoment()
+{
+    return QDateTime(QDate(2025, 3, 1), QTime(10, 0));
+}
+
+class StockFixture : public ::testing::Test {
+protected:
+    std::shared_ptr<RestaurantService> service(std::optional<QString> tenant = kStockTenant)
+    {
+        return std::make_shared<RestaurantService>(database, prefs, std::move(tenant),
+                                                   [n = idCount] { return QStringLiteral("id-%1").arg(++*n); },
+                                                   clock);
+    }
+
+    // A material row of a tenant, with the cost fields a test needs.
+    void material(const QString& id, std::optional<double> averageCost = std::nullopt,
+                  std::optional<double> packagePrice = std::nullopt, double packageQuantity = 1000.0,
+                  const QString& tenant = kStockTenant, const QString& name = {}, bool active = true)
+    {
+        auto row = LocalRsMaterialsCompanion::insert(id, name.isEmpty() ? id : name, stockMoment(), stockMoment());
+        row.beneficiaryId = tenant;
+        row.averageCost = averageCost;
+        row.packagePrice = packagePrice;
+        row.packageQuantity = packageQuantity;
+        row.active = active;
+        await(db.insert(row));
+    }
+
+    struct Move {
+        QString type;
+        double quantity;
+        std::optional<double> unitCost = std::nullopt;
+        QString warehouse = QStringLiteral("w1");
+        QDateTime date = stockMoment();
+        std::optional<QString> referenceType = std::nullopt;
+        std::optional<QString> referenceId = std::nullopt;
+        QString tenant = kStockTenant;
+        QString material = QStringLiteral("m1");
+        QString id = {}; // counted up when empty
+    };
+    // One movement written as it stands, in the order of the calls.
+    void move(const Move& m)
+    {
+        const QString id = m.id.isEmpty() ? QStringLiteral("mv-%1").arg(++moveCount, 4, 10, QLatin1Char('0')) : m.id;
+        auto row = LocalRsMovementsCompanion::insert(id, m.material, m.warehouse, m.type, m.quantity, m.date);
+        row.beneficiaryId = m.tenant;
+        row.unitCost = m.unitCost;
+        row.referenceType = m.referenceType;
+        row.referenceId = m.referenceId;
+        await(db.insert(row));
+    }
+    // A purchase line's movement: a lot of that purchase.
+    void purchase(const QString& purchaseId, double quantity, double unitCost, const QString& mat = QStringLiteral("m1"))
+    {
+        move({RsMovementType::purchase, quantity, unitCost, QStringLiteral("w1"), stockMoment(),
+              RsReferenceType::purchase, purchaseId, kStockTenant, mat});
+    }
+
+    template <typename Table>
+    std::vector<typename Table::Row> rows(const Table& table)
+    {
+        return await(db.get(db::select(table)));
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("stock.db")));
+    AppDatabase& db = *database;
+    std::shared_ptr<PreferencesStore> prefs = PreferencesStore::inMemory();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(stockMoment());
+    std::shared_ptr<int> idCount = std::make_shared<int>(0);
+    int moveCount = 0;
+};
+
+} // namespace norvelle::testing
