@@ -221,12 +221,13 @@ int giveBackIncompleteSales(db::Session& s, const StockJob& job)
     auto& e = job.db.localSaleEvents();
     auto& t = job.db.localRsTheoretical();
     // The conditions repeat the partial indexes' own texts, so that both
-    // serve: only the few sales not completed are visited.
+    // serve, and the cross join keeps the sales outside: only the few sales
+    // not completed are visited, never the consumption of every sale.
     QString sql = QLatin1String("SELECT ") + t.id.qualifiedSql() + QLatin1String(", ") + t.saleEventId.qualifiedSql()
                   + QLatin1String(", ") + t.materialId.qualifiedSql() + QLatin1String(", ")
                   + t.warehouseId.qualifiedSql() + QLatin1String(", ") + t.quantity.qualifiedSql()
                   + QLatin1String(", ") + t.unitCost.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(e)
-                  + QLatin1String(" JOIN ") + consumptionTableSql(t) + QLatin1String(" ON ") + t.saleEventId.qualifiedSql()
+                  + QLatin1String(" CROSS JOIN ") + consumptionTableSql(t) + QLatin1String(" ON ") + t.saleEventId.qualifiedSql()
                   + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ")
                   + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ") + t.reversed.qualifiedSql()
                   + QLatin1String(" = 0");

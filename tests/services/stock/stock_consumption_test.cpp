@@ -1,5 +1,6 @@
 #include "services/stock/stock_fixture.h"
 
+#include "services/pos/pos_fixture.h"
 #include "services/stock/stock_sales_sync.h"
 
 #include <QSignalSpy>
@@ -258,4 +259,27 @@ TEST_F(ConsumptionTest, AFailedRunReachesEveryCallerAndLeavesNothing)
     await(db.customStatement(u"DROP TRIGGER refuse_moves"_qs));
     settle(restaurant);
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), 1u);
+}
+
+// Once the history is booked, a run and the till's check find their rows
+// through indexes: none steps through a table that grows with every sale.
+TEST_F(ConsumptionTest, BookedHistoryIsNeverScannedAgain)
+{
+    material(u"m1"_qs, 0.01, std::nullopt, 1000, kStockTenant, u"سكر"_qs);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 10}}), u"a"_qs, u"tea"_qs, {}, 1));
+    for (int n = 0; n < 30; ++n)
+        sale(QStringLiteral("s%1").arg(n), stockMoment(), {{QStringLiteral("i%1").arg(n), u"tea"_qs}});
+    sale(u"voided"_qs, stockMoment(), {{u"v1"_qs, u"tea"_qs}});
+    settle(restaurant);
+    setSaleStatus(u"voided"_qs, u"voided"_qs);
+    settle(restaurant);
+    ASSERT_EQ(rows(db.localRsTheoretical()).size(), 31u);
+
+    for (const char* table : {"local_sale_items", "local_sale_events", "local_rs_theoretical", "local_rs_movements"}) {
+        FullScanCounter scans(db, table);
+        await(restaurant->syncSales());
+        EXPECT_EQ(await(restaurant->shortagesForCart({{u"tea"_qs, 2}})).size(), 1);
+        EXPECT_EQ(scans.rowsScanned(), 0) << table;
+    }
 }
