@@ -2,6 +2,7 @@
 
 #include "services/stock/stock_analytics_records.h"
 #include "services/stock/stock_fifo.h"
+#include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 
 #include <QHash>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace norvelle {
-
-// Current unit costs by material id; none where a material has no cost.
-using RsUnitCosts = QHash<QString, std::optional<double>>;
 
 namespace stock {
 
