@@ -1,6 +1,10 @@
 #pragma once
 
+#include "database/app_database.h"
+
 #include <QByteArrayView>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -48,5 +52,16 @@ struct RsFifoOpenLots {
 // lots (what they no longer hold counts as consumption). Returns offset
 // consumption, never below none. A lot used up exactly counts as used up.
 RsFifoOpenLots settleFifo(RsFifoHistory history);
+
+namespace stock {
+
+// The open FIFO lots of each of these materials, over every warehouse, as
+// fifoCost settles them one by one, read for all of them at once (not a
+// query per material): the consumption and returns summed by the database,
+// the outgoing adjustments and the lots row by row. Purchase voids are
+// outgoing adjustments. A material without a lot is absent.
+QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
+
+} // namespace stock
 
 } // namespace norvelle

@@ -5,6 +5,10 @@
 #include "services/stock/stock_movement_types.h"
 #include "services/stock/stock_settings.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 
 namespace norvelle::stock {
@@ -102,6 +106,50 @@ std::optional<double> ownUnitCost(const LocalRsMaterial& material)
     return std::nullopt;
 }
 
+RsUnitCosts fifoCosts(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds)
+{
+    const QSet<QString> ids(materialIds.cbegin(), materialIds.cend());
+    const QHash<QString, RsFifoOpenLots> open = fifoOpenLots(s, db, ids);
+    RsUnitCosts costs;
+    for (const QString& id : ids) {
+        const auto lots = open.constFind(id);
+        costs.insert(id, lots != open.cend() ? lots->unitCost : std::nullopt);
+    }
+    return costs;
+}
+
+RsUnitCosts currentUnitCosts(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds,
+                             const QString& costingMethod)
+{
+    std::vector<QString> distinct = materialIds;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    RsUnitCosts costs;
+    for (const QString& id : distinct)
+        costs.insert(id, std::nullopt);
+    auto& t = db.localRsMaterials();
+    std::vector<LocalRsMaterial> found;
+    // Chunks keep the list of ids under SQLite's limit of bound values.
+    constexpr std::size_t chunk = 500;
+    for (std::size_t at = 0; at < distinct.size(); at += chunk) {
+        const std::vector<QString> part(distinct.begin() + at, distinct.begin() + std::min(distinct.size(), at + chunk));
+        for (LocalRsMaterial& material : s.get(db::select(t).where(t.id.isIn(part))))
+            found.push_back(std::move(material));
+    }
+    RsUnitCosts lotCosts;
+    if (costingMethod == StockSettings::fifo) {
+        std::vector<QString> known;
+        for (const LocalRsMaterial& material : found)
+            known.push_back(material.id);
+        lotCosts = fifoCosts(s, db, known);
+    }
+    for (const LocalRsMaterial& material : found) {
+        const std::optional<double> lotCost = lotCosts.value(material.id);
+        costs.insert(material.id, lotCost ? lotCost : ownUnitCost(material));
+    }
+    return costs;
+}
+
 RsAverageCostUpdate::RsAverageCostUpdate(db::Session& s, const StockJob& job, std::vector<QString> materialIds)
     : m_session(s), m_job(job)
 {
@@ -125,6 +173,31 @@ std::optional<double> RsAverageCostUpdate::apply(const QString& materialId, doub
     if (!std::isfinite(average))
         throw RsArgumentError(kRsInvalidNumberText);
     m_tally.insert(materialId, onHand + q);
+    LocalRsMaterialsCompanion change;
+    change.averageCost = std::optional(average);
+    change.updatedAt = m_job.now;
+    m_session.update(t.id.equals(materialId), change);
+    return average;
+}
+
+std::optional<double> RsAverageCostUpdate::withdraw(const QString& materialId, double q, double e)
+{
+    auto& t = m_job.db.localRsMaterials();
+    const std::optional<LocalRsMaterial> material =
+        m_session.getSingleOrNull(db::select(t).where(t.id.equals(materialId)));
+    if (!material)
+        return std::nullopt;
+    const double onHand = m_tally.value(materialId, 0.0);
+    m_tally.insert(materialId, onHand - q);
+    if (!material->averageCost)
+        return std::nullopt;
+    const double previous = *material->averageCost;
+    const double left = onHand - q;
+    if (left <= 0.0)
+        return previous;
+    const double average = (previous * onHand - e * q) / left;
+    if (!std::isfinite(average) || average < 0.0)
+        return previous;
     LocalRsMaterialsCompanion change;
     change.averageCost = std::optional(average);
     change.updatedAt = m_job.now;

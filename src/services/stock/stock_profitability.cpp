@@ -92,14 +92,12 @@ std::vector<RsProfitRow> productProfitability(db::Session& s, AppDatabase& db, c
     }
 
     QHash<QString, QString> materialNames;
-    std::vector<LocalRsMaterial> priced;
-    for (LocalRsMaterial& material : materials(s, db, scope, false)) {
-        if (!usedMaterials.contains(material.id))
-            continue;
-        materialNames.insert(material.id, material.name);
-        priced.push_back(std::move(material));
+    for (const LocalRsMaterial& material : materials(s, db, scope, false)) {
+        if (usedMaterials.contains(material.id))
+            materialNames.insert(material.id, material.name);
     }
-    const RsUnitCosts costs = unitCosts(s, db, priced, costingMethod);
+    const RsUnitCosts costs =
+        currentUnitCosts(s, db, std::vector<QString>(usedMaterials.cbegin(), usedMaterials.cend()), costingMethod);
 
     QHash<QString, RsProductSales> salesOf;
     for (const auto& [productId, sales] : sold)

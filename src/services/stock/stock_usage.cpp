@@ -2,7 +2,7 @@
 
 #include "services/stock/stock_materials.h"
 #include "services/stock/stock_movement_types.h"
-#include "services/stock/stock_valuation.h"
+#include "services/stock/stock_ledger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,13 +238,12 @@ std::vector<RsVarianceRow> variance(db::Session& s, AppDatabase& db, const Stock
     std::sort(countedOnly.begin(), countedOnly.end());
     ids.insert(ids.end(), countedOnly.begin(), countedOnly.end());
 
-    std::vector<LocalRsMaterial> counted;
+    std::vector<QString> counted;
     for (const QString& id : ids) {
-        const auto material = byId.constFind(id);
-        if (material != byId.cend() && actual.contains(id))
-            counted.push_back(*material);
+        if (byId.contains(id) && actual.contains(id))
+            counted.push_back(id);
     }
-    const RsUnitCosts costs = unitCosts(s, db, counted, costingMethod);
+    const RsUnitCosts costs = currentUnitCosts(s, db, counted, costingMethod);
 
     std::vector<RsVarianceRow> rows;
     for (const QString& id : ids) {

@@ -2,7 +2,6 @@
 
 #include "services/stock/stock_analytics_records.h"
 #include "services/stock/stock_fifo.h"
-#include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 
 #include <QHash>
@@ -15,18 +14,6 @@
 namespace norvelle {
 
 namespace stock {
-
-// The open FIFO lots of each of these materials, over every warehouse, as
-// currentUnitCost settles them one by one, read for all of them at once
-// (not a query per material): the consumption and returns summed by the
-// database, the outgoing adjustments and the lots row by row. A material
-// without a lot is absent.
-QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
-
-// The current unit cost of each of these materials by the costing method,
-// as currentUnitCost gives it one by one.
-RsUnitCosts unitCosts(db::Session& s, AppDatabase& db, const std::vector<LocalRsMaterial>& materials,
-                      const QString& costingMethod);
 
 // Every active material of the tenant by name with its stock in the
 // warehouse (none: all), its unit cost and the value of that stock.
