@@ -5,6 +5,7 @@
 #include "platform/preferences_store.h"
 #include "services/stock/rs_argument_error.h"
 #include "services/stock/rs_units.h"
+#include "services/stock/stock_analytics_records.h"
 #include "services/stock/stock_cart_check.h"
 #include "services/stock/stock_consumption_progress.h"
 #include "services/stock/stock_ledger.h"
@@ -197,6 +198,47 @@ public:
     QCoro::Task<void> voidExpense(QString expenseId, std::optional<QString> userId);
     // The tenant's latest 300 expenses, voided ones too, newest first.
     RsLiveRows<LocalRsExpense> watchExpenses() const;
+
+    // --- Analytics ---
+    // Reads only (besides booking pending sales first where the ledger's
+    // quantities or the consumption are read). Periods include both ends to
+    // the whole second; an invalid date refuses with RsArgumentError. Money
+    // is in the base currency.
+
+    // Sales, material cost, waste, count variance, low-stock materials and
+    // the two short product lists of the period.
+    QCoro::Task<RsDashboard> dashboard(QDateTime start, QDateTime end);
+    // Every product sold in the period or having a recipe, highest revenue first.
+    QCoro::Task<std::vector<RsProfitRow>> productProfitability(QDateTime start, QDateTime end);
+    // The consumption of the period's sales per material, by material name.
+    QCoro::Task<std::vector<RsUsageRow>> theoreticalUsage(QDateTime start, QDateTime end, RsUsageFilter filter = {});
+    // Actual (from the period's last approved counts) against theoretical
+    // usage per material, largest cost difference first.
+    QCoro::Task<std::vector<RsVarianceRow>> variance(QDateTime start, QDateTime end, RsUsageFilter filter = {});
+    // Per material counted in the period: opening stock plus what arrived or
+    // left (not sales, waste or counts) up to its last count, less the
+    // counted quantity; warehouses added up.
+    QCoro::Task<RsUsageMap> actualUsageQty(QDateTime start, QDateTime end, std::optional<QString> warehouseId = {},
+                                           std::optional<QString> materialId = {}) const;
+    // Every active material by name with its stock, unit cost and value, in
+    // one warehouse or all.
+    QCoro::Task<std::vector<RsStockRow>> stockReport(std::optional<QString> warehouseId = {});
+    // The period's waste, newest first.
+    QCoro::Task<std::vector<LocalRsWasteData>> wasteRows(QDateTime start, QDateTime end,
+                                                         std::optional<QString> warehouseId = {},
+                                                         std::optional<QString> materialId = {}) const;
+    // Completed sales of the period, in the base currency.
+    QCoro::Task<double> salesTotal(QDateTime start, QDateTime end) const;
+    // The newest movements the query selects, at most its limit.
+    QCoro::Task<RsCappedList<LocalRsMovement>> movements(RsMovementQuery query = {}) const;
+    // The newest audit entries, at most kRsAuditLogLimit.
+    QCoro::Task<RsCappedList<LocalRsAuditData>> auditLog() const;
+    // The period's posted expenses, oldest first.
+    QCoro::Task<std::vector<LocalRsExpense>> expensesInRange(QDateTime start, QDateTime end) const;
+    // Every purchase of the period (voided ones too), in one warehouse or
+    // all, newest first; no cap.
+    QCoro::Task<std::vector<LocalRsPurchase>> purchasesInRange(QDateTime start, QDateTime end,
+                                                               std::optional<QString> warehouseId = {}) const;
 
 private:
     // A job's context, with the moment taken now.

@@ -1,7 +1,7 @@
 #include "services/stock/stock_recipe_cost.h"
 
 #include "services/stock/stock_ledger.h"
-#include "services/stock/stock_recipes.h"
+#include "services/stock/stock_portion_cost.h"
 
 #include <QHash>
 
@@ -37,20 +37,7 @@ RsRecipeCost computeRecipeCost(db::Session& s, AppDatabase& db, const StockScope
             names.insert(material.id, material.name);
     }
 
-    RsRecipeCost result;
-    result.lines.reserve(lines.size());
-    for (const RsRecipeLineInput& line : lines) {
-        const std::optional<double> unitCost = costs.value(line.materialId);
-        if (!unitCost) {
-            result.missing.append(names.value(line.materialId, QStringLiteral("؟")));
-            result.lines.push_back({line.materialId, std::nullopt});
-            continue;
-        }
-        const double cost = lineRequirement(line.quantity, line.wastePercent, 1.0, yieldQuantity) * *unitCost;
-        result.lines.push_back({line.materialId, cost});
-        result.total += cost;
-    }
-    return result;
+    return portionCost(lines, yieldQuantity, names, costs);
 }
 
 } // namespace norvelle::stock
