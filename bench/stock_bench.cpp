@@ -8,12 +8,18 @@
 // Goals (the program exits non-zero on a miss):
 // - the FIFO unit cost of one material: 5 ms;
 // - the default warehouse's stock of the materials of a 10-line cart: 20 ms;
-// - the whole stock map: 150 ms.
+// - the whole stock map: 150 ms;
+// - the count sheet of the default warehouse (2 000 materials): 300 ms;
+// - approving a count of 2 000 materials, each off by a little (2 000 items,
+//   2 000 adjustments and the audit entry in one transaction), costed by
+//   weighted average: 1 s. The same under FIFO, which reads every lot of
+//   the ledger, is shown against 1 s but has no goal.
 
 #include "database/app_database.h"
 #include "services/stock/restaurant_service.h"
 #include "services/stock/stock_movement_types.h"
 #include "support/await_each.h"
+#include "support/bare_sqlite.h"
 #include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
@@ -25,6 +31,8 @@
 #include <memory>
 
 using namespace norvelle;
+using norvelle::bench::BareInsert;
+using norvelle::bench::checkSqlite;
 
 namespace {
 
@@ -37,51 +45,6 @@ constexpr int kDays = 730;
 constexpr int kCartMaterials = 30; // 10 lines of about three ingredients each
 const QString kTenant = QStringLiteral("tenant-1");
 const QDate kFirstDay(2024, 1, 1);
-
-void checkSqlite(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::abort();
-    }
-}
-
-// Binds and steps one prepared statement, then resets it.
-struct BareInsert {
-    sqlite3* db;
-    sqlite3_stmt* statement = nullptr;
-
-    BareInsert(sqlite3* connection, const char* sql) : db(connection)
-    {
-        checkSqlite(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
-    }
-    ~BareInsert() { sqlite3_finalize(statement); }
-    BareInsert& text(int i, const QByteArray& v)
-    {
-        sqlite3_bind_text(statement, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    BareInsert& integer(int i, qint64 v)
-    {
-        sqlite3_bind_int64(statement, i, v);
-        return *this;
-    }
-    BareInsert& real(int i, double v)
-    {
-        sqlite3_bind_double(statement, i, v);
-        return *this;
-    }
-    BareInsert& null(int i)
-    {
-        sqlite3_bind_null(statement, i);
-        return *this;
-    }
-    void run()
-    {
-        checkSqlite(sqlite3_step(statement), db);
-        sqlite3_reset(statement);
-    }
-};
 
 // Ids shaped like the version 4 UUIDs the service gives new rows (36
 // characters), which the ledger's rows and indexes carry many times over.
@@ -245,6 +208,36 @@ void wholeStock(benchmark::State& state, bool defaultWarehouseOnly)
     });
 }
 
+// The count tab's sheet for the end of today.
+void countSheet(benchmark::State& state)
+{
+    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+        const auto sheet = co_await g_stock->stock->countSheet(QString::fromLatin1(warehouseId(kTenant.toUtf8(), 0)),
+                                                               QDateTime::currentDateTime());
+        expectOrSkip(state, sheet.size() == size_t(kMaterials), "materials are missing");
+    });
+}
+
+// Every material counted 1 g off the ledger, so every one is adjusted.
+void approveCount(benchmark::State& state, bool fifo)
+{
+    auto prefs = PreferencesStore::inMemory();
+    if (fifo)
+        prefs->setString(QStringLiteral("rs_costing_method"), RestaurantService::costingFifo);
+    const auto counting = std::make_shared<RestaurantService>(g_stock->db, prefs, kTenant);
+    const QString warehouse = QString::fromLatin1(warehouseId(kTenant.toUtf8(), 0));
+    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+        const QDateTime now = QDateTime::currentDateTime();
+        state.PauseTiming();
+        std::vector<RsCountedQuantity> counted;
+        for (const RsCountRow& row : co_await counting->countSheet(warehouse, now))
+            counted.push_back({row.material.id, std::max(0.0, row.theoreticalQty) + 1.0});
+        state.ResumeTiming();
+        const QString countId = co_await counting->approveCount(std::move(counted), now, std::nullopt, warehouse);
+        expectOrSkip(state, !countId.isEmpty(), "no count");
+    });
+}
+
 struct StockGoal {
     const char* label;
     const char* name;
@@ -256,6 +249,8 @@ const StockGoal kStockGoals[] = {
     {"default warehouse stock of a 10-line cart's materials", "cart_stock_map", 0.020},
     {"whole stock map", "whole_stock_map", 0.150},
     {"whole stock map of the default warehouse", "default_warehouse_stock_map", 0.150},
+    {"count sheet of 2 000 materials", "count_sheet", 0.300},
+    {"approving a count of 2 000 materials (weighted average)", "approve_count", 1.0},
 };
 
 } // namespace
@@ -273,6 +268,13 @@ int main(int argc, char** argv)
     repeated(benchmark::RegisterBenchmark(kStockGoals[1].name, cartStock));
     repeated(benchmark::RegisterBenchmark(kStockGoals[2].name, wholeStock, false));
     repeated(benchmark::RegisterBenchmark(kStockGoals[3].name, wholeStock, true));
+    repeated(benchmark::RegisterBenchmark(kStockGoals[4].name, countSheet));
+    // Each run adds 2 000 movements: a few runs, not a time budget.
+    const auto fewRuns = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+    };
+    fewRuns(benchmark::RegisterBenchmark(kStockGoals[5].name, approveCount, false));
+    fewRuns(benchmark::RegisterBenchmark("approve_count_fifo", approveCount, true));
 
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
@@ -280,6 +282,7 @@ int main(int argc, char** argv)
     bool met = true;
     for (const StockGoal& goal : kStockGoals)
         met = reporter.printTime(goal.label, goal.name, goal.limitSeconds) && met;
+    reporter.printTime("approving a count of 2 000 materials (FIFO, no goal)", "approve_count_fifo", 1.0);
     if (!met)
         std::printf("FAIL: a read of the stock ledger missed its goal\n");
     return reporter.everyRunCompleted() && met ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "services/stock/restaurant_service.h"
 
+#include "services/stock/stock_sales_sync.h"
 #include "services/stock/stock_warehouses.h"
 
 namespace norvelle {
@@ -11,7 +12,8 @@ RestaurantService::RestaurantService(std::shared_ptr<AppDatabase> db, std::share
       m_settings(std::move(preferences)),
       m_scope(StockScope::of(std::move(tenantId))),
       m_newId(newId ? std::move(newId) : UuidGenerator(newUuid)),
-      m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>())
+      m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      m_sync(RsSalesSync::of(m_db))
 {
 }
 
@@ -62,14 +64,6 @@ QCoro::Task<void> RestaurantService::setStockPolicy(QString policy)
 {
     m_settings.setStockPolicy(policy);
     co_return;
-}
-
-QCoro::Task<QStringList> RestaurantService::shortagesForCart(std::vector<CartStockLine> lines)
-{
-    const auto self = shared_from_this();
-    Q_UNUSED(lines);
-    // No recipe can exist yet, so no line needs any material.
-    co_return QStringList{};
 }
 
 QCoro::Task<QString> RestaurantService::defaultWarehouseId()
