@@ -376,3 +376,40 @@ TEST_F(StockMovesTest, ListsAreTheTenantsNewestFirst)
     const QString newest = liveRowsOnceDelivered(restaurant->watchPurchases()).front().id;
     EXPECT_EQ(await(restaurant->purchaseItems(newest)).size(), 1u);
 }
+
+// The count sheet, a count's approval and a purchase first book the sales
+// made so far: the sheet and the count see the stock after them, and the
+// purchase's weighted average is taken against what they left.
+TEST_F(StockMovesTest, OperationsBookTheSalesMadeSoFarFirst)
+{
+    material(u"m-tea"_qs, 1.0);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe({{u"m-tea"_qs, 10.0, u"g"_qs, 0.0}}, u"شاي"_qs, u"tea"_qs, {}, 1.0));
+    settle(restaurant);
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    move({RsMovementType::adjustmentIn, 100.0, 1.0, kitchen, stockMoment().addDays(-1), {}, {}, kStockTenant, u"m-tea"_qs});
+    const auto heldOnSheet = [&] {
+        for (const RsCountRow& row : await(restaurant->countSheet(kitchen, stockMoment())))
+            if (row.material.id == u"m-tea"_qs)
+                return row.theoreticalQty;
+        return -1.0;
+    };
+
+    sale(u"s1"_qs, stockMoment().addSecs(-300), {{u"i1"_qs, u"tea"_qs, 3}});
+    EXPECT_DOUBLE_EQ(heldOnSheet(), 70.0);
+
+    sale(u"s2"_qs, stockMoment().addSecs(-200), {{u"i2"_qs, u"tea"_qs, 3}});
+    await(restaurant->approveCount({{u"m-tea"_qs, 40.0}}, stockMoment(), kMover, kitchen));
+    for (const auto& m : rows(db.localRsMovements()))
+        EXPECT_NE(m.movementType, u"COUNT_ADJUSTMENT"_qs) << "the count matched the stock after the sale";
+
+    sale(u"s3"_qs, stockMoment().addSecs(-100), {{u"i3"_qs, u"tea"_qs, 1}});
+    RsPurchaseInput p;
+    p.warehouseId = kitchen;
+    p.date = stockMoment();
+    p.lines = {{u"m-tea"_qs, 30.0, u"g"_qs, 120.0}}; // 30 g at 4
+    await(restaurant->createPurchase(p, kMover));
+    // 30 g left at 1, 30 g bought at 4.
+    auto& t = db.localRsMaterials();
+    EXPECT_DOUBLE_EQ(await(db.getSingleOrNull(db::select(t).where(t.id.equals(u"m-tea"_qs))))->averageCost.value_or(-1), 2.5);
+}
