@@ -12,6 +12,7 @@
 //   FIFO at most 3 times that;
 // - the variance of 30 days with 2 000 counted materials: 1 s;
 // - the newest 100 movements and the newest 200 audit entries: 20 ms each;
+// - the first list of the purchase, waste and expense watches: 20 ms each;
 // - the dashboard and the product profitability of 30 days: 1 s each (the
 //   dashboard under FIFO too);
 // - the product profitability of one day: at most 2 times that day on the
@@ -32,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
@@ -189,6 +191,21 @@ void expensesReport(benchmark::State& state)
     });
 }
 
+// A watch of the tabs, from its start to its first list.
+template <typename Row>
+void firstWatchedList(benchmark::State& state, RsLiveRows<Row> (RestaurantService::*watch)() const)
+{
+    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+        const RsLiveRows<Row> rows = (g_long->average.get()->*watch)();
+        while (!rows->value()) {
+            const auto updated = co_await qCoro(rows.get(), &db::LiveQueryBase::updated, std::chrono::seconds(10));
+            if (!updated)
+                break;
+        }
+        expectOrSkip(state, rows->value() && rows->value()->size() > 100, "the watch gave no list");
+    });
+}
+
 struct AnalyticsGoal {
     const char* label;
     const char* name;
@@ -200,6 +217,9 @@ const AnalyticsGoal kAnalyticsGoals[] = {
     {"variance of 30 days, 2 000 counted materials", "variance_30_days", 1.0},
     {"newest 100 movements", "movements_newest_100", 0.020},
     {"newest 200 audit entries", "audit_log", 0.020},
+    {"first list of the purchases watch", "watch_purchases", 0.020},
+    {"first list of the waste watch", "watch_waste", 0.020},
+    {"first list of the expenses watch", "watch_expenses", 0.020},
     {"dashboard of 30 days", "dashboard_30_days", 1.0},
     {"dashboard of 30 days by FIFO", "dashboard_30_days_fifo", 1.0},
     {"product profitability of 30 days", "profitability_30_days", 1.0},
@@ -230,6 +250,11 @@ int main(int argc, char** argv)
     repeated(benchmark::RegisterBenchmark("movements_newest_100", newestMovements, 100, false));
     repeated(benchmark::RegisterBenchmark("movements_30_days_300", newestMovements, 300, true));
     repeated(benchmark::RegisterBenchmark("audit_log", auditLog));
+    repeated(benchmark::RegisterBenchmark("watch_purchases", firstWatchedList<LocalRsPurchase>,
+                                          &RestaurantService::watchPurchases));
+    repeated(benchmark::RegisterBenchmark("watch_waste", firstWatchedList<LocalRsWasteData>, &RestaurantService::watchWaste));
+    repeated(benchmark::RegisterBenchmark("watch_expenses", firstWatchedList<LocalRsExpense>,
+                                          &RestaurantService::watchExpenses));
     repeated(benchmark::RegisterBenchmark("dashboard_30_days", dashboard, &g_long, false, 30));
     repeated(benchmark::RegisterBenchmark("dashboard_30_days_fifo", dashboard, &g_long, true, 30));
     repeated(benchmark::RegisterBenchmark("dashboard_one_day_long", dashboard, &g_long, false, 1));

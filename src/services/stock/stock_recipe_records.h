@@ -44,9 +44,8 @@ struct RsRecipeCost {
 // material has no cost or is unknown.
 using RsUnitCosts = QHash<QString, std::optional<double>>;
 
-// Where the consumption of past sales stands. A run books every completed
-// sale not yet consumed; done counts the sale lines handled so far of the
-// total the run found pending.
+// Where the booking of past sales stands: done counts the sale lines a
+// running booking has looked at so far, of the total it has to look at.
 struct RsConsumptionState {
     bool running = false;
     qint64 done = 0;

@@ -1,5 +1,6 @@
 #include "services/stock/stock_sales_sync.h"
 
+#include "services/stock/rs_argument_error.h"
 #include "services/stock/stock_warehouses.h"
 
 #include <QMetaObject>
@@ -25,6 +26,20 @@ struct SalesSyncPlan {
     qint64 seenAt = 0;
     std::vector<qint64> notCompleted;
 };
+
+// The text a screen shows for a failed booking.
+QString salesSyncErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RsArgumentError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
 
 } // namespace
 
@@ -170,7 +185,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
         error = std::current_exception();
     }
     if (shown)
-        m_progress->finish(!error, QString());
+        m_progress->finish(!error, error ? salesSyncErrorText(error) : QString());
     if (error)
         std::rethrow_exception(error); // the state stays: the next run looks again
     std::sort(next.notCompleted.begin(), next.notCompleted.end());

@@ -219,8 +219,11 @@ TEST_F(ConsumptionTest, BooksALongHistoryInStepsWithProgress)
                      [&](const RsConsumptionState& state) { states.push_back(state); });
     QSignalSpy finished(progress.get(), &RsConsumptionProgress::finished);
     bool readWhileRunning = false;
+    bool asked = false;
     QObject::connect(progress.get(), &RsConsumptionProgress::changed, [&](const RsConsumptionState& state) {
-        if (state.running && state.done == 0) {
+        // Asked between two steps: answered before the next one ends the run.
+        if (!asked && state.running && state.done > 0 && state.done < state.total) {
+            asked = true;
             auto reading = db.get(db::select(db.localRsMaterials()));
             [](auto task, bool* flag, std::shared_ptr<RsConsumptionProgress> p) -> QCoro::Task<void> {
                 co_await std::move(task);
