@@ -106,6 +106,16 @@ bool flowItemGrowsTaller(const QLayoutItem* item)
     return widget && (widget->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag);
 }
 
+// The width a widget would like; one that ignores its hint in box layouts
+// (a label that cuts its text) still asks for its text here.
+int flowItemPreferredWidth(const QLayoutItem* item)
+{
+    const QWidget* widget = item->widget();
+    if (!widget || widget->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored)
+        return item->sizeHint().width();
+    return std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+}
+
 } // namespace
 
 int FlowLayout::arrange(const QRect& rect, bool place) const
@@ -147,7 +157,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        const int width = std::max(std::min(item->sizeHint().width(), area.width()), item->minimumSize().width());
+        const int width = std::max(std::min(flowItemPreferredWidth(item), area.width()), item->minimumSize().width());
         if (!line.isEmpty() && x + horizontalGap + width > area.width())
             closeLine();
         if (!line.isEmpty())

@@ -1,5 +1,7 @@
 #include "ui/card.h"
 #include "ui/confirm_dialog.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
 #include "ui/form_row.h"
 #include "ui/lock_card.h"
 #include "ui/page_frame.h"
@@ -69,4 +71,37 @@ TEST(KitLayout, FollowsThePageWidth)
         EXPECT_EQ(frame.padding(), c.padding) << c.width;
         EXPECT_EQ(panels->isSideBySide(), c.sideBySide) << c.width;
     }
+}
+
+// A flow of widgets fills lines from the start side and wraps what does not
+// fit; a widget wider than the line is given the line, and grows only as
+// far as its minimum, so the row never forces its window wider.
+TEST(KitLayout, FlowWrapsFromTheStartSide)
+{
+    QWidget row;
+    row.setLayoutDirection(Qt::RightToLeft);
+    auto* flow = new FlowLayout(&row, 10, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QWidget* boxes[4];
+    for (QWidget*& box : boxes) {
+        box = new QWidget;
+        box->setFixedSize(100, 40);
+        flow->addWidget(box);
+    }
+    boxes[3]->setMinimumSize(50, 40);
+    boxes[3]->setMaximumSize(400, 40);
+    boxes[3]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* wide = new ElidedLabel(QString(60, u'x'));
+    flow->addWidget(wide);
+
+    row.resize(250, flow->heightForWidth(250));
+    row.show();
+    QTest::qWait(1);
+    EXPECT_EQ(boxes[0]->geometry(), QRect(150, 0, 100, 40)) << "the first at the right";
+    EXPECT_EQ(boxes[1]->geometry(), QRect(40, 0, 100, 40));
+    EXPECT_EQ(boxes[2]->geometry(), QRect(150, 46, 100, 40)) << "wrapped to the next line";
+    EXPECT_EQ(boxes[3]->geometry().top(), 46);
+    EXPECT_EQ(wide->geometry().width(), 250) << "cut to the line";
+    EXPECT_EQ(flow->heightForWidth(250), wide->geometry().bottom() + 1);
+    EXPECT_EQ(flow->minimumSize().width(), 100) << "the widest minimum";
 }

@@ -164,6 +164,15 @@ QString q(const char* text)
     return QChar(0x2066) + QString::fromUtf8(text) + QChar(0x2069);
 }
 
+// The four lines under the expenses report, with their amounts.
+QStringList rsExpensesFooter(const char* sales, const char* materials, const char* gross, const char* expenses,
+                             const char* net)
+{
+    return {u"المبيعات: "_qs + q(sales) + u"   |   تكلفة المواد النظرية: "_qs + q(materials),
+            u"الربح الإجمالي (Gross Profit): "_qs + q(gross), u"المصروفات التشغيلية: "_qs + q(expenses),
+            u"صافي الربح التشغيلي (Net Operating Profit): "_qs + q(net)};
+}
+
 struct RsReportCase {
     const char* name;
     std::function<RsReport()> build;
@@ -190,7 +199,7 @@ TEST(RsReportBuilders, EachReportReadsItsLedgerRows)
            u"*0.00*[green]"_qs},
           {u"*شاي*"_qs, u"500.00"_qs, u"—"_qs, u"—"_qs, u"—"_qs, u"—"_qs, u"2"_qs, u"1,000.00"_qs, u"0.00"_qs,
            u"*1,000.00*[green]"_qs}},
-         {u"الربح الإجمالي (Gross Profit) = المبيعات − تكلفة المواد النظرية = 4,700.00"_qs,
+         {u"الربح الإجمالي (Gross Profit) = المبيعات − تكلفة المواد النظرية = "_qs + q("4,700.00"),
           u"طريقة التكلفة: المتوسط المرجّح - الفترة "_qs + q("2024-03-04 → 2024-03-10")}},
         {"profit of one product, by FIFO",
          [&] {
@@ -200,7 +209,7 @@ TEST(RsReportBuilders, EachReportReadsItsLedgerRows)
          {},
          {{u"*بيتزا*"_qs, u"4,000.00"_qs, u"ناقصة[amber]"_qs, u"—"_qs, u"—"_qs, u"—"_qs, u"1"_qs, u"4,000.00"_qs,
            u"4,500.00"_qs, u"*-500.00*[red]"_qs}},
-         {u"الربح الإجمالي (Gross Profit) = المبيعات − تكلفة المواد النظرية = -500.00"_qs,
+         {u"الربح الإجمالي (Gross Profit) = المبيعات − تكلفة المواد النظرية = "_qs + q("-500.00"),
           u"طريقة التكلفة: FIFO - الفترة "_qs + q("2024-03-04 → 2024-03-10")}},
         {"theoretical: units, a missing cost, a gone material",
          [&] { return rsTheoreticalReport(rsLedgerUsage(), basis); },
@@ -232,21 +241,21 @@ TEST(RsReportBuilders, EachReportReadsItsLedgerRows)
           {u"*أرز*"_qs, q("-200 g"), q("0 g"), q("0 g"), u"0.5000"_qs, u"-100.00"_qs, u"ناقص[amber]"_qs},
           {u"*ملح*"_qs, q("0 g"), q("0 g"), q("0 g"), u"غير معروفة"_qs, u"—"_qs, u"ناقص[amber]"_qs},
           {u"*دقيق*"_qs, q("1 kg"), q("500 g"), q("1 kg"), u"0.1235"_qs, u"123.45"_qs, u"ناقص[amber]"_qs}},
-         {u"إجمالي قيمة المخزون: 18,023.45 (متوسط مرجّح)"_qs}},
+         {u"إجمالي قيمة المخزون: "_qs + q("18,023.45") + u" (متوسط مرجّح)"_qs}},
         {"valuation: low only, with both levels 0 only zero or negative stock",
          [&] { return rsValuationReport(rsLedgerStock(), true, std::nullopt, basis); },
          {},
          {{u"*أرز*"_qs, q("-200 g"), q("0 g"), q("0 g"), u"0.5000"_qs, u"-100.00"_qs, u"ناقص[amber]"_qs},
           {u"*ملح*"_qs, q("0 g"), q("0 g"), q("0 g"), u"غير معروفة"_qs, u"—"_qs, u"ناقص[amber]"_qs},
           {u"*دقيق*"_qs, q("1 kg"), q("500 g"), q("1 kg"), u"0.1235"_qs, u"123.45"_qs, u"ناقص[amber]"_qs}},
-         {u"إجمالي قيمة المخزون: 23.45 (متوسط مرجّح)"_qs}},
+         {u"إجمالي قيمة المخزون: "_qs + q("23.45") + u" (متوسط مرجّح)"_qs}},
         {"valuation of one material, by FIFO",
          [&] {
              return rsValuationReport(rsLedgerStock(), false, u"beef"_qs, rsLedgerBasis(RestaurantService::costingFifo));
          },
          {},
          {{u"*لحم*"_qs, q("6 kg"), q("2 kg"), q("5 kg"), u"3.0000"_qs, u"18,000.00"_qs, u"جيد[green]"_qs}},
-         {u"إجمالي قيمة المخزون: 18,000.00 (FIFO)"_qs}},
+         {u"إجمالي قيمة المخزون: "_qs + q("18,000.00") + u" (FIFO)"_qs}},
         {"movements: signed quantities, missing cost, reference and notes",
          [&] {
              return rsMovementsReport(
@@ -272,7 +281,7 @@ TEST(RsReportBuilders, EachReportReadsItsLedgerRows)
          {{u"2024-03-09"_qs, u"INV-9"_qs, u"*12,500.50*"_qs, u"مرحّلة"_qs},
           {u"2024-03-06"_qs, u"-"_qs, u"*3,000.00*"_qs, u"ملغاة"_qs},
           {u"2024-03-04"_qs, u"-"_qs, u"*1,000.00*"_qs, u"مرحّلة"_qs}},
-         {u"إجمالي المشتريات المرحّلة: 13,500.50"_qs}},
+         {u"إجمالي المشتريات المرحّلة: "_qs + q("13,500.50")}},
         {"waste: reasons as labels, an unknown one as stored, a missing cost",
          [&] {
              return rsWasteReport({rsLedgerWaste("beef", 250, "spoilage", 750.0),
@@ -282,7 +291,7 @@ TEST(RsReportBuilders, EachReportReadsItsLedgerRows)
          {u"التاريخ"_qs, u"المادة"_qs, u"الكمية"_qs, u"السبب"_qs, u"التكلفة"_qs},
          {{u"2024-03-08 21:05"_qs, u"لحم"_qs, q("250 g"), u"تلف"_qs, u"750.00[red]"_qs},
           {u"2024-03-08 21:05"_qs, u"زيت"_qs, q("1 L"), u"fell_down"_qs, u"—"_qs}},
-         {u"إجمالي تكلفة الهدر التشغيلي: 750.00 (منفصل عن هدر الوصفة)"_qs}},
+         {u"إجمالي تكلفة الهدر التشغيلي: "_qs + q("750.00") + u" (منفصل عن هدر الوصفة)"_qs}},
         {"expenses: categories in the order met, net operating profit",
          [&] {
              return rsExpensesReport({rsLedgerExpense("rent", 5000), rsLedgerExpense("gas", 250.5),
@@ -291,14 +300,12 @@ TEST(RsReportBuilders, EachReportReadsItsLedgerRows)
          },
          {u"الفئة"_qs, u"المبلغ"_qs},
          {{u"إيجار"_qs, u"*6,000.00*"_qs}, {u"غاز"_qs, u"*250.50*"_qs}, {u"tips"_qs, u"*100.00*"_qs}},
-         {u"المبيعات: 12,500.00   |   تكلفة المواد النظرية: 3,000.00"_qs, u"الربح الإجمالي (Gross Profit): 9,500.00"_qs,
-          u"المصروفات التشغيلية: 6,350.50"_qs, u"صافي الربح التشغيلي (Net Operating Profit): 3,149.50"_qs}},
+         rsExpensesFooter("12,500.00", "3,000.00", "9,500.00", "6,350.50", "3,149.50")},
         {"expenses of an empty period still give the four lines",
          [&] { return rsExpensesReport({}, 0, {}); },
          {},
          {},
-         {u"المبيعات: 0.00   |   تكلفة المواد النظرية: 0.00"_qs, u"الربح الإجمالي (Gross Profit): 0.00"_qs,
-          u"المصروفات التشغيلية: 0.00"_qs, u"صافي الربح التشغيلي (Net Operating Profit): 0.00"_qs}},
+         rsExpensesFooter("0.00", "0.00", "0.00", "0.00", "0.00")},
         {"audit: the new value, else the old one, else a dash; no footer",
          [&] {
              return rsAuditReport({rsLedgerAudit("UPDATE", u"{\"a\":1}"_qs, u"{\"a\":2}"_qs),

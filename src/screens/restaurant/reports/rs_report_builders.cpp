@@ -33,6 +33,13 @@ QString rsPeriodText(const RsReportBasis& basis)
            QChar(0x2069);
 }
 
+// An amount inside an Arabic line, kept left to right so that a minus
+// stays in front of its number.
+QString rsFooterMoney(double amount)
+{
+    return QChar(0x2066) + rsMoney(amount) + QChar(0x2069);
+}
+
 bool rsIsFifo(const RsReportBasis& basis)
 {
     return basis.costingMethod == RestaurantService::costingFifo;
@@ -97,7 +104,7 @@ RsReport rsProfitReport(const std::vector<RsProfitRow>& rows, const std::optiona
     }
     report.footer = {
         QStringLiteral("الربح الإجمالي (Gross Profit) = المبيعات − تكلفة المواد النظرية = ") +
-            rsMoney(revenue - theoreticalCost),
+            rsFooterMoney(revenue - theoreticalCost),
         QStringLiteral("طريقة التكلفة: ") + (rsIsFifo(basis) ? QStringLiteral("FIFO") : QStringLiteral("المتوسط المرجّح")) +
             QStringLiteral(" - الفترة ") + rsPeriodText(basis),
     };
@@ -187,7 +194,7 @@ RsReport rsValuationReport(const std::vector<RsStockRow>& rows, bool lowOnly, co
             low ? RsCell(QStringLiteral("ناقص"), TextTone::Warning) : RsCell(QStringLiteral("جيد"), TextTone::Success),
         });
     }
-    report.footer = {QStringLiteral("إجمالي قيمة المخزون: ") + rsMoney(total) + QStringLiteral(" (") +
+    report.footer = {QStringLiteral("إجمالي قيمة المخزون: ") + rsFooterMoney(total) + QStringLiteral(" (") +
                      (rsIsFifo(basis) ? QStringLiteral("FIFO") : QStringLiteral("متوسط مرجّح")) + QStringLiteral(")")};
     return report;
 }
@@ -232,7 +239,7 @@ RsReport rsPurchasesReport(const std::vector<LocalRsPurchase>& rows)
             RsCell(voided ? QStringLiteral("ملغاة") : QStringLiteral("مرحّلة")),
         });
     }
-    report.footer = {QStringLiteral("إجمالي المشتريات المرحّلة: ") + rsMoney(posted)};
+    report.footer = {QStringLiteral("إجمالي المشتريات المرحّلة: ") + rsFooterMoney(posted)};
     return report;
 }
 
@@ -253,7 +260,7 @@ RsReport rsWasteReport(const std::vector<LocalRsWasteData>& rows, const RsReport
             row.cost ? RsCell(rsMoney(row.cost), TextTone::Error) : RsCell(kRsNoAmount),
         });
     }
-    report.footer = {QStringLiteral("إجمالي تكلفة الهدر التشغيلي: ") + rsMoney(total) +
+    report.footer = {QStringLiteral("إجمالي تكلفة الهدر التشغيلي: ") + rsFooterMoney(total) +
                      QStringLiteral(" (منفصل عن هدر الوصفة)")};
     return report;
 }
@@ -283,11 +290,11 @@ RsReport rsExpensesReport(const std::vector<LocalRsExpense>& expenses, double sa
         materialCost += row.cost.value_or(0.0);
     const double grossProfit = sales - materialCost;
     report.footer = {
-        QStringLiteral("المبيعات: ") + rsMoney(sales) + QStringLiteral("   |   تكلفة المواد النظرية: ") +
-            rsMoney(materialCost),
-        QStringLiteral("الربح الإجمالي (Gross Profit): ") + rsMoney(grossProfit),
-        QStringLiteral("المصروفات التشغيلية: ") + rsMoney(expensesTotal),
-        QStringLiteral("صافي الربح التشغيلي (Net Operating Profit): ") + rsMoney(grossProfit - expensesTotal),
+        QStringLiteral("المبيعات: ") + rsFooterMoney(sales) + QStringLiteral("   |   تكلفة المواد النظرية: ") +
+            rsFooterMoney(materialCost),
+        QStringLiteral("الربح الإجمالي (Gross Profit): ") + rsFooterMoney(grossProfit),
+        QStringLiteral("المصروفات التشغيلية: ") + rsFooterMoney(expensesTotal),
+        QStringLiteral("صافي الربح التشغيلي (Net Operating Profit): ") + rsFooterMoney(grossProfit - expensesTotal),
     };
     return report;
 }
