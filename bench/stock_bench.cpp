@@ -14,6 +14,7 @@
 #include "services/stock/restaurant_service.h"
 #include "services/stock/stock_movement_types.h"
 #include "support/await_each.h"
+#include "support/bare_sqlite.h"
 #include "support/ratio_reporter.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@
 #include <memory>
 
 using namespace norvelle;
+using norvelle::bench::BareInsert;
+using norvelle::bench::checkSqlite;
 
 namespace {
 
@@ -37,51 +40,6 @@ constexpr int kDays = 730;
 constexpr int kCartMaterials = 30; // 10 lines of about three ingredients each
 const QString kTenant = QStringLiteral("tenant-1");
 const QDate kFirstDay(2024, 1, 1);
-
-void checkSqlite(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::abort();
-    }
-}
-
-// Binds and steps one prepared statement, then resets it.
-struct BareInsert {
-    sqlite3* db;
-    sqlite3_stmt* statement = nullptr;
-
-    BareInsert(sqlite3* connection, const char* sql) : db(connection)
-    {
-        checkSqlite(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db);
-    }
-    ~BareInsert() { sqlite3_finalize(statement); }
-    BareInsert& text(int i, const QByteArray& v)
-    {
-        sqlite3_bind_text(statement, i, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    BareInsert& integer(int i, qint64 v)
-    {
-        sqlite3_bind_int64(statement, i, v);
-        return *this;
-    }
-    BareInsert& real(int i, double v)
-    {
-        sqlite3_bind_double(statement, i, v);
-        return *this;
-    }
-    BareInsert& null(int i)
-    {
-        sqlite3_bind_null(statement, i);
-        return *this;
-    }
-    void run()
-    {
-        checkSqlite(sqlite3_step(statement), db);
-        sqlite3_reset(statement);
-    }
-};
 
 // Ids shaped like the version 4 UUIDs the service gives new rows (36
 // characters), which the ledger's rows and indexes carry many times over.

@@ -1,22 +1,22 @@
 #include "services/stock/stock_portion_cost.h"
 
+#include "services/stock/stock_recipes.h"
+
 namespace norvelle::stock {
 
 RsRecipeCost portionCost(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity,
-                         const QHash<QString, LocalRsMaterial>& materials, const RsUnitCosts& unitCosts)
+                         const QHash<QString, QString>& materialNames, const RsUnitCosts& unitCosts)
 {
-    const double portions = yieldQuantity > 0.0 ? yieldQuantity : 1.0;
     RsRecipeCost cost;
     cost.lines.reserve(lines.size());
     for (const RsRecipeLineInput& line : lines) {
         const std::optional<double> unitCost = unitCosts.value(line.materialId);
         if (!unitCost) {
-            const auto material = materials.constFind(line.materialId);
-            cost.missing.append(material != materials.cend() ? material->name : QStringLiteral("؟"));
+            cost.missing.append(materialNames.value(line.materialId, QStringLiteral("؟")));
             cost.lines.push_back({line.materialId, std::nullopt});
             continue;
         }
-        const double lineCost = line.quantity * (1.0 + line.wastePercent / 100.0) / portions * *unitCost;
+        const double lineCost = lineRequirement(line.quantity, line.wastePercent, 1.0, yieldQuantity) * *unitCost;
         cost.lines.push_back({line.materialId, lineCost});
         cost.total += lineCost;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "database/app_database.h"
 #include "services/stock/stock_recipe_records.h"
 
 #include <QHash>
@@ -17,9 +16,9 @@ namespace stock {
 // the materials and their costs. A line costs quantity × (1 + waste % / 100)
 // / yield × unit cost; a yield not above 0 counts as 1. A material without a
 // cost adds a line without cost and its name to the missing ones ("؟" when
-// it is not among the materials).
+// the names lack it).
 RsRecipeCost portionCost(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity,
-                         const QHash<QString, LocalRsMaterial>& materials, const RsUnitCosts& unitCosts);
+                         const QHash<QString, QString>& materialNames, const RsUnitCosts& unitCosts);
 
 } // namespace stock
 

@@ -91,12 +91,13 @@ std::vector<RsProfitRow> productProfitability(db::Session& s, AppDatabase& db, c
         linesOf[item.recipeId].push_back({item.materialId, item.quantity, item.unit, item.wastePercent});
     }
 
-    QHash<QString, LocalRsMaterial> materialsById;
+    QHash<QString, QString> materialNames;
     std::vector<LocalRsMaterial> priced;
     for (LocalRsMaterial& material : materials(s, db, scope, false)) {
-        if (usedMaterials.contains(material.id))
-            priced.push_back(material);
-        materialsById.insert(material.id, std::move(material));
+        if (!usedMaterials.contains(material.id))
+            continue;
+        materialNames.insert(material.id, material.name);
+        priced.push_back(std::move(material));
     }
     const RsUnitCosts costs = unitCosts(s, db, priced, costingMethod);
 
@@ -116,7 +117,7 @@ std::vector<RsProfitRow> productProfitability(db::Session& s, AppDatabase& db, c
         const auto recipe = recipes.constFind(productId);
         if (recipe != recipes.cend()) {
             const RsRecipeCost cost =
-                portionCost(linesOf.value(recipe->id), recipe->yieldQuantity, materialsById, costs);
+                portionCost(linesOf.value(recipe->id), recipe->yieldQuantity, materialNames, costs);
             if (cost.missing.isEmpty())
                 row.recipeCost = cost.total;
             row.costIncomplete = !cost.missing.isEmpty();

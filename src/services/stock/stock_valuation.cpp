@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace norvelle::stock {
 
 namespace {
 
-// One material's history as the pass meets it: the lots carry their date
-// and row id, since the table is read in the order it is stored.
+// One material's history as the reads find it: the lots carry their date
+// and row id, to be put in order before they are settled.
 struct ValuationHistory {
     struct DatedLot {
         qint64 date;
@@ -46,53 +47,83 @@ QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, con
     QHash<QString, RsFifoOpenLots> open;
     if (materialIds.isEmpty())
         return open;
+    namespace T = RsMovementType;
     auto& m = db.localRsMovements();
-    // The whole ledger once, in storage order: walking it by material and
-    // date would visit the table once per row in random order.
-    const QString sql = QLatin1String("SELECT ") + m.materialId.qualifiedSql() + QLatin1String(", ")
-                        + m.movementType.qualifiedSql() + QLatin1String(", ") + m.quantity.qualifiedSql()
-                        + QLatin1String(", ") + m.unitCost.qualifiedSql() + QLatin1String(", ")
-                        + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql()
-                        + QLatin1String(", ") + m.movementDate.qualifiedSql() + QLatin1String(", rowid FROM ")
-                        + db::quoteIdentifier(m.actualTableName());
+    std::vector<QString> ids(materialIds.cbegin(), materialIds.cend());
+    std::vector<ValuationHistory> histories(ids.size());
+    QHash<QByteArray, size_t> position;
+    for (size_t i = 0; i < ids.size(); ++i)
+        position.insert(ids[i].toUtf8(), i);
+    const auto historyOf = [&](QByteArrayView material) -> ValuationHistory* {
+        const auto found = position.constFind(QByteArray::fromRawData(material.data(), material.size()));
+        return found == position.cend() ? nullptr : &histories[*found];
+    };
+    const db::Expr ofMaterials = m.materialId.isIn(ids);
+    const QString table = db::quoteIdentifier(m.actualTableName());
+    const auto read = [&](const QString& columns, const db::Expr& where, const QString& tail,
+                          const std::function<void(const db::SqliteConnection::RowView&)>& onRow) {
+        s.connection().forEachRow(QLatin1String("SELECT ") + columns + QLatin1String(" FROM ") + table
+                                      + QLatin1String(" WHERE ") + where.sql + tail,
+                                  where.params, onRow);
+    };
+
+    // The consumption and the returns are sums the type index answers
+    // alone; sales are nearly all of the ledger.
+    const QString summed = m.materialId.qualifiedSql() + QLatin1String(", TOTAL(") + m.quantity.qualifiedSql()
+                           + QLatin1Char(')');
+    const QString byTypeAndMaterial = QLatin1String(" GROUP BY ") + m.movementType.qualifiedSql() + QLatin1String(", ")
+                                      + m.materialId.qualifiedSql();
+    read(summed,
+         m.movementType.isIn({T::saleTheoretical, T::waste, T::countAdjustment, T::productionConsumption}) && ofMaterials
+             && m.quantity.isSmallerThan(0.0),
+         byTypeAndMaterial, [&](const db::SqliteConnection::RowView& row) {
+             if (ValuationHistory* history = historyOf(row.text(0)))
+                 history->rest.consumed -= row.real(1);
+         });
+    read(summed, m.movementType.isIn({T::saleReturn}) && ofMaterials && m.quantity.isBiggerThan(0.0), byTypeAndMaterial,
+         [&](const db::SqliteConnection::RowView& row) {
+             if (ValuationHistory* history = historyOf(row.text(0)))
+                 history->rest.returned += row.real(1);
+         });
+
+    // Outgoing adjustments one by one: a purchase void takes its own lot.
     static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
     static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
+    read(m.materialId.qualifiedSql() + QLatin1String(", ") + m.quantity.qualifiedSql() + QLatin1String(", ")
+             + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql(),
+         m.movementType.isIn({T::adjustmentOut}) && ofMaterials && m.quantity.isSmallerThan(0.0), QString(),
+         [&](const db::SqliteConnection::RowView& row) {
+             ValuationHistory* history = historyOf(row.text(0));
+             if (!history)
+                 return;
+             const bool isVoid = !row.isNull(2) && !row.isNull(3) && row.text(2) == voidReference;
+             history->rest.add(RsFifoRole::Consumption, row.real(1), std::nullopt, QString(),
+                               isVoid ? std::optional(QString::fromUtf8(row.text(3))) : std::nullopt);
+         });
 
-    std::vector<ValuationHistory> histories(size_t(materialIds.size()));
-    std::vector<QString> ids;
-    ids.reserve(histories.size());
-    QHash<QByteArray, size_t> position;
-    for (const QString& id : materialIds) {
-        position.insert(id.toUtf8(), ids.size());
-        ids.push_back(id);
-    }
-    s.connection().forEachRow(sql, {}, [&](const db::SqliteConnection::RowView& row) {
-        const QByteArrayView material = row.text(0);
-        const auto found = position.constFind(QByteArray::fromRawData(material.data(), material.size()));
-        if (found == position.cend())
-            return;
-        const RsFifoRole role = rsFifoRoleOf(row.text(1));
-        if (role == RsFifoRole::Other)
-            return;
-        ValuationHistory& history = histories[*found];
-        const double quantity = row.real(2);
-        const bool referenced = !row.isNull(4) && !row.isNull(5);
-        if (role == RsFifoRole::Lot) {
-            if (quantity > 0.0 && !row.isNull(3)) {
-                const bool isPurchase = referenced && row.text(4) == purchaseReference;
-                history.lots.push_back({row.integer(6), row.integer(7),
-                                        {quantity, row.real(3), isPurchase ? QString::fromUtf8(row.text(5)) : QString()}});
-            }
-            return;
-        }
-        const bool isVoid = referenced && row.text(4) == voidReference;
-        history.rest.add(role, quantity, std::nullopt, QString(),
-                         isVoid ? std::optional(QString::fromUtf8(row.text(5))) : std::nullopt);
-    });
+    // The lots, put in date order per material once all are read. The type
+    // index finds them; the rows are then visited in the table's own order,
+    // which reads each page once instead of jumping about for every lot.
+    const db::Expr lotRows = m.movementType.isIn({T::purchase, T::adjustmentIn, T::production}) && ofMaterials
+                             && m.quantity.isBiggerThan(0.0);
+    const db::Expr inTableOrder{QLatin1String("rowid IN (SELECT rowid FROM ") + table + QLatin1String(" WHERE ")
+                                    + lotRows.sql + QLatin1Char(')'),
+                                lotRows.params};
+    read(m.materialId.qualifiedSql() + QLatin1String(", ") + m.movementDate.qualifiedSql() + QLatin1String(", rowid, ")
+             + m.quantity.qualifiedSql() + QLatin1String(", ") + m.unitCost.qualifiedSql() + QLatin1String(", ")
+             + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql(),
+         inTableOrder && m.unitCost.isNotNull(), QString(), [&](const db::SqliteConnection::RowView& row) {
+             ValuationHistory* history = historyOf(row.text(0));
+             if (!history)
+                 return;
+             const bool isPurchase = !row.isNull(5) && !row.isNull(6) && row.text(5) == purchaseReference;
+             history->lots.push_back({row.integer(1), row.integer(2),
+                                      {row.real(3), row.real(4), isPurchase ? QString::fromUtf8(row.text(6)) : QString()}});
+         });
+
     for (size_t i = 0; i < histories.size(); ++i) {
-        if (histories[i].lots.empty())
-            continue;
-        open.insert(ids[i], settleDated(histories[i]));
+        if (!histories[i].lots.empty())
+            open.insert(ids[i], settleDated(histories[i]));
     }
     return open;
 }

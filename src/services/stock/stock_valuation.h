@@ -16,8 +16,10 @@ namespace norvelle {
 
 namespace stock {
 
-// The open FIFO lots of each of these materials, over every warehouse, read
-// in one pass over the ledger (not a query per material). A material
+// The open FIFO lots of each of these materials, over every warehouse, as
+// currentUnitCost settles them one by one, read for all of them at once
+// (not a query per material): the consumption and returns summed by the
+// database, the outgoing adjustments and the lots row by row. A material
 // without a lot is absent.
 QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
 
