@@ -321,8 +321,9 @@ TEST(RsReportBuilders, EachReportReadsItsLedgerRows)
     for (const RsReportCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RsReport report = c.build();
-        if (!c.headers.isEmpty())
+        if (!c.headers.isEmpty()) {
             EXPECT_EQ(report.headers, c.headers);
+        }
         std::vector<QStringList> seen;
         for (const std::vector<RsCell>& row : report.rows) {
             EXPECT_EQ(row.size(), size_t(report.headers.size())) << "a cell per header";
