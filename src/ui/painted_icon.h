@@ -60,6 +60,7 @@ enum class IconGlyph {
     // Restaurant stock.
     Calendar,
     Hourglass,
+    Refresh, // a circling arrow: load again
 };
 
 // Draws the glyph into the rectangle (kept square, centred) in one colour.

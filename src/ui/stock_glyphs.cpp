@@ -23,6 +23,11 @@ bool drawStockGlyph(QPainter& p, IconGlyph glyph)
         polyline(p, {{7, 3}, {7, 6}, {12, 12}, {7, 18}, {7, 21}});
         polyline(p, {{17, 3}, {17, 6}, {12, 12}, {17, 18}, {17, 21}});
         break;
+    case IconGlyph::Refresh:
+        // Most of a circle, its open end carrying the arrow's head.
+        p.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 285 * 16);
+        polyline(p, {{13.5, 2.5}, {17.2, 5.2}, {13.8, 8.6}});
+        break;
     default:
         return false;
     }

@@ -4,6 +4,8 @@
 #include "ui/card.h"
 #include "ui/choice_box.h"
 #include "ui/confirm_dialog.h"
+#include "ui/elided_label.h"
+#include "ui/flow_layout.h"
 #include "ui/form_row.h"
 #include "ui/lock_card.h"
 #include "ui/page_frame.h"
@@ -245,4 +247,37 @@ TEST(KitTexts, AnIsolatedPathReadsLeftToRightInArabicText)
     };
     EXPECT_FALSE(slashAtLeftOfPath(path)) << "the fault the isolate prevents";
     EXPECT_TRUE(slashAtLeftOfPath(isolateLeftToRight(path)));
+}
+
+// A flow of widgets fills lines from the start side and wraps what does not
+// fit; a widget wider than the line is given the line, and grows only as
+// far as its minimum, so the row never forces its window wider.
+TEST(KitLayout, FlowWrapsFromTheStartSide)
+{
+    QWidget row;
+    row.setLayoutDirection(Qt::RightToLeft);
+    auto* flow = new FlowLayout(&row, 10, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QWidget* boxes[4];
+    for (QWidget*& box : boxes) {
+        box = new QWidget;
+        box->setFixedSize(100, 40);
+        flow->addWidget(box);
+    }
+    boxes[3]->setMinimumSize(50, 40);
+    boxes[3]->setMaximumSize(400, 40);
+    boxes[3]->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* wide = new ElidedLabel(QString(60, u'x'));
+    flow->addWidget(wide);
+
+    row.resize(250, flow->heightForWidth(250));
+    row.show();
+    QTest::qWait(1);
+    EXPECT_EQ(boxes[0]->geometry(), QRect(150, 0, 100, 40)) << "the first at the right";
+    EXPECT_EQ(boxes[1]->geometry(), QRect(40, 0, 100, 40));
+    EXPECT_EQ(boxes[2]->geometry(), QRect(150, 46, 100, 40)) << "wrapped to the next line";
+    EXPECT_EQ(boxes[3]->geometry().top(), 46);
+    EXPECT_EQ(wide->geometry().width(), 250) << "cut to the line";
+    EXPECT_EQ(flow->heightForWidth(250), wide->geometry().bottom() + 1);
+    EXPECT_EQ(flow->minimumSize().width(), 100) << "the widest minimum";
 }

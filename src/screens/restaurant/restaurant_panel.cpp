@@ -1,6 +1,8 @@
 #include "screens/restaurant/restaurant_panel.h"
 
+#include "screens/restaurant/dashboard/rs_dashboard_tab.h"
 #include "screens/restaurant/master/rs_master_tab.h"
+#include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/rs_later_tab.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -28,20 +30,30 @@ QWidget* makeLaterTab(AppContext& context, PageFrame*, const QString& caption)
     return new RsLaterTab(context, caption);
 }
 
+QWidget* makeDashboardTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsDashboardTab(context);
+}
+
 QWidget* makeMasterTab(AppContext& context, PageFrame*, const QString&)
 {
     return new RsMasterTab(context);
 }
 
+QWidget* makeReportsTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsReportsTab(context);
+}
+
 const RsTabEntry kRsTabs[] = {
-    {"لوحة التحكم", makeLaterTab},
+    {"لوحة التحكم", makeDashboardTab},
     {"المواد والموردون", makeMasterTab},
     {"المشتريات", makeLaterTab},
     {"المخزون", makeLaterTab},
     {"الوصفات", makeLaterTab},
     {"الجرد", makeLaterTab},
     {"الهدر والمصروفات", makeLaterTab},
-    {"التقارير", makeLaterTab},
+    {"التقارير", makeReportsTab},
 };
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "screens/restaurant/dashboard/rs_dashboard_tab.h"
+#include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
 #include "screens/restaurant/rs_later_tab.h"
 #include "ui/card.h"
@@ -27,7 +29,8 @@ const QStringList kCaptions{u"لوحة التحكم"_qs,    u"المواد وا�
 int livePages(RestaurantPanel* panel)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return int(panel->findChildren<RsLaterTab*>().size() + panel->findChildren<RsMasterTab*>().size());
+    return int(panel->findChildren<RsLaterTab*>().size() + panel->findChildren<RsMasterTab*>().size() +
+               panel->findChildren<RsDashboardTab*>().size() + panel->findChildren<RsReportsTab*>().size());
 }
 
 } // namespace
@@ -99,7 +102,7 @@ TEST_F(RestaurantScreenTest, OnlyTheShownTabIsAlive)
         captions << panel->tabBar()->tabText(i);
     EXPECT_EQ(captions, kCaptions);
     EXPECT_EQ(panel->tabBar()->currentIndex(), 0);
-    EXPECT_NE(qobject_cast<RsLaterTab*>(panel->currentPage()), nullptr);
+    EXPECT_NE(qobject_cast<RsDashboardTab*>(panel->currentPage()), nullptr);
     EXPECT_EQ(livePages(panel), 1);
 
     panel->tabBar()->setCurrentIndex(1);

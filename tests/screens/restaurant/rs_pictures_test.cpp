@@ -1,8 +1,11 @@
 #include "screens/restaurant/common/rs_date_range_bar.h"
+#include "screens/restaurant/common/rs_run_area.h"
+#include "screens/restaurant/dashboard/rs_dashboard_tab.h"
 #include "screens/restaurant/master/rs_material_dialog.h"
 #include "screens/restaurant/master/rs_materials_section.h"
 #include "screens/restaurant/master/rs_supplier_dialog.h"
 #include "screens/restaurant/master/rs_suppliers_section.h"
+#include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
 #include "services/stock/restaurant_service.h"
 #include "support/screenshots.h"
@@ -116,4 +119,40 @@ TEST_F(RsPicturesTest, StockPagesFitFrom420To1280Wide)
     ASSERT_NE(picker, nullptr);
     expectRsFits(window, u"restaurant-date-range"_qs, picker);
     picker->reject();
+}
+
+TEST_F(RsPicturesTest, DashboardAndReportsFitFrom420To1280Wide)
+{
+    signIn(test, u"admin"_qs, u"[]"_qs, u"boss"_qs);
+    RsMaterialInput beef;
+    beef.name = u"لحم بقري مفروم طازج درجة أولى"_qs;
+    beef.minimumStock = 2000;
+    const QString beefId = await(restaurant().saveMaterial(beef, std::nullopt));
+    // A count that found less than there was: negative stock at a known cost.
+    auto shortfall = LocalRsMovementsCompanion::insert(u"c1"_qs, beefId, await(restaurant().defaultWarehouseId()),
+                                                       u"COUNT_ADJUSTMENT"_qs, -1250, test.clock->now());
+    shortfall.beneficiaryId = kTenant;
+    shortfall.unitCost = 2.5;
+    shortfall.totalCost = -3125.0;
+    await(db().insert(shortfall));
+    RsMaterialInput oil;
+    oil.name = u"زيت"_qs;
+    oil.baseUnit = u"ml"_qs;
+    await(restaurant().saveMaterial(oil, std::nullopt));
+    QWidget& window = test.app->window();
+    RestaurantScreen* screen = openScreen();
+    ASSERT_NE(screen->panel(), nullptr);
+    auto* dashboard = qobject_cast<RsDashboardTab*>(screen->panel()->currentPage());
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dashboard->figureCards().size() == 7; }));
+    expectRsFits(window, u"restaurant-dashboard-figures"_qs);
+
+    screen->panel()->tabBar()->setCurrentIndex(7);
+    auto* reports = qobject_cast<RsReportsTab*>(screen->panel()->currentPage());
+    ASSERT_NE(reports, nullptr);
+    for (const char* key : {"profit", "variance", "valuation", "movements", "expenses"}) {
+        reports->chooseReport(QString::fromLatin1(key));
+        ASSERT_TRUE(waitUntil([&] { return !reports->result()->isRunning(); }));
+        expectRsFits(window, u"restaurant-report-"_qs + QString::fromLatin1(key));
+    }
 }

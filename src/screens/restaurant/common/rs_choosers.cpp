@@ -30,6 +30,14 @@ LiveTableModel<Row>* followChoiceRows(ProviderGraph& providers, Provider<LiveLis
     return rows;
 }
 
+// How many characters of a product's name the product chooser shows.
+constexpr int kRsProductNameShown = 28;
+
+QString elidedProductName(const QString& name)
+{
+    return name.size() <= kRsProductNameShown ? name : name.left(kRsProductNameShown - 1) + QChar(0x2026);
+}
+
 } // namespace
 
 RsListDropdown::RsListDropdown(const QString& label, std::optional<QString> allText, QWidget* parent)
@@ -87,6 +95,16 @@ RsMaterialDropdown::RsMaterialDropdown(ProviderGraph& providers, bool offerAll, 
                      parent),
       m_rows(followChoiceRows<LocalRsMaterial>(providers, providers.rsMaterials, this,
                                                [this](auto entries) { setEntries(std::move(entries)); }))
+{
+}
+
+RsProductDropdown::RsProductDropdown(ProviderGraph& providers, QWidget* parent)
+    : RsListDropdown(QStringLiteral("المنتج"), QStringLiteral("كل المنتجات"), parent),
+      m_rows(followChoiceRows<LocalProduct>(providers, providers.products, this, [this](auto entries) {
+          for (auto& entry : entries)
+              entry.first = elidedProductName(entry.first);
+          setEntries(std::move(entries));
+      }))
 {
 }
 

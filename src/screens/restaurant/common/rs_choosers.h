@@ -66,4 +66,15 @@ private:
     LiveTableModel<LocalRsMaterial>* m_rows;
 };
 
+// The tenant's products that are not deleted, labelled "المنتج", led by
+// "كل المنتجات"; a long name is cut with an ellipsis.
+class RsProductDropdown : public RsListDropdown {
+    Q_OBJECT
+public:
+    explicit RsProductDropdown(ProviderGraph& providers, QWidget* parent = nullptr);
+
+private:
+    LiveTableModel<LocalProduct>* m_rows;
+};
+
 } // namespace norvelle

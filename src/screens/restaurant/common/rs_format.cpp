@@ -41,6 +41,11 @@ QString rsDate(const QDateTime& moment)
     return moment.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QDateTime rsStartOfDay(const QDateTime& moment)
+{
+    return QDateTime(moment.toLocalTime().date(), QTime(0, 0));
+}
+
 QDateTime rsEndOfDay(const QDateTime& moment)
 {
     return QDateTime(moment.toLocalTime().date(), QTime(23, 59, 59, 999));

@@ -17,6 +17,8 @@ QString rsMoney(std::optional<double> amount);
 QString rsPct(std::optional<double> percent);
 // The local calendar day as "yyyy-MM-dd".
 QString rsDate(const QDateTime& moment);
+// The first moment (00:00:00) of the moment's local calendar day.
+QDateTime rsStartOfDay(const QDateTime& moment);
 // The last millisecond (23:59:59.999) of the moment's local calendar day.
 QDateTime rsEndOfDay(const QDateTime& moment);
 // A quantity with its unit (RsUnits::display), kept reading left to right

@@ -36,7 +36,8 @@ private:
 
 } // namespace
 
-QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows)
+QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
+                 std::optional<int> pointSize)
 {
     if (rows.empty())
         return rsEmpty(kRsNoData);
@@ -52,6 +53,12 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Set on each cell: the theme's style sheet sets the table's own font.
+    QFont font = table->font();
+    if (pointSize)
+        font.setPointSize(*pointSize);
+    QFont boldFont = font;
+    boldFont.setBold(true);
     for (int r = 0; r < int(rows.size()); ++r) {
         const std::vector<RsCell>& row = rows[size_t(r)];
         for (int c = 0; c < int(row.size()) && c < int(headers.size()); ++c) {
@@ -62,6 +69,8 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
             }
             auto* item = new QTableWidgetItem(cell.text);
             item->setData(Qt::ForegroundRole, LiveTableModelBase::toneColour(cell.tone));
+            if (cell.bold || pointSize)
+                item->setFont(cell.bold ? boldFont : font);
             table->setItem(r, c, item);
         }
     }

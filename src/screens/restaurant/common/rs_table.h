@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -14,20 +15,27 @@ namespace norvelle {
 // The text every stock table shows when it has no row.
 inline const QString kRsNoData = QStringLiteral("لا توجد بيانات");
 
-// One cell of a stock table: a plain text in a tone, or a widget (buttons).
+// One cell of a stock table: a plain text in a tone, bold or regular, or a
+// widget (buttons).
 struct RsCell {
-    RsCell(QString text, TextTone tone = TextTone::Normal) : text(std::move(text)), tone(tone) {}
+    RsCell(QString text, TextTone tone = TextTone::Normal, bool bold = false)
+        : text(std::move(text)), tone(tone), bold(bold)
+    {
+    }
     RsCell(QWidget* widget) : widget(widget) {}
 
     QString text;
     TextTone tone = TextTone::Normal;
+    bool bold = false;
     QWidget* widget = nullptr;
 };
 
 // A table of rows already at hand (reports, previews) under the header
 // texts, as tall as its rows and scrolling sideways when wider than its
 // place; with no row, only kRsNoData. The live lists of the stock pages use
-// the kit's LiveListView with the same empty text.
-QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows);
+// the kit's LiveListView with the same empty text. A point size, when
+// given, is the cells' text size.
+QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
+                 std::optional<int> pointSize = std::nullopt);
 
 } // namespace norvelle

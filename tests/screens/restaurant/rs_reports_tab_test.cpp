@@ -1,0 +1,198 @@
+#include "screens/restaurant/common/rs_card.h"
+#include "screens/restaurant/common/rs_choosers.h"
+#include "screens/restaurant/common/rs_date_range_bar.h"
+#include "screens/restaurant/common/rs_run_area.h"
+#include "screens/restaurant/reports/rs_reports_tab.h"
+#include "screens/restaurant/restaurant_fixture.h"
+#include "ui/card.h"
+#include "ui/elided_label.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+QString ltr(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+class RsReportsTabTest : public RestaurantFixture {
+protected:
+    void SetUp() override
+    {
+        test.clock->set(QDateTime(QDate(2024, 3, 10), QTime(15, 0)));
+        signIn(test, u"admin"_qs);
+    }
+
+    RsReportsTab* openReports()
+    {
+        RestaurantScreen* screen = openScreen();
+        if (!screen || !screen->panel())
+            return nullptr;
+        screen->panel()->tabBar()->setCurrentIndex(7);
+        return qobject_cast<RsReportsTab*>(screen->panel()->currentPage());
+    }
+
+    // The card the report ended in, once the run is over.
+    static Card* resultCard(RsReportsTab* tab)
+    {
+        EXPECT_TRUE(waitUntil([&] { return !tab->result()->isRunning(); }));
+        return qobject_cast<Card*>(tab->result()->shown());
+    }
+
+    // The title of a card of the stock pages: the first text of its header row.
+    static QString cardTitle(Card* card)
+    {
+        const auto* title = card->findChild<ElidedLabel*>();
+        return title ? title->fullText() : QString();
+    }
+
+    // The texts of the card's labels under its title, in order.
+    static QStringList cardTexts(Card* card)
+    {
+        QStringList texts;
+        const auto* title = card->findChild<ElidedLabel*>();
+        for (const QLabel* label : card->findChildren<QLabel*>())
+            if (label != title && !label->text().isEmpty())
+                texts.append(label->text());
+        return texts;
+    }
+
+    void addPurchase(const QString& id, QDateTime at, double total, const QString& status = u"posted"_qs)
+    {
+        auto row = LocalRsPurchasesCompanion::insert(id, std::move(at), u"main"_qs, test.clock->now());
+        row.beneficiaryId = kTenant;
+        row.total = total;
+        row.status = status;
+        row.invoiceNumber = id;
+        await(db().insert(row));
+    }
+};
+
+} // namespace
+
+TEST_F(RsReportsTabTest, EachReportShowsOnlyTheFiltersItTakes)
+{
+    RsReportsTab* tab = openReports();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->reportChoice()->count(), 9);
+    EXPECT_EQ(tab->reportChoice()->currentText(), u"ربحية المنتجات والربح الإجمالي"_qs);
+    // Period, warehouse, material, product, low-only chip.
+    const struct {
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        {"profit", "P..p."},      {"theoretical", "PWMp."}, {"variance", "PWMp."},
+        {"valuation", ".WM.L"},    {"movements", "PWM.."},   {"purchases", "PW..."},
+        {"waste", "PWM.."},        {"expenses", "P...."},    {"audit", "....."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        tab->chooseReport(QString::fromLatin1(c.key));
+        QString shown;
+        shown += tab->rangeBar()->isVisibleTo(tab) ? u'P' : u'.';
+        shown += tab->warehouseChoice()->isVisibleTo(tab) ? u'W' : u'.';
+        shown += tab->materialChoice()->isVisibleTo(tab) ? u'M' : u'.';
+        shown += tab->productChoice()->isVisibleTo(tab) ? u'p' : u'.';
+        shown += tab->lowOnlyChip()->isVisibleTo(tab) ? u'L' : u'.';
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        Card* card = resultCard(tab);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(cardTitle(card), tab->reportChoice()->currentText());
+    }
+}
+
+TEST_F(RsReportsTabTest, AFilterKeepsItsValueWhileHidden)
+{
+    const QString beef = await(restaurant().saveMaterial([] {
+        RsMaterialInput m;
+        m.name = u"لحم"_qs;
+        return m;
+    }(), std::nullopt));
+    RsReportsTab* tab = openReports();
+    ASSERT_NE(tab, nullptr);
+    tab->chooseReport(u"theoretical"_qs);
+    QComboBox* materials = tab->materialChoice()->comboBox();
+    ASSERT_TRUE(waitUntil([&] { return materials->findData(beef) > 0; }));
+    materials->setCurrentIndex(materials->findData(beef));
+    materials->activated(materials->currentIndex());
+    EXPECT_EQ(tab->request().materialId, beef);
+    tab->chooseReport(u"expenses"_qs);
+    EXPECT_FALSE(tab->materialChoice()->isVisibleTo(tab));
+    tab->chooseReport(u"movements"_qs);
+    EXPECT_EQ(tab->request().materialId, beef);
+    EXPECT_EQ(materials->currentText(), u"لحم"_qs);
+    ASSERT_NE(resultCard(tab), nullptr);
+    EXPECT_EQ(tab->request().key, u"movements"_qs);
+}
+
+TEST_F(RsReportsTabTest, AnEmptyReportStillShowsItsFooter)
+{
+    RsReportsTab* tab = openReports();
+    ASSERT_NE(tab, nullptr);
+    tab->chooseReport(u"expenses"_qs);
+    Card* card = resultCard(tab);
+    ASSERT_NE(card, nullptr);
+    const QString zero = ltr(u"0.00"_qs);
+    EXPECT_EQ(cardTexts(card), (QStringList{u"لا توجد بيانات"_qs,
+                                            u"المبيعات: "_qs + zero + u"   |   تكلفة المواد النظرية: "_qs + zero,
+                                            u"الربح الإجمالي (Gross Profit): "_qs + zero,
+                                            u"المصروفات التشغيلية: "_qs + zero,
+                                            u"صافي الربح التشغيلي (Net Operating Profit): "_qs + zero}));
+}
+
+TEST_F(RsReportsTabTest, AFailedRunSaysSoInTheReportsCard)
+{
+    RsReportsTab* tab = openReports();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(resultCard(tab), nullptr);
+    dropTable(u"local_rs_materials"_qs);
+    tab->refreshButton()->click();
+    EXPECT_TRUE(tab->result()->isRunning());
+    Card* card = resultCard(tab);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(cardTitle(card), u"ربحية المنتجات والربح الإجمالي"_qs);
+    EXPECT_EQ(cardTexts(card), QStringList{u"تعذر إنشاء التقرير"_qs});
+    EXPECT_TRUE(tab->reportChoice()->isEnabled());
+    EXPECT_TRUE(tab->refreshButton()->isEnabled());
+}
+
+TEST_F(RsReportsTabTest, PurchasesListEveryPurchaseOfThePeriod)
+{
+    // More purchases after the one of the 5th than a latest-200 list holds.
+    addPurchase(u"old"_qs, QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 1000);
+    addPurchase(u"voided"_qs, QDateTime(QDate(2024, 3, 6), QTime(9, 0)), 700, u"voided"_qs);
+    addPurchase(u"before"_qs, QDateTime(QDate(2024, 3, 2), QTime(9, 0)), 5000);
+    for (int i = 0; i < 200; ++i)
+        addPurchase(u"late-%1"_qs.arg(i), QDateTime(QDate(2024, 3, 10), QTime(12, 0)).addSecs(i), 10);
+    RsReportsTab* tab = openReports();
+    ASSERT_NE(tab, nullptr);
+    tab->chooseReport(u"purchases"_qs);
+    Card* card = resultCard(tab);
+    ASSERT_NE(card, nullptr);
+    auto* table = card->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 202);
+    const auto rowTexts = [&](int row) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells.append(table->item(row, c)->text());
+        return cells;
+    };
+    // Texts without Arabic letters are kept left to right in their cells.
+    EXPECT_EQ(rowTexts(200),
+              (QStringList{ltr(u"2024-03-06"_qs), ltr(u"voided"_qs), ltr(u"700.00"_qs), u"ملغاة"_qs}));
+    EXPECT_EQ(rowTexts(201),
+              (QStringList{ltr(u"2024-03-05"_qs), ltr(u"old"_qs), ltr(u"1,000.00"_qs), u"مرحّلة"_qs}));
+    EXPECT_TRUE(table->item(201, 2)->font().bold());
+    EXPECT_FALSE(table->item(201, 1)->font().bold());
+    EXPECT_EQ(table->item(201, 1)->font().pointSize(), 12);
+    EXPECT_EQ(table->item(201, 2)->font().pointSize(), 12);
+    EXPECT_TRUE(cardTexts(card).contains(u"إجمالي المشتريات المرحّلة: "_qs + ltr(u"3,000.00"_qs)));
+}
