@@ -1,7 +1,9 @@
 #include "screens/restaurant/restaurant_panel.h"
 
+#include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/master/rs_master_tab.h"
 #include "screens/restaurant/rs_later_tab.h"
+#include "screens/restaurant/waste/rs_waste_expenses_tab.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/page_frame.h"
@@ -33,14 +35,24 @@ QWidget* makeMasterTab(AppContext& context, PageFrame*, const QString&)
     return new RsMasterTab(context);
 }
 
+QWidget* makeCountTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsCountTab(context);
+}
+
+QWidget* makeWasteExpensesTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsWasteExpensesTab(context);
+}
+
 const RsTabEntry kRsTabs[] = {
     {"لوحة التحكم", makeLaterTab},
     {"المواد والموردون", makeMasterTab},
     {"المشتريات", makeLaterTab},
     {"المخزون", makeLaterTab},
     {"الوصفات", makeLaterTab},
-    {"الجرد", makeLaterTab},
-    {"الهدر والمصروفات", makeLaterTab},
+    {"الجرد", makeCountTab},
+    {"الهدر والمصروفات", makeWasteExpensesTab},
     {"التقارير", makeLaterTab},
 };
 
