@@ -1,13 +1,20 @@
 #include "screens/restaurant/common/rs_date_range_bar.h"
+#include "screens/restaurant/count/rs_count_line.h"
+#include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/master/rs_material_dialog.h"
 #include "screens/restaurant/master/rs_materials_section.h"
 #include "screens/restaurant/master/rs_supplier_dialog.h"
 #include "screens/restaurant/master/rs_suppliers_section.h"
 #include "screens/restaurant/restaurant_fixture.h"
+#include "screens/restaurant/waste/rs_expenses_section.h"
+#include "screens/restaurant/waste/rs_waste_expenses_tab.h"
+#include "screens/restaurant/waste/rs_waste_section.h"
 #include "services/stock/restaurant_service.h"
 #include "support/screenshots.h"
 #include "ui/choice_row.h"
 #include "ui/date_range_dialog.h"
+#include "ui/number_field.h"
+#include "ui/state_view.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -116,4 +123,56 @@ TEST_F(RsPicturesTest, StockPagesFitFrom420To1280Wide)
     ASSERT_NE(picker, nullptr);
     expectRsFits(window, u"restaurant-date-range"_qs, picker);
     picker->reject();
+}
+
+TEST_F(RsPicturesTest, CountAndWasteTabsFitFrom420To1280Wide)
+{
+    signIn(test, u"admin"_qs);
+    QWidget& window = test.app->window();
+    const QString main = await(restaurant().defaultWarehouseId());
+    RsMaterialInput oil;
+    oil.name = u"زيت طبخ نباتي عالي الجودة من المورد الرئيسي"_qs;
+    oil.baseUnit = u"ml"_qs;
+    oil.packagePrice = 45250;
+    oil.packageQuantity = 18000;
+    const QString oilId = await(restaurant().saveMaterial(oil, std::nullopt));
+    RsMaterialInput eggs;
+    eggs.name = u"بيض"_qs;
+    eggs.baseUnit = u"piece"_qs;
+    await(restaurant().saveMaterial(eggs, std::nullopt));
+    RsMaterialInput flour;
+    flour.name = u"دقيق"_qs;
+    flour.packagePrice = 1200;
+    const QString flourId = await(restaurant().saveMaterial(flour, std::nullopt));
+    await(restaurant().adjustStock(true, flourId, u"رصيد افتتاحي"_qs, std::nullopt, main, 12500));
+    await(restaurant().recordWaste(oilId, u"انسكب أثناء النقل"_qs, u"spillage"_qs, std::nullopt, main, 1750));
+    await(restaurant().recordWaste(flourId, std::nullopt, u"expired"_qs, std::nullopt, main, 250));
+    await(restaurant().addExpense(u"rent"_qs, u"إيجار المطبخ المركزي لشهر مارس مع رسوم الخدمات"_qs, std::nullopt,
+                                  1250000));
+    await(restaurant().addExpense(u"electricity"_qs, std::nullopt, std::nullopt, 84500.5));
+
+    RestaurantScreen* screen = openScreen();
+    ASSERT_NE(screen->panel(), nullptr);
+    screen->panel()->tabBar()->setCurrentIndex(5);
+    auto* count = qobject_cast<RsCountTab*>(screen->panel()->currentPage());
+    ASSERT_NE(count, nullptr);
+    QTest::qWait(50);
+    expectRsFits(window, u"restaurant-count-empty"_qs);
+    count->loadButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return count->lines().size() == 3; }));
+    count->lines()[0]->actualField()->setText(u"11.2"_qs);
+    count->lines()[1]->actualField()->setText(u"-3"_qs);
+    count->lines()[2]->actualField()->setText(u"0.5"_qs);
+    expectRsFits(window, u"restaurant-count"_qs);
+
+    screen->panel()->tabBar()->setCurrentIndex(6);
+    auto* waste = qobject_cast<RsWasteExpensesTab*>(screen->panel()->currentPage());
+    ASSERT_NE(waste, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return waste->wasteSection()->logState()->state() == StateView::State::Content; }));
+    QTest::qWait(50);
+    expectRsFits(window, u"restaurant-waste"_qs);
+    waste->sectionChoice()->button(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return waste->expensesSection()->logState()->state() == StateView::State::Content; }));
+    QTest::qWait(50);
+    expectRsFits(window, u"restaurant-expenses"_qs);
 }
