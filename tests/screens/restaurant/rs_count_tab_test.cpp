@@ -1,5 +1,6 @@
 #include "screens/restaurant/common/rs_choosers.h"
-#include "screens/restaurant/count/rs_count_line.h"
+#include "screens/restaurant/count/rs_count_sheet_model.h"
+#include "screens/restaurant/count/rs_count_sheet_view.h"
 #include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
 #include "services/stock/restaurant_service.h"
@@ -71,18 +72,34 @@ protected:
     }
 
     // Loads the sheet and waits for its lines (as many as there are materials).
-    static bool loadSheet(RsCountTab* tab, size_t lines = 3)
+    static bool loadSheet(RsCountTab* tab, int lines = 3)
     {
         tab->loadButton()->click();
-        return waitUntil([&] { return tab->lines().size() == lines && tab->loadButton()->isEnabled(); });
+        return waitUntil([&] { return tab->sheet()->rowCount() == lines && tab->loadButton()->isEnabled(); });
     }
 
-    static RsCountLine* line(RsCountTab* tab, const QString& name)
+    // The sheet's row of the material, -1 when it has none.
+    static int line(RsCountTab* tab, const QString& name)
     {
-        for (RsCountLine* l : tab->lines())
-            if (l->material().name == name)
-                return l;
-        return nullptr;
+        for (int row = 0; row < tab->sheet()->rowCount(); ++row)
+            if (tab->sheet()->material(row).name == name)
+                return row;
+        return -1;
+    }
+
+    static QModelIndex cell(RsCountTab* tab, const QString& name, RsCountSheetModel::Column column)
+    {
+        return tab->sheet()->index(line(tab, name), column);
+    }
+
+    static void type(RsCountTab* tab, const QString& name, const QString& text)
+    {
+        tab->sheet()->setData(cell(tab, name, RsCountSheetModel::Actual), text);
+    }
+
+    static QString difference(RsCountTab* tab, const QString& name)
+    {
+        return cell(tab, name, RsCountSheetModel::Difference).data().toString();
     }
 
     static void chooseWarehouse(RsCountTab* tab, const QString& id)
@@ -141,15 +158,22 @@ TEST_F(RsCountTabTest, ApprovedCountPostsDifferencesInBaseUnits)
     EXPECT_FALSE(tab->emptyLabel()->isVisibleTo(tab));
     EXPECT_TRUE(tab->noteLabel()->isVisibleTo(tab));
     QStringList names;
-    for (RsCountLine* l : tab->lines())
-        names << l->material().name;
+    for (int row = 0; row < tab->sheet()->rowCount(); ++row)
+        names << tab->sheet()->material(row).name;
     EXPECT_EQ(names, (QStringList{u"دقيق"_qs, u"زيت"_qs, u"سكر"_qs}));
-    RsCountLine* flour = line(tab, u"دقيق"_qs);
-    RsCountLine* sugar = line(tab, u"سكر"_qs);
-    RsCountLine* oil = line(tab, u"زيت"_qs);
-    EXPECT_EQ(sugar->theoreticalQty(), 0.0) << "the kitchen's sugar is not the main warehouse's";
-    EXPECT_EQ(flour->unitBox()->currentText(), u"kg");
-    EXPECT_EQ(oil->unitBox()->currentText(), u"L");
+    const QString flour = u"دقيق"_qs, sugar = u"سكر"_qs, oil = u"زيت"_qs;
+    EXPECT_EQ(tab->sheet()->theoreticalQty(line(tab, sugar)), 0.0) << "the kitchen's sugar is not the main warehouse's";
+    EXPECT_EQ(cell(tab, flour, RsCountSheetModel::Unit).data().toString(), u"kg");
+    EXPECT_EQ(cell(tab, oil, RsCountSheetModel::Unit).data().toString(), u"L");
+    EXPECT_FALSE(tab->sheet()->setData(cell(tab, oil, RsCountSheetModel::Unit), u"kg"_qs)) << "not of its family";
+
+    // Typed in the table's own field, the difference follows every keystroke.
+    tab->sheetView()->edit(cell(tab, flour, RsCountSheetModel::Actual));
+    auto* field = tab->sheetView()->findChild<NumberField*>();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, u"2.4"_qs);
+    EXPECT_EQ(difference(tab, flour), ltrText(u"-100 g"_qs));
+    tab->sheetView()->setCurrentIndex({});
 
     // The difference as typed: less found in red, as expected muted, more in amber.
     const struct {
@@ -167,19 +191,20 @@ TEST_F(RsCountTabTest, ApprovedCountPostsDifferencesInBaseUnits)
     };
     for (const auto& d : differences) {
         SCOPED_TRACE(d.typed);
-        flour->unitBox()->setCurrentText(QString::fromLatin1(d.unit));
-        flour->actualField()->setText(QString::fromUtf8(d.typed));
+        tab->sheet()->setData(cell(tab, flour, RsCountSheetModel::Unit), QString::fromLatin1(d.unit));
+        type(tab, flour, QString::fromUtf8(d.typed));
         const QString shown = QString::fromUtf8(d.shown);
-        EXPECT_EQ(flour->differenceLabel()->text(), shown.isEmpty() ? QString() : ltrText(shown));
+        EXPECT_EQ(difference(tab, flour), shown.isEmpty() ? QString() : ltrText(shown));
         if (d.colour) {
-            EXPECT_TRUE(flour->differenceLabel()->styleSheet().contains(QColor::fromRgba(d.colour).name()));
+            EXPECT_EQ(cell(tab, flour, RsCountSheetModel::Difference).data(Qt::ForegroundRole).value<QColor>(),
+                      QColor::fromRgba(d.colour));
         }
     }
 
-    flour->unitBox()->setCurrentText(u"kg"_qs);
-    flour->actualField()->setText(u"2"_qs);
-    sugar->actualField()->setText(u"1.25"_qs);
-    oil->actualField()->setText(u"3,5"_qs);
+    tab->sheet()->setData(cell(tab, flour, RsCountSheetModel::Unit), u"kg"_qs);
+    type(tab, flour, u"2"_qs);
+    type(tab, sugar, u"1.25"_qs);
+    type(tab, oil, u"3,5"_qs);
     tab->approveButton()->click();
     ASSERT_TRUE(snackShows(test, u"تم اعتماد الجرد وتسجيل تسويات المخزون"_qs));
     std::map<QString, double> posted;
@@ -189,15 +214,17 @@ TEST_F(RsCountTabTest, ApprovedCountPostsDifferencesInBaseUnits)
     }
     EXPECT_EQ(posted, (std::map<QString, double>{{m_flour, -500.0}, {m_sugar, 1250.0}}));
     ASSERT_EQ(counts().size(), 1u);
-    EXPECT_EQ(counts().front().countDate, test.clock->now()) << "today is counted at the present moment";
+    // (Stored to the second.)
+    EXPECT_EQ(counts().front().countDate.toSecsSinceEpoch(), test.clock->now().toSecsSinceEpoch())
+        << "today is counted at the present moment";
 
     // A fresh sheet, empty, with the new expected quantities.
     ASSERT_TRUE(waitUntil([&] {
-        RsCountLine* l = line(tab, u"دقيق"_qs);
-        return l && l->theoreticalQty() == 2000.0 && tab->loadButton()->isEnabled();
+        const int row = line(tab, flour);
+        return row >= 0 && tab->sheet()->theoreticalQty(row) == 2000.0 && tab->loadButton()->isEnabled();
     }));
-    EXPECT_EQ(line(tab, u"دقيق"_qs)->actualField()->text(), QString());
-    EXPECT_EQ(line(tab, u"سكر"_qs)->theoreticalQty(), 1250.0);
+    EXPECT_EQ(cell(tab, flour, RsCountSheetModel::Actual).data(Qt::EditRole).toString(), QString());
+    EXPECT_EQ(tab->sheet()->theoreticalQty(line(tab, sugar)), 1250.0);
 }
 
 // A sheet belongs to the warehouse and day it was loaded for: choosing
@@ -211,40 +238,40 @@ TEST_F(RsCountTabTest, ChangedChoiceClearsTheSheet)
     RsCountTab* tab = openCountTab();
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(loadSheet(tab));
-    line(tab, u"دقيق"_qs)->actualField()->setText(u"1"_qs);
+    type(tab, u"دقيق"_qs, u"1"_qs);
 
     chooseWarehouse(tab, m_kitchen);
-    EXPECT_TRUE(tab->lines().empty());
+    EXPECT_EQ(tab->sheet()->rowCount(), 0);
     EXPECT_TRUE(tab->emptyLabel()->isVisibleTo(tab));
     EXPECT_FALSE(tab->approveButton()->isEnabled());
     QTest::qWait(20);
-    EXPECT_TRUE(tab->lines().empty()) << "no reload by itself";
+    EXPECT_EQ(tab->sheet()->rowCount(), 0) << "no reload by itself";
 
     // The sheet asked for the kitchen arrives after the main warehouse was chosen.
     tab->loadButton()->click();
     chooseWarehouse(tab, m_main);
     ASSERT_TRUE(waitUntil([&] { return tab->loadButton()->isEnabled(); }));
     QTest::qWait(20);
-    EXPECT_TRUE(tab->lines().empty());
+    EXPECT_EQ(tab->sheet()->rowCount(), 0);
     EXPECT_FALSE(tab->progressBar()->isVisibleTo(tab));
 
     chooseWarehouse(tab, m_kitchen);
     ASSERT_TRUE(loadSheet(tab));
-    EXPECT_EQ(line(tab, u"دقيق"_qs)->theoreticalQty(), 1400.0);
+    EXPECT_EQ(tab->sheet()->theoreticalQty(line(tab, u"دقيق"_qs)), 1400.0);
     pickDate(tab, today.addDays(-1));
-    EXPECT_TRUE(tab->lines().empty());
+    EXPECT_EQ(tab->sheet()->rowCount(), 0);
     ASSERT_TRUE(loadSheet(tab));
-    EXPECT_EQ(line(tab, u"دقيق"_qs)->theoreticalQty(), 1000.0) << "the stock at the end of that day";
+    EXPECT_EQ(tab->sheet()->theoreticalQty(line(tab, u"دقيق"_qs)), 1000.0) << "the stock at the end of that day";
 
-    line(tab, u"دقيق"_qs)->actualField()->setText(u"0.9"_qs);
+    type(tab, u"دقيق"_qs, u"0.9"_qs);
     tab->approveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return countMovements().size() == 1; }));
     const LocalRsMovement posted = countMovements().front();
     EXPECT_EQ(posted.warehouseId, m_kitchen);
     EXPECT_EQ(posted.quantity, -100.0);
     const QDateTime endOfYesterday(today.addDays(-1), QTime(23, 59, 59, 999));
-    EXPECT_EQ(posted.movementDate, endOfYesterday);
-    EXPECT_EQ(counts().front().countDate, endOfYesterday);
+    EXPECT_EQ(posted.movementDate.toSecsSinceEpoch(), endOfYesterday.toSecsSinceEpoch());
+    EXPECT_EQ(counts().front().countDate.toSecsSinceEpoch(), endOfYesterday.toSecsSinceEpoch());
 }
 
 // Nothing is posted while nothing is counted or a quantity cannot be; a
@@ -258,22 +285,21 @@ TEST_F(RsCountTabTest, RefusalsAndFailures)
     tab->approveButton()->click();
     EXPECT_TRUE(redSnack(u"أدخل كمية فعلية لمادة واحدة على الأقل"_qs));
 
-    RsCountLine* flour = line(tab, u"دقيق"_qs);
-    line(tab, u"زيت"_qs)->actualField()->setText(u"1"_qs);
+    const QString flour = u"دقيق"_qs;
+    type(tab, u"زيت"_qs, u"1"_qs);
     for (const char* typed : {"-1", "1e306"}) {
         SCOPED_TRACE(typed);
         snackBar().showMessage(u"-"_qs, SnackBarHost::Kind::Success);
-        flour->actualField()->setText(QString::fromLatin1(typed));
-        EXPECT_EQ(flour->actualRow()->errorText(), u"كمية غير صالحة");
-        EXPECT_EQ(flour->differenceLabel()->text(), QString());
+        type(tab, flour, QString::fromLatin1(typed));
+        EXPECT_EQ(difference(tab, flour), u"كمية غير صالحة");
         tab->approveButton()->click();
         EXPECT_TRUE(redSnack(u"كمية غير صالحة: دقيق"_qs));
     }
     QTest::qWait(20);
     EXPECT_TRUE(counts().empty());
 
-    flour->actualField()->setText(u"2"_qs);
-    EXPECT_EQ(flour->actualRow()->errorText(), QString());
+    type(tab, flour, u"2"_qs);
+    EXPECT_EQ(difference(tab, flour), ltrText(u"+2 kg"_qs));
     tab->approveButton()->click();
     tab->approveButton()->click();
     EXPECT_FALSE(tab->loadButton()->isEnabled());
@@ -281,12 +307,12 @@ TEST_F(RsCountTabTest, RefusalsAndFailures)
     ASSERT_TRUE(waitUntil([&] { return tab->loadButton()->isEnabled(); }));
     EXPECT_EQ(counts().size(), 1u);
 
-    line(tab, u"دقيق"_qs)->actualField()->setText(u"3"_qs);
+    type(tab, flour, u"3"_qs);
     dropTable(u"local_rs_counts"_qs);
     tab->approveButton()->click();
     EXPECT_TRUE(redSnack(u"تعذر إكمال العملية"_qs));
     ASSERT_TRUE(waitUntil([&] { return tab->approveButton()->isEnabled(); }));
-    EXPECT_EQ(line(tab, u"دقيق"_qs)->actualField()->text(), u"3");
+    EXPECT_EQ(cell(tab, flour, RsCountSheetModel::Actual).data(Qt::EditRole).toString(), u"3");
 
     dropTable(u"local_rs_movements"_qs);
     tab->loadButton()->click();
@@ -294,5 +320,6 @@ TEST_F(RsCountTabTest, RefusalsAndFailures)
     EXPECT_TRUE(redSnack(u"تعذر إكمال العملية"_qs));
     ASSERT_TRUE(waitUntil([&] { return tab->loadButton()->isEnabled(); }));
     EXPECT_FALSE(tab->progressBar()->isVisibleTo(tab));
-    EXPECT_EQ(tab->lines().size(), 3u) << "the sheet shown stays";
+    EXPECT_EQ(tab->sheet()->rowCount(), 3) << "the sheet shown stays";
 }
+

@@ -1,5 +1,5 @@
 #include "screens/restaurant/common/rs_date_range_bar.h"
-#include "screens/restaurant/count/rs_count_line.h"
+#include "screens/restaurant/count/rs_count_sheet_model.h"
 #include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/master/rs_material_dialog.h"
 #include "screens/restaurant/master/rs_materials_section.h"
@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -125,6 +126,21 @@ TEST_F(RsPicturesTest, StockPagesFitFrom420To1280Wide)
     picker->reject();
 }
 
+// The window at each size with its page scrolled to the end: what lies
+// under the fold (the logs under their forms).
+static void pictureRsPageEnd(QWidget& window, const QString& name)
+{
+    for (QSize size : kRsSizes) {
+        window.resize(size);
+        QTest::qWait(30);
+        for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+            if (area->isVisible())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        }
+        renderAt(window, size, name);
+    }
+}
+
 TEST_F(RsPicturesTest, CountAndWasteTabsFitFrom420To1280Wide)
 {
     signIn(test, u"admin"_qs);
@@ -159,11 +175,13 @@ TEST_F(RsPicturesTest, CountAndWasteTabsFitFrom420To1280Wide)
     QTest::qWait(50);
     expectRsFits(window, u"restaurant-count-empty"_qs);
     count->loadButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return count->lines().size() == 3; }));
-    count->lines()[0]->actualField()->setText(u"11.2"_qs);
-    count->lines()[1]->actualField()->setText(u"-3"_qs);
-    count->lines()[2]->actualField()->setText(u"0.5"_qs);
+    RsCountSheetModel* sheet = count->sheet();
+    ASSERT_TRUE(waitUntil([&] { return sheet->rowCount() == 3; }));
+    sheet->setData(sheet->index(0, RsCountSheetModel::Actual), u"11"_qs);
+    sheet->setData(sheet->index(1, RsCountSheetModel::Actual), u"-3"_qs);
+    sheet->setData(sheet->index(2, RsCountSheetModel::Actual), u"0.5"_qs);
     expectRsFits(window, u"restaurant-count"_qs);
+    pictureRsPageEnd(window, u"restaurant-count-end"_qs);
 
     screen->panel()->tabBar()->setCurrentIndex(6);
     auto* waste = qobject_cast<RsWasteExpensesTab*>(screen->panel()->currentPage());
@@ -171,8 +189,10 @@ TEST_F(RsPicturesTest, CountAndWasteTabsFitFrom420To1280Wide)
     ASSERT_TRUE(waitUntil([&] { return waste->wasteSection()->logState()->state() == StateView::State::Content; }));
     QTest::qWait(50);
     expectRsFits(window, u"restaurant-waste"_qs);
+    pictureRsPageEnd(window, u"restaurant-waste-end"_qs);
     waste->sectionChoice()->button(1)->click();
     ASSERT_TRUE(waitUntil([&] { return waste->expensesSection()->logState()->state() == StateView::State::Content; }));
     QTest::qWait(50);
     expectRsFits(window, u"restaurant-expenses"_qs);
+    pictureRsPageEnd(window, u"restaurant-expenses-end"_qs);
 }

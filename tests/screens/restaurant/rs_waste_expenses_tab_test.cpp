@@ -95,7 +95,8 @@ protected:
     QString m_main, m_flour, m_eggs;
 };
 
-QString ltrQuantity(const QString& text)
+// A text kept left to right inside the page (quantities, moments).
+QString ltrRun(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);
 }
@@ -130,9 +131,9 @@ TEST_F(RsWasteExpensesTabTest, WasteRecordedInBaseUnitsAndLogged)
     EXPECT_EQ(waste()->unitBox()->currentText(), u"kg");
     EXPECT_EQ(waste()->reasonBox()->currentIndex(), 1);
     ASSERT_TRUE(waitUntil([&] { return logRows(waste()->logTable()).size() == 1; }));
-    const QString date = row.wasteDate.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_qs);
+    const QString date = ltrRun(row.wasteDate.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_qs));
     EXPECT_EQ(logRows(waste()->logTable()).front(),
-              date + u"|دقيق|"_qs + ltrQuantity(u"1.5 kg"_qs) + u"|منتهي الصلاحية|3,000.00"_qs);
+              date + u"|دقيق|"_qs + ltrRun(u"1.5 kg"_qs) + u"|منتهي الصلاحية|3,000.00"_qs);
     auto* table = qobject_cast<QTableWidget*>(waste()->logTable());
     EXPECT_EQ(table->item(0, 4)->foreground().color(), QColor::fromRgba(AppColors::error));
 }
@@ -203,7 +204,7 @@ TEST_F(RsWasteExpensesTabTest, LogsShowWhatIsStored)
     ASSERT_TRUE(waitUntil([&] { return logRows(this->waste()->logTable()).size() == 1; }));
     ASSERT_TRUE(waitUntil([&] {
         return logRows(this->waste()->logTable()).front() ==
-               u"2025-03-04 09:05|؟|"_qs + ltrQuantity(u"2.5 kg"_qs) + u"|stolen|—"_qs;
+               ltrRun(u"2025-03-04 09:05"_qs) + u"|؟|"_qs + ltrRun(u"2.5 kg"_qs) + u"|stolen|—"_qs;
     })) << logRows(this->waste()->logTable()).join(u'\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return logRows(expenses()->logTable()).size() == 1; }));
     EXPECT_EQ(logRows(expenses()->logTable()).front(), u"2025-03-04|insurance|99.50|-|مرحّل|"_qs);

@@ -6,7 +6,8 @@
 #include "screens/restaurant/common/rs_feedback.h"
 #include "screens/restaurant/common/rs_format.h"
 #include "screens/restaurant/common/rs_operation.h"
-#include "screens/restaurant/count/rs_count_line.h"
+#include "screens/restaurant/count/rs_count_sheet_model.h"
+#include "screens/restaurant/count/rs_count_sheet_view.h"
 #include "services/stock/restaurant_service.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
@@ -25,7 +26,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <memory>
 
 namespace norvelle {
@@ -53,8 +53,8 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
                                    QStringLiteral("اعتماد الجرد"))),
       m_progress(new QProgressBar),
       m_empty(rsEmpty(kRsCountEmptyText)),
-      m_sheet(new QWidget),
-      m_sheetLayout(new QVBoxLayout(m_sheet)),
+      m_sheet(new RsCountSheetModel(this)),
+      m_sheetView(new RsCountSheetView(m_sheet)),
       m_note(wrappedLabel(QStringLiteral("المواد التي تُترك فارغة لا تدخل في الجرد ولا تُسوَّى."),
                           ThemeRole::mutedText)),
       m_date(context.providers.platform().clock->now())
@@ -65,8 +65,6 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
     m_progress->setAccessibleName(QStringLiteral("جارٍ تحميل ورقة الجرد"));
-    m_sheetLayout->setContentsMargins(0, 0, 0, 0);
-    m_sheetLayout->setSpacing(0);
 
     auto* buttons = new QWidget;
     auto* buttonsLayout = new QHBoxLayout(buttons);
@@ -89,7 +87,7 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
     column->addWidget(choice);
     column->addWidget(m_progress);
     column->addWidget(m_empty);
-    column->addWidget(m_sheet);
+    column->addWidget(m_sheetView);
     column->addWidget(m_note);
 
     auto* layout = new QVBoxLayout(this);
@@ -191,14 +189,7 @@ QCoro::Task<void> RsCountTab::load()
         m_chosenWarehouse = sheet->warehouseId;
         m_warehouse->setChosenId(m_chosenWarehouse);
     }
-    m_sheet->setUpdatesEnabled(false);
-    m_lines.reserve(sheet->rows.size());
-    for (const RsCountRow& row : sheet->rows) {
-        auto* line = new RsCountLine(row.material, row.theoreticalQty);
-        m_sheetLayout->addWidget(line);
-        m_lines.push_back(line);
-    }
-    m_sheet->setUpdatesEnabled(true);
+    m_sheet->setSheet(std::move(sheet->rows));
     showState();
 }
 
@@ -206,15 +197,15 @@ QCoro::Task<void> RsCountTab::approve()
 {
     QPointer<RsCountTab> self(this);
     std::vector<RsCountedQuantity> counted;
-    for (const RsCountLine* line : m_lines) {
-        const std::optional<double> actual = line->counted();
+    for (int row = 0; row < m_sheet->rowCount(); ++row) {
+        const std::optional<double> actual = m_sheet->counted(row);
         if (!actual)
             continue;
-        if (!std::isfinite(*actual) || *actual < 0) {
-            rsSnack(m_context.snackBar, QStringLiteral("كمية غير صالحة: ") + line->material().name, true);
+        if (!RsCountSheetModel::acceptable(*actual)) {
+            rsSnack(m_context.snackBar, QStringLiteral("كمية غير صالحة: ") + m_sheet->material(row).name, true);
             co_return;
         }
-        counted.push_back({line->material().id, *actual});
+        counted.push_back({m_sheet->material(row).id, *actual});
     }
     if (counted.empty()) {
         rsSnack(m_context.snackBar, QStringLiteral("أدخل كمية فعلية لمادة واحدة على الأقل"), true);
@@ -240,13 +231,8 @@ QCoro::Task<void> RsCountTab::approve()
 void RsCountTab::clearSheet()
 {
     ++m_choiceTurn;
-    for (RsCountLine* line : m_lines) {
-        // Later: the change may come from inside one of the lines.
-        m_sheetLayout->removeWidget(line);
-        line->hide();
-        line->deleteLater();
-    }
-    m_lines.clear();
+    // An editor open on the old sheet goes with it.
+    m_sheet->clear();
     m_sheetWarehouse.clear();
     m_sheetDate = {};
     showState();
@@ -266,10 +252,10 @@ void RsCountTab::setLoading(bool loading)
 
 void RsCountTab::showState()
 {
-    const bool hasSheet = !m_lines.empty();
+    const bool hasSheet = !m_sheet->isEmpty();
     m_progress->setVisible(m_loading);
     m_empty->setVisible(!hasSheet && !m_loading);
-    m_sheet->setVisible(hasSheet);
+    m_sheetView->setVisible(hasSheet);
     m_note->setVisible(hasSheet);
     m_load->setEnabled(!m_busy);
     m_approve->setEnabled(!m_busy && hasSheet);

@@ -5,17 +5,16 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-#include <vector>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QVBoxLayout;
 
 namespace norvelle {
 
 struct AppContext;
-class RsCountLine;
+class RsCountSheetModel;
+class RsCountSheetView;
 class RsWarehouseDropdown;
 
 // The stock count: a warehouse and a day are chosen, the sheet of every
@@ -40,7 +39,8 @@ public:
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* emptyLabel() const { return m_empty; }
     QLabel* noteLabel() const { return m_note; }
-    const std::vector<RsCountLine*>& lines() const { return m_lines; }
+    RsCountSheetModel* sheet() const { return m_sheet; }
+    RsCountSheetView* sheetView() const { return m_sheetView; }
     QDateTime chosenDate() const { return m_date; }
 
 private:
@@ -62,13 +62,12 @@ private:
     QPushButton* m_approve;
     QProgressBar* m_progress;
     QLabel* m_empty;
-    QWidget* m_sheet;
-    QVBoxLayout* m_sheetLayout;
+    RsCountSheetModel* m_sheet;
+    RsCountSheetView* m_sheetView;
     QLabel* m_note;
 
     std::optional<QString> m_chosenWarehouse;
     QDateTime m_date;
-    std::vector<RsCountLine*> m_lines;
     // What the sheet shown was loaded for.
     QString m_sheetWarehouse;
     QDateTime m_sheetDate;

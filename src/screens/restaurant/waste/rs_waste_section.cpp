@@ -150,7 +150,9 @@ void RsWasteSection::showLog()
     for (const LocalRsWasteData& waste : m_rows->rows()) {
         const LocalRsMaterial* material = findWasteMaterial(m_materials->rows(), waste.materialId);
         cells.push_back({
-            RsCell(waste.wasteDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+            // Day and time kept left to right, as they are written.
+            RsCell(QChar(0x2066) + waste.wasteDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
+                   QChar(0x2069)),
             // A material switched off since is no longer named.
             RsCell(material ? material->name : QStringLiteral("؟")),
             RsCell(rsQuantity(material ? material->baseUnit : RsUnits::grams, waste.quantity)),
