@@ -12,7 +12,8 @@
 // - the count sheet of the default warehouse (2 000 materials): 300 ms;
 // - approving a count of 2 000 materials, each off by a little (2 000 items,
 //   2 000 adjustments and the audit entry in one transaction), costed by
-//   weighted average: 1 s.
+//   weighted average: 1 s. The same under FIFO, which reads every lot of
+//   the ledger, is shown against 1 s but has no goal.
 
 #include "database/app_database.h"
 #include "services/stock/restaurant_service.h"
@@ -260,9 +261,12 @@ void countSheet(benchmark::State& state)
 }
 
 // Every material counted 1 g off the ledger, so every one is adjusted.
-void approveCount(benchmark::State& state)
+void approveCount(benchmark::State& state, bool fifo)
 {
-    const auto counting = std::make_shared<RestaurantService>(g_stock->db, PreferencesStore::inMemory(), kTenant);
+    auto prefs = PreferencesStore::inMemory();
+    if (fifo)
+        prefs->setString(QStringLiteral("rs_costing_method"), RestaurantService::costingFifo);
+    const auto counting = std::make_shared<RestaurantService>(g_stock->db, prefs, kTenant);
     const QString warehouse = QString::fromLatin1(warehouseId(kTenant.toUtf8(), 0));
     bench::awaitEach(state, [&]() -> QCoro::Task<void> {
         const QDateTime now = QDateTime::currentDateTime();
@@ -311,7 +315,8 @@ int main(int argc, char** argv)
     const auto fewRuns = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
     };
-    fewRuns(benchmark::RegisterBenchmark(kStockGoals[5].name, approveCount));
+    fewRuns(benchmark::RegisterBenchmark(kStockGoals[5].name, approveCount, false));
+    fewRuns(benchmark::RegisterBenchmark("approve_count_fifo", approveCount, true));
 
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
@@ -319,6 +324,7 @@ int main(int argc, char** argv)
     bool met = true;
     for (const StockGoal& goal : kStockGoals)
         met = reporter.printTime(goal.label, goal.name, goal.limitSeconds) && met;
+    reporter.printTime("approving a count of 2 000 materials (FIFO, no goal)", "approve_count_fifo", 1.0);
     if (!met)
         std::printf("FAIL: a read of the stock ledger missed its goal\n");
     return met ? 0 : 1;

@@ -467,6 +467,19 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "'local_rs_movements_by_tenant_material_warehouse_date'|'local_rs_movements'|'CREATE INDEX "
                   "\"local_rs_movements_by_tenant_material_warehouse_date\" ON \"local_rs_movements\" "
                   "(\"beneficiary_id\", \"material_id\", \"warehouse_id\", \"movement_date\", \"quantity\")'|",
+                  "'local_rs_recipe_items_by_recipe'|'local_rs_recipe_items'|'CREATE INDEX "
+                  "\"local_rs_recipe_items_by_recipe\" ON \"local_rs_recipe_items\" (\"recipe_id\")'|",
+                  "'local_rs_recipes_by_product_version'|'local_rs_recipes'|'CREATE INDEX "
+                  "\"local_rs_recipes_by_product_version\" ON \"local_rs_recipes\" (\"product_id\", "
+                  "\"version_number\")'|",
+                  "'local_rs_theoretical_by_recipe'|'local_rs_theoretical'|'CREATE INDEX "
+                  "\"local_rs_theoretical_by_recipe\" ON \"local_rs_theoretical\" (\"recipe_id\")'|",
+                  "'local_rs_theoretical_once_per_sale_item_material'|'local_rs_theoretical'|'CREATE UNIQUE INDEX "
+                  "\"local_rs_theoretical_once_per_sale_item_material\" ON \"local_rs_theoretical\" "
+                  "(\"sale_item_id\", \"material_id\")'|",
+                  "'local_rs_theoretical_unreversed_by_sale_event'|'local_rs_theoretical'|'CREATE INDEX "
+                  "\"local_rs_theoretical_unreversed_by_sale_event\" ON \"local_rs_theoretical\" "
+                  "(\"sale_event_id\") WHERE reversed = 0'|",
                   "'local_sale_events_by_sequence'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_sequence\" "
                   "ON \"local_sale_events\" (\"sequence_number\")'|",
                   "'local_sale_events_by_shift'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_shift\" "
@@ -482,6 +495,9 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "\"local_sale_events_listed_by_tenant_time\" ON \"local_sale_events\" (\"beneficiary_id\", "
                   "\"created_at\", \"status\", \"event_id\", \"invoice_number\", \"employee_id\", "
                   "\"payment_method\", \"currency_code\", \"total_amount\", \"base_amount\")'|",
+                  "'local_sale_events_not_completed'|'local_sale_events'|'CREATE INDEX "
+                  "\"local_sale_events_not_completed\" ON \"local_sale_events\" (\"event_id\") "
+                  "WHERE status <> 'completed''|",
                   "'local_sale_items_by_sale_quantities'|'local_sale_items'|'CREATE INDEX "
                   "\"local_sale_items_by_sale_quantities\" ON \"local_sale_items\" (\"sale_event_id\", \"product_id\", "
                   "\"quantity\")'|",

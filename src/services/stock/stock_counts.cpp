@@ -75,10 +75,11 @@ QString approveCount(db::Session& s, const StockJob& job, const QString& costing
         materialIds.push_back(entry.materialId);
     filter.materialIds = std::move(materialIds);
     const RsStockMap held = stockMap(s, job.db, job.scope, filter);
+    const RsUnitCosts unitCosts = currentUnitCosts(s, job.db, *filter.materialIds, costingMethod);
 
     for (const RsCountedQuantity& entry : counted) {
         const double theoretical = held.value(entry.materialId, 0.0);
-        const std::optional<double> unitCost = currentUnitCost(s, job.db, entry.materialId, costingMethod);
+        const std::optional<double> unitCost = unitCosts.value(entry.materialId);
         auto item = LocalRsCountItemsCompanion::insert(job.newId(), countId, entry.materialId, theoretical,
                                                        entry.quantity);
         item.unitCost = unitCost;

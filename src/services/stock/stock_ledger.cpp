@@ -4,6 +4,9 @@
 #include "services/stock/stock_movement_types.h"
 #include "services/stock/stock_settings.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 
 namespace norvelle::stock {
@@ -56,6 +59,114 @@ double removeVoidedPurchase(std::vector<FifoLot>& lots, const QString& purchaseI
     return voided;
 }
 
+// One movement as FIFO reads it: its role, and the purchase it is a line or
+// a void of (empty for neither).
+struct FifoStep {
+    FifoRole role = FifoRole::Other;
+    double quantity = 0.0;
+    std::optional<double> unitCost;
+    QString purchaseId;
+    bool isVoid = false;
+};
+
+// Reads one stored movement: columns type, quantity, unit cost, reference
+// type and reference id from the first given on. Steps that change nothing
+// come back with the role Other.
+FifoStep fifoStepOf(const db::SqliteConnection::RowView& row, int first)
+{
+    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
+    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
+    FifoStep step;
+    step.role = fifoRoleOf(row.text(first));
+    step.quantity = row.real(first + 1);
+    const bool hasReference = !row.isNull(first + 3) && !row.isNull(first + 4);
+    const QByteArrayView referenceType = hasReference ? row.text(first + 3) : QByteArrayView();
+    if (step.role == FifoRole::Lot && step.quantity > 0.0 && !row.isNull(first + 2)) {
+        step.unitCost = row.real(first + 2);
+        if (referenceType == purchaseReference)
+            step.purchaseId = QString::fromUtf8(row.text(first + 4));
+    } else if (step.role == FifoRole::Consumption && step.quantity < 0.0) {
+        step.isVoid = referenceType == voidReference;
+        if (step.isVoid)
+            step.purchaseId = QString::fromUtf8(row.text(first + 4));
+    } else if (step.role != FifoRole::Return || step.quantity <= 0.0) {
+        step.role = FifoRole::Other;
+    }
+    return step;
+}
+
+// One material's movements in date order, walked into its FIFO lot cost.
+class FifoWalk {
+public:
+    void take(const FifoStep& step)
+    {
+        switch (step.role) {
+        case FifoRole::Lot:
+            m_lots.push_back({step.quantity, *step.unitCost, step.purchaseId});
+            break;
+        case FifoRole::Consumption:
+            if (step.isVoid)
+                m_voids.emplace_back(step.purchaseId, -step.quantity);
+            else
+                m_consumed -= step.quantity;
+            break;
+        case FifoRole::Return:
+            m_returned += step.quantity;
+            break;
+        case FifoRole::Other:
+            break;
+        }
+    }
+
+    std::optional<double> cost()
+    {
+        // A voided purchase never arrived: its lot goes, the older lots stay.
+        double consumed = m_consumed;
+        for (const auto& [purchaseId, quantity] : m_voids)
+            consumed += removeVoidedPurchase(m_lots, purchaseId, quantity);
+        std::erase_if(m_lots, [](const FifoLot& lot) { return lot.quantity <= 0.0; });
+        if (m_lots.empty())
+            return std::nullopt;
+        double remaining = std::max(0.0, consumed - m_returned);
+        for (const FifoLot& lot : m_lots) {
+            if (remaining < lot.quantity)
+                return lot.unitCost;
+            remaining -= lot.quantity; // a lot used up exactly counts as used up
+        }
+        return m_lots.back().unitCost;
+    }
+
+private:
+    std::vector<FifoLot> m_lots;
+    std::vector<std::pair<QString, double>> m_voids; // purchase id, quantity taken back
+    double m_consumed = 0.0;
+    double m_returned = 0.0;
+};
+
+// The material's own cost of one base unit: its average, else its package
+// price over a package quantity above 0.
+std::optional<double> storedUnitCost(const LocalRsMaterial& material)
+{
+    if (material.averageCost)
+        return material.averageCost;
+    if (material.packagePrice && material.packageQuantity > 0.0)
+        return *material.packagePrice / material.packageQuantity;
+    return std::nullopt;
+}
+
+// The columns fifoStepOf reads, in its order.
+QString fifoColumnsSql(const LocalRsMovementsTable& m)
+{
+    return m.movementType.qualifiedSql() + QLatin1String(", ") + m.quantity.qualifiedSql() + QLatin1String(", ")
+           + m.unitCost.qualifiedSql() + QLatin1String(", ") + m.referenceType.qualifiedSql() + QLatin1String(", ")
+           + m.referenceId.qualifiedSql();
+}
+
+// Up to this many materials are costed one query each; more are read in one
+// pass over the ledger in stored order, which beats reading each material's
+// history scattered over the whole table.
+constexpr std::size_t kFifoCostsPerMaterialLimit = 16;
+
 } // namespace
 
 void writeMovement(db::Session& s, const StockJob& job, const RsMovement& movement)
@@ -106,51 +217,56 @@ std::optional<double> fifoCost(db::Session& s, AppDatabase& db, const QString& m
     auto& m = db.localRsMovements();
     // Rows of one date come in the order they were written: the movements
     // have no key that orders them, and their row id grows with each insert.
-    const QString sql = QLatin1String("SELECT ") + m.movementType.qualifiedSql() + QLatin1String(", ")
-                        + m.quantity.qualifiedSql() + QLatin1String(", ") + m.unitCost.qualifiedSql()
-                        + QLatin1String(", ") + m.referenceType.qualifiedSql() + QLatin1String(", ")
-                        + m.referenceId.qualifiedSql() + QLatin1String(" FROM ")
+    const QString sql = QLatin1String("SELECT ") + fifoColumnsSql(m) + QLatin1String(" FROM ")
                         + db::quoteIdentifier(m.actualTableName()) + QLatin1String(" WHERE ")
                         + m.materialId.qualifiedSql() + QLatin1String(" = ? ORDER BY ")
                         + m.movementDate.qualifiedSql() + QLatin1String(", rowid");
-    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
-    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
+    FifoWalk walk;
+    s.connection().forEachRow(sql, {materialId},
+                              [&](const db::SqliteConnection::RowView& row) { walk.take(fifoStepOf(row, 0)); });
+    return walk.cost();
+}
 
-    std::vector<FifoLot> lots;
-    std::vector<std::pair<QString, double>> voids; // purchase id, quantity taken back
-    double consumed = 0.0;
-    double returned = 0.0;
-    s.connection().forEachRow(sql, {materialId}, [&](const db::SqliteConnection::RowView& row) {
-        const FifoRole role = fifoRoleOf(row.text(0));
-        const double quantity = row.real(1);
-        const bool isVoid = !row.isNull(3) && row.text(3) == voidReference && !row.isNull(4);
-        if (role == FifoRole::Lot && quantity > 0.0 && !row.isNull(2)) {
-            const bool isPurchase = !row.isNull(3) && row.text(3) == purchaseReference && !row.isNull(4);
-            lots.push_back({quantity, row.real(2), isPurchase ? QString::fromUtf8(row.text(4)) : QString()});
-        } else if (role == FifoRole::Consumption && quantity < 0.0) {
-            if (isVoid)
-                voids.emplace_back(QString::fromUtf8(row.text(4)), -quantity);
-            else
-                consumed -= quantity;
-        } else if (role == FifoRole::Return && quantity > 0.0) {
-            returned += quantity;
-        }
-    });
-
-    // A voided purchase never arrived: its lot goes, the older lots stay.
-    for (const auto& [purchaseId, quantity] : voids)
-        consumed += removeVoidedPurchase(lots, purchaseId, quantity);
-    std::erase_if(lots, [](const FifoLot& lot) { return lot.quantity <= 0.0; });
-    if (lots.empty())
-        return std::nullopt;
-
-    double remaining = std::max(0.0, consumed - returned);
-    for (const FifoLot& lot : lots) {
-        if (remaining < lot.quantity)
-            return lot.unitCost;
-        remaining -= lot.quantity; // a lot used up exactly counts as used up
+RsUnitCosts fifoCosts(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds)
+{
+    RsUnitCosts costs;
+    if (materialIds.size() <= kFifoCostsPerMaterialLimit) {
+        for (const QString& id : materialIds)
+            costs.insert(id, fifoCost(s, db, id));
+        return costs;
     }
-    return lots.back().unitCost;
+    struct DatedStep {
+        qint64 date;
+        qint64 rowId;
+        FifoStep step;
+    };
+    QHash<QByteArray, std::vector<DatedStep>> histories;
+    for (const QString& id : materialIds)
+        histories.insert(id.toUtf8(), {});
+    auto& m = db.localRsMovements();
+    const QString sql = QLatin1String("SELECT ") + m.materialId.qualifiedSql() + QLatin1String(", ")
+                        + m.movementDate.qualifiedSql() + QLatin1String(", rowid, ") + fifoColumnsSql(m)
+                        + QLatin1String(" FROM ") + db::quoteIdentifier(m.actualTableName());
+    s.connection().forEachRow(sql, {}, [&](const db::SqliteConnection::RowView& row) {
+        const QByteArrayView material = row.text(0);
+        const auto history = histories.find(QByteArray::fromRawData(material.data(), material.size()));
+        if (history == histories.end())
+            return;
+        FifoStep step = fifoStepOf(row, 3);
+        if (step.role != FifoRole::Other)
+            history->push_back({row.integer(1), row.integer(2), std::move(step)});
+    });
+    for (auto it = histories.begin(); it != histories.end(); ++it) {
+        std::vector<DatedStep>& steps = it.value();
+        std::sort(steps.begin(), steps.end(), [](const DatedStep& a, const DatedStep& b) {
+            return a.date != b.date ? a.date < b.date : a.rowId < b.rowId;
+        });
+        FifoWalk walk;
+        for (const DatedStep& dated : steps)
+            walk.take(dated.step);
+        costs.insert(QString::fromUtf8(it.key()), walk.cost());
+    }
+    return costs;
 }
 
 std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QString& materialId,
@@ -164,11 +280,39 @@ std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QSt
         if (const std::optional<double> lotCost = fifoCost(s, db, materialId))
             return lotCost;
     }
-    if (material->averageCost)
-        return material->averageCost;
-    if (material->packagePrice && material->packageQuantity > 0.0)
-        return *material->packagePrice / material->packageQuantity;
-    return std::nullopt;
+    return storedUnitCost(*material);
+}
+
+RsUnitCosts currentUnitCosts(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds,
+                             const QString& costingMethod)
+{
+    std::vector<QString> distinct = materialIds;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    RsUnitCosts costs;
+    for (const QString& id : distinct)
+        costs.insert(id, std::nullopt);
+    auto& t = db.localRsMaterials();
+    std::vector<LocalRsMaterial> found;
+    // Chunks keep the list of ids under SQLite's limit of bound values.
+    constexpr std::size_t chunk = 500;
+    for (std::size_t at = 0; at < distinct.size(); at += chunk) {
+        const std::vector<QString> part(distinct.begin() + at, distinct.begin() + std::min(distinct.size(), at + chunk));
+        for (LocalRsMaterial& material : s.get(db::select(t).where(t.id.isIn(part))))
+            found.push_back(std::move(material));
+    }
+    RsUnitCosts lotCosts;
+    if (costingMethod == StockSettings::fifo) {
+        std::vector<QString> known;
+        for (const LocalRsMaterial& material : found)
+            known.push_back(material.id);
+        lotCosts = fifoCosts(s, db, known);
+    }
+    for (const LocalRsMaterial& material : found) {
+        const std::optional<double> lotCost = lotCosts.value(material.id);
+        costs.insert(material.id, lotCost ? lotCost : storedUnitCost(material));
+    }
+    return costs;
 }
 
 RsAverageCostUpdate::RsAverageCostUpdate(db::Session& s, const StockJob& job, std::vector<QString> materialIds)

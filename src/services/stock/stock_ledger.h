@@ -15,6 +15,10 @@ namespace norvelle {
 // matching movement is absent: read a missing entry as 0.
 using RsStockMap = QHash<QString, double>;
 
+// The unit cost now of each distinct material asked for; none where the
+// material has no cost or is unknown.
+using RsUnitCosts = QHash<QString, std::optional<double>>;
+
 // Which movements a stock map sums; every part is optional.
 struct RsStockFilter {
     std::optional<QString> warehouseId;       // none: every warehouse together
@@ -57,11 +61,19 @@ RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, co
 // date are taken in the order they were written.
 std::optional<double> fifoCost(db::Session& s, AppDatabase& db, const QString& materialId);
 
+// fifoCost of each material, read in one pass over the ledger when there
+// are many: far cheaper than a query each, whose rows lie scattered over
+// the whole table.
+RsUnitCosts fifoCosts(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds);
+
 // The cost of one base unit now: the FIFO lot cost under "FIFO", else (or
 // without a lot) the average cost, else the package price over a package
 // quantity above 0; none for an unknown material or one without any cost.
 std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QString& materialId,
                                       const QString& costingMethod);
+// currentUnitCost of each distinct material, in a few queries.
+RsUnitCosts currentUnitCosts(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds,
+                             const QString& costingMethod);
 
 // The weighted average cost as a purchase moves it, line by line, inside the
 // purchase's transaction. Built before the first line, it holds the

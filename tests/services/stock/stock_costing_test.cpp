@@ -102,6 +102,22 @@ TEST_F(CostingTest, UnitCostByMethodLotsAndFallbacks)
         EXPECT_EQ(cost, c.expected) << c.name;
     }
     EXPECT_EQ(await(service()->currentUnitCost(u"unknown"_qs)), std::nullopt);
+
+    // Costed all at once, as a count costs its materials (in one pass over
+    // the ledger once they are many), each material costs what it costs alone.
+    std::vector<QString> ids{u"unknown"_qs};
+    for (int i = 1; i <= n; ++i)
+        ids.push_back(QStringLiteral("m%1").arg(i));
+    ASSERT_GT(ids.size(), 17u) << "too few materials to be read in one pass";
+    for (const QString& method : {kFifo, kAverage}) {
+        const RsUnitCosts together = await(db.run([&](db::Session& s) { return stock::currentUnitCosts(s, db, ids, method); }));
+        ASSERT_EQ(together.size(), ids.size());
+        for (const QString& id : ids) {
+            const std::optional<double> alone =
+                await(db.run([&](db::Session& s) { return stock::currentUnitCost(s, db, id, method); }));
+            EXPECT_EQ(together.value(id, -1.0), alone) << id.toStdString() << " by " << method.toStdString();
+        }
+    }
 }
 
 // Lots of one date come in the order they were written, whatever their ids
