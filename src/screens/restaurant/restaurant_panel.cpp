@@ -1,9 +1,11 @@
 #include "screens/restaurant/restaurant_panel.h"
 
+#include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/dashboard/rs_dashboard_tab.h"
 #include "screens/restaurant/master/rs_master_tab.h"
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/rs_later_tab.h"
+#include "screens/restaurant/waste/rs_waste_expenses_tab.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/page_frame.h"
@@ -45,14 +47,24 @@ QWidget* makeReportsTab(AppContext& context, PageFrame*, const QString&)
     return new RsReportsTab(context);
 }
 
+QWidget* makeCountTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsCountTab(context);
+}
+
+QWidget* makeWasteExpensesTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsWasteExpensesTab(context);
+}
+
 const RsTabEntry kRsTabs[] = {
     {"لوحة التحكم", makeDashboardTab},
     {"المواد والموردون", makeMasterTab},
     {"المشتريات", makeLaterTab},
     {"المخزون", makeLaterTab},
     {"الوصفات", makeLaterTab},
-    {"الجرد", makeLaterTab},
-    {"الهدر والمصروفات", makeLaterTab},
+    {"الجرد", makeCountTab},
+    {"الهدر والمصروفات", makeWasteExpensesTab},
     {"التقارير", makeReportsTab},
 };
 

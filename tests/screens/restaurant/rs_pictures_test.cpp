@@ -1,20 +1,28 @@
 #include "screens/restaurant/common/rs_date_range_bar.h"
 #include "screens/restaurant/common/rs_run_area.h"
 #include "screens/restaurant/dashboard/rs_dashboard_tab.h"
+#include "screens/restaurant/count/rs_count_sheet_model.h"
+#include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/master/rs_material_dialog.h"
 #include "screens/restaurant/master/rs_materials_section.h"
 #include "screens/restaurant/master/rs_supplier_dialog.h"
 #include "screens/restaurant/master/rs_suppliers_section.h"
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
+#include "screens/restaurant/waste/rs_expenses_section.h"
+#include "screens/restaurant/waste/rs_waste_expenses_tab.h"
+#include "screens/restaurant/waste/rs_waste_section.h"
 #include "services/stock/restaurant_service.h"
 #include "support/screenshots.h"
 #include "ui/choice_row.h"
 #include "ui/date_range_dialog.h"
+#include "ui/number_field.h"
+#include "ui/state_view.h"
 
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -155,4 +163,75 @@ TEST_F(RsPicturesTest, DashboardAndReportsFitFrom420To1280Wide)
         ASSERT_TRUE(waitUntil([&] { return !reports->result()->isRunning(); }));
         expectRsFits(window, u"restaurant-report-"_qs + QString::fromLatin1(key));
     }
+}
+
+// The window at each size with its page scrolled to the end: what lies
+// under the fold (the logs under their forms).
+static void pictureRsPageEnd(QWidget& window, const QString& name)
+{
+    for (QSize size : kRsSizes) {
+        window.resize(size);
+        QTest::qWait(30);
+        for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+            if (area->isVisible())
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        }
+        renderAt(window, size, name);
+    }
+}
+
+TEST_F(RsPicturesTest, CountAndWasteTabsFitFrom420To1280Wide)
+{
+    signIn(test, u"admin"_qs);
+    QWidget& window = test.app->window();
+    const QString main = await(restaurant().defaultWarehouseId());
+    RsMaterialInput oil;
+    oil.name = u"زيت طبخ نباتي عالي الجودة من المورد الرئيسي"_qs;
+    oil.baseUnit = u"ml"_qs;
+    oil.packagePrice = 45250;
+    oil.packageQuantity = 18000;
+    const QString oilId = await(restaurant().saveMaterial(oil, std::nullopt));
+    RsMaterialInput eggs;
+    eggs.name = u"بيض"_qs;
+    eggs.baseUnit = u"piece"_qs;
+    await(restaurant().saveMaterial(eggs, std::nullopt));
+    RsMaterialInput flour;
+    flour.name = u"دقيق"_qs;
+    flour.packagePrice = 1200;
+    const QString flourId = await(restaurant().saveMaterial(flour, std::nullopt));
+    await(restaurant().adjustStock(true, flourId, u"رصيد افتتاحي"_qs, std::nullopt, main, 12500));
+    await(restaurant().recordWaste(oilId, u"انسكب أثناء النقل"_qs, u"spillage"_qs, std::nullopt, main, 1750));
+    await(restaurant().recordWaste(flourId, std::nullopt, u"expired"_qs, std::nullopt, main, 250));
+    await(restaurant().addExpense(u"rent"_qs, u"إيجار المطبخ المركزي لشهر مارس مع رسوم الخدمات"_qs, std::nullopt,
+                                  1250000));
+    await(restaurant().addExpense(u"electricity"_qs, std::nullopt, std::nullopt, 84500.5));
+
+    RestaurantScreen* screen = openScreen();
+    ASSERT_NE(screen->panel(), nullptr);
+    screen->panel()->tabBar()->setCurrentIndex(5);
+    auto* count = qobject_cast<RsCountTab*>(screen->panel()->currentPage());
+    ASSERT_NE(count, nullptr);
+    QTest::qWait(50);
+    expectRsFits(window, u"restaurant-count-empty"_qs);
+    count->loadButton()->click();
+    RsCountSheetModel* sheet = count->sheet();
+    ASSERT_TRUE(waitUntil([&] { return sheet->rowCount() == 3; }));
+    sheet->setData(sheet->index(0, RsCountSheetModel::Actual), u"11"_qs);
+    sheet->setData(sheet->index(1, RsCountSheetModel::Actual), u"-3"_qs);
+    sheet->setData(sheet->index(2, RsCountSheetModel::Actual), u"0.5"_qs);
+    expectRsFits(window, u"restaurant-count"_qs);
+    pictureRsPageEnd(window, u"restaurant-count-end"_qs);
+
+    screen->panel()->tabBar()->setCurrentIndex(6);
+    auto* waste = qobject_cast<RsWasteExpensesTab*>(screen->panel()->currentPage());
+    ASSERT_NE(waste, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return waste->wasteSection()->logState()->state() == StateView::State::Content; }));
+    QTest::qWait(50);
+    expectRsFits(window, u"restaurant-waste"_qs);
+    pictureRsPageEnd(window, u"restaurant-waste-end"_qs);
+    waste->sectionChoice()->button(1)->click();
+    ASSERT_TRUE(waitUntil([&] { return waste->expensesSection()->logState()->state() == StateView::State::Content; }));
+    QTest::qWait(50);
+    expectRsFits(window, u"restaurant-expenses"_qs);
+    pictureRsPageEnd(window, u"restaurant-expenses-end"_qs);
 }
