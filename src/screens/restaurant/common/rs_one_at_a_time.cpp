@@ -10,6 +10,8 @@ RsOneAtATime::RsOneAtATime(QObject* page) : QObject(page) {}
 
 void RsOneAtATime::addButton(QAbstractButton* button)
 {
+    // Rows' buttons come and go with their lists.
+    m_buttons.removeAll(QPointer<QAbstractButton>());
     m_buttons.append(button);
     button->setEnabled(!m_running);
 }
