@@ -1,5 +1,6 @@
 #include "services/stock/restaurant_service.h"
 
+#include "services/stock/stock_sales_sync.h"
 #include "services/stock/stock_warehouses.h"
 
 namespace norvelle {
@@ -11,7 +12,8 @@ RestaurantService::RestaurantService(std::shared_ptr<AppDatabase> db, std::share
       m_settings(std::move(preferences)),
       m_scope(StockScope::of(std::move(tenantId))),
       m_newId(newId ? std::move(newId) : UuidGenerator(newUuid)),
-      m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>())
+      m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      m_sync(RsSalesSync::of(m_db))
 {
 }
 

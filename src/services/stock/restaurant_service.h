@@ -5,8 +5,11 @@
 #include "platform/preferences_store.h"
 #include "services/stock/rs_argument_error.h"
 #include "services/stock/rs_units.h"
+#include "services/stock/stock_analytics_records.h"
+#include "services/stock/stock_consumption_progress.h"
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_materials.h"
+#include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 #include "services/stock/stock_settings.h"
 #include "services/stock/stock_suppliers.h"
@@ -22,6 +25,8 @@
 #include <vector>
 
 namespace norvelle {
+
+class RsSalesSync;
 
 // One cart line as the stock check sees it.
 struct CartStockLine {
@@ -116,6 +121,80 @@ public:
     // The tenant's active materials by name.
     RsLiveRows<LocalRsMaterial> watchMaterials() const;
 
+    // --- Recipes and consumption ---
+    // A product's recipe is a chain of versions; each sale is consumed with
+    // the version valid when it was made. Sales are booked into the ledger
+    // by syncSales, never while they are recorded.
+
+    // Writes the lines to the product's active version when no sale has
+    // used it yet, else to a new version that starts now; returns the id of
+    // the version written. Refuses a yield not above 0, a line quantity not
+    // above 0, a negative waste percent and any number that is not finite.
+    // Saving a product's first recipe (or giving lines to one that had none)
+    // starts booking its earlier sales in the background: watch
+    // consumptionProgress().
+    QCoro::Task<QString> saveRecipe(std::vector<RsRecipeLineInput> lines, QString name, QString productId,
+                                    std::optional<QString> userId, double yieldQuantity);
+    // The product's version valid now; none when it has none.
+    QCoro::Task<std::optional<LocalRsRecipe>> recipeFor(QString productId) const;
+    // The lines of one version, in no set order.
+    QCoro::Task<std::vector<LocalRsRecipeItem>> recipeItems(QString recipeId) const;
+    // The product's versions, highest number first.
+    RsLiveRows<LocalRsRecipe> watchRecipeVersions(QString productId) const;
+    // The cost of one portion of the lines at today's unit costs; a yield
+    // not above 0 counts as 1.
+    QCoro::Task<RsRecipeCost> computeRecipeCost(std::vector<RsRecipeLineInput> lines, double yieldQuantity) const;
+    // The unit cost now of each distinct material.
+    QCoro::Task<RsUnitCosts> unitCostsFor(std::vector<QString> materialIds) const;
+    // Completes once every completed sale of a product with a recipe is
+    // consumed and every consumed sale no longer completed is given back.
+    // One run at a time per database: a call while a run of the same tenant
+    // is going joins it, and its failure reaches every caller.
+    QCoro::Task<void> syncSales();
+    // The progress of the consumption runs on this database.
+    std::shared_ptr<RsConsumptionProgress> consumptionProgress() const;
+
+    // --- Analytics ---
+    // Reads only (besides booking pending sales first where the ledger's
+    // quantities or the consumption are read). Periods include both ends to
+    // the whole second; an invalid date refuses with RsArgumentError. Money
+    // is in the base currency.
+
+    // Sales, material cost, waste, count variance, low-stock materials and
+    // the two short product lists of the period.
+    QCoro::Task<RsDashboard> dashboard(QDateTime start, QDateTime end);
+    // Every product sold in the period or having a recipe, highest revenue first.
+    QCoro::Task<std::vector<RsProfitRow>> productProfitability(QDateTime start, QDateTime end);
+    // The consumption of the period's sales per material, by material name.
+    QCoro::Task<std::vector<RsUsageRow>> theoreticalUsage(QDateTime start, QDateTime end, RsUsageFilter filter = {});
+    // Actual (from the period's last approved counts) against theoretical
+    // usage per material, largest cost difference first.
+    QCoro::Task<std::vector<RsVarianceRow>> variance(QDateTime start, QDateTime end, RsUsageFilter filter = {});
+    // Per material counted in the period: opening stock plus what arrived or
+    // left (not sales, waste or counts) up to its last count, less the
+    // counted quantity; warehouses added up.
+    QCoro::Task<RsUsageMap> actualUsageQty(QDateTime start, QDateTime end, std::optional<QString> warehouseId = {},
+                                           std::optional<QString> materialId = {}) const;
+    // Every active material by name with its stock, unit cost and value, in
+    // one warehouse or all.
+    QCoro::Task<std::vector<RsStockRow>> stockReport(std::optional<QString> warehouseId = {});
+    // The period's waste, newest first.
+    QCoro::Task<std::vector<LocalRsWasteData>> wasteRows(QDateTime start, QDateTime end,
+                                                         std::optional<QString> warehouseId = {},
+                                                         std::optional<QString> materialId = {}) const;
+    // Completed sales of the period, in the base currency.
+    QCoro::Task<double> salesTotal(QDateTime start, QDateTime end) const;
+    // The newest movements the query selects, at most its limit.
+    QCoro::Task<RsCappedList<LocalRsMovement>> movements(RsMovementQuery query = {}) const;
+    // The newest audit entries, at most kRsAuditLogLimit.
+    QCoro::Task<RsCappedList<LocalRsAuditData>> auditLog() const;
+    // The period's posted expenses, oldest first.
+    QCoro::Task<std::vector<LocalRsExpense>> expensesInRange(QDateTime start, QDateTime end) const;
+    // Every purchase of the period (voided ones too), in one warehouse or
+    // all, newest first; no cap.
+    QCoro::Task<std::vector<LocalRsPurchase>> purchasesInRange(QDateTime start, QDateTime end,
+                                                               std::optional<QString> warehouseId = {}) const;
+
 private:
     // A job's context, with the moment taken now.
     StockJob stockJob() const;
@@ -125,6 +204,7 @@ private:
     StockScope m_scope;
     UuidGenerator m_newId;
     std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<RsSalesSync> m_sync; // shared by the services of one database
 };
 
 } // namespace norvelle
