@@ -1,62 +1,13 @@
 #include "services/stock/stock_ledger.h"
 
 #include "services/stock/rs_argument_error.h"
+#include "services/stock/stock_fifo.h"
 #include "services/stock/stock_movement_types.h"
 #include "services/stock/stock_settings.h"
 
 #include <cmath>
 
 namespace norvelle::stock {
-
-namespace {
-
-// How FIFO reads a movement.
-enum class FifoRole { Lot, Consumption, Return, Other };
-
-FifoRole fifoRoleOf(QByteArrayView type)
-{
-    static const QByteArray purchase = RsMovementType::purchase.toLatin1();
-    static const QByteArray adjustmentIn = RsMovementType::adjustmentIn.toLatin1();
-    static const QByteArray production = RsMovementType::production.toLatin1();
-    static const QByteArray saleTheoretical = RsMovementType::saleTheoretical.toLatin1();
-    static const QByteArray waste = RsMovementType::waste.toLatin1();
-    static const QByteArray adjustmentOut = RsMovementType::adjustmentOut.toLatin1();
-    static const QByteArray countAdjustment = RsMovementType::countAdjustment.toLatin1();
-    static const QByteArray productionConsumption = RsMovementType::productionConsumption.toLatin1();
-    static const QByteArray saleReturn = RsMovementType::saleReturn.toLatin1();
-    if (type == purchase || type == adjustmentIn || type == production)
-        return FifoRole::Lot;
-    if (type == saleTheoretical || type == waste || type == adjustmentOut || type == countAdjustment
-        || type == productionConsumption)
-        return FifoRole::Consumption;
-    if (type == saleReturn)
-        return FifoRole::Return;
-    return FifoRole::Other;
-}
-
-struct FifoLot {
-    double quantity;
-    double unitCost;
-    QString purchaseId; // empty unless the lot is a purchase line
-};
-
-// Takes a voided purchase's quantity away from that purchase's own lots, in
-// their order; what no lot of it holds is returned.
-double removeVoidedPurchase(std::vector<FifoLot>& lots, const QString& purchaseId, double voided)
-{
-    for (FifoLot& lot : lots) {
-        if (voided <= 0.0)
-            break;
-        if (lot.purchaseId != purchaseId || lot.quantity <= 0.0)
-            continue;
-        const double taken = std::min(voided, lot.quantity);
-        lot.quantity -= taken;
-        voided -= taken;
-    }
-    return voided;
-}
-
-} // namespace
 
 void writeMovement(db::Session& s, const StockJob& job, const RsMovement& movement)
 {
@@ -116,41 +67,16 @@ std::optional<double> fifoCost(db::Session& s, AppDatabase& db, const QString& m
     static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
     static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
 
-    std::vector<FifoLot> lots;
-    std::vector<std::pair<QString, double>> voids; // purchase id, quantity taken back
-    double consumed = 0.0;
-    double returned = 0.0;
+    RsFifoHistory history;
     s.connection().forEachRow(sql, {materialId}, [&](const db::SqliteConnection::RowView& row) {
-        const FifoRole role = fifoRoleOf(row.text(0));
-        const double quantity = row.real(1);
-        const bool isVoid = !row.isNull(3) && row.text(3) == voidReference && !row.isNull(4);
-        if (role == FifoRole::Lot && quantity > 0.0 && !row.isNull(2)) {
-            const bool isPurchase = !row.isNull(3) && row.text(3) == purchaseReference && !row.isNull(4);
-            lots.push_back({quantity, row.real(2), isPurchase ? QString::fromUtf8(row.text(4)) : QString()});
-        } else if (role == FifoRole::Consumption && quantity < 0.0) {
-            if (isVoid)
-                voids.emplace_back(QString::fromUtf8(row.text(4)), -quantity);
-            else
-                consumed -= quantity;
-        } else if (role == FifoRole::Return && quantity > 0.0) {
-            returned += quantity;
-        }
+        const bool referenced = !row.isNull(3) && !row.isNull(4);
+        const bool isPurchase = referenced && row.text(3) == purchaseReference;
+        const bool isVoid = referenced && row.text(3) == voidReference;
+        history.add(rsFifoRoleOf(row.text(0)), row.real(1), row.isNull(2) ? std::nullopt : std::optional(row.real(2)),
+                    isPurchase ? QString::fromUtf8(row.text(4)) : QString(),
+                    isVoid ? std::optional(QString::fromUtf8(row.text(4))) : std::nullopt);
     });
-
-    // A voided purchase never arrived: its lot goes, the older lots stay.
-    for (const auto& [purchaseId, quantity] : voids)
-        consumed += removeVoidedPurchase(lots, purchaseId, quantity);
-    std::erase_if(lots, [](const FifoLot& lot) { return lot.quantity <= 0.0; });
-    if (lots.empty())
-        return std::nullopt;
-
-    double remaining = std::max(0.0, consumed - returned);
-    for (const FifoLot& lot : lots) {
-        if (remaining < lot.quantity)
-            return lot.unitCost;
-        remaining -= lot.quantity; // a lot used up exactly counts as used up
-    }
-    return lots.back().unitCost;
+    return settleFifo(std::move(history)).unitCost;
 }
 
 std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QString& materialId,
@@ -164,10 +90,15 @@ std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QSt
         if (const std::optional<double> lotCost = fifoCost(s, db, materialId))
             return lotCost;
     }
-    if (material->averageCost)
-        return material->averageCost;
-    if (material->packagePrice && material->packageQuantity > 0.0)
-        return *material->packagePrice / material->packageQuantity;
+    return ownUnitCost(*material);
+}
+
+std::optional<double> ownUnitCost(const LocalRsMaterial& material)
+{
+    if (material.averageCost)
+        return material.averageCost;
+    if (material.packagePrice && material.packageQuantity > 0.0)
+        return *material.packagePrice / material.packageQuantity;
     return std::nullopt;
 }
 
@@ -187,11 +118,7 @@ std::optional<double> RsAverageCostUpdate::apply(const QString& materialId, doub
     if (!material)
         return std::nullopt;
     const double onHand = m_tally.value(materialId, 0.0);
-    double previous = e;
-    if (material->averageCost)
-        previous = *material->averageCost;
-    else if (material->packagePrice && material->packageQuantity > 0.0)
-        previous = *material->packagePrice / material->packageQuantity;
+    const double previous = ownUnitCost(*material).value_or(e);
     // With no stock, or less than none, the old average describes nothing on
     // hand: the purchase's own cost becomes the average.
     const double average = onHand > 0.0 ? (previous * onHand + e * q) / (onHand + q) : e;

@@ -63,6 +63,10 @@ std::optional<double> fifoCost(db::Session& s, AppDatabase& db, const QString& m
 std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QString& materialId,
                                       const QString& costingMethod);
 
+// The cost the material's own fields give: the average cost, else the
+// package price over a package quantity above 0; none without either.
+std::optional<double> ownUnitCost(const LocalRsMaterial& material);
+
 // The weighted average cost as a purchase moves it, line by line, inside the
 // purchase's transaction. Built before the first line, it holds the
 // on-hand quantity (all warehouses) of the purchase's materials as the

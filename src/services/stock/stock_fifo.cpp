@@ -1,0 +1,96 @@
+#include "services/stock/stock_fifo.h"
+
+#include "services/stock/stock_movement_types.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace norvelle {
+
+namespace {
+
+// Takes a voided purchase's quantity away from that purchase's own lots, in
+// their order; what no lot of it holds is returned.
+double takeVoidedPurchase(std::vector<RsFifoLot>& lots, const QString& purchaseId, double voided)
+{
+    for (RsFifoLot& lot : lots) {
+        if (voided <= 0.0)
+            break;
+        if (lot.purchaseId != purchaseId || lot.quantity <= 0.0)
+            continue;
+        const double taken = std::min(voided, lot.quantity);
+        lot.quantity -= taken;
+        voided -= taken;
+    }
+    return voided;
+}
+
+} // namespace
+
+RsFifoRole rsFifoRoleOf(QByteArrayView type)
+{
+    static const QByteArray purchase = RsMovementType::purchase.toLatin1();
+    static const QByteArray adjustmentIn = RsMovementType::adjustmentIn.toLatin1();
+    static const QByteArray production = RsMovementType::production.toLatin1();
+    static const QByteArray saleTheoretical = RsMovementType::saleTheoretical.toLatin1();
+    static const QByteArray waste = RsMovementType::waste.toLatin1();
+    static const QByteArray adjustmentOut = RsMovementType::adjustmentOut.toLatin1();
+    static const QByteArray countAdjustment = RsMovementType::countAdjustment.toLatin1();
+    static const QByteArray productionConsumption = RsMovementType::productionConsumption.toLatin1();
+    static const QByteArray saleReturn = RsMovementType::saleReturn.toLatin1();
+    if (type == purchase || type == adjustmentIn || type == production)
+        return RsFifoRole::Lot;
+    if (type == saleTheoretical || type == waste || type == adjustmentOut || type == countAdjustment
+        || type == productionConsumption)
+        return RsFifoRole::Consumption;
+    if (type == saleReturn)
+        return RsFifoRole::Return;
+    return RsFifoRole::Other;
+}
+
+void RsFifoHistory::add(RsFifoRole role, double quantity, std::optional<double> unitCost, const QString& purchaseId,
+                        const std::optional<QString>& voidOf)
+{
+    if (role == RsFifoRole::Lot && quantity > 0.0 && unitCost) {
+        lots.push_back({quantity, *unitCost, purchaseId});
+    } else if (role == RsFifoRole::Consumption && quantity < 0.0) {
+        if (voidOf)
+            voids.emplace_back(*voidOf, -quantity);
+        else
+            consumed -= quantity;
+    } else if (role == RsFifoRole::Return && quantity > 0.0) {
+        returned += quantity;
+    }
+}
+
+RsFifoOpenLots settleFifo(RsFifoHistory history)
+{
+    std::vector<RsFifoLot>& lots = history.lots;
+    double consumed = history.consumed;
+    for (const auto& [purchaseId, quantity] : history.voids)
+        consumed += takeVoidedPurchase(lots, purchaseId, quantity);
+    std::erase_if(lots, [](const RsFifoLot& lot) { return lot.quantity <= 0.0; });
+    RsFifoOpenLots open;
+    if (lots.empty())
+        return open;
+
+    double remaining = std::max(0.0, consumed - history.returned);
+    for (const RsFifoLot& lot : lots) {
+        if (remaining < lot.quantity) {
+            const double left = lot.quantity - remaining;
+            if (!open.unitCost)
+                open.unitCost = lot.unitCost;
+            open.quantity += left;
+            open.value += left * lot.unitCost;
+            remaining = 0.0;
+        } else {
+            remaining -= lot.quantity;
+        }
+    }
+    if (!open.unitCost)
+        open.unitCost = lots.back().unitCost;
+    return open;
+}
+
+} // namespace norvelle
