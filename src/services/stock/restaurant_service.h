@@ -9,6 +9,7 @@
 #include "services/stock/stock_consumption_progress.h"
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_materials.h"
+#include "services/stock/stock_operation_records.h"
 #include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 #include "services/stock/stock_settings.h"
@@ -153,6 +154,57 @@ public:
     QCoro::Task<void> syncSales();
     // The progress of the consumption runs on this database.
     std::shared_ptr<RsConsumptionProgress> consumptionProgress() const;
+
+    // --- Stock operations ---
+    // What users do to the stock: each writes its own record, its movements
+    // and one audit entry in one transaction. Quantities are in base units,
+    // except purchase lines, converted here. A number that is not finite is
+    // refused everywhere; so is a warehouse that is not the tenant's.
+
+    // Posts the invoice and returns its id. Books the sales made so far
+    // first, so that each line's weighted average is taken against the stock
+    // actually left. Refuses no lines, a negative discount or one above the
+    // subtotal, a negative tax or line total, a unit not of the material's
+    // family and a line quantity not above 0; nothing is kept then.
+    QCoro::Task<QString> createPurchase(RsPurchaseInput purchase, std::optional<QString> userId);
+    // Takes the purchase's stock back out and its share out of each
+    // material's weighted average. Voiding a voided purchase does nothing.
+    QCoro::Task<void> voidPurchase(QString purchaseId, std::optional<QString> userId);
+    // The tenant's latest 200 purchases, voided ones too, newest first.
+    RsLiveRows<LocalRsPurchase> watchPurchases() const;
+    // The purchase's lines, in no set order.
+    QCoro::Task<std::vector<LocalRsPurchaseItem>> purchaseItems(QString purchaseId) const;
+    // Moves the quantity between two different warehouses at today's cost;
+    // the source may go negative.
+    QCoro::Task<void> transfer(QString fromWarehouseId, QString materialId, QString toWarehouseId,
+                               std::optional<QString> userId, double quantity);
+    // Adds (addsStock) or removes the positive quantity, for the reason given.
+    QCoro::Task<void> adjustStock(bool addsStock, QString materialId, QString reason, std::optional<QString> userId,
+                                  QString warehouseId, double quantity);
+    // Records the positive quantity as wasted, at today's cost.
+    QCoro::Task<void> recordWaste(QString materialId, std::optional<QString> notes, QString reason,
+                                  std::optional<QString> userId, QString warehouseId, double quantity);
+    // The tenant's latest 300 waste rows, newest first.
+    RsLiveRows<LocalRsWasteData> watchWaste() const;
+    // Every active material of the tenant by name with what the warehouse
+    // held of it at the limit (0 without movements), once the sales made so
+    // far are booked.
+    QCoro::Task<std::vector<RsCountRow>> countSheet(QString warehouseId, QDateTime until);
+    // Books the sales made so far, then records the count and, for every
+    // material counted off what the ledger held at the count date, an
+    // adjustment dated then of the difference. Materials not counted stay
+    // as they are; a material counted twice keeps its last quantity.
+    // Refuses a negative counted quantity. Returns the count's id.
+    QCoro::Task<QString> approveCount(std::vector<RsCountedQuantity> counted, QDateTime countDate,
+                                      std::optional<QString> userId, QString warehouseId);
+    // Records an expense of a non-negative amount.
+    QCoro::Task<void> addExpense(QString category, std::optional<QString> description, std::optional<QString> userId,
+                                 double amount);
+    // Voids the expense once; a voided one is left as it is. Refuses an
+    // unknown expense.
+    QCoro::Task<void> voidExpense(QString expenseId, std::optional<QString> userId);
+    // The tenant's latest 300 expenses, voided ones too, newest first.
+    RsLiveRows<LocalRsExpense> watchExpenses() const;
 
     // --- Analytics ---
     // Reads only (besides booking pending sales first where the ledger's
