@@ -1,5 +1,6 @@
 #include "screens/restaurant/restaurant_panel.h"
 
+#include "screens/restaurant/inventory/rs_inventory_tab.h"
 #include "screens/restaurant/master/rs_master_tab.h"
 #include "screens/restaurant/rs_later_tab.h"
 #include "ui/app_context.h"
@@ -33,11 +34,16 @@ QWidget* makeMasterTab(AppContext& context, PageFrame*, const QString&)
     return new RsMasterTab(context);
 }
 
+QWidget* makeInventoryTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsInventoryTab(context);
+}
+
 const RsTabEntry kRsTabs[] = {
     {"لوحة التحكم", makeLaterTab},
     {"المواد والموردون", makeMasterTab},
     {"المشتريات", makeLaterTab},
-    {"المخزون", makeLaterTab},
+    {"المخزون", makeInventoryTab},
     {"الوصفات", makeLaterTab},
     {"الجرد", makeLaterTab},
     {"الهدر والمصروفات", makeLaterTab},
