@@ -8,7 +8,11 @@
 // Goals (the program exits non-zero on a miss):
 // - the FIFO unit cost of one material: 5 ms;
 // - the default warehouse's stock of the materials of a 10-line cart: 20 ms;
-// - the whole stock map: 150 ms.
+// - the whole stock map: 150 ms;
+// - the count sheet of the default warehouse (2 000 materials): 300 ms;
+// - approving a count of 2 000 materials, each off by a little (2 000 items,
+//   2 000 adjustments and the audit entry in one transaction), costed by
+//   weighted average: 1 s.
 
 #include "database/app_database.h"
 #include "services/stock/restaurant_service.h"
@@ -245,6 +249,33 @@ void wholeStock(benchmark::State& state, bool defaultWarehouseOnly)
     });
 }
 
+// The count tab's sheet for the end of today.
+void countSheet(benchmark::State& state)
+{
+    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+        const auto sheet = co_await g_stock->stock->countSheet(QString::fromLatin1(warehouseId(kTenant.toUtf8(), 0)),
+                                                               QDateTime::currentDateTime());
+        expectOrSkip(state, sheet.size() == size_t(kMaterials), "materials are missing");
+    });
+}
+
+// Every material counted 1 g off the ledger, so every one is adjusted.
+void approveCount(benchmark::State& state)
+{
+    const auto counting = std::make_shared<RestaurantService>(g_stock->db, PreferencesStore::inMemory(), kTenant);
+    const QString warehouse = QString::fromLatin1(warehouseId(kTenant.toUtf8(), 0));
+    bench::awaitEach(state, [&]() -> QCoro::Task<void> {
+        const QDateTime now = QDateTime::currentDateTime();
+        state.PauseTiming();
+        std::vector<RsCountedQuantity> counted;
+        for (const RsCountRow& row : co_await counting->countSheet(warehouse, now))
+            counted.push_back({row.material.id, std::max(0.0, row.theoreticalQty) + 1.0});
+        state.ResumeTiming();
+        const QString countId = co_await counting->approveCount(std::move(counted), now, std::nullopt, warehouse);
+        expectOrSkip(state, !countId.isEmpty(), "no count");
+    });
+}
+
 struct StockGoal {
     const char* label;
     const char* name;
@@ -256,6 +287,8 @@ const StockGoal kStockGoals[] = {
     {"default warehouse stock of a 10-line cart's materials", "cart_stock_map", 0.020},
     {"whole stock map", "whole_stock_map", 0.150},
     {"whole stock map of the default warehouse", "default_warehouse_stock_map", 0.150},
+    {"count sheet of 2 000 materials", "count_sheet", 0.300},
+    {"approving a count of 2 000 materials (weighted average)", "approve_count", 1.0},
 };
 
 } // namespace
@@ -273,6 +306,12 @@ int main(int argc, char** argv)
     repeated(benchmark::RegisterBenchmark(kStockGoals[1].name, cartStock));
     repeated(benchmark::RegisterBenchmark(kStockGoals[2].name, wholeStock, false));
     repeated(benchmark::RegisterBenchmark(kStockGoals[3].name, wholeStock, true));
+    repeated(benchmark::RegisterBenchmark(kStockGoals[4].name, countSheet));
+    // Each run adds 2 000 movements: a few runs, not a time budget.
+    const auto fewRuns = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+    };
+    fewRuns(benchmark::RegisterBenchmark(kStockGoals[5].name, approveCount));
 
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))

@@ -1,131 +1,151 @@
 #include "services/stock/restaurant_service.h"
 
-#include <stdexcept>
+#include "services/stock/stock_adjustments.h"
+#include "services/stock/stock_counts.h"
+#include "services/stock/stock_expenses.h"
+#include "services/stock/stock_purchases.h"
+#include "services/stock/stock_waste.h"
 
 namespace norvelle {
 
-namespace {
-[[noreturn]] void rsOperationNotBuiltYet()
-{
-    throw std::logic_error("not built yet");
-}
-} // namespace
-
 QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase, std::optional<QString> userId)
 {
-    Q_UNUSED(purchase);
-    Q_UNUSED(userId);
-    rsOperationNotBuiltYet();
-    co_return QString();
+    const auto self = shared_from_this();
+    stock::checkPurchase(purchase);
+    // The average is taken against what is left after the sales made so far.
+    co_await syncSales();
+    auto work = [context = stockJob(), purchase = std::move(purchase), userId = std::move(userId)](db::Session& s) {
+        return stock::createPurchase(s, context, purchase, userId);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<void> RestaurantService::voidPurchase(QString purchaseId, std::optional<QString> userId)
 {
-    Q_UNUSED(purchaseId);
-    Q_UNUSED(userId);
-    rsOperationNotBuiltYet();
-    co_return;
+    const auto self = shared_from_this();
+    // The share leaves the average against what is left after the sales.
+    co_await syncSales();
+    auto work = [context = stockJob(), purchaseId = std::move(purchaseId), userId = std::move(userId)](db::Session& s) {
+        stock::voidPurchase(s, context, purchaseId, userId);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_await std::move(writing);
 }
 
 RsLiveRows<LocalRsPurchase> RestaurantService::watchPurchases() const
 {
-    auto& t = m_db->localRsPurchases();
-    return db::watch(*m_db, db::select(t).where(m_scope.limit(t.beneficiaryId)).orderBy({t.purchaseDate.desc()}).limit(200));
+    return stock::watchPurchases(*m_db, m_scope);
 }
 
 QCoro::Task<std::vector<LocalRsPurchaseItem>> RestaurantService::purchaseItems(QString purchaseId) const
 {
-    Q_UNUSED(purchaseId);
-    rsOperationNotBuiltYet();
-    co_return std::vector<LocalRsPurchaseItem>{};
+    const auto self = shared_from_this();
+    auto work = [db = m_db.get(), purchaseId = std::move(purchaseId)](db::Session& s) {
+        return stock::purchaseItems(s, *db, purchaseId);
+    };
+    auto reading = m_db->run(std::move(work));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<void> RestaurantService::transfer(QString fromWarehouseId, QString materialId, QString toWarehouseId,
                                               std::optional<QString> userId, double quantity)
 {
-    Q_UNUSED(fromWarehouseId);
-    Q_UNUSED(materialId);
-    Q_UNUSED(toWarehouseId);
-    Q_UNUSED(userId);
-    Q_UNUSED(quantity);
-    rsOperationNotBuiltYet();
-    co_return;
+    const auto self = shared_from_this();
+    auto work = [context = stockJob(), method = costingMethod(), fromWarehouseId = std::move(fromWarehouseId),
+                 materialId = std::move(materialId), toWarehouseId = std::move(toWarehouseId),
+                 userId = std::move(userId), quantity](db::Session& s) {
+        stock::transferStock(s, context, method, fromWarehouseId, materialId, toWarehouseId, userId, quantity);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> RestaurantService::adjustStock(bool addsStock, QString materialId, QString reason,
                                                  std::optional<QString> userId, QString warehouseId, double quantity)
 {
-    Q_UNUSED(addsStock);
-    Q_UNUSED(materialId);
-    Q_UNUSED(reason);
-    Q_UNUSED(userId);
-    Q_UNUSED(warehouseId);
-    Q_UNUSED(quantity);
-    rsOperationNotBuiltYet();
-    co_return;
+    const auto self = shared_from_this();
+    auto work = [context = stockJob(), method = costingMethod(), addsStock, materialId = std::move(materialId),
+                 reason = std::move(reason), userId = std::move(userId), warehouseId = std::move(warehouseId),
+                 quantity](db::Session& s) {
+        stock::adjustStock(s, context, method, addsStock, materialId, reason, userId, warehouseId, quantity);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> RestaurantService::recordWaste(QString materialId, std::optional<QString> notes, QString reason,
                                                  std::optional<QString> userId, QString warehouseId, double quantity)
 {
-    Q_UNUSED(materialId);
-    Q_UNUSED(notes);
-    Q_UNUSED(reason);
-    Q_UNUSED(userId);
-    Q_UNUSED(warehouseId);
-    Q_UNUSED(quantity);
-    rsOperationNotBuiltYet();
-    co_return;
+    const auto self = shared_from_this();
+    auto work = [context = stockJob(), method = costingMethod(), materialId = std::move(materialId),
+                 notes = std::move(notes), reason = std::move(reason), userId = std::move(userId),
+                 warehouseId = std::move(warehouseId), quantity](db::Session& s) {
+        stock::recordWaste(s, context, method, materialId, notes, reason, userId, warehouseId, quantity);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_await std::move(writing);
 }
 
 RsLiveRows<LocalRsWasteData> RestaurantService::watchWaste() const
 {
-    auto& t = m_db->localRsWaste();
-    return db::watch(*m_db, db::select(t).where(m_scope.limit(t.beneficiaryId)).orderBy({t.wasteDate.desc()}).limit(300));
+    return stock::watchWaste(*m_db, m_scope);
 }
 
 QCoro::Task<std::vector<RsCountRow>> RestaurantService::countSheet(QString warehouseId, QDateTime until)
 {
-    Q_UNUSED(warehouseId);
-    Q_UNUSED(until);
-    rsOperationNotBuiltYet();
-    co_return std::vector<RsCountRow>{};
+    const auto self = shared_from_this();
+    co_await syncSales();
+    auto work = [context = stockJob(), warehouseId = std::move(warehouseId), until = std::move(until)](db::Session& s) {
+        return stock::countSheet(s, context, warehouseId, until);
+    };
+    auto reading = m_db->run(std::move(work));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QString> RestaurantService::approveCount(std::vector<RsCountedQuantity> counted, QDateTime countDate,
                                                      std::optional<QString> userId, QString warehouseId)
 {
-    Q_UNUSED(counted);
-    Q_UNUSED(countDate);
-    Q_UNUSED(userId);
-    Q_UNUSED(warehouseId);
-    rsOperationNotBuiltYet();
-    co_return QString();
+    const auto self = shared_from_this();
+    if (!countDate.isValid())
+        throw RsArgumentError(kRsInvalidDateText);
+    std::vector<RsCountedQuantity> once = stock::checkedCount(counted);
+    // The ledger's quantities must include every sale made before the count.
+    co_await syncSales();
+    auto work = [context = stockJob(), method = costingMethod(), once = std::move(once),
+                 countDate = std::move(countDate), userId = std::move(userId),
+                 warehouseId = std::move(warehouseId)](db::Session& s) {
+        return stock::approveCount(s, context, method, once, countDate, userId, warehouseId);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<void> RestaurantService::addExpense(QString category, std::optional<QString> description,
                                                 std::optional<QString> userId, double amount)
 {
-    Q_UNUSED(category);
-    Q_UNUSED(description);
-    Q_UNUSED(userId);
-    Q_UNUSED(amount);
-    rsOperationNotBuiltYet();
-    co_return;
+    const auto self = shared_from_this();
+    auto work = [context = stockJob(), category = std::move(category), description = std::move(description),
+                 userId = std::move(userId), amount](db::Session& s) {
+        stock::addExpense(s, context, category, description, userId, amount);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_await std::move(writing);
 }
 
 QCoro::Task<void> RestaurantService::voidExpense(QString expenseId, std::optional<QString> userId)
 {
-    Q_UNUSED(expenseId);
-    Q_UNUSED(userId);
-    rsOperationNotBuiltYet();
-    co_return;
+    const auto self = shared_from_this();
+    auto work = [context = stockJob(), expenseId = std::move(expenseId), userId = std::move(userId)](db::Session& s) {
+        stock::voidExpense(s, context, expenseId, userId);
+    };
+    auto writing = m_db->transaction(std::move(work));
+    co_await std::move(writing);
 }
 
 RsLiveRows<LocalRsExpense> RestaurantService::watchExpenses() const
 {
-    auto& t = m_db->localRsExpenses();
-    return db::watch(*m_db, db::select(t).where(m_scope.limit(t.beneficiaryId)).orderBy({t.expenseDate.desc()}).limit(300));
+    return stock::watchExpenses(*m_db, m_scope);
 }
 
 } // namespace norvelle

@@ -132,4 +132,29 @@ std::optional<double> RsAverageCostUpdate::apply(const QString& materialId, doub
     return average;
 }
 
+std::optional<double> RsAverageCostUpdate::withdraw(const QString& materialId, double q, double e)
+{
+    auto& t = m_job.db.localRsMaterials();
+    const std::optional<LocalRsMaterial> material =
+        m_session.getSingleOrNull(db::select(t).where(t.id.equals(materialId)));
+    if (!material)
+        return std::nullopt;
+    const double onHand = m_tally.value(materialId, 0.0);
+    m_tally.insert(materialId, onHand - q);
+    if (!material->averageCost)
+        return std::nullopt;
+    const double previous = *material->averageCost;
+    const double left = onHand - q;
+    if (left <= 0.0)
+        return previous;
+    const double average = (previous * onHand - e * q) / left;
+    if (!std::isfinite(average) || average < 0.0)
+        return previous;
+    LocalRsMaterialsCompanion change;
+    change.averageCost = std::optional(average);
+    change.updatedAt = m_job.now;
+    m_session.update(t.id.equals(materialId), change);
+    return average;
+}
+
 } // namespace norvelle::stock

@@ -10,9 +10,6 @@
 
 namespace norvelle {
 
-// The unit of a purchase line bought by the material's package.
-inline const QString kRsPackageUnit = QStringLiteral("package");
-
 // The refusals of the stock operations, shown to the user as they stand.
 inline const QString kRsNoPurchaseLinesText = QStringLiteral("لا توجد بنود في الفاتورة");
 inline const QString kRsInvalidQuantityText = QStringLiteral("كمية غير صالحة");
@@ -25,6 +22,8 @@ inline const QString kRsAdjustmentReasonText = QStringLiteral("سبب التعد
 inline const QString kRsUnknownWarehouseText = QStringLiteral("المخزن غير موجود");
 inline const QString kRsUnknownPurchaseText = QStringLiteral("فاتورة الشراء غير موجودة");
 inline const QString kRsUnknownExpenseText = QStringLiteral("المصروف غير موجود");
+inline const QString kRsUnknownMaterialText = QStringLiteral("المادة غير موجودة");
+inline const QString kRsInvalidDateText = QStringLiteral("تاريخ غير صالح");
 
 // The refusal of a purchase line whose unit is not of the material's family.
 inline QString rsUnitMismatchText(const QString& unit, const QString& materialName, const QString& baseUnit)
@@ -34,7 +33,7 @@ inline QString rsUnitMismatchText(const QString& unit, const QString& materialNa
 }
 
 // One line of a purchase invoice as typed: the quantity in its own unit
-// ("package" or an entry unit of the material's family) and the line's
+// (RsUnits::package or an entry unit of the material's family) and the line's
 // amount before the invoice discount.
 struct RsPurchaseLine {
     QString materialId;

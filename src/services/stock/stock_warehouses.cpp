@@ -1,6 +1,7 @@
 #include "services/stock/stock_warehouses.h"
 
 #include "services/stock/rs_argument_error.h"
+#include "services/stock/stock_operation_records.h"
 
 namespace norvelle::stock {
 
@@ -60,6 +61,15 @@ RsLiveRows<LocalRsWarehouse> watchWarehouses(AppDatabase& db, const StockScope& 
     return db::watch(db, db::select(t)
                              .where(scope.limit(t.beneficiaryId) && t.active.equals(true))
                              .orderBy({t.name.asc()}));
+}
+
+void requireWarehouse(db::Session& s, const StockJob& job, const QString& warehouseId)
+{
+    auto& t = job.db.localRsWarehouses();
+    const auto found =
+        s.get(db::select(t).where(t.id.equals(warehouseId) && job.scope.limit(t.beneficiaryId)).limit(1));
+    if (found.empty())
+        throw RsArgumentError(kRsUnknownWarehouseText);
 }
 
 } // namespace norvelle::stock

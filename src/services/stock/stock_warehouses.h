@@ -38,6 +38,11 @@ void deactivateWarehouse(db::Session& s, const StockJob& job, const QString& war
 // The tenant's active warehouses by name.
 RsLiveRows<LocalRsWarehouse> watchWarehouses(AppDatabase& db, const StockScope& scope);
 
+// Throws RsArgumentError when no warehouse has the id, or it is another
+// tenant's: stock moved there would be lost to every list. A warehouse
+// switched off still takes movements.
+void requireWarehouse(db::Session& s, const StockJob& job, const QString& warehouseId);
+
 } // namespace stock
 
 } // namespace norvelle

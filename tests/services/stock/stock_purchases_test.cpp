@@ -1,0 +1,319 @@
+#include "services/stock/stock_fixture.h"
+
+#include "services/stock/stock_audit.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+const QString kBuyer = QStringLiteral("emp-7");
+
+class PurchaseTest : public StockFixture {
+protected:
+    void SetUp() override
+    {
+        warehouseRow(u"w1"_qs, kStockTenant);
+        warehouseRow(u"w-other"_qs, kStockOtherTenant);
+    }
+
+    void warehouseRow(const QString& id, const QString& tenant)
+    {
+        auto row = LocalRsWarehousesCompanion::insert(id, id, stockMoment());
+        row.beneficiaryId = tenant;
+        await(db.insert(row));
+    }
+
+    // A material kept in the base unit, with its package.
+    void unitMaterial(const QString& id, const QString& baseUnit, double packageQuantity = 1000.0,
+                      std::optional<double> averageCost = std::nullopt)
+    {
+        material(id, averageCost, std::nullopt, packageQuantity, kStockTenant, u"مادة "_qs + id);
+        auto& t = db.localRsMaterials();
+        LocalRsMaterialsCompanion change;
+        change.baseUnit = baseUnit;
+        await(db.update(t.id.equals(id), change));
+    }
+
+    std::optional<double> averageOf(const QString& id)
+    {
+        auto& t = db.localRsMaterials();
+        const auto row = await(db.getSingleOrNull(db::select(t).where(t.id.equals(id))));
+        return row ? row->averageCost : std::nullopt;
+    }
+
+    static RsPurchaseInput invoice(std::vector<RsPurchaseLine> lines, double discount = 0.0, double tax = 0.0)
+    {
+        RsPurchaseInput p;
+        p.warehouseId = u"w1"_qs;
+        p.supplierId = u"sup-1"_qs;
+        p.invoiceNumber = u"INV-9"_qs;
+        p.date = stockMoment().addDays(-2);
+        p.lines = std::move(lines);
+        p.discount = discount;
+        p.tax = tax;
+        return p;
+    }
+
+    // How many rows a purchase, or its failure, left behind.
+    std::size_t writtenRows()
+    {
+        return rows(db.localRsPurchases()).size() + rows(db.localRsPurchaseItems()).size()
+               + rows(db.localRsMovements()).size() + rows(db.localRsAudit()).size();
+    }
+};
+
+} // namespace
+
+// Two lines of 60 and 40 with a discount of 10 and a tax of 5: the discount
+// is spread over the lines (net ratio 0.9), the tax only reaches the total.
+// A line in kg of a material kept in grams and a line in packages are both
+// converted to base units.
+TEST_F(PurchaseTest, InvoiceIsConvertedSpreadAndBooked)
+{
+    unitMaterial(u"m1"_qs, u"g"_qs);
+    unitMaterial(u"m2"_qs, u"ml"_qs, 500.0);
+    RsPurchaseInput p = invoice({{u"m1"_qs, 2.0, u"kg"_qs, 60.0}, {u"m2"_qs, 4.0, u"package"_qs, 40.0}}, 10.0, 5.0);
+    p.notes = u"نقدا"_qs;
+    const QString id = await(service()->createPurchase(p, kBuyer));
+
+    const auto headers = rows(db.localRsPurchases());
+    ASSERT_EQ(headers.size(), 1u);
+    const LocalRsPurchase& h = headers.front();
+    EXPECT_EQ(h.id, id);
+    EXPECT_EQ(h.beneficiaryId, kStockTenant);
+    EXPECT_EQ(h.supplierId, u"sup-1"_qs);
+    EXPECT_EQ(h.invoiceNumber, u"INV-9"_qs);
+    EXPECT_EQ(h.purchaseDate, p.date);
+    EXPECT_EQ(h.warehouseId, u"w1"_qs);
+    EXPECT_DOUBLE_EQ(h.subtotal, 100.0);
+    EXPECT_DOUBLE_EQ(h.discount, 10.0);
+    EXPECT_DOUBLE_EQ(h.tax, 5.0);
+    EXPECT_DOUBLE_EQ(h.total, 95.0);
+    EXPECT_EQ(h.status, u"posted"_qs);
+    EXPECT_EQ(h.currency, u"SDG"_qs);
+    EXPECT_EQ(h.createdBy, kBuyer);
+    EXPECT_EQ(h.notes, u"نقدا"_qs);
+
+    const struct {
+        QString material;
+        double quantity;
+        QString unit;
+        double entered;
+        double unitCost;
+        double lineTotal;
+    } expected[] = {
+        {u"m1"_qs, 2000.0, u"kg"_qs, 2.0, 0.027, 60.0},
+        {u"m2"_qs, 2000.0, u"package"_qs, 4.0, 0.018, 40.0},
+    };
+    const auto items = rows(db.localRsPurchaseItems());
+    const auto moves = rows(db.localRsMovements());
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(moves.size(), 2u);
+    for (const auto& e : expected) {
+        const auto item = std::find_if(items.begin(), items.end(), [&](const auto& r) { return r.materialId == e.material; });
+        ASSERT_NE(item, items.end());
+        EXPECT_EQ(item->purchaseId, id);
+        EXPECT_DOUBLE_EQ(item->quantity, e.quantity);
+        EXPECT_EQ(item->unit, e.unit);
+        EXPECT_DOUBLE_EQ(item->enteredQuantity, e.entered);
+        EXPECT_NEAR(item->unitCost, e.unitCost, 1e-12);
+        EXPECT_DOUBLE_EQ(item->totalCost, e.lineTotal) << "the line keeps its amount before the discount";
+
+        const auto move = std::find_if(moves.begin(), moves.end(), [&](const auto& r) { return r.materialId == e.material; });
+        ASSERT_NE(move, moves.end());
+        EXPECT_EQ(move->movementType, u"PURCHASE"_qs);
+        EXPECT_DOUBLE_EQ(move->quantity, e.quantity);
+        EXPECT_NEAR(move->unitCost.value_or(-1), e.unitCost, 1e-12);
+        EXPECT_EQ(move->warehouseId, u"w1"_qs);
+        EXPECT_EQ(move->referenceType, u"purchase"_qs);
+        EXPECT_EQ(move->referenceId, id);
+        EXPECT_EQ(move->movementDate, p.date);
+        EXPECT_EQ(move->createdBy, kBuyer);
+        EXPECT_NEAR(averageOf(e.material).value_or(-1), e.unitCost, 1e-12) << "no stock before: the line's cost";
+    }
+
+    const auto audit = rows(db.localRsAudit());
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_EQ(audit.front().action, u"Purchase created"_qs);
+    EXPECT_EQ(audit.front().entityType, u"purchase"_qs);
+    EXPECT_EQ(audit.front().entityId, id);
+    EXPECT_EQ(audit.front().newValue, u"2 items"_qs);
+    EXPECT_EQ(audit.front().userId, kBuyer);
+}
+
+// The weighted average moves line by line against the stock on hand in
+// every warehouse, and the discount ratio is clamped by the subtotal.
+TEST_F(PurchaseTest, WeightedAverageAndNetRatio)
+{
+    const struct {
+        const char* name;
+        double onHand;
+        std::optional<double> average;
+        std::vector<RsPurchaseLine> lines; // all of material m1, in grams
+        double discount;
+        double expectedAverage;
+    } cases[] = {
+        {"stock 10 at 2, then 10 at 4", 10.0, 2.0, {{u"m1"_qs, 10.0, u"g"_qs, 40.0}}, 0.0, 3.0},
+        {"a second line sees the first", 10.0, 2.0, {{u"m1"_qs, 10.0, u"g"_qs, 40.0}, {u"m1"_qs, 20.0, u"g"_qs, 20.0}}, 0.0, 2.0},
+        {"negative stock: the purchase's cost", -5.0, 9.0, {{u"m1"_qs, 10.0, u"g"_qs, 40.0}}, 0.0, 4.0},
+        {"discount equal to the subtotal: cost 0", 0.0, {}, {{u"m1"_qs, 10.0, u"g"_qs, 40.0}}, 40.0, 0.0},
+        {"subtotal 0: ratio 1", 0.0, {}, {{u"m1"_qs, 10.0, u"g"_qs, 0.0}}, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        await(db.customStatement(u"DELETE FROM local_rs_materials"_qs));
+        await(db.customStatement(u"DELETE FROM local_rs_movements"_qs));
+        unitMaterial(u"m1"_qs, u"g"_qs, 1000.0, c.average);
+        if (c.onHand != 0.0)
+            move({RsMovementType::adjustmentIn, c.onHand, 1.0, u"w2"_qs});
+        await(service()->createPurchase(invoice(c.lines, c.discount), std::nullopt));
+        EXPECT_NEAR(averageOf(u"m1"_qs).value_or(-1), c.expectedAverage, 1e-12);
+    }
+}
+
+// A purchase that cannot be posted is refused with its reason and leaves
+// nothing behind: no header, line, movement, audit entry or new average.
+TEST_F(PurchaseTest, RefusedInvoicesWriteNothing)
+{
+    unitMaterial(u"m1"_qs, u"g"_qs, 1000.0, 5.0);
+    unitMaterial(u"m0"_qs, u"g"_qs, 0.0);
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const RsPurchaseLine good{u"m1"_qs, 1.0, u"kg"_qs, 10.0};
+    const struct {
+        const char* name;
+        std::function<void(RsPurchaseInput&)> spoil;
+        QString message;
+    } cases[] = {
+        {"no lines", [](RsPurchaseInput& p) { p.lines.clear(); }, u"لا توجد بنود في الفاتورة"_qs},
+        {"a unit of another family", [](RsPurchaseInput& p) { p.lines.back().unit = u"L"_qs; },
+         u"وحدة L غير متوافقة مع مادة مادة m1 (g)"_qs},
+        {"a package of nothing", [](RsPurchaseInput& p) { p.lines.back() = {u"m0"_qs, 3.0, u"package"_qs, 10.0}; },
+         u"كمية غير صالحة"_qs},
+        {"a quantity of 0", [](RsPurchaseInput& p) { p.lines.back().quantity = 0.0; }, u"كمية غير صالحة"_qs},
+        {"a negative quantity", [](RsPurchaseInput& p) { p.lines.back().quantity = -2.0; }, u"كمية غير صالحة"_qs},
+        {"an unknown material", [](RsPurchaseInput& p) { p.lines.back().materialId = u"nope"_qs; },
+         u"المادة غير موجودة"_qs},
+        {"a negative discount", [](RsPurchaseInput& p) { p.discount = -1.0; }, u"قيمة الخصم غير صالحة"_qs},
+        {"a discount above the subtotal", [](RsPurchaseInput& p) { p.discount = 20.01; }, u"قيمة الخصم غير صالحة"_qs},
+        {"a negative tax", [](RsPurchaseInput& p) { p.tax = -0.5; }, u"قيمة الضريبة غير صالحة"_qs},
+        {"a negative line total", [](RsPurchaseInput& p) { p.lines.back().lineTotal = -10.0; },
+         u"مبلغ البند غير صالح"_qs},
+        {"a quantity not a number", [=](RsPurchaseInput& p) { p.lines.back().quantity = nan; }, u"رقم غير صالح"_qs},
+        {"an infinite line total", [=](RsPurchaseInput& p) { p.lines.back().lineTotal = inf; }, u"رقم غير صالح"_qs},
+        {"a discount not a number", [=](RsPurchaseInput& p) { p.discount = nan; }, u"رقم غير صالح"_qs},
+        {"an infinite tax", [=](RsPurchaseInput& p) { p.tax = inf; }, u"رقم غير صالح"_qs},
+        {"no date", [](RsPurchaseInput& p) { p.date = QDateTime(); }, u"تاريخ غير صالح"_qs},
+        {"an unknown warehouse", [](RsPurchaseInput& p) { p.warehouseId = u"w9"_qs; }, u"المخزن غير موجود"_qs},
+        {"another tenant's warehouse", [](RsPurchaseInput& p) { p.warehouseId = u"w-other"_qs; },
+         u"المخزن غير موجود"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The good first line is written inside the transaction before the
+        // bad last one is refused.
+        RsPurchaseInput p = invoice({good, good});
+        c.spoil(p);
+        try {
+            await(service()->createPurchase(p, kBuyer));
+            ADD_FAILURE() << "the invoice was posted";
+        } catch (const RsArgumentError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(writtenRows(), 0u);
+        EXPECT_EQ(averageOf(u"m1"_qs), 5.0);
+    }
+}
+
+// Voiding takes each line's stock back out at the line's cost, once, and
+// takes the line's share out of the average: (K·J − E·q) / (J − q).
+TEST_F(PurchaseTest, VoidReversesStockOnceAndTheAverage)
+{
+    unitMaterial(u"m1"_qs, u"g"_qs, 1000.0, 2.0);
+    move({RsMovementType::adjustmentIn, 10.0, 2.0, u"w2"_qs});
+    const auto restaurant = service();
+    const QString id = await(restaurant->createPurchase(invoice({{u"m1"_qs, 10.0, u"g"_qs, 40.0}}), kBuyer));
+    ASSERT_DOUBLE_EQ(averageOf(u"m1"_qs).value_or(-1), 3.0);
+
+    clock->set(stockMoment().addSecs(3600));
+    await(restaurant->voidPurchase(id, u"emp-8"_qs));
+    await(restaurant->voidPurchase(id, u"emp-8"_qs));
+
+    EXPECT_DOUBLE_EQ(averageOf(u"m1"_qs).value_or(-1), 2.0) << "the mistyped invoice leaves no trace in the cost";
+    EXPECT_EQ(rows(db.localRsPurchases()).front().status, u"voided"_qs);
+    std::vector<LocalRsMovement> voids;
+    for (const auto& m : rows(db.localRsMovements())) {
+        if (m.referenceType == u"purchase_void"_qs)
+            voids.push_back(m);
+    }
+    ASSERT_EQ(voids.size(), 1u) << "a second void writes nothing";
+    EXPECT_EQ(voids.front().movementType, u"ADJUSTMENT_OUT"_qs);
+    EXPECT_DOUBLE_EQ(voids.front().quantity, -10.0);
+    EXPECT_DOUBLE_EQ(voids.front().unitCost.value_or(-1), 4.0);
+    EXPECT_EQ(voids.front().warehouseId, u"w1"_qs);
+    EXPECT_EQ(voids.front().referenceId, id);
+    EXPECT_EQ(voids.front().notes, u"إلغاء فاتورة شراء"_qs);
+    EXPECT_EQ(voids.front().movementDate, stockMoment().addSecs(3600));
+    EXPECT_EQ(voids.front().createdBy, u"emp-8"_qs);
+    const auto audit = rows(db.localRsAudit());
+    EXPECT_EQ(std::count_if(audit.begin(), audit.end(), [](const auto& a) { return a.action == u"Purchase voided"_qs; }), 1);
+}
+
+// Where the average cannot lose the line's share, it stays as it is.
+TEST_F(PurchaseTest, VoidKeepsTheAverageWhenNothingIsLeftToDescribe)
+{
+    const struct {
+        const char* name;
+        double onHandBefore;
+        double soldAfter;
+        double expectedAverage;
+    } cases[] = {
+        {"the purchase was all there was", 0.0, 0.0, 4.0},
+        {"sold below the purchase's quantity", 0.0, 4.0, 4.0},
+        // 10 at 1 and 10 at 5 average 3; after 9 sold, 11 remain: taking 10
+        // at 5 out would leave a negative average.
+        {"the share exceeds the value left", 10.0, 9.0, 3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        await(db.customStatement(u"DELETE FROM local_rs_materials"_qs));
+        await(db.customStatement(u"DELETE FROM local_rs_movements"_qs));
+        unitMaterial(u"m1"_qs, u"g"_qs, 1000.0, c.onHandBefore > 0 ? std::optional(1.0) : std::nullopt);
+        if (c.onHandBefore > 0)
+            move({RsMovementType::adjustmentIn, c.onHandBefore, 1.0});
+        const auto restaurant = service();
+        const double cost = c.onHandBefore > 0 ? 5.0 : 4.0;
+        const QString id = await(restaurant->createPurchase(invoice({{u"m1"_qs, 10.0, u"g"_qs, 10.0 * cost}}), {}));
+        if (c.soldAfter > 0)
+            move({RsMovementType::saleTheoretical, -c.soldAfter, 1.0});
+        await(restaurant->voidPurchase(id, {}));
+        EXPECT_NEAR(averageOf(u"m1"_qs).value_or(-1), c.expectedAverage, 1e-12);
+    }
+}
+
+// Only the tenant's own purchases can be voided.
+TEST_F(PurchaseTest, VoidOfAnUnknownPurchaseFails)
+{
+    unitMaterial(u"m1"_qs, u"g"_qs);
+    const QString theirs = await(service(kStockOtherTenant)->createPurchase(
+        [] {
+            RsPurchaseInput p = invoice({{u"m1"_qs, 1.0, u"g"_qs, 1.0}});
+            p.warehouseId = u"w-other"_qs;
+            return p;
+        }(),
+        {}));
+    for (const QString& id : {u"nope"_qs, theirs}) {
+        try {
+            await(service()->voidPurchase(id, {}));
+            ADD_FAILURE() << "voided " << id.toStdString();
+        } catch (const RsArgumentError& e) {
+            EXPECT_EQ(e.message(), u"فاتورة الشراء غير موجودة"_qs);
+        }
+    }
+    EXPECT_EQ(rows(db.localRsPurchases()).front().status, u"posted"_qs);
+}
