@@ -55,7 +55,7 @@ class Table:
     key: str
     companion: bool
     columns: list = field(default_factory=list)
-    indexes: list = field(default_factory=list)  # (name, [column sql names])
+    indexes: list = field(default_factory=list)  # (name, [column sql names], unique, where sql or None)
 
     @property
     def table_class(self):
@@ -117,9 +117,19 @@ def parse(path):
                 raise DeclError(f"{where}: column before any table")
             table = tables[-1]
             if words[0] == "index":
-                if len(words) < 3:
-                    raise DeclError(f"{where}: expected index <name> <column>...")
-                table.indexes.append((words[1], words[2:]))
+                # A condition keeps blanks: it runs from "where=" to the end of the line.
+                condition = None
+                if " where=" in line:
+                    line, condition = line.split(" where=", 1)
+                    condition = condition.strip()
+                    if not condition:
+                        raise DeclError(f"{where}: empty index condition")
+                    words = line.split()
+                unique = len(words) > 2 and words[2] == "unique"
+                columns = words[3:] if unique else words[2:]
+                if len(words) < 2 or not columns:
+                    raise DeclError(f"{where}: expected index <name> [unique] <column>... [where=<condition>]")
+                table.indexes.append((words[1], columns, unique, condition))
                 continue
             sql, kind, null, *rest = words
             if kind not in TYPES or null not in ("null", "notnull"):
@@ -153,11 +163,11 @@ def parse(path):
             raise DeclError(f"{t.sql}: duplicate column")
         if t.key not in names:
             raise DeclError(f"{t.sql}: key {t.key} is no column")
-        for name, columns in t.indexes:
+        for name, columns, _, _ in t.indexes:
             for c in columns:
                 if c not in names:
                     raise DeclError(f"{t.sql}: index {name} names no column {c}")
-    index_names = [name for t in tables for name, _ in t.indexes]
+    index_names = [index[0] for t in tables for index in t.indexes]
     if len(set(index_names)) != len(index_names) or set(index_names) & {t.sql for t in tables}:
         raise DeclError("index names must be unique and differ from table names")
     return tables
@@ -323,12 +333,13 @@ def emit_source(tables, header_name):
               f"{'true' if c.nullable else 'false'}, {default}, {c.since}, {'true' if c.secret else 'false'}}},")
         w("};")
         names = [c.sql for c in t.columns]
-        for i, (name, columns) in enumerate(t.indexes):
+        for i, (name, columns, _, _) in enumerate(t.indexes):
             w(f"constexpr int k{t.declared}Index{i}[] = {{{', '.join(str(names.index(c)) for c in columns)}}};")
         if t.indexes:
             w(f"constexpr db::IndexInfo k{t.declared}Indexes[] = {{")
-            for i, (name, _) in enumerate(t.indexes):
-                w(f"    {{{c_string(name)}, k{t.declared}Index{i}}},")
+            for i, (name, _, unique, condition) in enumerate(t.indexes):
+                condition_text = c_string(condition) if condition is not None else "nullptr"
+                w(f"    {{{c_string(name)}, k{t.declared}Index{i}, {'true' if unique else 'false'}, {condition_text}}},")
             w("};")
     w("} // namespace")
     w("")

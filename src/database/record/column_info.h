@@ -29,6 +29,8 @@ struct ColumnInfo {
 struct IndexInfo {
     const char* name;
     std::span<const int> columns; // positions in the table's columns, in index order
+    bool unique = false;          // no two rows share the indexed values
+    const char* condition = nullptr; // SQL: only the rows it holds for are indexed
 };
 
 struct TableInfo {

@@ -54,11 +54,15 @@ QString addColumnStatement(const TableInfo& table, const ColumnInfo& column)
 
 QString createIndexStatement(const TableInfo& table, const IndexInfo& index)
 {
-    QString out = QLatin1String("CREATE INDEX IF NOT EXISTS ") + quoteIdentifier(QString::fromUtf8(index.name))
+    QString out = QLatin1String(index.unique ? "CREATE UNIQUE INDEX IF NOT EXISTS " : "CREATE INDEX IF NOT EXISTS ")
+        + quoteIdentifier(QString::fromUtf8(index.name))
         + QLatin1String(" ON ") + quoteIdentifier(table.name()) + QLatin1String(" (");
     for (size_t i = 0; i < index.columns.size(); ++i)
         out += (i ? QLatin1String(", ") : QLatin1String("")) + quoteIdentifier(table.columns[size_t(index.columns[i])].name());
-    return out + QLatin1String(");");
+    out += QLatin1String(")");
+    if (index.condition)
+        out += QLatin1String(" WHERE ") + QString::fromUtf8(index.condition);
+    return out + QLatin1String(";");
 }
 
 } // namespace norvelle::db

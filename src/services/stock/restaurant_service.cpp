@@ -66,14 +66,6 @@ QCoro::Task<void> RestaurantService::setStockPolicy(QString policy)
     co_return;
 }
 
-QCoro::Task<QStringList> RestaurantService::shortagesForCart(std::vector<CartStockLine> lines)
-{
-    const auto self = shared_from_this();
-    Q_UNUSED(lines);
-    // No recipe can exist yet, so no line needs any material.
-    co_return QStringList{};
-}
-
 QCoro::Task<QString> RestaurantService::defaultWarehouseId()
 {
     const auto self = shared_from_this();

@@ -6,11 +6,13 @@
 #include "services/stock/rs_argument_error.h"
 #include "services/stock/rs_units.h"
 #include "services/stock/stock_analytics_records.h"
+#include "services/stock/stock_cart_check.h"
 #include "services/stock/stock_consumption_progress.h"
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_materials.h"
 #include "services/stock/stock_operation_records.h"
 #include "services/stock/stock_recipe_records.h"
+#include "services/stock/stock_sales_sync.h"
 #include "services/stock/stock_scope.h"
 #include "services/stock/stock_settings.h"
 #include "services/stock/stock_suppliers.h"
@@ -26,16 +28,6 @@
 #include <vector>
 
 namespace norvelle {
-
-class RsSalesSync;
-
-// One cart line as the stock check sees it.
-struct CartStockLine {
-    QString productId;
-    double quantity = 0.0;
-
-    bool operator==(const CartStockLine&) const = default;
-};
 
 // The restaurant's stock: warehouses, suppliers and materials, the ledger of
 // signed movements every quantity is derived from, unit costs by weighted
@@ -85,8 +77,9 @@ public:
     QCoro::Task<void> setStockPolicy(QString policy);
     // One text per material the cart needs more of than the default warehouse
     // holds, in the order the materials are first needed; empty when nothing
-    // is short. Errors of the reads reach the caller. Virtual so that the
-    // screens' tests can stand in a shortage.
+    // is short. Books the pending sales first. Errors of the booking and of
+    // the reads reach the caller. Virtual so that the screens' tests can
+    // stand in a shortage.
     virtual QCoro::Task<QStringList> shortagesForCart(std::vector<CartStockLine> lines);
 
     // --- Warehouses ---
@@ -250,6 +243,8 @@ public:
 private:
     // A job's context, with the moment taken now.
     StockJob stockJob() const;
+    // What a booking run of this service's tenant needs.
+    RsSalesSync::Request salesSyncRequest() const;
 
     std::shared_ptr<AppDatabase> m_db;
     StockSettings m_settings;

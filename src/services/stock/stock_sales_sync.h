@@ -1,26 +1,96 @@
 #pragma once
 
 #include "database/app_database.h"
+#include "platform/clock.h"
+#include "services/stock/stock_consumption.h"
 #include "services/stock/stock_consumption_progress.h"
+#include "services/stock/stock_scope.h"
+#include "util/uuid.h"
 
+#include <QHash>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace norvelle {
 
 // The consumption runs of one database: at most one at a time, whichever
 // service (of whichever tenant) asked, with their shared progress. Every
-// restaurant service on the database holds the same instance.
+// restaurant service on the database holds the same instance. Lives on the
+// UI thread; the work runs as jobs on the database's worker.
+//
+// A run books sales in steps of a few thousand sale lines, one transaction
+// each, so that a long history never holds the worker (and with it the
+// till) for long; each step selects its pending lines inside its own
+// transaction, and reads the recipes there too. Finding the pending lines
+// without reading the whole history each time: sale lines are only ever
+// appended, so a run remembers the last line it looked at and later runs
+// look only past it. What can make an older line pending again is tracked:
+// a line whose sale was not completed is looked at again by every run, and
+// a product whose recipe gains lines that apply to older sales (its first
+// recipe, or one that had none) has its older lines looked at once. The
+// first run of a process, or one that finds the remembered line gone,
+// looks at everything.
 class RsSalesSync {
 public:
+    // What a run needs from the service that asks for it.
+    struct Request {
+        std::shared_ptr<AppDatabase> db;
+        StockScope scope;
+        UuidGenerator newId;
+        std::shared_ptr<const Clock> clock;
+        QString costingMethod;
+    };
+
+    // Sale lines per step.
+    static constexpr qint64 kStepLines = 4000;
+
     // The instance of this database, made on first need.
     static std::shared_ptr<RsSalesSync> of(const std::shared_ptr<AppDatabase>& db);
 
-    explicit RsSalesSync() : m_progress(std::make_shared<RsConsumptionProgress>()) {}
+    RsSalesSync();
 
     const std::shared_ptr<RsConsumptionProgress>& progress() const { return m_progress; }
 
+    // Completes once a run for the scope has booked every pending sale line
+    // and given back what sales no longer completed took. A call while a run
+    // of the same scope is going joins it (its failure reaches every caller)
+    // unless `fresh`, which waits for it and starts a new one: what changed
+    // since it started is then included. A run of another scope is waited for.
+    QCoro::Task<void> sync(Request request, bool fresh = false);
+
 private:
+    struct Flight {
+        QString scopeKey;
+        bool ended = false;
+        std::exception_ptr error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+    struct FlightEnd {
+        std::shared_ptr<Flight> flight;
+        bool await_ready() const noexcept { return flight->ended; }
+        void await_suspend(std::coroutine_handle<> waiting) { flight->waiters.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+    // What the runs of one scope remember between them.
+    struct ScopeState {
+        std::optional<RsSaleLineMark> mark;   // the last line looked at
+        QHash<QString, bool> versions;        // version id: whether it had lines
+        qint64 versionsSeenAt = 0;            // when (seconds since the epoch)
+        std::vector<qint64> notCompleted;     // pending lines whose sale was not completed
+    };
+
+    QCoro::Task<void> runOnce(Request request);
+    void end(const std::shared_ptr<Flight>& flight, std::exception_ptr error);
+
     std::shared_ptr<RsConsumptionProgress> m_progress;
+    std::shared_ptr<Flight> m_current;
+    QHash<QString, ScopeState> m_scopes;
 };
 
 } // namespace norvelle

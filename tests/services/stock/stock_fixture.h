@@ -78,6 +78,39 @@ protected:
               RsReferenceType::purchase, purchaseId, kStockTenant, mat});
     }
 
+    struct SoldLine {
+        QString id;
+        QString product;
+        double quantity = 1.0;
+    };
+    // One sale of tenant t1 with its lines, written as the till writes it.
+    void sale(const QString& eventId, const QDateTime& at, const std::vector<SoldLine>& lines,
+              const QString& status = QStringLiteral("completed"), const QString& tenant = kStockTenant)
+    {
+        auto event = LocalSaleEventsCompanion::insert(eventId, u"pos-1"_qs, ++saleCount, eventId, u"shift-1"_qs,
+                                                      u"e1"_qs, 10.0, u"cash"_qs, at);
+        event.beneficiaryId = tenant;
+        event.status = status;
+        await(db.insert(event));
+        for (const SoldLine& line : lines)
+            await(db.insert(LocalSaleItemsCompanion::insert(line.id, eventId, line.product, line.quantity, 1.0, 1.0)));
+    }
+    void setSaleStatus(const QString& eventId, const QString& status)
+    {
+        LocalSaleEventsCompanion change;
+        change.status = status;
+        await(db.update(db.localSaleEvents().eventId.equals(eventId), change));
+    }
+
+    // Waits until the sales written so far are booked: a first call may join
+    // a run that started before the latest change (a recipe's background
+    // booking), the second starts after it.
+    void settle(const std::shared_ptr<RestaurantService>& restaurant)
+    {
+        await(restaurant->syncSales());
+        await(restaurant->syncSales());
+    }
+
     template <typename Table>
     std::vector<typename Table::Row> rows(const Table& table)
     {
@@ -91,6 +124,7 @@ protected:
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(stockMoment());
     std::shared_ptr<int> idCount = std::make_shared<int>(0);
     int moveCount = 0;
+    qint64 saleCount = 0;
 };
 
 } // namespace norvelle::testing

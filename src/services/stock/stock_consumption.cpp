@@ -1,0 +1,265 @@
+#include "services/stock/stock_consumption.h"
+
+#include "services/stock/stock_ledger.h"
+#include "services/stock/stock_movement_types.h"
+#include "services/stock/stock_recipes.h"
+
+#include <algorithm>
+
+namespace norvelle {
+
+namespace {
+
+QString consumptionTableSql(const db::TableBase& table)
+{
+    return db::quoteIdentifier(table.actualTableName());
+}
+
+const QByteArray kConsumptionCompletedStatus = QByteArrayLiteral("completed");
+
+// One sale line that may be pending, as the selection reads it.
+struct PendingSaleLine {
+    qint64 rowId;
+    QString id;
+    QString eventId;
+    QString productId;
+    double quantity;
+    bool completed;
+    qint64 createdAt;
+};
+
+// The selection of sale lines with their sale's state, without those that
+// have any consumption row; `where` narrows it further.
+QString pendingSaleLinesSql(AppDatabase& db, const QString& where)
+{
+    auto& i = db.localSaleItems();
+    auto& e = db.localSaleEvents();
+    auto& t = db.localRsTheoretical();
+    return QLatin1String("SELECT ") + consumptionTableSql(i) + QLatin1String(".rowid, ") + i.id.qualifiedSql() + QLatin1String(", ")
+           + i.saleEventId.qualifiedSql() + QLatin1String(", ") + i.productId.qualifiedSql() + QLatin1String(", ")
+           + i.quantity.qualifiedSql() + QLatin1String(", ") + e.status.qualifiedSql() + QLatin1String(", ")
+           + e.createdAt.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(i) + QLatin1String(" JOIN ")
+           + consumptionTableSql(e) + QLatin1String(" ON ") + e.eventId.qualifiedSql() + QLatin1String(" = ")
+           + i.saleEventId.qualifiedSql() + QLatin1String(" WHERE ") + where
+           + QLatin1String(" AND NOT EXISTS (SELECT 1 FROM ") + consumptionTableSql(t) + QLatin1String(" WHERE ")
+           + t.saleItemId.qualifiedSql() + QLatin1String(" = ") + i.id.qualifiedSql() + QLatin1String(")");
+}
+
+std::vector<PendingSaleLine> readPendingSaleLines(db::Session& s, const QString& sql, const std::vector<db::SqlValue>& params)
+{
+    std::vector<PendingSaleLine> lines;
+    s.connection().forEachRow(sql, params, [&](const db::SqliteConnection::RowView& row) {
+        lines.push_back({row.integer(0), QString::fromUtf8(row.text(1)), QString::fromUtf8(row.text(2)),
+                         QString::fromUtf8(row.text(3)), row.real(4), row.text(5) == kConsumptionCompletedStatus,
+                         row.integer(6)});
+    });
+    return lines;
+}
+
+RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                     const QString& warehouseId, const std::vector<PendingSaleLine>& lines,
+                                     RsUnitCosts& costCache, const QString& costingMethod)
+{
+    RsConsumptionStepResult result;
+    QHash<qint64, QDateTime> moments; // the lines of one sale share its moment
+    for (const PendingSaleLine& line : lines) {
+        if (!book.hasRecipe(line.productId))
+            continue;
+        if (!line.completed) {
+            result.notCompleted.push_back(line.rowId);
+            continue;
+        }
+        // No version valid then, or one without lines: the line stays
+        // pending until its recipe gives it something to take.
+        const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
+        if (!version || version->needs.empty())
+            continue;
+        auto moment = moments.find(line.createdAt);
+        if (moment == moments.end())
+            moment = moments.insert(line.createdAt, QDateTime::fromSecsSinceEpoch(line.createdAt, Qt::LocalTime));
+        for (const RsRecipeBook::Need& need : version->needs) {
+            auto cost = costCache.find(need.materialId);
+            if (cost == costCache.end())
+                cost = costCache.insert(need.materialId, stock::currentUnitCost(s, job.db, need.materialId, costingMethod));
+            const double quantity = need.perYield * line.quantity / stock::effectiveYield(version->yieldQuantity);
+            auto row = LocalRsTheoreticalCompanion::insert(job.newId(), line.eventId, line.id, line.productId,
+                                                           version->id, need.materialId, warehouseId, quantity,
+                                                           *moment);
+            row.beneficiaryId = job.scope.stamp();
+            row.unitCost = *cost;
+            row.totalCost = *cost ? std::optional(**cost * quantity) : std::nullopt;
+            row.reversed = false;
+            s.insert(row);
+            stock::writeMovement(s, job,
+                          {need.materialId, RsReferenceType::sale, RsMovementType::saleTheoretical, *cost, warehouseId,
+                           -quantity, *moment, std::nullopt, line.eventId, std::nullopt});
+        }
+        ++result.consumed;
+    }
+    return result;
+}
+
+} // namespace
+
+RsRecipeBook RsRecipeBook::read(db::Session& s, AppDatabase& db, const StockScope& scope)
+{
+    RsRecipeBook book;
+    auto& r = db.localRsRecipes();
+    QHash<QString, Version*> byId;
+    for (const LocalRsRecipe& recipe : s.get(db::select(r).where(scope.limit(r.beneficiaryId)))) {
+        Version version{recipe.id, recipe.versionNumber, recipe.yieldQuantity, recipe.effectiveFrom.toSecsSinceEpoch(),
+                        recipe.effectiveTo ? std::optional(recipe.effectiveTo->toSecsSinceEpoch()) : std::nullopt, {}};
+        book.m_byProduct[recipe.productId].push_back(std::move(version));
+    }
+    if (book.m_byProduct.isEmpty())
+        return book;
+    for (auto& versions : book.m_byProduct) {
+        std::sort(versions.begin(), versions.end(), [](const Version& a, const Version& b) { return a.number > b.number; });
+        for (Version& version : versions)
+            byId.insert(version.id, &version);
+    }
+    // Every line once; the lines of other tenants' versions find no version.
+    auto& items = db.localRsRecipeItems();
+    const QString sql = QLatin1String("SELECT ") + items.recipeId.qualifiedSql() + QLatin1String(", ")
+                        + items.materialId.qualifiedSql() + QLatin1String(", ") + items.quantity.qualifiedSql()
+                        + QLatin1String(", ") + items.wastePercent.qualifiedSql() + QLatin1String(" FROM ")
+                        + consumptionTableSql(items) + QLatin1String(" ORDER BY rowid");
+    s.connection().forEachRow(sql, {}, [&](const db::SqliteConnection::RowView& row) {
+        Version* version = byId.value(QString::fromUtf8(row.text(0)));
+        if (!version)
+            return;
+        const QString materialId = QString::fromUtf8(row.text(1));
+        const double perYield = row.real(2) * (1.0 + row.real(3) / 100.0);
+        auto same = std::find_if(version->needs.begin(), version->needs.end(),
+                                 [&](const Need& need) { return need.materialId == materialId; });
+        if (same != version->needs.end())
+            same->perYield += perYield;
+        else
+            version->needs.push_back({materialId, perYield});
+    });
+    return book;
+}
+
+const RsRecipeBook::Version* RsRecipeBook::validAt(const QString& productId, qint64 at) const
+{
+    const auto found = m_byProduct.constFind(productId);
+    if (found == m_byProduct.constEnd())
+        return nullptr;
+    for (const Version& version : *found) {
+        if (version.from <= at && (!version.to || *version.to > at))
+            return &version;
+    }
+    return nullptr;
+}
+
+namespace stock {
+
+std::optional<RsSaleLineMark> lastSaleLine(db::Session& s, AppDatabase& db)
+{
+    auto& i = db.localSaleItems();
+    std::optional<RsSaleLineMark> mark;
+    s.connection().forEachRow(QLatin1String("SELECT rowid, ") + i.id.qualifiedSql() + QLatin1String(" FROM ")
+                                  + consumptionTableSql(i) + QLatin1String(" ORDER BY rowid DESC LIMIT 1"),
+                              {}, [&](const db::SqliteConnection::RowView& row) {
+                                  mark = RsSaleLineMark{row.integer(0), QString::fromUtf8(row.text(1))};
+                              });
+    return mark;
+}
+
+bool saleLineStillAt(db::Session& s, AppDatabase& db, const RsSaleLineMark& mark)
+{
+    if (mark.rowId == 0)
+        return true; // before the first line: nothing to have lost
+    auto& i = db.localSaleItems();
+    bool same = false;
+    s.connection().forEachRow(QLatin1String("SELECT ") + i.id.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(i)
+                                  + QLatin1String(" WHERE rowid = ?"),
+                              {mark.rowId}, [&](const db::SqliteConnection::RowView& row) {
+                                  same = QString::fromUtf8(row.text(0)) == mark.id;
+                              });
+    return same;
+}
+
+RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                         const QString& warehouseId, const RsSaleLineRange& range,
+                                         RsUnitCosts& costCache, const QString& costingMethod)
+{
+    auto& i = job.db.localSaleItems();
+    const QString rowId = consumptionTableSql(i) + QLatin1String(".rowid");
+    QString where = rowId + QLatin1String(" > ? AND ") + rowId + QLatin1String(" <= ?");
+    std::vector<db::SqlValue> params{range.after, range.upTo};
+    if (range.products) {
+        if (range.products->empty())
+            return {};
+        where += QLatin1String(" AND ") + i.productId.qualifiedSql() + QLatin1String(" IN (");
+        for (size_t n = 0; n < range.products->size(); ++n) {
+            where += n ? QLatin1String(", ?") : QLatin1String("?");
+            params.emplace_back((*range.products)[n]);
+        }
+        where += QLatin1Char(')');
+    }
+    const auto lines = readPendingSaleLines(s, pendingSaleLinesSql(job.db, where), params);
+    return bookPendingSaleLines(s, job, book, warehouseId, lines, costCache, costingMethod);
+}
+
+RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                           const QString& warehouseId, const std::vector<qint64>& rowIds,
+                                           RsUnitCosts& costCache, const QString& costingMethod)
+{
+    auto& i = job.db.localSaleItems();
+    const QString sql = pendingSaleLinesSql(job.db, consumptionTableSql(i) + QLatin1String(".rowid = ?"));
+    std::vector<PendingSaleLine> lines;
+    for (const qint64 rowId : rowIds) {
+        auto found = readPendingSaleLines(s, sql, {rowId});
+        lines.insert(lines.end(), found.begin(), found.end());
+    }
+    return bookPendingSaleLines(s, job, book, warehouseId, lines, costCache, costingMethod);
+}
+
+int giveBackIncompleteSales(db::Session& s, const StockJob& job)
+{
+    auto& e = job.db.localSaleEvents();
+    auto& t = job.db.localRsTheoretical();
+    // The conditions repeat the partial indexes' own texts, so that both
+    // serve: only the few sales not completed are visited.
+    QString sql = QLatin1String("SELECT ") + t.id.qualifiedSql() + QLatin1String(", ") + t.saleEventId.qualifiedSql()
+                  + QLatin1String(", ") + t.materialId.qualifiedSql() + QLatin1String(", ")
+                  + t.warehouseId.qualifiedSql() + QLatin1String(", ") + t.quantity.qualifiedSql()
+                  + QLatin1String(", ") + t.unitCost.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(e)
+                  + QLatin1String(" JOIN ") + consumptionTableSql(t) + QLatin1String(" ON ") + t.saleEventId.qualifiedSql()
+                  + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ")
+                  + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ") + t.reversed.qualifiedSql()
+                  + QLatin1String(" = 0");
+    std::vector<db::SqlValue> params;
+    if (job.scope.tenant) {
+        sql += QLatin1String(" AND ") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ?");
+        params.emplace_back(*job.scope.tenant);
+    }
+    struct GivenBack {
+        QString id;
+        QString eventId;
+        QString materialId;
+        QString warehouseId;
+        double quantity;
+        std::optional<double> unitCost;
+    };
+    std::vector<GivenBack> rows;
+    s.connection().forEachRow(sql, params, [&](const db::SqliteConnection::RowView& row) {
+        rows.push_back({QString::fromUtf8(row.text(0)), QString::fromUtf8(row.text(1)), QString::fromUtf8(row.text(2)),
+                        QString::fromUtf8(row.text(3)), row.real(4),
+                        row.isNull(5) ? std::nullopt : std::optional(row.real(5))});
+    });
+    for (const GivenBack& row : rows) {
+        writeMovement(s, job,
+                      {row.materialId, RsReferenceType::saleReturn, RsMovementType::saleReturn, row.unitCost,
+                       row.warehouseId, row.quantity, std::nullopt, std::nullopt, row.eventId, std::nullopt});
+        LocalRsTheoreticalCompanion change;
+        change.reversed = true;
+        s.update(t.id.equals(row.id), change);
+    }
+    return int(rows.size());
+}
+
+} // namespace stock
+
+} // namespace norvelle

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "services/stock/stock_recipe_records.h"
+#include "services/stock/stock_scope.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace norvelle {
+
+// The recipes of a tenant as a consumption step reads them, inside its own
+// transaction: every version by product, each with what one portion of its
+// yield takes per material (lines of one material added together).
+class RsRecipeBook {
+public:
+    struct Need {
+        QString materialId;
+        double perYield = 0.0; // base units for the whole yield, waste included
+    };
+    struct Version {
+        QString id;
+        qint64 number = 0;
+        double yieldQuantity = 1.0;
+        qint64 from = 0;              // seconds since the epoch, inclusive
+        std::optional<qint64> to;     // exclusive; none while open
+        std::vector<Need> needs;      // in the order the lines were written
+    };
+
+    static RsRecipeBook read(db::Session& s, AppDatabase& db, const StockScope& scope);
+
+    bool empty() const { return m_byProduct.isEmpty(); }
+    bool hasRecipe(const QString& productId) const { return m_byProduct.contains(productId); }
+    // The version valid at the moment (seconds since the epoch); none when none is.
+    const Version* validAt(const QString& productId, qint64 at) const;
+    const QHash<QString, std::vector<Version>>& byProduct() const { return m_byProduct; }
+
+private:
+    QHash<QString, std::vector<Version>> m_byProduct; // highest number first
+};
+
+// Which sale lines a consumption step looks at: row ids in (after, upTo],
+// only of these products when a list is given.
+struct RsSaleLineRange {
+    qint64 after = 0;
+    qint64 upTo = 0;
+    std::optional<std::vector<QString>> products;
+};
+
+// What a step did.
+struct RsConsumptionStepResult {
+    qint64 consumed = 0;                 // sale lines booked
+    std::vector<qint64> notCompleted;    // row ids of pending lines whose sale is not completed
+};
+
+// The last sale line written: its row id and id; row id 0 before the first.
+struct RsSaleLineMark {
+    qint64 rowId = 0;
+    QString id;
+
+    bool operator==(const RsSaleLineMark&) const = default;
+};
+
+namespace stock {
+
+// The sale line written last; none when there is none.
+std::optional<RsSaleLineMark> lastSaleLine(db::Session& s, AppDatabase& db);
+// Whether the line at that row id is still the one with that id (always
+// before the first line).
+bool saleLineStillAt(db::Session& s, AppDatabase& db, const RsSaleLineMark& mark);
+
+// Books the completed, not yet consumed sale lines of the range whose
+// product has a version valid at the sale's moment, each line once, into
+// the warehouse: a consumption row per material and a "SALE_THEORETICAL"
+// movement dated at the sale. Unit costs come from (and go into) the cache.
+// Run it inside the step's transaction.
+RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                         const QString& warehouseId, const RsSaleLineRange& range,
+                                         RsUnitCosts& costCache, const QString& costingMethod);
+// The same for lines picked by row id (pending lines seen before whose sale
+// was not completed then).
+RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                           const QString& warehouseId, const std::vector<qint64>& rowIds,
+                                           RsUnitCosts& costCache, const QString& costingMethod);
+
+// Gives back, with a "RETURN" movement dated now, every consumption not yet
+// given back whose sale still exists but is no longer completed, and marks
+// it given back. Returns how many rows it gave back.
+int giveBackIncompleteSales(db::Session& s, const StockJob& job);
+
+} // namespace stock
+
+} // namespace norvelle

@@ -1,0 +1,261 @@
+#include "services/stock/stock_fixture.h"
+
+#include "services/stock/stock_sales_sync.h"
+
+#include <QSignalSpy>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+using ConsumptionTest = StockFixture;
+
+std::vector<RsRecipeLineInput> consumedLines(std::initializer_list<std::pair<const char*, double>> lines)
+{
+    std::vector<RsRecipeLineInput> out;
+    for (const auto& [material, quantity] : lines)
+        out.push_back({QString::fromLatin1(material), quantity, u"g"_qs, 0.0});
+    return out;
+}
+
+// The consumed quantity of each sale line, by line id.
+QHash<QString, double> consumedBySaleLine(const std::vector<LocalRsTheoreticalData>& rows)
+{
+    QHash<QString, double> out;
+    for (const LocalRsTheoreticalData& row : rows)
+        out[row.saleItemId] += row.quantity;
+    return out;
+}
+
+} // namespace
+
+// 100 g with 10 % waste for a yield of 2, sold 3 times: 165 g, booked as a
+// consumption row and a movement at the sale's moment and today's cost.
+TEST_F(ConsumptionTest, BooksTheRecipeOfASaleAtItsMoment)
+{
+    material(u"m1"_qs, 0.01);
+    const auto restaurant = service();
+    const QString recipeId = await(restaurant->saveRecipe({{u"m1"_qs, 100, u"g"_qs, 10}}, u"a"_qs, u"tea"_qs, {}, 2));
+    settle(restaurant);
+    const QDateTime soldAt = stockMoment().addSecs(-300);
+    sale(u"s1"_qs, soldAt, {{u"i1"_qs, u"tea"_qs, 3}, {u"i2"_qs, u"no-recipe"_qs, 1}});
+    settle(restaurant);
+
+    const QString warehouse = await(restaurant->defaultWarehouseId());
+    const auto consumed = rows(db.localRsTheoretical());
+    ASSERT_EQ(consumed.size(), 1u);
+    const LocalRsTheoreticalData& row = consumed[0];
+    EXPECT_NEAR(row.quantity, 165.0, 1e-9);
+    EXPECT_EQ(row.unitCost, 0.01);
+    EXPECT_NEAR(*row.totalCost, 1.65, 1e-9);
+    EXPECT_EQ(row.consumedAt, soldAt);
+    EXPECT_EQ(row.recipeId, recipeId);
+    EXPECT_EQ(row.saleEventId, u"s1"_qs);
+    EXPECT_EQ(row.warehouseId, warehouse);
+    EXPECT_EQ(row.beneficiaryId, kStockTenant);
+    EXPECT_FALSE(row.reversed);
+    const auto moves = rows(db.localRsMovements());
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].movementType, RsMovementType::saleTheoretical);
+    EXPECT_NEAR(moves[0].quantity, -165.0, 1e-9);
+    EXPECT_EQ(moves[0].movementDate, soldAt);
+    EXPECT_EQ(moves[0].referenceType, RsReferenceType::sale);
+    EXPECT_EQ(moves[0].referenceId, u"s1"_qs);
+    EXPECT_EQ(moves[0].unitCost, 0.01);
+
+    settle(restaurant);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 1u) << "a line is booked once";
+
+    // A yield stored as 0 divides by 1.
+    LocalRsRecipesCompanion zero;
+    zero.yieldQuantity = 0.0;
+    await(db.update(db.localRsRecipes().id.equals(recipeId), zero));
+    sale(u"s2"_qs, soldAt, {{u"i3"_qs, u"tea"_qs, 1}});
+    settle(restaurant);
+    EXPECT_NEAR(consumedBySaleLine(rows(db.localRsTheoretical())).value(u"i3"_qs), 110.0, 1e-9);
+}
+
+// Each sale is consumed with the version valid when it was made: the first
+// version reaches back before it was saved, and a version started at a
+// moment is the one valid at that moment.
+TEST_F(ConsumptionTest, EachSaleUsesTheVersionOfItsMoment)
+{
+    const auto restaurant = service();
+    sale(u"before"_qs, stockMoment().addDays(-30), {{u"a"_qs, u"tea"_qs}});
+    await(restaurant->saveRecipe(consumedLines({{"m1", 10}}), u"a"_qs, u"tea"_qs, {}, 1));
+    settle(restaurant);
+    sale(u"under-v1"_qs, stockMoment().addSecs(10), {{u"b"_qs, u"tea"_qs}});
+    settle(restaurant);
+    const QDateTime switched = stockMoment().addSecs(60);
+    clock->set(switched);
+    await(restaurant->saveRecipe(consumedLines({{"m1", 20}}), u"a"_qs, u"tea"_qs, {}, 1));
+    sale(u"at-switch"_qs, switched, {{u"c"_qs, u"tea"_qs}});
+    sale(u"late-v1"_qs, switched.addSecs(-1), {{u"d"_qs, u"tea"_qs}}); // written late, made under v1
+    sale(u"under-v2"_qs, switched.addSecs(5), {{u"e"_qs, u"tea"_qs}});
+    settle(restaurant);
+
+    const QHash<QString, double> expected{
+        {u"a"_qs, 10.0}, {u"b"_qs, 10.0}, {u"c"_qs, 20.0}, {u"d"_qs, 10.0}, {u"e"_qs, 20.0}};
+    EXPECT_EQ(consumedBySaleLine(rows(db.localRsTheoretical())), expected);
+}
+
+// A sale no longer completed gives back what it took, once, at the cost it
+// was taken at; completed again, it is not taken again.
+TEST_F(ConsumptionTest, GivesBackASaleNoLongerCompletedOnce)
+{
+    material(u"m1"_qs, 0.01);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 50}}), u"a"_qs, u"tea"_qs, {}, 1));
+    settle(restaurant);
+    sale(u"s1"_qs, stockMoment(), {{u"i1"_qs, u"tea"_qs, 2}});
+    settle(restaurant);
+    LocalRsMaterialsCompanion dearer;
+    dearer.averageCost = std::optional(0.05);
+    await(db.update(db.localRsMaterials().id.equals(u"m1"_qs), dearer));
+    clock->set(stockMoment().addDays(1));
+
+    setSaleStatus(u"s1"_qs, u"voided"_qs);
+    settle(restaurant);
+    auto moves = rows(db.localRsMovements());
+    ASSERT_EQ(moves.size(), 2u);
+    const LocalRsMovement& back = moves[0].movementType == RsMovementType::saleReturn ? moves[0] : moves[1];
+    EXPECT_EQ(back.movementType, RsMovementType::saleReturn);
+    EXPECT_EQ(back.quantity, 100.0);
+    EXPECT_EQ(back.unitCost, 0.01) << "the cost it was taken at";
+    EXPECT_EQ(back.referenceType, RsReferenceType::saleReturn);
+    EXPECT_EQ(back.referenceId, u"s1"_qs);
+    EXPECT_EQ(back.movementDate, clock->now());
+    EXPECT_TRUE(rows(db.localRsTheoretical())[0].reversed);
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 0.0);
+
+    setSaleStatus(u"s1"_qs, u"completed"_qs);
+    settle(restaurant);
+    EXPECT_EQ(rows(db.localRsMovements()).size(), 2u);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 1u);
+}
+
+// Calls at the same time share one run, whichever service of the database
+// makes them; a call after it ended starts a new one. A second run that took
+// a line again would be refused by the database.
+TEST_F(ConsumptionTest, OverlappingCallsBookEachLineOnce)
+{
+    const auto first = service();
+    const auto second = service(); // the service as rebuilt after a tenant change
+    const auto other = service(kStockOtherTenant);
+    await(first->saveRecipe(consumedLines({{"m1", 10}, {"m2", 1}}), u"a"_qs, u"tea"_qs, {}, 1));
+    await(other->saveRecipe(consumedLines({{"m3", 7}}), u"b"_qs, u"juice"_qs, {}, 1));
+    settle(first);
+    settle(other);
+    for (int n = 0; n < 20; ++n) {
+        sale(QStringLiteral("s%1").arg(n), stockMoment(),
+             {{QStringLiteral("t%1").arg(n), u"tea"_qs}, {QStringLiteral("j%1").arg(n), u"juice"_qs}});
+    }
+    QSet<QString> consumedWhenCalled;
+    auto a = first->syncSales();
+    auto b = second->syncSales();
+    auto c = other->syncSales();
+    auto d = first->syncSales();
+    await(std::move(a));
+    await(std::move(b));
+    await(std::move(c));
+    await(std::move(d));
+    const auto consumed = rows(db.localRsTheoretical());
+    EXPECT_EQ(consumed.size(), 20u * 3u);
+    for (const LocalRsTheoreticalData& row : consumed) {
+        EXPECT_EQ(row.beneficiaryId, row.productId == u"tea" ? kStockTenant : kStockOtherTenant)
+            << "each tenant's run books its own recipes";
+    }
+    sale(u"later"_qs, stockMoment(), {{u"t-later"_qs, u"tea"_qs}});
+    settle(second);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 20u * 3u + 2u);
+
+    auto again = LocalRsTheoreticalCompanion::insert(u"dup"_qs, u"s1"_qs, u"t1"_qs, u"tea"_qs, u"r"_qs, u"m1"_qs,
+                                                     u"w"_qs, 1.0, stockMoment());
+    EXPECT_THROW(await(db.insert(again)), std::exception);
+}
+
+// A line that could not be booked yet is booked once it can be: its recipe
+// gains lines, or its sale becomes completed.
+TEST_F(ConsumptionTest, BooksWhatWasPendingOnceItCan)
+{
+    const auto restaurant = service();
+    settle(restaurant); // nothing yet: later runs look past this point
+    sale(u"cake-sale"_qs, stockMoment().addDays(-3), {{u"cake-1"_qs, u"cake"_qs, 2}});
+    sale(u"empty-sale"_qs, stockMoment().addDays(-2), {{u"water-1"_qs, u"water"_qs}});
+    sale(u"open-sale"_qs, stockMoment().addDays(-1), {{u"tea-1"_qs, u"tea"_qs}}, u"pending"_qs);
+    await(restaurant->saveRecipe({}, u"ماء"_qs, u"water"_qs, {}, 1)); // a recipe without lines
+    await(restaurant->saveRecipe(consumedLines({{"m1", 3}}), u"شاي"_qs, u"tea"_qs, {}, 1));
+    settle(restaurant);
+    EXPECT_TRUE(rows(db.localRsTheoretical()).empty());
+
+    await(restaurant->saveRecipe(consumedLines({{"m2", 5}}), u"كعك"_qs, u"cake"_qs, {}, 1)); // the product's first
+    await(restaurant->saveRecipe(consumedLines({{"m3", 1}}), u"ماء"_qs, u"water"_qs, {}, 1)); // lines at last
+    settle(restaurant);
+    setSaleStatus(u"open-sale"_qs, u"completed"_qs);
+    settle(restaurant);
+    const QHash<QString, double> expected{{u"cake-1"_qs, 10.0}, {u"water-1"_qs, 1.0}, {u"tea-1"_qs, 3.0}};
+    EXPECT_EQ(consumedBySaleLine(rows(db.localRsTheoretical())), expected);
+}
+
+// A product's first recipe over a long history: its sales are booked in the
+// background in steps, with progress, and other work goes on between them.
+TEST_F(ConsumptionTest, BooksALongHistoryInStepsWithProgress)
+{
+    const qint64 count = RsSalesSync::kStepLines * 2 + 500;
+    await(db.transaction([count](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"big"_qs, u"pos-1"_qs, 1, u"big"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
+        s.insert(event);
+        for (qint64 n = 0; n < count; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("line-%1").arg(n), u"big"_qs, u"tea"_qs, 1, 1, 1));
+    }));
+    const auto restaurant = service();
+    settle(restaurant);
+    const auto progress = restaurant->consumptionProgress();
+    std::vector<RsConsumptionState> states;
+    QObject::connect(progress.get(), &RsConsumptionProgress::changed,
+                     [&](const RsConsumptionState& state) { states.push_back(state); });
+    QSignalSpy finished(progress.get(), &RsConsumptionProgress::finished);
+    bool readWhileRunning = false;
+    QObject::connect(progress.get(), &RsConsumptionProgress::changed, [&](const RsConsumptionState& state) {
+        if (state.running && state.done == 0) {
+            auto reading = db.get(db::select(db.localRsMaterials()));
+            [](auto task, bool* flag, std::shared_ptr<RsConsumptionProgress> p) -> QCoro::Task<void> {
+                co_await std::move(task);
+                *flag = p->state().running;
+            }(std::move(reading), &readWhileRunning, progress);
+        }
+    });
+
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"a"_qs, u"tea"_qs, {}, 1));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(finished.at(0).at(0).toBool(), true);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), size_t(count));
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_TRUE(states.front().running);
+    EXPECT_FALSE(states.back().running);
+    EXPECT_EQ(states.back().done, states.back().total);
+    EXPECT_TRUE(readWhileRunning) << "a read asked for during the booking is answered before it ends";
+}
+
+// A failing run keeps nothing of its step, fails every caller waiting on it,
+// and the next call starts afresh.
+TEST_F(ConsumptionTest, AFailedRunReachesEveryCallerAndLeavesNothing)
+{
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 1}}), u"a"_qs, u"tea"_qs, {}, 1));
+    settle(restaurant);
+    sale(u"s1"_qs, stockMoment(), {{u"i1"_qs, u"tea"_qs}});
+    await(db.customStatement(u"CREATE TRIGGER refuse_moves BEFORE INSERT ON local_rs_movements "
+                             u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_qs));
+    auto a = restaurant->syncSales();
+    auto b = service()->syncSales();
+    EXPECT_THROW(await(std::move(a)), std::exception);
+    EXPECT_THROW(await(std::move(b)), std::exception);
+    EXPECT_TRUE(rows(db.localRsTheoretical()).empty());
+
+    await(db.customStatement(u"DROP TRIGGER refuse_moves"_qs));
+    settle(restaurant);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 1u);
+}
