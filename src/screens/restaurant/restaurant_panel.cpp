@@ -2,6 +2,7 @@
 
 #include "screens/restaurant/inventory/rs_inventory_tab.h"
 #include "screens/restaurant/master/rs_master_tab.h"
+#include "screens/restaurant/purchases/rs_purchases_tab.h"
 #include "screens/restaurant/rs_later_tab.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -34,6 +35,11 @@ QWidget* makeMasterTab(AppContext& context, PageFrame*, const QString&)
     return new RsMasterTab(context);
 }
 
+QWidget* makePurchasesTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsPurchasesTab(context);
+}
+
 QWidget* makeInventoryTab(AppContext& context, PageFrame*, const QString&)
 {
     return new RsInventoryTab(context);
@@ -42,7 +48,7 @@ QWidget* makeInventoryTab(AppContext& context, PageFrame*, const QString&)
 const RsTabEntry kRsTabs[] = {
     {"لوحة التحكم", makeLaterTab},
     {"المواد والموردون", makeMasterTab},
-    {"المشتريات", makeLaterTab},
+    {"المشتريات", makePurchasesTab},
     {"المخزون", makeInventoryTab},
     {"الوصفات", makeLaterTab},
     {"الجرد", makeLaterTab},

@@ -195,4 +195,104 @@ TEST_F(RsInventoryTabTest, EntryUnitFollowsTheMaterial)
     dialog->reject();
 }
 
+// Transfers and adjustments as typed in their dialogs: what reaches the
+// ledger, the refusals shown in red, and both lists read afresh after a success.
+TEST_F(RsInventoryTabTest, TransfersAndAdjustmentsReachTheLedger)
+{
+    const QString store = await(restaurant().defaultWarehouseId());
+    const QString kitchen = addWarehouse(u"المطبخ"_qs);
+    const QString flour = addMaterial(u"دقيق"_qs, u"g"_qs, 1000.0);
+    move(flour, store, 5000);
+    RsInventoryTab* tab = openInventory();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_NE(shownTable(tab->ledgerTable()), nullptr);
+
+    struct Transfer {
+        const char* name;
+        QString from;
+        QString to;
+        QString quantity;
+        QString outcome; // the snack's text
+        bool red;
+    };
+    const Transfer transfers[] = {
+        {"the same warehouse on both sides", store, store, u"1"_qs, u"المخزن المصدر والوجهة متطابقان"_qs, true},
+        {"no quantity", store, kitchen, u""_qs, u"كمية غير صالحة"_qs, true},
+        {"2 kg of a gram material", store, kitchen, u"2"_qs, u"تم التحويل"_qs, false},
+    };
+    for (const Transfer& t : transfers) {
+        SCOPED_TRACE(t.name);
+        tab->transferButton()->click();
+        auto* dialog = openDialog<RsTransferDialog>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(pick(dialog->materialBox(), flour));
+        ASSERT_TRUE(pick(dialog->fromBox(), t.from));
+        ASSERT_TRUE(pick(dialog->toBox(), t.to));
+        dialog->quantity()->quantityField()->setText(t.quantity);
+        EXPECT_FALSE(tab->transferButton()->isEnabled()) << "one operation at a time";
+        dialog->transferButton()->click();
+        EXPECT_TRUE(t.red ? redSnack(t.outcome) : snackShows(test, t.outcome));
+        EXPECT_TRUE(waitUntil([&] { return tab->transferButton()->isEnabled(); }));
+    }
+    QTableWidget* ledger = shownTable(tab->ledgerTable());
+    ASSERT_NE(ledger, nullptr);
+    const std::vector<QStringList> rows = texts(ledger);
+    ASSERT_EQ(rows.size(), 3u) << "the transfer's two movements above the first one";
+    EXPECT_EQ((QSet<QString>{rows[0][2], rows[1][2]}), (QSet<QString>{u"تحويل صادر"_qs, u"تحويل وارد"_qs}));
+    EXPECT_EQ((QSet<QString>{rows[0][3], rows[1][3]}), (QSet<QString>{ltr(u"2 kg"_qs), ltr(u"-2 kg"_qs)}));
+
+    struct Adjustment {
+        const char* name;
+        bool decrease;
+        QString quantity;
+        QString reason;
+        QString outcome;
+        bool red;
+    };
+    const Adjustment adjustments[] = {
+        {"a reason of blanks", false, u""_qs, u"   "_qs, u"سبب التعديل مطلوب"_qs, true},
+        {"no quantity", false, u""_qs, u"تلف"_qs, u"كمية غير صالحة"_qs, true},
+        {"500 g out, no warehouse chosen", true, u"0.5"_qs, u"تلف"_qs, u"تم تسجيل التعديل"_qs, false},
+    };
+    for (const Adjustment& a : adjustments) {
+        SCOPED_TRACE(a.name);
+        tab->adjustButton()->click();
+        auto* dialog = openDialog<RsAdjustDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->warehouseBox()->chosenId(), std::nullopt) << "the filter is on all warehouses";
+        ASSERT_TRUE(pick(dialog->materialBox(), flour));
+        if (a.decrease)
+            dialog->directionChoice()->button(1)->click();
+        dialog->quantity()->quantityField()->setText(a.quantity);
+        dialog->reasonField()->setText(a.reason);
+        dialog->applyButton()->click();
+        EXPECT_TRUE(a.red ? redSnack(a.outcome) : snackShows(test, a.outcome));
+        EXPECT_TRUE(waitUntil([&] { return tab->adjustButton()->isEnabled(); }));
+    }
+    QTableWidget* stock = shownTable(tab->stockTable());
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(texts(stock).at(0).at(1), ltr(u"4.5 kg"_qs)) << "5 kg less 500 g: the transfer moved, not removed";
+    std::vector<LocalRsMovement> written = storedMovements();
+    const auto adjustment = std::find_if(written.begin(), written.end(), [](const LocalRsMovement& m) {
+        return m.movementType == RsMovementType::adjustmentOut;
+    });
+    ASSERT_NE(adjustment, written.end());
+    EXPECT_EQ(adjustment->warehouseId, store) << "the default warehouse";
+    EXPECT_DOUBLE_EQ(adjustment->quantity, -500.0);
+    EXPECT_EQ(adjustment->notes, u"تلف"_qs);
+
+    // A dialog missing a warehouse does nothing and says nothing.
+    snackBar().showMessage(u"علامة"_qs, SnackBarHost::Kind::Success, 60000);
+    tab->transferButton()->click();
+    auto* dialog = openDialog<RsTransferDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pick(dialog->materialBox(), flour));
+    ASSERT_TRUE(pick(dialog->fromBox(), store));
+    dialog->quantity()->quantityField()->setText(u"1"_qs);
+    dialog->transferButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return tab->transferButton()->isEnabled(); }));
+    EXPECT_EQ(storedMovements().size(), written.size());
+    EXPECT_EQ(snackBar().currentText(), u"علامة"_qs);
+}
+
 } // namespace
