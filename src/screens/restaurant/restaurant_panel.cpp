@@ -3,6 +3,7 @@
 #include "screens/restaurant/inventory/rs_inventory_tab.h"
 #include "screens/restaurant/master/rs_master_tab.h"
 #include "screens/restaurant/purchases/rs_purchases_tab.h"
+#include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/rs_later_tab.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -45,12 +46,17 @@ QWidget* makeInventoryTab(AppContext& context, PageFrame*, const QString&)
     return new RsInventoryTab(context);
 }
 
+QWidget* makeRecipesTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsRecipesTab(context);
+}
+
 const RsTabEntry kRsTabs[] = {
     {"لوحة التحكم", makeLaterTab},
     {"المواد والموردون", makeMasterTab},
     {"المشتريات", makePurchasesTab},
     {"المخزون", makeInventoryTab},
-    {"الوصفات", makeLaterTab},
+    {"الوصفات", makeRecipesTab},
     {"الجرد", makeLaterTab},
     {"الهدر والمصروفات", makeLaterTab},
     {"التقارير", makeLaterTab},

@@ -132,7 +132,7 @@ TEST_F(RestaurantScreenTest, WaysBackLeadHome)
             EXPECT_EQ(panel->header()->backButton()->accessibleName(), u"العودة للرئيسية");
             panel->header()->backButton()->click();
         } else {
-            panel->tabBar()->setCurrentIndex(4);
+            panel->tabBar()->setCurrentIndex(5);
             auto* later = qobject_cast<RsLaterTab*>(panel->currentPage());
             ASSERT_NE(later, nullptr);
             EXPECT_FALSE(later->textLabel()->text().isEmpty());
