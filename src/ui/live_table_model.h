@@ -32,6 +32,14 @@ public:
     // The colour of a text in the tone; none for Normal (the view's own).
     static QVariant toneColour(TextTone tone);
 
+    // Shows every cell again: its text reads something besides its row (a
+    // name looked up in another list) and that changed.
+    void textsChanged()
+    {
+        if (rowCount() > 0 && columnCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+
 Q_SIGNALS:
     // The state, the error or the rows changed.
     void stateChanged();

@@ -60,7 +60,12 @@ enum class IconGlyph {
     // Restaurant stock.
     Calendar,
     Hourglass,
-    Refresh, // a circling arrow: load again
+    Eye,     // look at a record's details
+    Undo,    // an arrow turning back: a reversing entry
+    Refresh, // a circular arrow: read again
+    Warning, // a triangle with an exclamation mark
+    Save,    // a floppy disk
+    Swap,    // two opposite arrows: move between two places
 };
 
 // Draws the glyph into the rectangle (kept square, centred) in one colour.

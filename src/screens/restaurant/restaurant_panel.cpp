@@ -2,9 +2,11 @@
 
 #include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/dashboard/rs_dashboard_tab.h"
+#include "screens/restaurant/inventory/rs_inventory_tab.h"
 #include "screens/restaurant/master/rs_master_tab.h"
+#include "screens/restaurant/purchases/rs_purchases_tab.h"
+#include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/reports/rs_reports_tab.h"
-#include "screens/restaurant/rs_later_tab.h"
 #include "screens/restaurant/waste/rs_waste_expenses_tab.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -20,17 +22,11 @@ namespace norvelle {
 
 namespace {
 
-// The tabs in their order: a caption and what makes its page. A tab whose
-// page is not here yet shows that it comes later.
+// The tabs in their order: a caption and what makes its page.
 struct RsTabEntry {
     const char* caption;
     QWidget* (*make)(AppContext& context, PageFrame* frame, const QString& caption);
 };
-
-QWidget* makeLaterTab(AppContext& context, PageFrame*, const QString& caption)
-{
-    return new RsLaterTab(context, caption);
-}
 
 QWidget* makeDashboardTab(AppContext& context, PageFrame*, const QString&)
 {
@@ -57,12 +53,27 @@ QWidget* makeWasteExpensesTab(AppContext& context, PageFrame*, const QString&)
     return new RsWasteExpensesTab(context);
 }
 
+QWidget* makePurchasesTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsPurchasesTab(context);
+}
+
+QWidget* makeInventoryTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsInventoryTab(context);
+}
+
+QWidget* makeRecipesTab(AppContext& context, PageFrame*, const QString&)
+{
+    return new RsRecipesTab(context);
+}
+
 const RsTabEntry kRsTabs[] = {
     {"لوحة التحكم", makeDashboardTab},
     {"المواد والموردون", makeMasterTab},
-    {"المشتريات", makeLaterTab},
-    {"المخزون", makeLaterTab},
-    {"الوصفات", makeLaterTab},
+    {"المشتريات", makePurchasesTab},
+    {"المخزون", makeInventoryTab},
+    {"الوصفات", makeRecipesTab},
     {"الجرد", makeCountTab},
     {"الهدر والمصروفات", makeWasteExpensesTab},
     {"التقارير", makeReportsTab},

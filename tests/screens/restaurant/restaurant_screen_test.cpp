@@ -1,7 +1,11 @@
+#include "screens/restaurant/count/rs_count_tab.h"
 #include "screens/restaurant/dashboard/rs_dashboard_tab.h"
+#include "screens/restaurant/inventory/rs_inventory_tab.h"
+#include "screens/restaurant/purchases/rs_purchases_tab.h"
+#include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
-#include "screens/restaurant/rs_later_tab.h"
+#include "screens/restaurant/waste/rs_waste_expenses_tab.h"
 #include "ui/card.h"
 #include "ui/choice_row.h"
 #include "ui/elided_label.h"
@@ -29,8 +33,10 @@ const QStringList kCaptions{u"لوحة التحكم"_qs,    u"المواد وا�
 int livePages(RestaurantPanel* panel)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return int(panel->findChildren<RsLaterTab*>().size() + panel->findChildren<RsMasterTab*>().size() +
-               panel->findChildren<RsDashboardTab*>().size() + panel->findChildren<RsReportsTab*>().size());
+    return int(panel->findChildren<RsDashboardTab*>().size() + panel->findChildren<RsMasterTab*>().size() +
+               panel->findChildren<RsPurchasesTab*>().size() + panel->findChildren<RsInventoryTab*>().size() +
+               panel->findChildren<RsRecipesTab*>().size() + panel->findChildren<RsCountTab*>().size() +
+               panel->findChildren<RsWasteExpensesTab*>().size() + panel->findChildren<RsReportsTab*>().size());
 }
 
 } // namespace
@@ -123,24 +129,13 @@ TEST_F(RestaurantScreenTest, OnlyTheShownTabIsAlive)
     EXPECT_EQ(livePages(panel), 1);
 }
 
-// The title row's arrow and the button of a tab that comes later both lead home.
-TEST_F(RestaurantScreenTest, WaysBackLeadHome)
+// The title row's arrow leads home.
+TEST_F(RestaurantScreenTest, TheTitleRowLeadsHome)
 {
     signIn(test, u"admin"_qs);
-    for (int way = 0; way < 2; ++way) {
-        SCOPED_TRACE(way);
-        RestaurantPanel* panel = openScreen()->panel();
-        ASSERT_NE(panel, nullptr);
-        if (way == 0) {
-            EXPECT_EQ(panel->header()->backButton()->accessibleName(), u"العودة للرئيسية");
-            panel->header()->backButton()->click();
-        } else {
-            panel->tabBar()->setCurrentIndex(4);
-            auto* later = qobject_cast<RsLaterTab*>(panel->currentPage());
-            ASSERT_NE(later, nullptr);
-            EXPECT_FALSE(later->textLabel()->text().isEmpty());
-            later->button()->click();
-        }
-        EXPECT_EQ(test.app->router().currentPath(), u"/home");
-    }
+    RestaurantPanel* panel = openScreen()->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->header()->backButton()->accessibleName(), u"العودة للرئيسية");
+    panel->header()->backButton()->click();
+    EXPECT_EQ(test.app->router().currentPath(), u"/home");
 }

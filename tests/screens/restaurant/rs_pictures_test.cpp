@@ -1,12 +1,20 @@
 #include "screens/restaurant/common/rs_date_range_bar.h"
 #include "screens/restaurant/common/rs_run_area.h"
-#include "screens/restaurant/dashboard/rs_dashboard_tab.h"
 #include "screens/restaurant/count/rs_count_sheet_model.h"
 #include "screens/restaurant/count/rs_count_tab.h"
+#include "screens/restaurant/dashboard/rs_dashboard_tab.h"
+#include "screens/restaurant/inventory/rs_adjust_dialog.h"
+#include "screens/restaurant/inventory/rs_inventory_tab.h"
+#include "screens/restaurant/inventory/rs_transfer_dialog.h"
 #include "screens/restaurant/master/rs_material_dialog.h"
 #include "screens/restaurant/master/rs_materials_section.h"
 #include "screens/restaurant/master/rs_supplier_dialog.h"
 #include "screens/restaurant/master/rs_suppliers_section.h"
+#include "screens/restaurant/purchases/rs_purchase_dialog.h"
+#include "screens/restaurant/purchases/rs_purchase_line_row.h"
+#include "screens/restaurant/purchases/rs_purchases_tab.h"
+#include "screens/restaurant/recipes/rs_recipe_line_row.h"
+#include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
 #include "screens/restaurant/waste/rs_expenses_section.h"
@@ -19,6 +27,7 @@
 #include "ui/number_field.h"
 #include "ui/state_view.h"
 
+#include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -234,4 +243,87 @@ TEST_F(RsPicturesTest, CountAndWasteTabsFitFrom420To1280Wide)
     QTest::qWait(50);
     expectRsFits(window, u"restaurant-expenses"_qs);
     pictureRsPageEnd(window, u"restaurant-expenses-end"_qs);
+}
+
+TEST_F(RsPicturesTest, PurchasesInventoryAndRecipesFitFrom420To1280Wide)
+{
+    signIn(test, u"admin"_qs);
+    QWidget& window = test.app->window();
+    RsMaterialInput oil;
+    oil.name = u"زيت طبخ نباتي عالي الجودة"_qs;
+    oil.baseUnit = u"ml"_qs;
+    oil.packageQuantity = 18000;
+    oil.packagePrice = 45250;
+    oil.minimumStock = 20000;
+    const QString oilId = await(restaurant().saveMaterial(oil, std::nullopt));
+    RsMaterialInput flour;
+    flour.name = u"دقيق"_qs;
+    flour.packagePrice = 1200;
+    const QString flourId = await(restaurant().saveMaterial(flour, std::nullopt));
+    const QString store = await(restaurant().defaultWarehouseId());
+    await(restaurant().saveSupplier({std::nullopt, u"شركة الخرطوم للمواد الغذائية والتوريدات"_qs, {}, {}, {}, {}}));
+    RsPurchaseInput purchase;
+    purchase.warehouseId = store;
+    purchase.invoiceNumber = u"INV-2026-000123"_qs;
+    purchase.date = QDateTime::currentDateTime();
+    purchase.lines = {{oilId, 2, u"package"_qs, 90500}, {flourId, 25, u"kg"_qs, 30000}};
+    purchase.discount = 500;
+    await(restaurant().createPurchase(purchase, std::nullopt));
+    auto product = LocalProductsCompanion::insert(u"p1"_qs, u"فطيرة بالجبن والزعتر"_qs, 3500,
+                                                  QDateTime::currentDateTimeUtc());
+    product.beneficiaryId = restaurant().tenantId().value_or(QString());
+    await(db().insert(product));
+
+    RestaurantScreen* screen = openScreen();
+    ASSERT_NE(screen->panel(), nullptr);
+    screen->panel()->tabBar()->setCurrentIndex(2);
+    auto* purchases = qobject_cast<RsPurchasesTab*>(screen->panel()->currentPage());
+    ASSERT_NE(purchases, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return purchases->model()->rowCount() == 1; }));
+    expectRsFits(window, u"restaurant-purchases"_qs);
+    purchases->newButton()->click();
+    auto* invoice = openDialog<RsPurchaseDialog>();
+    ASSERT_NE(invoice, nullptr);
+    invoice->addLineButton()->click();
+    RsPurchaseLineRow* line = invoice->lines().first();
+    ASSERT_TRUE(waitUntil([&] { return line->materialBox()->count() == 2; }));
+    line->materialBox()->setCurrentIndex(1);
+    Q_EMIT line->materialBox()->activated(1);
+    line->quantityField()->setText(u"2"_qs);
+    line->totalField()->setText(u"90500"_qs);
+    expectRsFits(window, u"restaurant-purchase-dialog"_qs, invoice);
+    invoice->reject();
+
+    screen->panel()->tabBar()->setCurrentIndex(3);
+    auto* inventory = qobject_cast<RsInventoryTab*>(screen->panel()->currentPage());
+    ASSERT_NE(inventory, nullptr);
+    QTest::qWait(300); // the two lists arrive
+    expectRsFits(window, u"restaurant-inventory"_qs);
+    inventory->transferButton()->click();
+    auto* transfer = openDialog<RsTransferDialog>();
+    ASSERT_NE(transfer, nullptr);
+    expectRsFits(window, u"restaurant-transfer-dialog"_qs, transfer);
+    transfer->reject();
+    ASSERT_TRUE(waitUntil([&] { return inventory->adjustButton()->isEnabled(); }));
+    inventory->adjustButton()->click();
+    auto* adjust = openDialog<RsAdjustDialog>();
+    ASSERT_NE(adjust, nullptr);
+    expectRsFits(window, u"restaurant-adjust-dialog"_qs, adjust);
+    adjust->reject();
+
+    screen->panel()->tabBar()->setCurrentIndex(4);
+    auto* recipes = qobject_cast<RsRecipesTab*>(screen->panel()->currentPage());
+    ASSERT_NE(recipes, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return recipes->productBox()->count() == 1; }));
+    recipes->productBox()->setCurrentIndex(0);
+    Q_EMIT recipes->productBox()->activated(0);
+    ASSERT_TRUE(waitUntil([&] { return recipes->lines().size() == 1; }));
+    RsRecipeLineRow* ingredient = recipes->lines().first();
+    ASSERT_TRUE(waitUntil([&] { return ingredient->materialBox()->count() == 2; }));
+    ingredient->materialBox()->setCurrentIndex(0);
+    Q_EMIT ingredient->materialBox()->activated(0);
+    ingredient->quantityField()->setText(u"120"_qs);
+    Q_EMIT ingredient->quantityField()->textEdited(u"120"_qs);
+    QTest::qWait(200); // the cost arrives
+    expectRsFits(window, u"restaurant-recipes"_qs);
 }

@@ -1,6 +1,7 @@
 #include "screens/restaurant/common/rs_choosers.h"
 
 #include "providers/app_providers.h"
+#include "screens/restaurant/common/rs_follow_rows.h"
 #include "ui/form_row.h"
 
 #include <QComboBox>
@@ -11,23 +12,15 @@ namespace norvelle {
 
 namespace {
 
-// Keeps the drop-down's entries those of the provider's rows; none while they
-// load or when they failed.
+// The drop-down's entries of the list's rows, as (name, id).
 template <typename Row>
-LiveTableModel<Row>* followChoiceRows(ProviderGraph& providers, Provider<LiveList<Row>>& list, QWidget* owner,
-                                      std::function<void(std::vector<std::pair<QString, QString>>)> show)
+std::vector<std::pair<QString, QString>> choiceEntries(const std::vector<Row>& rows)
 {
-    auto* rows = new LiveTableModel<Row>({{QString(), [](const Row& row) { return row.name; }}}, owner);
-    QObject::connect(rows, &LiveTableModelBase::stateChanged, owner, [rows, show] {
-        std::vector<std::pair<QString, QString>> entries;
-        if (rows->state() == LiveTableModelBase::State::Ready) {
-            for (const Row& row : rows->rows())
-                entries.emplace_back(row.name, row.id);
-        }
-        show(std::move(entries));
-    });
-    rows->follow(providers.scope, list);
-    return rows;
+    std::vector<std::pair<QString, QString>> entries;
+    entries.reserve(rows.size());
+    for (const Row& row : rows)
+        entries.emplace_back(row.name, row.id);
+    return entries;
 }
 
 // How many characters of a product's name the product chooser shows.
@@ -85,27 +78,39 @@ void RsListDropdown::showChosen()
 RsWarehouseDropdown::RsWarehouseDropdown(ProviderGraph& providers, const QString& label, bool offerAll,
                                          QWidget* parent)
     : RsListDropdown(label, offerAll ? std::optional(QStringLiteral("كل المخازن")) : std::nullopt, parent),
-      m_rows(followChoiceRows<LocalRsWarehouse>(providers, providers.rsWarehouses, this,
-                                                [this](auto entries) { setEntries(std::move(entries)); }))
+      m_rows(rsFollowRows<LocalRsWarehouse>(providers, providers.rsWarehouses, this,
+                                            [this](const auto& rows) { setEntries(choiceEntries(rows)); }))
 {
 }
 
 RsMaterialDropdown::RsMaterialDropdown(ProviderGraph& providers, bool offerAll, QWidget* parent)
     : RsListDropdown(QStringLiteral("المادة"), offerAll ? std::optional(QStringLiteral("كل المواد")) : std::nullopt,
                      parent),
-      m_rows(followChoiceRows<LocalRsMaterial>(providers, providers.rsMaterials, this,
-                                               [this](auto entries) { setEntries(std::move(entries)); }))
+      m_rows(rsFollowRows<LocalRsMaterial>(providers, providers.rsMaterials, this,
+                                           [this](const auto& rows) { setEntries(choiceEntries(rows)); }))
 {
 }
 
 RsProductDropdown::RsProductDropdown(ProviderGraph& providers, QWidget* parent)
     : RsListDropdown(QStringLiteral("المنتج"), QStringLiteral("كل المنتجات"), parent),
-      m_rows(followChoiceRows<LocalProduct>(providers, providers.products, this, [this](auto entries) {
+      m_rows(rsFollowRows<LocalProduct>(providers, providers.products, this, [this](const auto& rows) {
+          auto entries = choiceEntries(rows);
           for (auto& entry : entries)
               entry.first = elidedProductName(entry.first);
           setEntries(std::move(entries));
       }))
 {
+}
+
+std::optional<LocalRsMaterial> RsMaterialDropdown::chosenMaterial() const
+{
+    if (!chosenId() || m_rows->state() != LiveTableModelBase::State::Ready)
+        return std::nullopt;
+    for (const LocalRsMaterial& row : m_rows->rows()) {
+        if (row.id == *chosenId())
+            return row;
+    }
+    return std::nullopt;
 }
 
 } // namespace norvelle

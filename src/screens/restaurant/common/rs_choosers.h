@@ -62,6 +62,9 @@ class RsMaterialDropdown : public RsListDropdown {
 public:
     RsMaterialDropdown(ProviderGraph& providers, bool offerAll, QWidget* parent = nullptr);
 
+    // The row of the material chosen, while it is listed.
+    std::optional<LocalRsMaterial> chosenMaterial() const;
+
 private:
     LiveTableModel<LocalRsMaterial>* m_rows;
 };

@@ -1,0 +1,174 @@
+#include "screens/restaurant/purchases/rs_purchase_line_row.h"
+
+#include "screens/restaurant/common/rs_unit_box.h"
+#include "services/stock/rs_units.h"
+#include "ui/app_colors.h"
+#include "ui/app_theme.h"
+#include "ui/form_row.h"
+#include "ui/icon_button.h"
+#include "ui/number_field.h"
+#include "ui/plain_label.h"
+#include "util/decimal_parse.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+const QString kRsPackageLabel = QStringLiteral("عبوة");
+
+// The units of a purchase line: the package first, then those of the
+// material's base unit (all six while the line has no material).
+std::vector<RsUnitBox::Entry> purchaseUnitEntries(const std::optional<LocalRsMaterial>& material)
+{
+    std::vector<RsUnitBox::Entry> entries{{kRsPackageLabel, RsUnits::package}};
+    for (const QString& unit : rsEntryUnitsFor(material ? std::optional(material->baseUnit) : std::nullopt))
+        entries.emplace_back(unit, unit);
+    return entries;
+}
+
+double typedOrZero(const NumberField* field)
+{
+    return parseDecimal(field->text()).value_or(0.0);
+}
+
+} // namespace
+
+RsPurchaseLineRow::RsPurchaseLineRow(QWidget* parent)
+    : QWidget(parent),
+      m_material(new QComboBox),
+      m_quantity(new NumberField),
+      m_unit(new RsUnitBox(RsUnits::package)),
+      m_total(new NumberField),
+      m_hint(plainLabel({}, ThemeRole::mutedText)),
+      m_remove(makeIconButton(IconGlyph::Close, QStringLiteral("حذف البند")))
+{
+    m_material->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_material->setMinimumContentsLength(8);
+    m_material->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_quantity->setText(QStringLiteral("1"));
+    m_remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error),
+                                  QColor::fromRgba(AppColors::raised)));
+
+    auto* totalColumn = new QWidget;
+    auto* totalLayout = new QVBoxLayout(totalColumn);
+    totalLayout->setContentsMargins(0, 0, 0, 0);
+    totalLayout->setSpacing(ThemeSize::fieldSpacing);
+    totalLayout->addWidget(new FormRow(QStringLiteral("إجمالي السعر"), m_total));
+    totalLayout->addWidget(m_hint);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(ThemeSize::cardSpacing / 2);
+    grid->setVerticalSpacing(ThemeSize::fieldSpacing);
+    grid->addWidget(new FormRow(QStringLiteral("المادة"), m_material), 0, 0, 1, 3);
+    grid->addWidget(m_remove, 0, 3, Qt::AlignBottom);
+    grid->addWidget(new FormRow(QStringLiteral("الكمية"), m_quantity), 1, 0, Qt::AlignTop);
+    grid->addWidget(new FormRow(QStringLiteral("الوحدة"), m_unit), 1, 1, Qt::AlignTop);
+    grid->addWidget(totalColumn, 1, 2, 1, 2, Qt::AlignTop);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 3);
+
+    connect(m_material, &QComboBox::activated, this, [this](int index) {
+        m_materialId = m_material->itemData(index).toString();
+        showUnits();
+        showHint();
+        Q_EMIT changed();
+    });
+    connect(m_unit, &RsUnitBox::unitChanged, this, [this] {
+        showHint();
+        Q_EMIT changed();
+    });
+    for (NumberField* field : {m_quantity, m_total}) {
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            showHint();
+            Q_EMIT changed();
+        });
+    }
+    connect(m_remove, &QToolButton::clicked, this, &RsPurchaseLineRow::removeClicked);
+    showUnits();
+    showHint();
+}
+
+void RsPurchaseLineRow::setMaterials(const std::vector<LocalRsMaterial>& materials)
+{
+    m_materials = materials;
+    showMaterials();
+    showUnits();
+    showHint();
+}
+
+QString RsPurchaseLineRow::unit() const
+{
+    return m_unit->unit();
+}
+
+double RsPurchaseLineRow::quantity() const
+{
+    return typedOrZero(m_quantity);
+}
+
+double RsPurchaseLineRow::lineTotal() const
+{
+    return typedOrZero(m_total);
+}
+
+void RsPurchaseLineRow::setRemovable(bool removable)
+{
+    m_remove->setEnabled(removable);
+}
+
+std::optional<LocalRsMaterial> RsPurchaseLineRow::material() const
+{
+    if (!m_materialId)
+        return std::nullopt;
+    for (const LocalRsMaterial& material : m_materials) {
+        if (material.id == *m_materialId)
+            return material;
+    }
+    return std::nullopt;
+}
+
+void RsPurchaseLineRow::showMaterials()
+{
+    const QSignalBlocker blocker(m_material);
+    m_material->clear();
+    for (const LocalRsMaterial& material : m_materials)
+        m_material->addItem(material.name, material.id);
+    // No empty entry: a line without a material (or whose material was
+    // switched off) shows no choice.
+    m_material->setCurrentIndex(m_materialId ? m_material->findData(*m_materialId) : -1);
+}
+
+void RsPurchaseLineRow::showUnits()
+{
+    m_unit->offer(purchaseUnitEntries(material()), RsUnits::package);
+}
+
+void RsPurchaseLineRow::showHint()
+{
+    const std::optional<LocalRsMaterial> chosen = material();
+    const double typed = quantity();
+    const double total = lineTotal();
+    QString hint;
+    if (chosen && typed > 0 && total > 0) {
+        const double perUnit = unit() == RsUnits::package ? chosen->packageQuantity : RsUnits::factor(unit());
+        const double base = typed * perUnit;
+        if (base > 0) {
+            // Left to right inside the page: "0.0250/g".
+            hint = QChar(0x2066) + QString::number(total / base, 'f', 4) + QLatin1Char('/') + chosen->baseUnit +
+                   QChar(0x2069);
+        }
+    }
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty());
+}
+
+} // namespace norvelle

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "database/tables.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace norvelle {
+
+class NumberField;
+class RsUnitBox;
+
+// One line of a purchase invoice being typed: the material (one of the
+// active ones), the quantity in the line's unit ("عبوة" — the material's
+// package — or a unit of its base unit), the price of the whole line and a
+// red × that takes the line away. Under the price, once the line has all
+// three, the cost of one base unit before the invoice's discount.
+class RsPurchaseLineRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit RsPurchaseLineRow(QWidget* parent = nullptr);
+
+    // The active materials by name; the line keeps its material while listed.
+    void setMaterials(const std::vector<LocalRsMaterial>& materials);
+
+    std::optional<QString> materialId() const { return m_materialId; }
+    QString unit() const;
+    // The numbers typed; 0 when empty or unreadable.
+    double quantity() const;
+    double lineTotal() const;
+    void setRemovable(bool removable);
+
+    QComboBox* materialBox() const { return m_material; }
+    NumberField* quantityField() const { return m_quantity; }
+    RsUnitBox* unitBox() const { return m_unit; }
+    NumberField* totalField() const { return m_total; }
+    QLabel* hintLabel() const { return m_hint; }
+    QToolButton* removeButton() const { return m_remove; }
+
+Q_SIGNALS:
+    // The material, unit, quantity or price changed.
+    void changed();
+    void removeClicked();
+
+private:
+    std::optional<LocalRsMaterial> material() const;
+    void showMaterials();
+    void showUnits();
+    void showHint();
+
+    std::vector<LocalRsMaterial> m_materials;
+    std::optional<QString> m_materialId;
+    QComboBox* m_material;
+    NumberField* m_quantity;
+    RsUnitBox* m_unit;
+    NumberField* m_total;
+    QLabel* m_hint;
+    QToolButton* m_remove;
+};
+
+} // namespace norvelle

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "database/tables.h"
+#include "services/stock/stock_recipe_records.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+
+namespace norvelle {
+
+class NumberField;
+class RsUnitBox;
+
+// One ingredient of a recipe being typed: the material (one of the active
+// ones), the quantity in the unit chosen (those of the material's base
+// unit, all six while it has none), the waste percent, the line's cost per
+// portion once computed, and a red × that takes the line away.
+class RsRecipeLineRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit RsRecipeLineRow(QWidget* parent = nullptr);
+
+    // The active materials by name; the line keeps its material while listed.
+    void setMaterials(const std::vector<LocalRsMaterial>& materials);
+    // Fills the line with a stored one: quantity in base units, shown in its unit.
+    void load(const LocalRsRecipeItem& item);
+
+    // What the line gives the costing and the save: none while it has no
+    // active material or its quantity does not read above 0.
+    std::optional<RsRecipeLineInput> input() const;
+    std::optional<QString> materialId() const { return m_materialId; }
+    QString unit() const;
+    // The cost of the line's material in the cost computed; none leaves the cell empty.
+    void showCost(const std::optional<RsRecipeCost>& cost);
+
+    QComboBox* materialBox() const { return m_material; }
+    NumberField* quantityField() const { return m_quantity; }
+    RsUnitBox* unitBox() const { return m_unit; }
+    NumberField* wasteField() const { return m_waste; }
+    QLabel* costLabel() const { return m_cost; }
+    QToolButton* removeButton() const { return m_remove; }
+
+Q_SIGNALS:
+    // The material, unit, quantity or waste changed.
+    void changed();
+    void removeClicked();
+
+private:
+    std::optional<LocalRsMaterial> material() const;
+    void showMaterials();
+    void showUnits();
+
+    std::vector<LocalRsMaterial> m_materials;
+    std::optional<QString> m_materialId;
+    QComboBox* m_material;
+    NumberField* m_quantity;
+    RsUnitBox* m_unit;
+    NumberField* m_waste;
+    QLabel* m_cost;
+    QToolButton* m_remove;
+};
+
+} // namespace norvelle

@@ -1,0 +1,419 @@
+#include "screens/restaurant/recipes/rs_recipes_tab.h"
+
+#include "providers/app_providers.h"
+#include "screens/restaurant/common/rs_card.h"
+#include "screens/restaurant/common/rs_feedback.h"
+#include "screens/restaurant/common/rs_follow_rows.h"
+#include "screens/restaurant/common/rs_format.h"
+#include "screens/restaurant/common/rs_one_at_a_time.h"
+#include "screens/restaurant/common/rs_operation.h"
+#include "screens/restaurant/common/rs_table.h"
+#include "screens/restaurant/recipes/rs_recipe_figures.h"
+#include "screens/restaurant/recipes/rs_recipe_line_row.h"
+#include "services/stock/restaurant_service.h"
+#include "ui/app_colors.h"
+#include "ui/app_context.h"
+#include "ui/app_theme.h"
+#include "ui/form_row.h"
+#include "ui/icon_text_button.h"
+#include "ui/live_list_view.h"
+#include "ui/number_field.h"
+#include "ui/painted_icon.h"
+#include "ui/plain_label.h"
+#include "ui/state_view.h"
+#include "util/decimal_parse.h"
+#include "util/fire_and_forget.h"
+#include "util/real_text.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace norvelle {
+
+namespace {
+
+QString recipeMoment(const QDateTime& moment)
+{
+    return QChar(0x2066) + moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QChar(0x2069);
+}
+
+std::vector<TableColumn<LocalRsRecipe>> recipeVersionColumns()
+{
+    return {
+        {QStringLiteral("النسخة"), [](const LocalRsRecipe& r) { return QStringLiteral("v%1").arg(r.versionNumber); },
+         {}, Qt::AlignVCenter | Qt::AlignLeading, true},
+        {QStringLiteral("الاسم"), [](const LocalRsRecipe& r) { return r.name; }},
+        {QStringLiteral("سارية من"),
+         [](const LocalRsRecipe& r) {
+             // The first version stands from the beginning of time.
+             return r.effectiveFrom.toLocalTime().date().year() > 2000 ? recipeMoment(r.effectiveFrom)
+                                                                        : QStringLiteral("البداية");
+         }},
+        {QStringLiteral("حتى"),
+         [](const LocalRsRecipe& r) { return r.effectiveTo ? recipeMoment(*r.effectiveTo) : QStringLiteral("-"); }},
+        {QStringLiteral("الحالة"),
+         [](const LocalRsRecipe& r) { return r.isActive ? QStringLiteral("نشطة") : QStringLiteral("قديمة"); },
+         [](const LocalRsRecipe& r) { return r.isActive ? TextTone::Success : TextTone::Muted; }},
+    };
+}
+
+// The yield typed; 1 when it does not read as a number.
+double typedYield(const NumberField* field)
+{
+    return parseDecimal(field->text()).value_or(1.0);
+}
+
+} // namespace
+
+RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_product(new QComboBox),
+      m_editor(new QWidget),
+      m_loading(new QProgressBar),
+      m_name(new QLineEdit),
+      m_yield(new NumberField),
+      m_tag(plainLabel({}, ThemeRole::strongText)),
+      m_linesLayout(new QVBoxLayout),
+      m_addLine(new IconTextButton(paintedIcon(IconGlyph::Plus, QColor::fromRgba(AppColors::primary)),
+                                   QStringLiteral("إضافة مكوّن"))),
+      m_figures(new RsRecipeFigures),
+      m_save(new IconTextButton(paintedIcon(IconGlyph::Save, QColor::fromRgba(AppColors::background)),
+                                QStringLiteral("حفظ الوصفة"))),
+      m_versions(new LiveTableModel<LocalRsRecipe>(recipeVersionColumns(), this)),
+      m_versionsList(new LiveListView(m_versions, kRsNoData)),
+      m_consumption(new QWidget),
+      m_consumptionText(wrappedLabel({}, ThemeRole::mutedText)),
+      m_consumptionBar(new QProgressBar),
+      m_saving(new RsOneAtATime(this))
+{
+    m_product->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_product->setMinimumContentsLength(10);
+    m_product->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_loading->setRange(0, 0);
+    m_loading->setTextVisible(false);
+    m_loading->setMaximumHeight(6);
+    m_loading->hide();
+    m_yield->setText(QStringLiteral("1"));
+    m_addLine->setFlat(true);
+    m_linesLayout->setContentsMargins(0, 0, 0, 0);
+    m_linesLayout->setSpacing(ThemeSize::cardSpacing);
+    m_versionsList->stateView()->setFailureText(QStringLiteral("تعذر تحميل نسخ الوصفة"));
+    m_consumptionBar->setTextVisible(false);
+    m_consumptionBar->setMaximumHeight(6);
+
+    auto* consumption = new QVBoxLayout(m_consumption);
+    consumption->setContentsMargins(0, 0, 0, 0);
+    consumption->setSpacing(ThemeSize::fieldSpacing);
+    consumption->addWidget(m_consumptionText);
+    consumption->addWidget(m_consumptionBar);
+    m_consumption->hide();
+
+    auto* yieldColumn = new QWidget;
+    auto* yieldLayout = new QVBoxLayout(yieldColumn);
+    yieldLayout->setContentsMargins(0, 0, 0, 0);
+    yieldLayout->setSpacing(ThemeSize::fieldSpacing);
+    yieldLayout->addWidget(new FormRow(QStringLiteral("الإنتاجية (حصص)"), m_yield));
+    yieldLayout->addWidget(plainLabel(QStringLiteral("الدفعة كم حصة"), ThemeRole::mutedText));
+
+    auto* heading = new QGridLayout;
+    heading->setHorizontalSpacing(ThemeSize::cardSpacing);
+    heading->addWidget(new FormRow(QStringLiteral("اسم الوصفة"), m_name), 0, 0, Qt::AlignTop);
+    heading->addWidget(yieldColumn, 0, 1, Qt::AlignTop);
+    heading->addWidget(m_tag, 0, 2, Qt::AlignVCenter);
+    heading->setColumnStretch(0, 3);
+    heading->setColumnStretch(1, 2);
+
+    auto* divider = new QFrame;
+    divider->setProperty(ThemeProperty::role, ThemeRole::divider);
+
+    auto* editor = new QVBoxLayout(m_editor);
+    editor->setContentsMargins(0, 0, 0, 0);
+    editor->setSpacing(ThemeSize::cardSpacing);
+    editor->addWidget(m_loading);
+    editor->addLayout(heading);
+    editor->addLayout(m_linesLayout);
+    editor->addWidget(m_addLine, 0, Qt::AlignLeading);
+    editor->addWidget(divider);
+    editor->addWidget(m_figures);
+    editor->addWidget(m_save, 0, Qt::AlignLeading);
+    m_editor->hide();
+
+    auto* builder = new QWidget;
+    auto* builderLayout = new QVBoxLayout(builder);
+    builderLayout->setContentsMargins(0, 0, 0, 0);
+    builderLayout->setSpacing(ThemeSize::cardSpacing);
+    builderLayout->addWidget(m_consumption);
+    builderLayout->addWidget(new FormRow(QStringLiteral("المنتج"), m_product));
+    builderLayout->addWidget(m_editor);
+
+    m_versionsCard = rsCard(QStringLiteral("نسخ الوصفة"), m_versionsList);
+    m_versionsCard->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ThemeSize::cardSpacing);
+    layout->addWidget(rsCard(QStringLiteral("منشئ الوصفة"), builder));
+    layout->addWidget(m_versionsCard);
+    layout->addStretch(1);
+
+    m_saving->addButton(m_save);
+    connect(m_save, &QPushButton::clicked, this, [this] { m_saving->start([this] { return save(); }); });
+    connect(m_addLine, &QPushButton::clicked, this, [this] { addLine(); });
+    connect(m_yield, &QLineEdit::textEdited, this, &RsRecipesTab::recalc);
+    connect(m_product, &QComboBox::activated, this,
+            [this](int index) { choose(m_product->itemData(index).toString()); });
+
+    rsFollowRows<LocalProduct>(context.providers, context.providers.products, this,
+                               [this](const auto& rows) { showProducts(rows); });
+    rsFollowRows<LocalRsMaterial>(context.providers, context.providers.rsMaterials, this, [this](const auto& rows) {
+        m_materials = rows;
+        for (RsRecipeLineRow* line : std::as_const(m_lines))
+            line->setMaterials(m_materials);
+        if (m_productId)
+            recalc();
+    });
+    // Another tenant's service: its versions and its consumption runs.
+    connect(&context.providers.scope, &ProviderScope::cellChanged, this, [this](const CellBase* cell) {
+        if (cell != &m_context.providers.restaurantService)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            watchConsumption();
+            if (m_productId)
+                m_versions->setList(m_context.providers.restaurantService.read()->watchRecipeVersions(*m_productId));
+        });
+    });
+    watchConsumption();
+}
+
+void RsRecipesTab::showProducts(const std::vector<LocalProduct>& products)
+{
+    m_products = products;
+    const QSignalBlocker blocker(m_product);
+    m_product->clear();
+    for (const LocalProduct& product : products)
+        m_product->addItem(product.name + QStringLiteral("  (") + rsMoney(product.price) + QLatin1Char(')'), product.id);
+    // The chosen product shows only while it is listed.
+    m_product->setCurrentIndex(m_productId ? m_product->findData(*m_productId) : -1);
+    if (m_productId)
+        m_figures->show(price(), m_cost);
+}
+
+void RsRecipesTab::choose(const QString& productId)
+{
+    if (m_productId == productId)
+        return;
+    m_productId = productId;
+    m_editor->show();
+    m_versionsCard->show();
+    m_versions->setList(m_context.providers.restaurantService.read()->watchRecipeVersions(productId));
+    fireAndForget(load(productId, ++m_loadTicket), QStringLiteral("Recipe load"));
+}
+
+QCoro::Task<void> RsRecipesTab::load(QString productId, int ticket)
+{
+    QPointer<RsRecipesTab> self(this);
+    m_loading->show();
+    std::optional<LocalRsRecipe> recipe;
+    std::vector<LocalRsRecipeItem> items;
+    bool failed = false;
+    try {
+        const std::shared_ptr<RestaurantService> service = m_context.providers.restaurantService.read();
+        recipe = co_await service->recipeFor(productId);
+        if (recipe)
+            items = co_await service->recipeItems(recipe->id);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Recipe load failed:" << error.what();
+        failed = true;
+    }
+    // Another product picked meanwhile: its own load shows.
+    if (!self || ticket != m_loadTicket)
+        co_return;
+    m_loading->hide();
+    if (failed) {
+        rsSnack(m_context.snackBar, QStringLiteral("تعذر تحميل الوصفة"), true);
+        co_return;
+    }
+    clearLines();
+    if (!recipe) {
+        m_version.reset();
+        QString name;
+        for (const LocalProduct& product : m_products) {
+            if (product.id == productId)
+                name = product.name;
+        }
+        m_name->setText(name);
+        m_yield->setText(QStringLiteral("1"));
+        addLine();
+    } else {
+        m_version = recipe->versionNumber;
+        m_name->setText(recipe->name);
+        m_yield->setText(formatReal(recipe->yieldQuantity));
+        for (const LocalRsRecipeItem& item : items)
+            addLine()->load(item);
+    }
+    showTag();
+    recalc();
+}
+
+RsRecipeLineRow* RsRecipesTab::addLine()
+{
+    auto* line = new RsRecipeLineRow;
+    line->setMaterials(m_materials);
+    line->showCost(m_cost);
+    connect(line, &RsRecipeLineRow::changed, this, &RsRecipesTab::recalc);
+    connect(line, &RsRecipeLineRow::removeClicked, this, [this, line] { removeLine(line); });
+    m_lines.append(line);
+    m_linesLayout->addWidget(line);
+    return line;
+}
+
+void RsRecipesTab::removeLine(RsRecipeLineRow* line)
+{
+    if (!m_lines.removeOne(line))
+        return;
+    m_linesLayout->removeWidget(line);
+    line->hide();
+    line->deleteLater(); // its own button is being handled
+    recalc();
+}
+
+void RsRecipesTab::clearLines()
+{
+    for (RsRecipeLineRow* line : std::as_const(m_lines)) {
+        m_linesLayout->removeWidget(line);
+        line->hide();
+        line->deleteLater();
+    }
+    m_lines.clear();
+}
+
+std::vector<RsRecipeLineInput> RsRecipesTab::inputs() const
+{
+    std::vector<RsRecipeLineInput> lines;
+    for (const RsRecipeLineRow* line : m_lines) {
+        if (std::optional<RsRecipeLineInput> input = line->input())
+            lines.push_back(std::move(*input));
+    }
+    return lines;
+}
+
+double RsRecipesTab::price() const
+{
+    for (const LocalProduct& product : m_products) {
+        if (m_productId && product.id == *m_productId)
+            return product.price;
+    }
+    return 0.0;
+}
+
+void RsRecipesTab::recalc()
+{
+    // Every change starts a computation; only the latest one's answer shows.
+    fireAndForget(computeCost(++m_costTicket, inputs(), typedYield(m_yield)), QStringLiteral("Recipe cost"));
+}
+
+QCoro::Task<void> RsRecipesTab::computeCost(int ticket, std::vector<RsRecipeLineInput> lines, double yield)
+{
+    QPointer<RsRecipesTab> self(this);
+    const std::shared_ptr<RestaurantService> service = m_context.providers.restaurantService.read();
+    std::optional<RsRecipeCost> cost;
+    try {
+        cost = co_await service->computeRecipeCost(std::move(lines), yield);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "Recipe cost failed:" << error.what();
+    }
+    if (!self || ticket != m_costTicket || !cost)
+        co_return;
+    m_cost = std::move(cost);
+    showCost();
+}
+
+void RsRecipesTab::showCost()
+{
+    for (RsRecipeLineRow* line : std::as_const(m_lines))
+        line->showCost(m_cost);
+    m_figures->show(price(), m_cost);
+}
+
+QCoro::Task<void> RsRecipesTab::save()
+{
+    if (!m_productId)
+        co_return;
+    std::vector<RsRecipeLineInput> lines = inputs();
+    if (lines.empty()) {
+        rsSnack(m_context.snackBar, QStringLiteral("أضف مكوناً واحداً على الأقل بكمية صحيحة"), true);
+        co_return;
+    }
+    QPointer<RsRecipesTab> self(this);
+    const QString productId = *m_productId;
+    const QString typedName = m_name->text().trimmed();
+    const QString name = typedName.isEmpty() ? QStringLiteral("وصفة") : typedName;
+    const double yield = typedYield(m_yield);
+    const std::optional<QString> userId = rsUserId(m_context.providers);
+    auto found = std::make_shared<std::optional<LocalRsRecipe>>();
+    RsOperation saving = [lines = std::move(lines), name, productId, userId, yield,
+                          found](RestaurantService& service) -> QCoro::Task<void> {
+        co_await service.saveRecipe(lines, name, productId, userId, yield);
+        *found = co_await service.recipeFor(productId);
+    };
+    auto saved = rsAttempt(m_context, std::move(saving));
+    const bool ok = co_await std::move(saved);
+    if (!ok || !self)
+        co_return;
+    const qint64 version = *found ? (*found)->versionNumber : 1;
+    if (m_productId == productId) {
+        m_version = *found ? std::optional((*found)->versionNumber) : std::nullopt;
+        showTag();
+    }
+    rsSnack(m_context.snackBar, QStringLiteral("تم حفظ الوصفة (نسخة %1)").arg(version));
+}
+
+void RsRecipesTab::showTag()
+{
+    m_tag->setText(m_version ? QStringLiteral("نسخة %1").arg(*m_version) : QStringLiteral("جديدة"));
+}
+
+void RsRecipesTab::watchConsumption()
+{
+    std::shared_ptr<RsConsumptionProgress> progress = m_context.providers.restaurantService.read()->consumptionProgress();
+    if (progress == m_progress)
+        return;
+    if (m_progress)
+        disconnect(m_progress.get(), nullptr, this, nullptr);
+    m_progress = std::move(progress);
+    if (m_progress) {
+        connect(m_progress.get(), &RsConsumptionProgress::changed, this, &RsRecipesTab::showConsumption);
+        connect(m_progress.get(), &RsConsumptionProgress::finished, this, [this](bool ok, const QString&) {
+            showConsumption();
+            if (!ok)
+                rsSnack(m_context.snackBar, QStringLiteral("تعذر احتساب استهلاك المبيعات السابقة"), true);
+        });
+    }
+    showConsumption();
+}
+
+void RsRecipesTab::showConsumption()
+{
+    const RsConsumptionState state = m_progress ? m_progress->state() : RsConsumptionState{};
+    m_consumption->setVisible(state.running);
+    if (!state.running)
+        return;
+    m_consumptionText->setText(QStringLiteral("جارٍ احتساب استهلاك المبيعات السابقة: %1 من %2")
+                                   .arg(state.done)
+                                   .arg(state.total));
+    // A run that has not counted its lines yet turns without a figure.
+    m_consumptionBar->setRange(0, state.total > 0 ? 1000 : 0);
+    m_consumptionBar->setValue(state.total > 0 ? int(state.done * 1000 / state.total) : 0);
+}
+
+} // namespace norvelle

@@ -1,0 +1,285 @@
+#include "screens/restaurant/common/rs_unit_box.h"
+#include "screens/restaurant/purchases/rs_purchase_dialog.h"
+#include "screens/restaurant/purchases/rs_purchase_items_dialog.h"
+#include "screens/restaurant/purchases/rs_purchase_line_row.h"
+#include "screens/restaurant/purchases/rs_purchases_tab.h"
+#include "screens/restaurant/rs_stock_tab_support.h"
+#include "ui/confirm_dialog.h"
+#include "ui/live_list_view.h"
+#include "ui/number_field.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+class RsPurchasesTabTest : public RsStockTabFixture {
+protected:
+    void SetUp() override
+    {
+        RsStockTabFixture::SetUp();
+        m_flour = addMaterial(u"دقيق"_qs, u"g"_qs);
+        m_sugar = addMaterial(u"سكر"_qs, u"g"_qs);
+        m_milk = addMaterial(u"حليب"_qs, u"ml"_qs);
+        m_tab = openTab<RsPurchasesTab>(2);
+        ASSERT_NE(m_tab, nullptr);
+    }
+
+    RsPurchaseDialog* newInvoice()
+    {
+        m_tab->newButton()->click();
+        return openDialog<RsPurchaseDialog>();
+    }
+
+    // Fills the line as a user would: the material, the unit, the quantity and the price.
+    static void fill(RsPurchaseLineRow* line, const std::optional<QString>& materialId, const QString& unit,
+                     const QString& quantity, const QString& total)
+    {
+        if (materialId) {
+            QComboBox* box = line->materialBox();
+            ASSERT_TRUE(waitUntil([&] { return box->findData(*materialId) >= 0; }));
+            box->setCurrentIndex(box->findData(*materialId));
+            Q_EMIT box->activated(box->currentIndex());
+        }
+        const int index = line->unitBox()->findData(unit);
+        ASSERT_GE(index, 0) << unit.toStdString();
+        line->unitBox()->setCurrentIndex(index);
+        Q_EMIT line->unitBox()->activated(index);
+        line->quantityField()->setText(quantity);
+        line->totalField()->setText(total);
+    }
+
+    static QStringList offeredUnits(const RsPurchaseLineRow* line)
+    {
+        QStringList units;
+        for (int i = 0; i < line->unitBox()->count(); ++i)
+            units << line->unitBox()->itemData(i).toString();
+        return units;
+    }
+
+    std::vector<LocalRsPurchase> storedPurchases() { return await(db().get(db::select(db().localRsPurchases()))); }
+
+    // The list's texts of the row, in column order (the buttons' column left out).
+    QStringList listRow(int row)
+    {
+        QStringList cells;
+        auto* model = m_tab->model();
+        for (int c = 0; c < RsPurchasesTab::kActionColumn; ++c)
+            cells << model->data(model->index(row, c), Qt::DisplayRole).toString();
+        return cells;
+    }
+
+    QToolButton* rowButton(int row, const QString& tooltip)
+    {
+        QWidget* cell = m_tab->listView()->cellWidget(row, RsPurchasesTab::kActionColumn);
+        for (QToolButton* button : cell ? cell->findChildren<QToolButton*>() : QList<QToolButton*>())
+            if (button->toolTip() == tooltip)
+                return button;
+        return nullptr;
+    }
+
+    QString m_flour, m_sugar, m_milk;
+    RsPurchasesTab* m_tab = nullptr;
+};
+
+// A fresh invoice, its total as typed, a line's cost hint, its units as
+// the material changes, and removing lines down to one.
+TEST_F(RsPurchasesTabTest, DialogTotalsHintsUnitsAndLines)
+{
+    RsPurchaseDialog* dialog = newInvoice();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->lines().size(), 1);
+    RsPurchaseLineRow* line = dialog->lines().first();
+    EXPECT_EQ(line->materialBox()->currentIndex(), -1);
+    EXPECT_EQ(line->unitBox()->currentText(), u"عبوة"_qs);
+    EXPECT_EQ(line->unit(), u"package"_qs);
+    EXPECT_EQ(line->quantityField()->text(), u"1"_qs);
+    EXPECT_EQ(line->totalField()->text(), QString());
+    EXPECT_EQ(offeredUnits(line), (QStringList{u"package"_qs, u"g"_qs, u"kg"_qs, u"ml"_qs, u"L"_qs, u"piece"_qs,
+                                               u"unit"_qs}));
+    EXPECT_EQ(dialog->discountField()->text(), u"0"_qs);
+    EXPECT_EQ(dialog->taxField()->text(), u"0"_qs);
+    EXPECT_EQ(dialog->dateField()->date(), QDate::currentDate());
+    EXPECT_EQ(dialog->totalLabel()->text(), u"الإجمالي: 0.00"_qs);
+    EXPECT_FALSE(line->removeButton()->isEnabled()) << "the only line stays";
+
+    line->totalField()->setText(u"100"_qs);
+    dialog->discountField()->setText(u"10"_qs);
+    dialog->taxField()->setText(u"5"_qs);
+    EXPECT_EQ(dialog->totalLabel()->text(), u"الإجمالي: 95.00"_qs);
+    dialog->taxField()->setText(u"5,5"_qs);
+    EXPECT_EQ(dialog->totalLabel()->text(), u"الإجمالي: 90.00"_qs) << "an unreadable number counts as 0";
+
+    // The hint: the price of one base unit before the discount.
+    struct Hint {
+        QString unit;
+        QString quantity;
+        QString total;
+        QString hint; // empty: none shown
+    };
+    const Hint hints[] = {
+        {u"package"_qs, u"2"_qs, u"50"_qs, ltr(u"0.0250/g"_qs)},
+        {u"kg"_qs, u"1.5"_qs, u"30"_qs, ltr(u"0.0200/g"_qs)},
+        {u"g"_qs, u"0"_qs, u"30"_qs, {}},
+        {u"g"_qs, u"10"_qs, u""_qs, {}},
+    };
+    for (const Hint& h : hints) {
+        SCOPED_TRACE((h.unit + u" "_qs + h.quantity).toStdString());
+        fill(line, m_flour, h.unit, h.quantity, h.total);
+        EXPECT_EQ(line->hintLabel()->isVisibleTo(line), !h.hint.isEmpty());
+        if (!h.hint.isEmpty())
+            EXPECT_EQ(line->hintLabel()->text(), h.hint);
+    }
+
+    fill(line, m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+    fill(line, m_milk, u"package"_qs, u"1"_qs, u"10"_qs);
+    EXPECT_EQ(offeredUnits(line), (QStringList{u"package"_qs, u"ml"_qs, u"L"_qs}));
+    EXPECT_EQ(line->unit(), u"package"_qs) << "kg is not a unit of milk";
+
+    dialog->addLineButton()->click();
+    ASSERT_EQ(dialog->lines().size(), 2);
+    EXPECT_TRUE(dialog->lines().at(0)->removeButton()->isEnabled());
+    EXPECT_TRUE(dialog->lines().at(1)->removeButton()->isEnabled());
+    dialog->lines().at(1)->totalField()->setText(u"7"_qs);
+    EXPECT_EQ(dialog->totalLabel()->text(), u"الإجمالي: 7.00"_qs);
+    line->removeButton()->click();
+    ASSERT_EQ(dialog->lines().size(), 1);
+    EXPECT_EQ(dialog->lines().first()->totalField()->text(), u"7"_qs) << "the other line keeps what was typed";
+    EXPECT_FALSE(dialog->lines().first()->removeButton()->isEnabled());
+    dialog->cancelButton()->click();
+    EXPECT_TRUE(storedPurchases().empty());
+}
+
+// Any line without a material, a quantity above 0 or a price above 0
+// blocks the save, even with the other line complete.
+TEST_F(RsPurchasesTabTest, IncompleteLineBlocksTheSave)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> material;
+        QString quantity;
+        QString total;
+    };
+    const Case cases[] = {
+        {"no material", std::nullopt, u"1"_qs, u"10"_qs},
+        {"quantity 0", u""_qs, u"0"_qs, u"10"_qs},
+        {"empty price", u""_qs, u"1"_qs, u""_qs},
+        {"unreadable quantity", u""_qs, u"abc"_qs, u"10"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RsPurchaseDialog* dialog = newInvoice();
+        ASSERT_NE(dialog, nullptr);
+        fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+        dialog->addLineButton()->click();
+        fill(dialog->lines().last(), c.material ? std::optional(m_sugar) : std::nullopt, u"kg"_qs, c.quantity,
+             c.total);
+        dialog->saveButton()->click();
+        EXPECT_TRUE(redSnack(u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)"_qs));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->lines().last()->quantityField()->text(), c.quantity) << "everything typed stays";
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    }
+    EXPECT_TRUE(storedPurchases().empty());
+}
+
+// An invoice of a package line and a kilogram line with a discount, posted
+// by a double click, listed, its items shown, then voided.
+TEST_F(RsPurchasesTabTest, InvoicePostedOnceListedAndVoided)
+{
+    const QString store = await(restaurant().defaultWarehouseId());
+    await(restaurant().saveSupplier({std::nullopt, u"المورد الأول"_qs, {}, {}, {}, {}}));
+    RsPurchaseDialog* dialog = newInvoice();
+    ASSERT_NE(dialog, nullptr);
+    QComboBox* supplier = dialog->supplierBox();
+    ASSERT_TRUE(waitUntil([&] { return supplier->count() == 2; }));
+    EXPECT_EQ(supplier->itemText(0), u"— بدون —"_qs);
+    supplier->setCurrentIndex(1);
+    Q_EMIT supplier->activated(1);
+    dialog->invoiceField()->setText(u"  INV-7 "_qs);
+    fill(dialog->lines().first(), m_flour, u"package"_qs, u"2"_qs, u"60"_qs);
+    dialog->addLineButton()->click();
+    fill(dialog->lines().last(), m_sugar, u"kg"_qs, u"1.5"_qs, u"40"_qs);
+    dialog->discountField()->setText(u"10"_qs);
+    dialog->taxField()->setText(u"5"_qs);
+    const QDate day(2026, 2, 3);
+    dialog->dateField()->setDate(day);
+    QTest::mouseDClick(dialog->saveButton(), Qt::LeftButton);
+    dialog->saveButton()->click();
+
+    EXPECT_TRUE(snackShows(test, u"تم حفظ فاتورة الشراء وتحديث المخزون"_qs));
+    EXPECT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    std::vector<LocalRsPurchase> purchases = storedPurchases();
+    ASSERT_EQ(purchases.size(), 1u) << "a double click posts once";
+    const LocalRsPurchase& purchase = purchases.front();
+    EXPECT_EQ(purchase.invoiceNumber, u"INV-7"_qs);
+    EXPECT_EQ(purchase.warehouseId, store) << "no warehouse chosen: the default one";
+    EXPECT_EQ(purchase.purchaseDate, QDateTime(day, QTime(0, 0))) << "a picked day starts at midnight";
+    EXPECT_DOUBLE_EQ(purchase.subtotal, 100.0);
+    EXPECT_DOUBLE_EQ(purchase.total, 95.0);
+    auto items = await(restaurant().purchaseItems(purchase.id));
+    ASSERT_EQ(items.size(), 2u);
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.quantity > b.quantity; });
+    EXPECT_EQ(items[0].unit, u"package"_qs);
+    EXPECT_DOUBLE_EQ(items[0].quantity, 2000.0);
+    EXPECT_EQ(items[1].unit, u"kg"_qs);
+    EXPECT_DOUBLE_EQ(items[1].quantity, 1500.0);
+
+    ASSERT_TRUE(waitUntil([&] { return m_tab->model()->rowCount() == 1; }));
+    EXPECT_EQ(listRow(0), (QStringList{u"2026-02-03"_qs, QChar(0x2068) + u"INV-7"_qs + QChar(0x2069),
+                                       u"المورد الأول"_qs, u"95.00"_qs, u"مرحّلة"_qs}));
+
+    QToolButton* eye = rowButton(0, u"عرض البنود"_qs);
+    ASSERT_NE(eye, nullptr);
+    eye->click();
+    auto* items_dialog = openDialog<RsPurchaseItemsDialog>();
+    ASSERT_NE(items_dialog, nullptr);
+    ASSERT_EQ(items_dialog->entryCount(), 2);
+    QStringList shown;
+    for (int i = 0; i < 2; ++i)
+        for (QLabel* label : items_dialog->entry(i)->findChildren<QLabel*>())
+            shown << label->text();
+    EXPECT_TRUE(shown.contains(ltr(u"2.0 package = "_qs + ltr(u"2 kg"_qs)))) << shown.join(u" | "_qs).toStdString();
+    EXPECT_TRUE(shown.contains(u"60.00\n(0.0270/وحدة)"_qs)) << "the item's price and its net unit cost";
+    items_dialog->reject();
+
+    QToolButton* undo = rowButton(0, u"إلغاء (حركة عكسية)"_qs);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return undo->isEnabled(); })) << "free once the items dialog is closed";
+    undo->click();
+    auto* question = openDialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    question->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return listRow(0).value(4) == u"ملغاة"_qs; }));
+    EXPECT_EQ(storedPurchases().front().status, u"voided"_qs);
+    EXPECT_EQ(rowButton(0, u"إلغاء (حركة عكسية)"_qs), nullptr) << "a voided invoice has no undo";
+    EXPECT_NE(rowButton(0, u"عرض البنود"_qs), nullptr);
+}
+
+// A refusal of the service shows its text and keeps the dialog as typed.
+TEST_F(RsPurchasesTabTest, RefusedInvoiceKeepsTheDialog)
+{
+    RsPurchaseDialog* dialog = newInvoice();
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+    dialog->discountField()->setText(u"20"_qs);
+    dialog->saveButton()->click();
+    EXPECT_TRUE(redSnack(u"قيمة الخصم غير صالحة"_qs));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->saveButton()->isEnabled()) << "the user can correct and save again";
+    dialog->discountField()->setText(u"2"_qs);
+    dialog->saveButton()->click();
+    EXPECT_TRUE(snackShows(test, u"تم حفظ فاتورة الشراء وتحديث المخزون"_qs));
+    ASSERT_EQ(storedPurchases().size(), 1u);
+    EXPECT_DOUBLE_EQ(storedPurchases().front().total, 8.0);
+}
+
+} // namespace
