@@ -120,6 +120,12 @@ protected:
         screen = qobject_cast<SaleScreen*>(test.app->router().currentPage());
         EXPECT_NE(screen, nullptr);
         EXPECT_TRUE(waitUntil([&] { return grid()->model()->rowCount() > 0; }));
+        // The categories come by their own list; a slow build shows the
+        // products first.
+        EXPECT_TRUE(waitUntil([&] {
+            FilterBar* bar = screen->productArea()->filterBar();
+            return bar->categoryChip(u"food"_qs) && bar->categoryChip(u"drinks"_qs);
+        }));
         return screen;
     }
 
