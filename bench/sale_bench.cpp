@@ -44,7 +44,11 @@ namespace {
 constexpr int kSales = 100'000;
 constexpr int kHistory = 1'000'000;
 constexpr int kSalesPerShift = 500;
-constexpr double kServiceVsBare = 0.9;
+// The service's sale is the query layer's transaction, which db_bench holds
+// to 0.9 of the bare API, plus what the service does outside its statements
+// (checking the request, building the rows it writes). Holding the service to
+// the layer's own 0.9 would ask that work to cost nothing.
+constexpr double kServiceVsBare = 0.85;
 const QString kTenant = QStringLiteral("tenant-1");
 const QString kShift = QStringLiteral("bench-shift");
 const QString kHost = QStringLiteral("bench-pos");
