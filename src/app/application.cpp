@@ -24,7 +24,7 @@ Application::~Application()
 void Application::start()
 {
     m_router.go(QStringLiteral("/splash"));
-    m_window->show();
+    m_window->showWithinScreen();
 }
 
 } // namespace norvelle

@@ -18,7 +18,7 @@ public:
                          std::chrono::milliseconds watcherInterval = std::chrono::seconds(300));
     ~Application();
 
-    // Shows the window on the first route, "/splash".
+    // Shows the window, within the screen, on the first route, "/splash".
     void start();
 
     ProviderGraph& providers() { return *m_providers; }

@@ -5,6 +5,7 @@
 #include "platform/printing/cups_printer_backend.h"
 #include "platform/printing/system_print_dialog.h"
 #include "platform/system_clipboard.h"
+#include "platform/toolkit_translation.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvelle"));
+    // The toolkit's dialogs (printing, files) speak Arabic like the rest.
+    if (!installToolkitArabic(app))
+        qWarning("The toolkit's Arabic translation is not installed: its own dialogs stay English");
 
     // The preferences are loaded before any screen exists; every service
     // shares this one store.

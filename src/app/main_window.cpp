@@ -2,22 +2,26 @@
 
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/page_wheel.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace norvelle {
 
 MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget* parent) : QMainWindow(parent)
 {
-    // Every text of the system is an Arabic literal; the toolkit's own texts
-    // and its number formats stay those of English (United States), whatever
-    // the operating system's language. Pages and dialogs run right to left.
+    // Every text of the system is an Arabic literal, and the toolkit's own
+    // texts come from its Arabic translation (loaded at start); numbers are
+    // written as in English (United States), whatever the operating system's
+    // language. Pages and dialogs run right to left.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppTheme::apply(AppTheme::darkTheme());
+    keepWheelForPages();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);
@@ -32,6 +36,26 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     setCentralWidget(m_wrapper);
     m_snackBar = new SnackBarHost(m_wrapper);
     resize(1280, 800);
+}
+
+void MainWindow::showWithinScreen()
+{
+    // 1280×800 where the screen's free area (what the task bar leaves) has
+    // room for it and the window's frame; on a smaller screen the window
+    // fills that area, frame included, and is restored to a size that fits.
+    const QSize wanted(1280, 800);
+    const QScreen* shown = screen();
+    const QRect area = shown ? shown->availableGeometry() : QRect(QPoint(), wanted + kFrameAllowance);
+    if (area.width() >= wanted.width() + kFrameAllowance.width()
+        && area.height() >= wanted.height() + kFrameAllowance.height()) {
+        resize(wanted);
+        move(area.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+        show();
+        return;
+    }
+    resize(area.size() - kFrameAllowance);
+    move(area.topLeft());
+    showMaximized();
 }
 
 } // namespace norvelle

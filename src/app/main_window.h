@@ -19,11 +19,18 @@ public:
 
     explicit MainWindow(AppRouter& router, const PagesWrapper& wrapPages = {}, QWidget* parent = nullptr);
 
+    // Shows the window at 1280×800, or filling the screen's free area when
+    // the screen is smaller: never beyond the screen's edge.
+    void showWithinScreen();
+
     // The widget directly around the pages (the session watcher in the app).
     QWidget* pagesWrapper() const { return m_wrapper; }
     SnackBarHost& snackBar() const { return *m_snackBar; }
 
 private:
+    // Room left around the window for its frame and title bar.
+    static constexpr QSize kFrameAllowance{16, 48};
+
     QWidget* m_wrapper;
     SnackBarHost* m_snackBar;
 };

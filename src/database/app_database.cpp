@@ -52,23 +52,27 @@ QCoro::Task<void> AppDatabase::ensureDefaultTables(QString tenantId)
 {
     if (tenantId.isEmpty())
         co_return;
-    LocalTablesTable& tables = localTables();
-    QSet<QString> taken;
-    // Every row of the tenant counts, deleted or not; numbers compare as text.
-    for (const LocalTable& t : co_await get(db::select(tables).where(tables.beneficiaryId.equals(tenantId))))
-        taken.insert(t.number);
-
     const QDateTime now = QDateTime::currentDateTime();
-    for (int n = 1; n <= 50; ++n) {
-        const QString number = QString::number(n);
-        if (taken.contains(number))
-            continue;
-        auto row = LocalTablesCompanion::insert(QStringLiteral("default-table-%1-%2").arg(tenantId, number), number, now);
-        row.beneficiaryId = tenantId;
-        row.seats = qint64(0);
-        // One statement at a time, so a watching screen sees them arrive.
-        co_await insert(row);
-    }
+    LocalTablesTable* tables = &localTables();
+    // All fifty or none: a seeding cut short would leave the floor with a
+    // gap that no later sign-in notices as one.
+    auto seed = [tables, tenantId, now](db::Session& s) {
+        QSet<QString> taken;
+        // Every row of the tenant counts, deleted or not; numbers compare as text.
+        for (const LocalTable& t : s.get(db::select(*tables).where(tables->beneficiaryId.equals(tenantId))))
+            taken.insert(t.number);
+        for (int n = 1; n <= 50; ++n) {
+            const QString number = QString::number(n);
+            if (taken.contains(number))
+                continue;
+            auto row = LocalTablesCompanion::insert(QStringLiteral("default-table-%1-%2").arg(tenantId, number), number, now);
+            row.beneficiaryId = tenantId;
+            row.seats = qint64(0);
+            s.insert(row);
+        }
+    };
+    auto seeding = transaction(std::move(seed));
+    co_await std::move(seeding);
 }
 
 } // namespace norvelle

@@ -36,8 +36,8 @@ public:
     int schemaVersion() const override { return kSchemaVersion; }
     db::MigrationStrategy migration() const override;
 
-    // Seeds the tenant's missing default dining tables "1" to "50", one
-    // insert at a time; stops at the first failing insert with its error.
+    // Seeds the tenant's missing default dining tables "1" to "50" in one
+    // transaction: a failing insert leaves none of them and throws its error.
     // An empty tenant seeds nothing: those rows would belong to nobody.
     QCoro::Task<void> ensureDefaultTables(QString tenantId);
 

@@ -29,6 +29,12 @@ struct TableCloseResult {
     {
         return {false, std::move(error), std::move(sale)};
     }
+    // A session this main cashier does not have, or one closed without a
+    // sale of its own.
+    static TableCloseResult noSuchSession()
+    {
+        return failed(QStringLiteral("الجلسة غير موجودة أو مغلقة بالفعل"));
+    }
 
     bool operator==(const TableCloseResult&) const = default;
 };

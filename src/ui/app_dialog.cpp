@@ -1,19 +1,18 @@
 #include "ui/app_dialog.h"
 
+#include "platform/dialog_wait.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/button_row.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <coroutine>
-#include <memory>
-#include <optional>
 
 namespace norvelle {
 
@@ -21,48 +20,59 @@ namespace {
 
 constexpr int panelPadding = 24;
 
-// The result of one shown dialog and the coroutine waiting for it.
-struct DialogOutcome {
-    std::optional<int> result;
-    std::coroutine_handle<> waiter;
-};
-
-// Keeps the first result and resumes the waiter on a later turn of the loop.
-void settle(const std::shared_ptr<DialogOutcome>& outcome, int result)
-{
-    if (outcome->result)
-        return;
-    outcome->result = result;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [outcome] {
-            if (auto waiter = std::exchange(outcome->waiter, {}))
-                waiter.resume();
-        },
-        Qt::QueuedConnection);
-}
-
-class DialogOutcomeAwaiter {
+// The content of a dialog: as tall as the content at the width it is given
+// while the window has room, scrolling up and down when it has not.
+class DialogBodyScroll : public QScrollArea {
 public:
-    explicit DialogOutcomeAwaiter(std::shared_ptr<DialogOutcome> outcome) : m_outcome(std::move(outcome)) {}
+    DialogBodyScroll()
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false); // the panel shows through
+    }
 
-    // Never ready at once: the result only ever arrives through settle(),
-    // whose resumption is queued behind this suspension.
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { m_outcome->waiter = handle; }
-    int await_resume() const { return *m_outcome->result; }
+    QSize sizeHint() const override
+    {
+        // The toolkit caps a scroll area's wish at a few lines; a dialog's
+        // content asks for all it needs, which the panel bounds by the window.
+        QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        return {content->sizeHint().width(), height};
+    }
 
-private:
-    std::shared_ptr<DialogOutcome> m_outcome;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The content laid out anew (a font from the theme, a line shown or
+        // hidden) may want another height.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int before = viewport()->width();
+        QScrollArea::resizeEvent(event);
+        // Wrapped lines take another height at another width.
+        if (viewport()->width() != before)
+            updateGeometry();
+    }
 };
 
 } // namespace
 
 AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_dismissal(dismissal), m_panel(new QFrame(this)),
-      m_title(new QLabel(title)), m_body(new QVBoxLayout), m_buttons(new QHBoxLayout)
+      m_title(new QLabel(title)), m_body(new QVBoxLayout), m_bodyScroll(new DialogBodyScroll),
+      m_buttons(new ButtonRow)
 {
     setProperty(ThemeProperty::role, ThemeRole::dialogSheet);
+    setWindowTitle(title); // what a screen reader calls the dialog
     setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setProperty(ThemeProperty::role, ThemeRole::dialogPanel);
     m_panel->setMaximumWidth(ThemeSize::dialogWidth);
@@ -70,16 +80,18 @@ AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setProperty(ThemeProperty::role, ThemeRole::dialogTitle);
+    auto* content = new QWidget;
+    content->setLayout(m_body);
     m_body->setContentsMargins(0, 0, 0, 0);
-    m_buttons->setContentsMargins(0, 0, 0, 0);
-    m_buttons->addStretch(1); // the buttons gather at the end side
+    m_bodyScroll->setWidget(content);
+    content->setAutoFillBackground(false); // the panel shows through
 
     auto* panelLayout = new QVBoxLayout(m_panel);
     panelLayout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
     panelLayout->setSpacing(16);
     panelLayout->addWidget(m_title);
-    panelLayout->addLayout(m_body);
-    panelLayout->addLayout(m_buttons);
+    panelLayout->addWidget(m_bodyScroll, 1);
+    panelLayout->addWidget(m_buttons);
 
     // The panel in the middle of the sheet, as wide as it may be.
     auto* row = new QHBoxLayout;
@@ -106,7 +118,7 @@ QPushButton* AppDialog::addButton(const QString& text, ButtonKind kind)
         button->setFlat(true);
     else if (kind == ButtonKind::Destructive)
         button->setProperty(ThemeProperty::role, ThemeRole::destructiveButton);
-    m_buttons->addWidget(button);
+    m_buttons->addButton(button);
     return button;
 }
 
@@ -162,14 +174,8 @@ bool AppDialog::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<int> runDialog(AppDialog* dialog)
 {
-    auto outcome = std::make_shared<DialogOutcome>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, outcome](int result) {
-        settle(outcome, result);
-        dialog->deleteLater();
-    });
-    QObject::connect(dialog, &QObject::destroyed, [outcome] { settle(outcome, QDialog::Rejected); });
-    dialog->open();
-    co_return co_await DialogOutcomeAwaiter(outcome);
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    co_return co_await openAndWait(dialog);
 }
 
 } // namespace norvelle

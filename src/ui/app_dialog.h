@@ -4,15 +4,20 @@
 #include <QDialog>
 
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace norvelle {
 
+class ButtonRow;
+
 // The base of the system's dialogs: a panel with a title, content and a row
 // of buttons, on a sheet that covers the parent's window and dims it. The
+// panel fits the window: content taller than the room there is scrolls
+// between the title and the buttons, which stay in view, and the buttons
+// stand one above the other when the panel is too narrow for them. The
 // dialog is window-modal: the page under it takes no input, its shortcuts
 // included. Unless it is made dismissible it closes only through its own
 // buttons: a tap on the dimmed window, Esc and the system's close do nothing.
@@ -29,11 +34,14 @@ public:
 
     // Where the content goes, between the title and the buttons.
     QVBoxLayout* body() const { return m_body; }
+    // What scrolls the content when the window is too short for it.
+    QScrollArea* bodyScroll() const { return m_bodyScroll; }
     // Adds a button to the row at the foot of the panel; the first added
     // stands at the start side. The caller connects what it does.
     QPushButton* addButton(const QString& text, ButtonKind kind);
 
     QFrame* panel() const { return m_panel; }
+    ButtonRow* buttonRow() const { return m_buttons; }
     QLabel* titleLabel() const { return m_title; }
     bool isDismissible() const { return m_dismissal == Dismissal::OutsideTapOrEsc; }
 
@@ -53,7 +61,8 @@ private:
     QFrame* m_panel;
     QLabel* m_title;
     QVBoxLayout* m_body;
-    QHBoxLayout* m_buttons;
+    QScrollArea* m_bodyScroll;
+    ButtonRow* m_buttons;
 };
 
 // Opens the dialog over its parent's window and gives its result

@@ -87,6 +87,7 @@ QPushButton[role="outlined"] {
 QPushButton[role="outlined"]:disabled { color: @muted; }
 QPushButton[role="destructive"] { background-color: @error; color: @background; }
 QPushButton[role="destructive"]:disabled { background-color: @raised; color: @disabledButtonText; }
+QPushButton[fit="compact"][flat="false"] { font-size: 14pt; padding: 8px 12px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComboBox {
     background-color: @surface; color: @text; border: 1px solid @outline; border-radius: 8px;

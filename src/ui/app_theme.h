@@ -23,6 +23,8 @@ inline constexpr const char* focused = "focused"; // bool, on a field label: its
 inline constexpr const char* kind = "kind";       // on a snack bar: "success", "error" or "warning"
 inline constexpr const char* tone = "tone";       // on a figure: "success", "info" or "error"; on a choice
                                                   // button: "primary" (green) or "secondary" (blue)
+inline constexpr const char* fit = "fit";         // on a filled button: "compact" shows its text smaller,
+                                                  // where a narrow window has no room for the normal size
 } // namespace ThemeProperty
 
 namespace ThemeRole {

@@ -1,6 +1,7 @@
 #include "ui/confirm_dialog.h"
 
 #include "ui/app_theme.h"
+#include "ui/wrap_anywhere_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,10 +10,8 @@
 namespace norvelle {
 
 ConfirmDialog::ConfirmDialog(QWidget* parent, const ConfirmOptions& options)
-    : AppDialog(parent, options.title, options.dismissal), m_text(new QLabel(options.text))
+    : AppDialog(parent, options.title, options.dismissal), m_text(new WrapAnywhereLabel(options.text))
 {
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
     m_text->setProperty(ThemeProperty::role, ThemeRole::dialogContent);
     body()->addWidget(m_text);
     m_cancel = addButton(options.cancelText, ButtonKind::Text);

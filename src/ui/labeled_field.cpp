@@ -1,6 +1,7 @@
 #include "ui/labeled_field.h"
 
 #include "ui/app_colors.h"
+#include "ui/field_buttons.h"
 
 #include <QLineEdit>
 
@@ -16,6 +17,7 @@ LabeledField::LabeledField(const QString& label, QLineEdit* edit, std::optional<
 {
     if (glyph)
         m_edit->addAction(paintedIcon(*glyph, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
+    nameFieldButtons(m_edit, label);
     m_edit->setAlignment(Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft));
 }
 

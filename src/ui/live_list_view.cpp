@@ -1,16 +1,20 @@
 #include "ui/live_list_view.h"
 
 #include "ui/app_theme.h"
+#include "ui/item_accessibility.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <numeric>
 
 namespace norvelle {
 
@@ -21,12 +25,30 @@ namespace {
 constexpr int kRowsAhead = 10;
 constexpr int kMeasuredRows = 100;
 
+// Column titles cut with an ellipsis, like the texts under them, when a
+// column is narrower than its title (the toolkit would cut them mid-letter).
+class ElidingHeader : public QHeaderView {
+public:
+    ElidingHeader() : QHeaderView(Qt::Horizontal) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        QStyleOptionHeader measured = *option;
+        measured.rect = QRect(0, 0, sectionSize(logicalIndex), height());
+        const int room = style()->subElementRect(QStyle::SE_HeaderLabel, &measured, this).width();
+        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
+    }
+};
+
 } // namespace
 
 LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent)
     : QWidget(parent), m_model(model), m_table(new QTableView)
 {
     m_table->setProperty(ThemeProperty::role, ThemeRole::tableView);
+    m_table->setHorizontalHeader(new ElidingHeader);
     m_table->setModel(model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -44,6 +66,13 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     m_table->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // A screen reader reads the rows cell by cell, the buttons of a row included.
+    exposeItems(m_table, ItemAccessibility{.viewRole = QAccessible::Table,
+                                           .itemRole = QAccessible::Cell,
+                                           .press = {},
+                                           .widget = [this](const QModelIndex& index) {
+                                               return cellWidget(index.row(), index.column());
+                                           }});
     m_state = new StateView(m_table, emptyText);
     // The rows that come on screen are known when they are about to be painted.
     m_table->viewport()->installEventFilter(this);
@@ -53,6 +82,20 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     layout->addWidget(m_state);
     connect(model, &LiveTableModelBase::stateChanged, this, &LiveListView::refresh);
     refresh();
+}
+
+void LiveListView::setYieldingColumns(QList<int> columns)
+{
+    m_yielding = std::move(columns);
+    // A column that follows its texts may leave the others too little room.
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fittingColumns && !m_yielding.contains(column))
+            QMetaObject::invokeMethod(this, &LiveListView::fitColumns, Qt::QueuedConnection);
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        QMetaObject::invokeMethod(this, &LiveListView::fitColumns, Qt::QueuedConnection);
+    });
+    fitColumns();
 }
 
 void LiveListView::setCellWidgets(int column, std::function<QWidget*(int row)> make)
@@ -89,6 +132,7 @@ void LiveListView::refresh()
             m_state->showEmpty();
         } else {
             fitRowHeight();
+            fitColumns();
             fitHeight();
             m_state->showContent();
         }
@@ -99,6 +143,7 @@ void LiveListView::refresh()
 void LiveListView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitColumns();
     fitHeight();
 }
 
@@ -145,6 +190,77 @@ void LiveListView::fitRowHeight()
             height = qMax(height, sample->sizeHint().height());
     }
     m_table->verticalHeader()->setDefaultSectionSize(height);
+}
+
+int LiveListView::naturalWidth(int column) const
+{
+    int width = std::max(m_table->horizontalHeader()->sectionSizeHint(column),
+                         static_cast<QAbstractItemView*>(m_table)->sizeHintForColumn(column));
+    for (const auto& [widgetColumn, make] : m_cellWidgets) {
+        // Cell widgets are made only as their rows come on screen: measure one.
+        if (widgetColumn == column && m_model->rowCount() > 0)
+            if (const std::unique_ptr<QWidget> sample(make(0)); sample) {
+                sample->ensurePolished(); // in the theme's sizes, as it will be shown
+                width = std::max(width, sample->sizeHint().width());
+            }
+    }
+    // Stretched to fill the room that is left, the last column keeps at
+    // least the header's default size even when nothing is left.
+    QHeaderView* header = m_table->horizontalHeader();
+    if (header->stretchLastSection() && column == m_model->columnCount() - 1)
+        width = std::max(width, header->defaultSectionSize());
+    return width;
+}
+
+void LiveListView::fitColumns()
+{
+    if (m_yielding.isEmpty() || m_fittingColumns)
+        return;
+    m_fittingColumns = true;
+    QHeaderView* header = m_table->horizontalHeader();
+    const int columns = m_model->columnCount();
+    int total = 0;
+    int yieldingTotal = 0;
+    std::vector<int> natural(size_t(columns), 0);
+    for (int column = 0; column < columns; ++column) {
+        natural[size_t(column)] = naturalWidth(column);
+        total += natural[size_t(column)];
+        if (m_yielding.contains(column))
+            yieldingTotal += natural[size_t(column)];
+    }
+    const int room = m_table->width() - 2 * m_table->frameWidth();
+    const int excess = total - room;
+    // The least a yielding column keeps: a few letters and the ellipsis.
+    const int floor = m_table->fontMetrics().averageCharWidth() * 4 + 2 * m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    if (excess <= 0 || yieldingTotal <= 0) {
+        for (int column : std::as_const(m_yielding))
+            if (column < columns)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        m_fittingColumns = false;
+        return;
+    }
+    // Each yielding column gives up its share of the excess, down to the floor.
+    std::vector<int> width = natural;
+    int widest = -1;
+    for (int column : std::as_const(m_yielding)) {
+        if (column >= columns)
+            continue;
+        const int own = natural[size_t(column)];
+        width[size_t(column)] = std::max(std::min(own, floor), own - int(qint64(excess) * own / yieldingTotal));
+        if (widest < 0 || width[size_t(column)] > width[size_t(widest)])
+            widest = column;
+    }
+    // What rounding and the floors left over comes off the widest of them.
+    const int over = std::accumulate(width.begin(), width.end(), 0) - room;
+    if (over > 0 && widest >= 0)
+        width[size_t(widest)] = std::max(std::min(natural[size_t(widest)], floor), width[size_t(widest)] - over);
+    for (int column : std::as_const(m_yielding)) {
+        if (column >= columns)
+            continue;
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, width[size_t(column)]);
+    }
+    m_fittingColumns = false;
 }
 
 void LiveListView::fitHeight()

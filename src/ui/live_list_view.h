@@ -29,6 +29,11 @@ public:
     // cell of the column, made afresh whenever the rows change; make gives
     // null for a row that has none.
     void setCellWidgets(int column, std::function<QWidget*(int row)> make);
+    // Columns whose texts give way, cut with an ellipsis down to a few
+    // letters, when all the columns are wider than the room there is: the
+    // others (a row's buttons, say) then stay in view without scrolling
+    // sideways. The table scrolls sideways only when even that is not enough.
+    void setYieldingColumns(QList<int> columns);
     // The widget in the row's cell of a column given to setCellWidgets, made
     // now if its row has not been on screen yet; null for other cells.
     QWidget* cellWidget(int row, int column);
@@ -46,13 +51,18 @@ private:
     void placeCellWidgets(const QRect& area);
     void placeRow(int row);
     void fitRowHeight();
+    void fitColumns();
     void fitHeight();
+    // The width the column's header and texts (or cell widgets) ask for.
+    int naturalWidth(int column) const;
 
     LiveTableModelBase* m_model;
     QTableView* m_table;
     StateView* m_state;
     std::vector<std::pair<int, std::function<QWidget*(int)>>> m_cellWidgets;
     std::vector<bool> m_placed; // per row: its cell widgets are made
+    QList<int> m_yielding;
+    bool m_fittingColumns = false;
 };
 
 } // namespace norvelle

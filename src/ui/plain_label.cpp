@@ -1,6 +1,7 @@
 #include "ui/plain_label.h"
 
 #include "ui/app_theme.h"
+#include "ui/wrap_anywhere_label.h"
 
 #include <QLabel>
 
@@ -17,8 +18,9 @@ QLabel* plainLabel(const QString& text, const char* role, QWidget* parent)
 
 QLabel* wrappedLabel(const QString& text, const char* role, QWidget* parent)
 {
-    QLabel* label = plainLabel(text, role, parent);
-    label->setWordWrap(true);
+    auto* label = new WrapAnywhereLabel(text, parent);
+    if (role)
+        label->setProperty(ThemeProperty::role, role);
     return label;
 }
 

@@ -11,7 +11,8 @@ namespace norvelle {
 // titles come from users and the cloud), dressed in a theme role when one is
 // given.
 QLabel* plainLabel(const QString& text = {}, const char* role = nullptr, QWidget* parent = nullptr);
-// The same, wrapping its text onto further lines instead of widening its row.
+// The same, wrapping its text onto further lines instead of widening its row,
+// inside a word too when one word is wider than the row.
 QLabel* wrappedLabel(const QString& text = {}, const char* role = nullptr, QWidget* parent = nullptr);
 
 } // namespace norvelle

@@ -1,9 +1,13 @@
 #include "ui/responsive_row.h"
 
 #include "ui/app_theme.h"
+#include "ui/page_frame.h"
+#include "ui/responsive.h"
 #include "ui/width_watch.h"
 
 #include <QBoxLayout>
+
+#include <cmath>
 
 namespace norvelle {
 
@@ -27,6 +31,15 @@ void ResponsiveRow::measure(QWidget* widget)
     watchWidth(widget, this, [this, widget](int width) {
         if (widget == m_measured)
             arrange(width);
+    });
+}
+
+void ResponsiveRow::measureContent(PageFrame* frame)
+{
+    m_measured = frame;
+    watchWidth(frame, this, [this, frame](int width) {
+        if (frame == m_measured)
+            arrange(width - 2 * int(std::lround(Responsive::pagePadding(width))));
     });
 }
 

@@ -6,6 +6,8 @@ class QBoxLayout;
 
 namespace norvelle {
 
+class PageFrame;
+
 // Panels side by side from a width on, one under the other below it (the
 // first at the start side, or on top). The width that decides is the row's
 // own unless another widget is named, e.g. the page whose width the layout
@@ -19,6 +21,9 @@ public:
     void addWidget(QWidget* panel, int stretch = 1);
     // Decide by this widget's width from now on.
     void measure(QWidget* widget);
+    // Decide by the width a page gives its content inside the page margin
+    // (the frame's width less the margin on both sides) from now on.
+    void measureContent(PageFrame* frame);
 
     bool isSideBySide() const { return m_sideBySide; }
     int spacing() const;

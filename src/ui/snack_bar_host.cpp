@@ -1,6 +1,7 @@
 #include "ui/snack_bar_host.h"
 
 #include "ui/app_theme.h"
+#include "ui/wrap_anywhere_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,10 +11,11 @@
 
 namespace norvelle {
 
-SnackBarHost::SnackBarHost(QWidget* parent) : QWidget(parent), m_label(new QLabel(this)), m_timer(new QTimer(this))
+SnackBarHost::SnackBarHost(QWidget* parent)
+    : QWidget(parent), m_label(new WrapAnywhereLabel({}, this)), m_timer(new QTimer(this))
 {
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
+    // A path or a number in the message breaks where it must rather than
+    // running past the bar's edge.
     m_label->setAlignment(Qt::AlignCenter);
     // The theme paints the bar in the colour of its kind.
     setAttribute(Qt::WA_StyledBackground);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace norvelle {
 
 // The money rounding applied to every stored amount: to two decimals, halves
@@ -8,5 +10,12 @@ namespace norvelle {
 // outwards. NaN and the infinities give 0. A zero result is always +0.0, and a
 // value too large to scale is returned as it is (it has no fraction anyway).
 double round2(double x);
+
+// Splits an amount of whole cents into parts in proportion to the weights,
+// so that the parts add up to the amount exactly: each part is rounded down
+// to the cent, and the cents left over go one each to the parts that lost
+// most by that, the earlier part first on a tie. Weights that add up to 0
+// split the amount evenly. No weights give no parts.
+std::vector<double> shareOut(double amount, const std::vector<double>& weights);
 
 } // namespace norvelle

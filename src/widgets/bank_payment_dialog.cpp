@@ -1,8 +1,10 @@
 #include "widgets/bank_payment_dialog.h"
 
+#include "ui/choice_box.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
+#include "ui/check_state.h"
 #include "ui/field_rules.h"
 #include "ui/form.h"
 #include "ui/form_row.h"
@@ -33,7 +35,6 @@ namespace {
 QPushButton* tabButton(const QString& text)
 {
     auto* tab = new QPushButton(text);
-    tab->setCheckable(true);
     tab->setProperty(ThemeProperty::role, ThemeRole::tab);
     return tab;
 }
@@ -105,8 +106,14 @@ BankPaymentDialog::BankPaymentDialog(QWidget* parent, double amountDue, std::chr
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirmManual, &QPushButton::clicked, this, &BankPaymentDialog::confirmManual);
     connect(m_confirmReading, &QPushButton::clicked, this, &BankPaymentDialog::confirmReading);
-    connect(m_manualTab, &QPushButton::clicked, this, [this] { setMode(Mode::Manual); });
-    connect(m_readingTab, &QPushButton::clicked, this, [this] { setMode(Mode::Reading); });
+    // A tab is left only by choosing the other one.
+    for (auto [tab, mode] : {std::pair{m_manualTab, Mode::Manual}, {m_readingTab, Mode::Reading}})
+        followCheckState(
+            tab, [this, mode] { return m_mode == mode; },
+            [this, mode](bool wanted) {
+                if (wanted)
+                    setMode(mode);
+            });
 
     setMode(Mode::Manual);
     showReading();
@@ -119,7 +126,7 @@ QWidget* BankPaymentDialog::buildManual()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 8, 0, 0);
-    m_bank = new QComboBox;
+    m_bank = new ChoiceBox;
     const QIcon bankIcon = paintedIcon(IconGlyph::Bank, QColor::fromRgba(AppColors::text));
     for (const QString& bank : banks())
         m_bank->addItem(bankIcon, bank);

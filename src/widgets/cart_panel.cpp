@@ -1,14 +1,15 @@
 #include "widgets/cart_panel.h"
 
+#include "models/sale_amounts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
 #include "util/decimal_parse.h"
-#include "util/money.h"
 #include "util/real_text.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
@@ -62,15 +63,12 @@ QToolButton* smallButton(QToolButton* button)
 
 double CartPanel::subtotalOf(const std::vector<CartItem>& items)
 {
-    double sum = 0.0;
-    for (const CartItem& item : items)
-        sum += round2(item.unitPrice * item.quantity);
-    return sum;
+    return saleAmountsOf(items, 0.0).subtotal;
 }
 
 double CartPanel::netOf(const std::vector<CartItem>& items, double discount)
 {
-    return std::max(0.0, subtotalOf(items) - discount);
+    return saleAmountsOf(items, discount).total;
 }
 
 double CartPanel::discountOf(const QString& text)
@@ -82,9 +80,26 @@ double CartPanel::discountOf(const QString& text)
 CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
 {
     const QColor light = QColor::fromRgba(AppColors::text);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    outer->setSpacing(8);
+    // Everything above the pay button scrolls as one when the window is too
+    // short for it (the lines keep a little room of their own): the panel
+    // never asks for more height than the window has, and the pay button
+    // stays in view.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    auto* sheet = new QScrollArea;
+    sheet->setWidgetResizable(true);
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sheet->setFocusPolicy(Qt::NoFocus);
+    sheet->viewport()->setAutoFillBackground(false);
+    sheet->setWidget(content);
+    content->setAutoFillBackground(false);
+    outer->addWidget(sheet, 1);
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -134,6 +149,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_discountLabel = plainLabel({});
     m_discount = new NumberField;
     m_discount->setPlaceholderText(QStringLiteral("قيمة الخصم"));
+    m_discount->setAccessibleName(m_discount->placeholderText());
     m_discount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     discountRow->addWidget(m_discountLabel);
     discountRow->addWidget(m_discount, 1);
@@ -185,23 +201,22 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_pay = new ProgressButton(paintedIcon(IconGlyph::Check, QColor::fromRgba(AppColors::background)),
                                QStringLiteral("إتمام عملية البيع"), QStringLiteral("إتمام عملية البيع"));
     m_pay->setFocusPolicy(Qt::TabFocus);
-    layout->addWidget(m_pay);
+    outer->addWidget(m_pay);
 
     connect(m_clear, &QPushButton::clicked, this, &CartPanel::clearCart);
     connect(m_discount, &QLineEdit::textEdited, this,
             [this](const QString& text) { Q_EMIT discountChanged(discountOf(text)); });
-    connect(m_cash, &QPushButton::clicked, this, [this] {
-        m_cash->setChecked(m_view.paymentMethod == cash); // the screen's answer decides
-        Q_EMIT paymentMethodChanged(cash);
-    });
-    connect(m_bank, &QPushButton::clicked, this, [this] {
-        m_bank->setChecked(m_view.paymentMethod == bankTransfer);
-        Q_EMIT paymentMethodChanged(bankTransfer);
-    });
-    connect(m_receipt, &QCheckBox::clicked, this, [this](bool checked) {
-        m_receipt->setChecked(m_view.printCustomerReceipt);
-        Q_EMIT printCustomerReceiptChanged(checked);
-    });
+    // The screen's answer decides what the options and the box show.
+    for (auto [button, method] : {std::pair{static_cast<QAbstractButton*>(m_cash), cash}, {m_bank, bankTransfer}})
+        followCheckState(
+            button, [this, method] { return m_view.paymentMethod == method; },
+            [this, method](bool wanted) {
+                if (wanted)
+                    Q_EMIT paymentMethodChanged(method);
+            });
+    followCheckState(
+        m_receipt, [this] { return m_view.printCustomerReceipt; },
+        [this](bool wanted) { Q_EMIT printCustomerReceiptChanged(wanted); });
     connect(m_pay, &QPushButton::clicked, this, &CartPanel::submit);
 
     setView(CartPanelView{});
@@ -251,6 +266,8 @@ QWidget* CartPanel::buildLine(const CartItem& item)
 {
     const double scale = m_view.fontScale;
     auto* line = new QWidget;
+    // A line keeps its height: where the lines do not fit, their list scrolls.
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(line);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(2);
@@ -258,14 +275,15 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     auto* top = new QHBoxLayout;
     auto* name = new ElidedLabel(item.name);
     setPixelFont(name, 14 * scale, true);
-    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف")));
+    // Each line's buttons name its product: a screen reader reads them apart.
+    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف: ") + item.name));
     remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
     remove->setIconSize(QSize(12, 12));
     top->addWidget(name, 1);
     top->addWidget(remove);
 
     auto* bottom = new QHBoxLayout;
-    const double lineTotal = round2(item.quantity * item.unitPrice);
+    const double lineTotal = saleLineTotal(item.quantity, item.unitPrice);
     auto* computation = plainLabel(QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
                                   + QString::number(item.unitPrice, 'f', 2) + QStringLiteral(" = ")
                                   + money(lineTotal, m_view.saleCurrencySymbol),
@@ -274,7 +292,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     const QColor light = QColor::fromRgba(AppColors::text);
     auto* minus = smallButton(new QToolButton);
     minus->setIcon(paintedIcon(IconGlyph::Minus, light));
-    minus->setToolTip(QStringLiteral("إنقاص الكمية"));
+    minus->setToolTip(QStringLiteral("إنقاص الكمية: ") + item.name);
     minus->setAccessibleName(minus->toolTip());
     auto* quantity = plainLabel(QString::number(item.quantity, 'f', 0));
     quantity->setAlignment(Qt::AlignCenter);
@@ -282,7 +300,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     setPixelFont(quantity, 14 * scale, true);
     auto* plus = smallButton(new QToolButton);
     plus->setIcon(paintedIcon(IconGlyph::Plus, light));
-    plus->setToolTip(QStringLiteral("زيادة الكمية"));
+    plus->setToolTip(QStringLiteral("زيادة الكمية: ") + item.name);
     plus->setAccessibleName(plus->toolTip());
     bottom->addWidget(computation, 1);
     bottom->addWidget(minus);

@@ -44,8 +44,8 @@ public:
     void setView(CartPanelView view);
     const CartPanelView& view() const { return m_view; }
 
-    // The sum of the lines, each rounded to the cent first; and that less the
-    // discount, never below 0.
+    // The sum of the lines, each rounded to the cent first; and the total the
+    // sale would record with the discount (see SaleAmounts).
     static double subtotalOf(const std::vector<CartItem>& items);
     static double netOf(const std::vector<CartItem>& items, double discount);
     // What the discount field's text counts as: the number it reads as, or 0

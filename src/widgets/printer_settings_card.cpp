@@ -1,5 +1,6 @@
 #include "widgets/printer_settings_card.h"
 
+#include "ui/choice_box.h"
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
 #include "ui/responsive_row.h"
@@ -84,27 +85,35 @@ void PrinterSettingsCard::render()
             auto* name = new ElidedLabel;
             name->setFullText(category.name);
             name->setProperty(ThemeProperty::role, ThemeRole::strongText);
+            QComboBox* chooser = makeChooser(QStringLiteral("طابعة ") + category.name, m_choices.categoryPrinter(category.id),
+                                             [this, id = category.id](std::optional<QString> printer) {
+                                                 m_choices.setCategoryPrinter(id, printer);
+                                             });
+            name->setBuddy(chooser);
             row->addWidget(name, 2);
-            row->addWidget(makeChooser(m_choices.categoryPrinter(category.id),
-                                       [this, id = category.id](std::optional<QString> printer) {
-                                           m_choices.setCategoryPrinter(id, printer);
-                                       }),
-                           3);
+            row->addWidget(chooser, 3);
             column->addWidget(row);
         }
     }
 
-    column->addWidget(plainLabel(QStringLiteral("طابعة فاتورة الزبون"), ThemeRole::strongText));
-    column->addWidget(makeChooser(m_choices.customerReceiptPrinter(),
-                                  [this](std::optional<QString> printer) {
-                                      m_choices.setCustomerReceiptPrinter(std::move(printer));
-                                  }));
+    const QString customerReceipt = QStringLiteral("طابعة فاتورة الزبون");
+    QLabel* heading = plainLabel(customerReceipt, ThemeRole::strongText);
+    QComboBox* customerChooser = makeChooser(customerReceipt, m_choices.customerReceiptPrinter(),
+                                             [this](std::optional<QString> printer) {
+                                                 m_choices.setCustomerReceiptPrinter(std::move(printer));
+                                             });
+    heading->setBuddy(customerChooser);
+    column->addWidget(heading);
+    column->addWidget(customerChooser);
 }
 
-QComboBox* PrinterSettingsCard::makeChooser(const std::optional<QString>& bound,
+QComboBox* PrinterSettingsCard::makeChooser(const QString& purpose, const std::optional<QString>& bound,
                                             std::function<void(std::optional<QString>)> choose)
 {
-    auto* chooser = new QComboBox;
+    auto* chooser = new ChoiceBox;
+    // What the chooser is for, besides the printer it shows: some screen
+    // readers take it from here, others from the label it is the buddy of.
+    chooser->setAccessibleName(purpose);
     chooser->setPlaceholderText(defaultPrinterText());
     chooser->addItem(defaultPrinterText());
     int selected = 0;

@@ -34,7 +34,8 @@ public:
 
 private:
     void render();
-    QComboBox* makeChooser(const std::optional<QString>& bound, std::function<void(std::optional<QString>)> choose);
+    QComboBox* makeChooser(const QString& purpose, const std::optional<QString>& bound,
+                           std::function<void(std::optional<QString>)> choose);
 
     PrinterChoices m_choices;
     std::vector<SystemPrinter> m_printers;

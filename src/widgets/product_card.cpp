@@ -2,10 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/painted_icon.h"
-#include "ui/painted_icon.h"
 
-#include <QEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -83,9 +80,11 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const Qt::LayoutDirection direction = option.direction;
     const QRect card = option.rect.adjusted(kTileGap, kTileGap, -kTileGap, -kTileGap);
     const bool hovered = option.state & QStyle::State_MouseOver;
+    // The tile the keyboard is on stands out more than the one under the pointer.
+    const bool current = option.state & QStyle::State_HasFocus;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(QColor::fromRgba(hovered ? AppColors::primary : AppColors::outline), 1));
+    painter->setPen(QPen(QColor::fromRgba(hovered || current ? AppColors::primary : AppColors::outline), current ? 2 : 1));
     painter->setBrush(QColor::fromRgba(AppColors::surface));
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
@@ -163,22 +162,21 @@ QSize ProductCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) con
     return m_tileSize;
 }
 
-bool ProductCard::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                              const QModelIndex& index)
+void ProductCard::tap(const QModelIndex& index, const QRect& rect, Qt::LayoutDirection direction,
+                      std::optional<QPoint> at)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !option.rect.adjusted(kTileGap, kTileGap, -kTileGap, -kTileGap).contains(mouse->position().toPoint()))
-        return false;
     const QString id = index.data(IdRole).toString();
+    if (!at) {
+        Q_EMIT tapped(id);
+        return;
+    }
+    if (!rect.adjusted(kTileGap, kTileGap, -kTileGap, -kTileGap).contains(*at))
+        return; // between the tiles
     // The star's target is a little larger than the star, for fingers.
-    if (index.data(FavoriteRole).isValid()
-        && starRect(option.rect, option.direction).adjusted(-6, -6, 6, 6).contains(mouse->position().toPoint()))
+    if (index.data(FavoriteRole).isValid() && starRect(rect, direction).adjusted(-6, -6, 6, 6).contains(*at))
         Q_EMIT favoriteToggled(id);
     else
         Q_EMIT tapped(id);
-    return true;
 }
 
 } // namespace norvelle

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 namespace norvelle {
 
 // One tile of the product grid: the product's name (bold, two lines at
@@ -10,8 +12,9 @@ namespace norvelle {
 // so a grid of thousands of products filters as fast as a key is typed.
 //
 // The grid's model gives each product through the roles below. A tap on
-// the star toggles the favourite; a tap anywhere else on the tile adds the
-// product to the cart.
+// the star toggles the favourite; a tap anywhere else on the tile, or on the
+// tile as a whole (from the keyboard or a screen reader), adds the product to
+// the cart.
 class ProductCard : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -41,16 +44,16 @@ public:
     // The price with two decimals and the base currency's fixed sign.
     static QString priceText(double price);
 
+    // A tap on the tile of the product at index, which the grid shows in
+    // rect: at is where, or none for the tile as a whole.
+    void tap(const QModelIndex& index, const QRect& rect, Qt::LayoutDirection direction, std::optional<QPoint> at);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 Q_SIGNALS:
     void tapped(const QString& productId);
     void favoriteToggled(const QString& productId);
-
-protected:
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
 
 private:
     QFont scaled(const QFont& base, double points, bool bold) const;

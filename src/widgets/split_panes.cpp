@@ -2,6 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@ SplitPanes::SplitPanes(QWidget* first, Toggle firstToggle, QWidget* second, Togg
     toggles->setContentsMargins(8, 8, 8, 8);
     const auto toggle = [&](const Toggle& shape) {
         auto* button = new QPushButton(paintedIcon(shape.glyph, QColor::fromRgba(AppColors::text)), shape.text);
-        button->setCheckable(true);
         button->setProperty(ThemeProperty::role, ThemeRole::choice);
         button->setProperty(ThemeProperty::tone, "primary");
         button->setFocusPolicy(Qt::TabFocus);
@@ -53,8 +53,19 @@ SplitPanes::SplitPanes(QWidget* first, Toggle firstToggle, QWidget* second, Togg
     layout->addWidget(m_toggleBar);
     layout->addLayout(m_panes, 1);
 
-    connect(m_firstToggle, &QPushButton::clicked, this, [this] { showFirst(true); });
-    connect(m_secondToggle, &QPushButton::clicked, this, [this] { showFirst(false); });
+    // A toggle is left only by choosing the other one.
+    followCheckState(
+        m_firstToggle, [this] { return m_showFirst; },
+        [this](bool wanted) {
+            if (wanted)
+                showFirst(true);
+        });
+    followCheckState(
+        m_secondToggle, [this] { return !m_showFirst; },
+        [this](bool wanted) {
+            if (wanted)
+                showFirst(false);
+        });
 }
 
 void SplitPanes::arrange(int width)

@@ -5,8 +5,15 @@
 #include "ui/app_router.h"
 #include "app/app_routes.h"
 #include "ui/busy_indicator.h"
+#include "platform/toolkit_translation.h"
+#include "support/async.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTranslator>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -46,4 +53,35 @@ TEST(MainWindow, StartsRightToLeftOnSplashInTajawal)
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Tajawal"));
     EXPECT_EQ(QFontInfo(router.currentPage()->font()).family(), QStringLiteral("Tajawal"))
         << "the face itself was loaded, not a substitute";
+}
+
+// On a screen smaller than the window's usual 1280×800 (the test platform's
+// is 800×600), the window opens within the screen's free area, nothing of it
+// beyond an edge.
+TEST(MainWindow, OpensWithinASmallScreen)
+{
+    norvelle::testing::TestApp test;
+    test.app->start();
+    MainWindow& window = test.app->window();
+    const QRect area = window.screen()->availableGeometry();
+    ASSERT_LT(area.width(), 1280) << "the test platform's screen is small";
+    EXPECT_TRUE(norvelle::testing::waitUntil([&] { return area.contains(window.frameGeometry()); }))
+        << "frame " << window.frameGeometry().width() << "×" << window.frameGeometry().height();
+    EXPECT_TRUE(window.isMaximized());
+}
+
+// The toolkit's own dialogs and buttons read Arabic once its translation is
+// loaded, as at the start of the program.
+TEST(MainWindow, TheToolkitSpeaksArabic)
+{
+    QTranslator* translation = norvelle::installToolkitArabic(*QCoreApplication::instance());
+    ASSERT_NE(translation, nullptr) << "Debian's qt6-translations-l10n is installed (scripts/install-deps)";
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save | QDialogButtonBox::Open);
+    for (QAbstractButton* button : buttons.buttons()) {
+        const QString text = button->text();
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; }))
+            << text.toStdString();
+    }
+    QCoreApplication::removeTranslator(translation);
+    delete translation;
 }

@@ -9,6 +9,7 @@
 #include <latch>
 #include <thread>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace norvelle;
 using namespace norvelle::db;
@@ -136,12 +137,36 @@ TEST_F(DefaultTables, NumbersCompareAsExactTextWithinTheTenant)
     EXPECT_TRUE(numbers.contains(u"9"_qs));
 }
 
-TEST_F(DefaultTables, StopsAtTheFirstFailingInsertAndKeepsEarlierRows)
+TEST_F(DefaultTables, AFailingInsertLeavesNoTableOfTheRun)
 {
     // Another tenant already holds the id the tenth table would take.
     addTable(db, u"elsewhere"_qs, u"default-table-t1-10"_qs, u"10"_qs);
     EXPECT_THROW(await(db.ensureDefaultTables(u"t1"_qs)), SqlError);
-    EXPECT_EQ(tablesOf(db, u"t1"_qs).size(), 9u);
+    EXPECT_TRUE(tablesOf(db, u"t1"_qs).empty());
+}
+
+// Another program (a backup tool, an inspector) reads the file while the
+// tables are seeded: the seeding waits for the read instead of failing.
+TEST_F(DefaultTables, AnotherProgramsShortReadOnlyDelaysTheSeeding)
+{
+    tablesOf(db, u"t1"_qs); // the file and its tables exist
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dir.filePath(QStringLiteral("t.db"))).constData(), &reader,
+                              SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    std::latch reading(1);
+    std::thread otherProgram([&] {
+        // A read inside a transaction keeps its shared lock until the end.
+        sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM local_tables;", nullptr, nullptr, nullptr);
+        reading.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    reading.wait();
+    EXPECT_NO_THROW(await(db.ensureDefaultTables(u"t1"_qs)));
+    otherProgram.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(tablesOf(db, u"t1"_qs).size(), 50u);
 }
 
 TEST_F(DefaultTables, AnEmptyTenantSeedsNothing)

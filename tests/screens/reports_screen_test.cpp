@@ -214,6 +214,6 @@ TEST_F(ReportsScreenTest, PanelsStackBelowSevenHundredPixels)
         test.app->window().resize(width, 700);
         QCoreApplication::processEvents();
         EXPECT_EQ(panel->shiftTab()->panels()->isSideBySide(), sideBySide) << width;
-        EXPECT_EQ(panel->tabBar()->usesScrollButtons(), !sideBySide) << width;
+        EXPECT_EQ(panel->tabBar()->expanding(), sideBySide) << width;
     }
 }

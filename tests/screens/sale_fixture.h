@@ -120,6 +120,12 @@ protected:
         screen = qobject_cast<SaleScreen*>(test.app->router().currentPage());
         EXPECT_NE(screen, nullptr);
         EXPECT_TRUE(waitUntil([&] { return grid()->model()->rowCount() > 0; }));
+        // The categories come by their own list; a slow build shows the
+        // products first.
+        EXPECT_TRUE(waitUntil([&] {
+            FilterBar* bar = screen->productArea()->filterBar();
+            return bar->categoryChip(u"food"_qs) && bar->categoryChip(u"drinks"_qs);
+        }));
         return screen;
     }
 
@@ -129,8 +135,9 @@ protected:
     CartPanel* panel() const { return screen->cartPanel(); }
     SnackBarHost& snack() { return test.app->window().snackBar(); }
 
-    // Taps the product's card in the grid (or its star).
-    void tap(const QString& productId, bool star = false)
+    // Where a finger taps the product's card in the grid (or its star), in
+    // the grid's viewport; the card is scrolled into sight first.
+    QPoint cardPoint(const QString& productId, bool star = false)
     {
         for (int row = 0; row < grid()->model()->rowCount(); ++row) {
             const QModelIndex index = grid()->model()->index(row, 0);
@@ -138,12 +145,17 @@ protected:
                 continue;
             grid()->scrollTo(index);
             const QRect rect = grid()->visualRect(index);
-            const QPoint at = star ? grid()->card()->starRect(rect, grid()->layoutDirection()).center()
-                                   : rect.center() + QPoint(0, rect.height() / 4);
-            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
-            return;
+            return star ? grid()->card()->starRect(rect, grid()->layoutDirection()).center()
+                        : rect.center() + QPoint(0, rect.height() / 4);
         }
         ADD_FAILURE() << "no card for " << productId.toStdString();
+        return {};
+    }
+
+    // Taps the product's card in the grid (or its star).
+    void tap(const QString& productId, bool star = false)
+    {
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cardPoint(productId, star));
     }
 
     // Presses pay and waits until the submission has ended.

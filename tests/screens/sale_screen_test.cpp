@@ -139,7 +139,7 @@ TEST_F(SaleScreenTest, CashSaleIsRecordedInTheSaleCurrencyAndTheCartStartsAfresh
     EXPECT_EQ(sale.discountAmount, 0.0001);
     EXPECT_EQ(sale.totalAmount, 0.0) << "2 × 2.5/7000 rounds each line to 0.00";
     EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Success);
-    EXPECT_EQ(snack().currentText(), u"تم إتمام البيع بنجاح. الفاتورة #: "_qs + sale.invoiceNumber);
+    EXPECT_EQ(snack().currentText(), u"تم إتمام البيع بنجاح. الفاتورة #: \u2066"_qs + sale.invoiceNumber + u"\u2069"_qs);
     EXPECT_TRUE(screen->cart().empty());
     EXPECT_EQ(panel()->discountField()->text(), QString());
     EXPECT_EQ(screen->saleCurrencyCode(), u"USD"_qs) << "the currency stays";
@@ -334,7 +334,7 @@ TEST_F(SaleScreenTest, ErrorsLeaveThePayButtonOnAndARecordedSaleIsNeverAFailure)
     pay();
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Warning);
-    EXPECT_TRUE(snack().currentText().startsWith(u"تم حفظ البيع، الفاتورة #: "_qs + events().front().invoiceNumber
+    EXPECT_TRUE(snack().currentText().startsWith(u"تم حفظ البيع، الفاتورة #: \u2066"_qs + events().front().invoiceNumber + u"\u2069"_qs
                                                   + u"، لكن تعذّرت الطباعة: "_qs))
         << snack().currentText().toStdString();
     EXPECT_TRUE(screen->cart().empty()) << "a recorded sale leaves a fresh cart";

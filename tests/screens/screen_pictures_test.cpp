@@ -11,6 +11,12 @@
 #include "services/phone/socket_bridge_service.h"
 #include "printing/printing_fakes.h"
 #include "screens/settings/clear_data_dialog.h"
+#include "screens/settings/restore_confirmation.h"
+#include "screens/inventory/name_price_dialog.h"
+#include "screens/tables/add_table_dialog.h"
+#include "services/backup/tenant_backup.h"
+#include "ui/confirm_dialog.h"
+#include "ui/input_dialog.h"
 #include "screens/settings/data_management_card.h"
 #include "screens/settings/settings_screen.h"
 #include "services/link/lan_link_host.h"
@@ -57,12 +63,14 @@
 #include "ui/number_field.h"
 #include "ui/page_header.h"
 #include "ui/page_frame.h"
+#include "ui/button_row.h"
 #include "ui/progress_button.h"
 #include "ui/responsive_row.h"
 #include "widgets/shift_close_dialog.h"
 #include "widgets/shift_fixture.h"
 #include "widgets/status_bar.h"
 #include "widgets/bank_payment_dialog.h"
+#include "ui/confirm_dialog.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -84,15 +92,17 @@ using norvelle::testing::waitUntil;
 
 namespace {
 
-const QSize sizes[] = {{400, 760}, {800, 600}, {1280, 800}};
+// The widths the screens serve, on a screen 600 tall (and a tall narrow one).
+const QSize sizes[] = {{400, 760}, {420, 600}, {800, 600}, {1280, 600}};
 
-// Renders the window at each width; a page whose content cannot shrink to
-// the width forces the window wider.
+// Renders the window at each size; a page whose content cannot shrink to
+// the size forces the window wider or taller.
 void expectFits(QWidget& window, const QString& name)
 {
     for (QSize size : sizes) {
         renderAt(window, size, name);
         EXPECT_EQ(window.width(), size.width()) << name.toStdString();
+        EXPECT_EQ(window.height(), size.height()) << name.toStdString() << " at " << size.width();
         // A page that scrolls only up and down must not be wider than its
         // viewport: what lies beyond it is cut off with no way to reach it.
         for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
@@ -125,6 +135,22 @@ void expectDialogFits(QWidget& window, AppDialog& dialog, const QString& name)
         QPainter(&picture).drawImage(0, 0, dialog.grab().toImage());
         EXPECT_GE(dialog.panel()->width(), dialog.panel()->minimumSizeHint().width())
             << name.toStdString() << ": nothing squeezed";
+        // Every button of the dialog lies wholly inside the window, and its
+        // content is no wider than the room it scrolls in.
+        for (QPushButton* button : dialog.panel()->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(&dialog) || button->parentWidget() != dialog.buttonRow())
+                continue;
+            const QRect area(button->mapTo(&dialog, QPoint()), button->size());
+            EXPECT_TRUE(dialog.rect().contains(area)) << name.toStdString() << " at " << size.width() << ": "
+                                                      << button->text().toStdString() << " is cut off";
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        }
+        // A scroll bar that just appeared narrows the viewport a turn before
+        // the content follows it.
+        QScrollArea* body = dialog.bodyScroll();
+        EXPECT_TRUE(waitUntil([&] { return body->widget()->width() <= body->viewport()->width(); }, 500))
+            << name.toStdString() << " at " << size.width() << ": the content (" << body->widget()->width()
+            << ") is wider than the dialog (" << body->viewport()->width() << ")";
         const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             picture.save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(size.width())));
@@ -173,6 +199,12 @@ TEST(ScreenPictures, EveryPageFitsFrom400To1280Wide)
     pairing->connectButton()->click();
     ASSERT_TRUE(norvelle::testing::waitUntil([&] { return !pairing->errorText().isEmpty(); }, 15000));
     expectFits(app.window(), u"link-pairing-failed"_qs);
+
+    // Opened over the scanner page: the bar with the way back.
+    app.router().go(u"/login"_qs);
+    (void)app.router().push(u"/link-qr-scan"_qs);
+    (void)app.router().push(u"/link-pairing"_qs);
+    expectFits(app.window(), u"link-pairing-over-scanner"_qs);
 
     SplashScreen splash(app.context(), nullptr, std::chrono::hours(1));
     splash.show();
@@ -340,8 +372,10 @@ TEST_F(SaleScreenFixture, SalePageFitsFrom400To1280Wide)
     Q_EMIT panel()->discountField()->textEdited(u"1"_qs);
     expectFits(test.app->window(), u"sale"_qs);
     screen->cartToggle()->click();
-    renderAt(test.app->window(), {400, 760}, u"sale-cart"_qs);
-    EXPECT_EQ(test.app->window().width(), 400);
+    for (const QSize size : {QSize(400, 760), QSize(420, 600)}) {
+        renderAt(test.app->window(), size, u"sale-cart"_qs);
+        EXPECT_EQ(test.app->window().size(), size);
+    }
     screen->productsToggle()->click();
     screen->productArea()->filterBar()->favoritesChip()->click();
     renderAt(test.app->window(), {400, 760}, u"sale-no-favourites"_qs);
@@ -351,13 +385,12 @@ TEST_F(SaleScreenFixture, SalePageFitsFrom400To1280Wide)
     panel()->payButton()->click();
     auto* bank = openDialog<BankPaymentDialog>();
     ASSERT_NE(bank, nullptr);
-    renderAt(test.app->window(), {800, 600}, u"sale-bank"_qs);
-    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
-        bank->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/sale-bank-dialog.png"_qs);
+    expectDialogFits(test.app->window(), *bank, u"sale-bank"_qs);
+    bank->confirmManualButton()->click(); // the reference is missing
+    expectDialogFits(test.app->window(), *bank, u"sale-bank-checks"_qs);
     bank->readingTab()->click();
     bank->startReading();
-    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
-        bank->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/sale-bank-reading.png"_qs);
+    expectDialogFits(test.app->window(), *bank, u"sale-bank-reading"_qs);
     bank->cancelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
 }
@@ -486,6 +519,12 @@ TEST(ScreenPictures, CatalogueAndStaffPagesFitFrom400To1280Wide)
     auto* users = qobject_cast<UsersScreen*>(app.router().currentPage())->panel();
     ASSERT_TRUE(norvelle::testing::waitUntil([&] { return users->usersTable()->model()->rowCount() == 3; }));
     expectFits(app.window(), u"users"_qs);
+    // Deleting an account asks first.
+    norvelle::testing::rowButton(users->usersTable()->listView(), 0, UsersTableCard::kActionColumn, u"حذف"_qs)->click();
+    auto* question = openDialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    expectDialogFits(app.window(), *question, u"users-delete"_qs);
+    question->cancelButton()->click();
 
     norvelle::testing::signIn(test, u"cashier"_qs, u"[]"_qs, u"c2"_qs);
     app.router().go(u"/users"_qs);
@@ -619,15 +658,67 @@ TEST_F(TablesFixture, TablePagesFitFrom400To1280Wide)
     Q_EMIT orders->productArea()->grid()->card()->tapped(u"juice"_qs);
     expectFits(test.app->window(), u"table-orders"_qs);
     orders->orderToggle()->click();
-    renderAt(test.app->window(), {400, 760}, u"table-orders-order"_qs);
-    EXPECT_EQ(test.app->window().width(), 400);
+    for (const QSize size : {QSize(400, 760), QSize(420, 600)}) {
+        renderAt(test.app->window(), size, u"table-orders-order"_qs);
+        EXPECT_EQ(test.app->window().size(), size);
+    }
 
     test.app->window().resize(800, 600);
     orders->orderPanel()->closeButton()->click();
     auto* statement = openDialog<CloseTableDialog>();
     ASSERT_NE(statement, nullptr);
-    renderAt(test.app->window(), {800, 600}, u"table-close"_qs);
-    if (qEnvironmentVariableIsSet("NORVELLE_SCREENSHOT_DIR"))
-        statement->grab().save(qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR") + u"/table-close-dialog.png"_qs);
+    expectDialogFits(test.app->window(), *statement, u"table-close"_qs);
     statement->cancelButton()->click();
+}
+
+// The dialogs not pictured with their pages, over the home menu: the restore
+// confirmation of a company whose name has no end, the stock warning with
+// its list, the opening balance, a ledger entry, a new table.
+TEST(ScreenPictures, DialogsFitFrom400To1280Wide)
+{
+    HomeFixture admin({"admin", "[]", true, false});
+    ASSERT_NE(admin.openHome(), nullptr);
+    QWidget& window = admin.test.app->window();
+    const auto picture = [&]<typename D>(D* dialog, const QString& name) {
+        ASSERT_NE(dialog, nullptr) << name.toStdString();
+        expectDialogFits(window, *dialog, name);
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([] { return openDialog<AppDialog>(0) == nullptr; }));
+    };
+
+    TenantBackup backup;
+    backup.beneficiaryId = u"t1"_qs;
+    backup.companyName = u"شركة"_qs + QString(200, u'ـ') + u" للتجارة العامة والتوكيلات "_qs.repeated(6);
+    auto restore = confirmRestore(&window, backup);
+    picture(openDialog<ConfirmDialog>(), u"dialog-restore"_qs);
+
+    ConfirmOptions warning;
+    warning.title = u"تحذير: مخزون غير كافٍ"_qs;
+    QStringList shortages;
+    for (int i = 0; i < 12; ++i)
+        shortages << u"دقيق القمح الفاخر: المطلوب 12.5 كغم والمتوفر 3 كغم"_qs;
+    warning.text = shortages.join(u'\n');
+    warning.confirmText = u"متابعة"_qs;
+    warning.cancelText = u"إلغاء البيع"_qs;
+    auto stock = ConfirmDialog::ask(&window, warning);
+    picture(openDialog<ConfirmDialog>(), u"dialog-stock-warning"_qs);
+
+    InputOptions balance;
+    balance.title = u"فتح وردية"_qs;
+    balance.label = u"الرصيد الافتتاحي"_qs;
+    balance.text = u"0"_qs;
+    balance.confirmText = u"فتح"_qs;
+    auto opening = InputDialog::askNumber(&window, balance);
+    picture(openDialog<InputDialog>(), u"dialog-opening-balance"_qs);
+
+    NamePriceOptions entry;
+    entry.title = u"إضافة صنف"_qs;
+    entry.nameLabel = u"اسم الصنف"_qs;
+    entry.priceLabel = u"سعر الوحدة"_qs;
+    entry.confirmText = u"إضافة"_qs;
+    auto ledger = NamePriceDialog::ask(&window, entry);
+    picture(openDialog<NamePriceDialog>(), u"dialog-ledger-entry"_qs);
+
+    auto table = askTableNumber(&window);
+    picture(openDialog<InputDialog>(), u"dialog-new-table"_qs);
 }

@@ -423,7 +423,8 @@ TEST(SettingsData, ExportSavesTheFileUnderTheProposedNameWithoutASafetyCopy)
     f.dialogs->answer = path;
     f.card()->exportButton()->click();
     ASSERT_TRUE(waitUntil([&] { return f.snack() == u"تم حفظ النسخة الاحتياطية (30 سجل)"; }));
-    EXPECT_EQ(f.dialogs->proposed, u"norvelle_backup_20260314_0930.json");
+    EXPECT_EQ(f.dialogs->proposed, f.dir.filePath(u"Documents/norvelle_backup_20260314_0930.json"_qs))
+        << "offered in the Documents folder";
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const TenantBackup backup = TenantBackup::fromJsonBytes(saved.readAll());
@@ -453,7 +454,10 @@ TEST(SettingsData, RestoreEndsTheSessionEvenWhenThePageClosedMeanwhile)
     EXPECT_FALSE(f.prefs().containsKey(u"auth_user_id"_qs)) << "the stored sign-in is gone";
     EXPECT_EQ(f.rows(u"local_categories"_qs), 1) << "the backup's rows replaced the later ones";
     ASSERT_EQ(f.safetyCopies().size(), 1);
-    EXPECT_TRUE(f.snack().startsWith(u"تمت استعادة 30 سجل. سجّل الدخول مجدداً.\nنسخة أمان من البيانات السابقة: "));
+    // The path reads left to right inside the Arabic line, as one run.
+    const QString copy = f.dir.filePath(u"Documents/norvelle_backups/"_qs + f.safetyCopies().front());
+    EXPECT_EQ(f.snack(), u"تمت استعادة 30 سجل. سجّل الدخول مجدداً.\nنسخة أمان من البيانات السابقة: \u2066"_qs + copy
+                             + u"\u2069"_qs);
     EXPECT_FALSE(DataOperationFlag::instance().isSet());
 }
 
@@ -529,5 +533,5 @@ TEST(SettingsData, ClearingGoesOnOnlyWithTheTypedWord)
     EXPECT_EQ(f.rows(u"local_shifts"_qs), 0);
     EXPECT_EQ(f.rows(u"local_employees"_qs), 1);
     ASSERT_EQ(f.safetyCopies().size(), 1);
-    EXPECT_TRUE(f.snack().endsWith(f.safetyCopies().front()));
+    EXPECT_TRUE(f.snack().endsWith(f.safetyCopies().front() + u"\u2069"_qs)) << "the path, isolated";
 }

@@ -124,11 +124,43 @@ TEST_F(TableClosingTest, ClosingRecordsOneSaleAndLeavesForTheFloor)
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded[0].tableSessionId, session);
     EXPECT_EQ(recorded[0].employeeId, u"w1");
-    EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة #"_qs + recorded[0].invoiceNumber);
+    // The number with its sign, isolated left to right inside the Arabic text.
+    EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة \u2066#"_qs + recorded[0].invoiceNumber + u"\u2069"_qs);
     EXPECT_EQ(sessions()[0].status, u"closed");
     EXPECT_EQ(sessions()[0].discountAmount, 1.0);
     EXPECT_EQ(tableRows()[0].status, u"available");
     EXPECT_EQ(printers->jobs.size(), 1u); // the invoice
+}
+
+// The statement, the amount the bank dialog asks for and the recorded sale
+// agree to the cent: each line is rounded before the lines are summed, as
+// the sale records it (1.005 is a hair below a half in binary).
+TEST_F(TableClosingTest, TheStatementTheBankAmountAndTheSaleAgree)
+{
+    LocalProduct biscuit;
+    biscuit.id = u"biscuit"_qs;
+    biscuit.price = 1.005;
+    await(tables().addOrderItem(session, biscuit, 1, u"w1"_qs));
+    ASSERT_TRUE(waitUntil([&] { return screen->orderPanel()->savedRows().size() == 2; }));
+
+    CloseTableDialog* dialog = startClosing();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->lineLabels().size(), 2u);
+    EXPECT_EQ(dialog->lineLabels()[1].second->text(), u"1.01");
+    EXPECT_EQ(dialog->dueLabel()->text(), u"6.01 ج");
+    dialog->bankChip()->click();
+    dialog->confirmButton()->click();
+    auto* bank = openDialog<BankPaymentDialog>();
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->amountField()->text(), u"6.01");
+    bank->referenceField()->setText(u"4455"_qs);
+    bank->confirmManualButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables"; }, 15000));
+
+    const std::vector<LocalSaleEvent> recorded = sales();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].totalAmount, 6.01);
+    EXPECT_EQ(recorded[0].paymentMethod, u"bank_transfer");
 }
 
 TEST_F(TableClosingTest, CancellingEitherDialogClosesNothing)

@@ -96,5 +96,41 @@ TEST_F(TablesOnClientTest, SavedLinesPrintOnTheMainCashier)
     EXPECT_TRUE(printers->jobs.empty());
 }
 
+// A visit this device opened before it heard of the one the main cashier
+// already had: the main cashier joins it to that one, and the screen shows
+// the table's visit with every line.
+TEST_F(TablesOnClientTest, AVisitJoinedToTheTablesOtherVisitShowsThatVisit)
+{
+    signIn(kManager);
+    openShift();
+    const QString mine = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs)).id;
+    LocalProduct tea;
+    tea.id = u"tea"_qs;
+    tea.price = 2.5;
+    await(tables().addOrderItem(mine, tea, 7, u"w1"_qs));
+    const std::string lineId = lines().front().id.toStdString();
+    TableOrdersScreen* screen = openOrders(table, mine);
+    ASSERT_TRUE(waitUntil([&] { return screen->savedLines().size() == 1; }));
+
+    const auto sessionRow = [&](const std::string& id, const char* status) {
+        return json{{"id", id}, {"tableId", table.toStdString()}, {"waiterId", "w2"}, {"shiftId", "shift-1"},
+                    {"status", status}, {"openedAt", "2025-03-01T10:00:00.000"}, {"closedAt", nullptr}};
+    };
+    const auto lineRow = [](const std::string& id, double quantity) {
+        return json{{"id", id}, {"sessionId", "visit-1"}, {"productId", "tea"}, {"quantity", quantity},
+                    {"unitPrice", 2.5}, {"status", "active"}, {"addedByEmployeeId", "w1"}};
+    };
+    cashier.send({{"type", "table_state"},
+                  {"tables", {{{"id", table.toStdString()}, {"number", "4"}, {"seats", 4}, {"status", "occupied"}}}},
+                  {"sessions", {sessionRow("visit-1", "open"), sessionRow(mine.toStdString(), "closed")}},
+                  {"openShift", {{"id", "shift-1"}, {"employeeId", "w1"}, {"openedAt", "2025-03-01T08:00:00.000"}}}});
+    cashier.send({{"type", "session_items"}, {"sessionId", "visit-1"}, {"items", {lineRow("first", 2), lineRow(lineId, 7)}}});
+
+    ASSERT_TRUE(waitUntil([&] { return screen->sessionId() == u"visit-1"_qs && screen->savedLines().size() == 2; }));
+    EXPECT_EQ(screen->total(), 9 * 2.5);
+    for (const LocalTableSession& session : sessions())
+        EXPECT_EQ(session.status, session.id == u"visit-1" ? u"open"_qs : u"closed"_qs) << session.id.toStdString();
+}
+
 } // namespace
 } // namespace norvelle::testing

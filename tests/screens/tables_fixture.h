@@ -25,7 +25,9 @@ namespace norvelle::testing {
 
 class TablesFixture : public ::testing::Test {
 protected:
-    TablesFixture()
+    // printDialog: the print dialog of the application, the recording
+    // stand-in (dialog) when none is given.
+    explicit TablesFixture(std::shared_ptr<PrintDialog> printDialog = nullptr)
         : test(
               [](AppDatabase& db) {
                   for (const auto& [id, name] : {std::pair{u"drinks"_qs, u"مشروبات"_qs}, {u"food"_qs, u"مأكولات"_qs}}) {
@@ -53,9 +55,9 @@ protected:
                       await(db.insert(row));
                   }
               },
-              [this](PlatformServices& platform) {
+              [this, printDialog](PlatformServices& platform) {
                   platform.printerBackend = printers;
-                  platform.printDialog = dialog;
+                  platform.printDialog = printDialog ? printDialog : dialog;
               })
     {
         printers->printers = {{u"counter"_qs, true}};

@@ -4,6 +4,8 @@
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
+#include "support/open_dialog.h"
+#include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/labeled_field.h"
 #include "ui/lock_card.h"
@@ -153,9 +155,10 @@ TEST_F(UsersScreenTest, EditingWithAnEmptyPinKeepsTheHash)
     EXPECT_EQ(form->title(), u"إضافة موظف جديد");
 }
 
-// Deleting: one's own account is refused, another is flagged at once and
-// leaves the list; both answers are red.
-TEST_F(UsersScreenTest, DeletesOthersButNotOneself)
+// Deleting: one's own account is refused at once; another account is
+// deleted only once the question is confirmed, and leaves the list; both
+// answers are red.
+TEST_F(UsersScreenTest, DeletesOthersButNotOneselfAfterAsking)
 {
     signIn(test, u"cashier"_qs, u"[]"_qs, u"c1"_qs);
     signIn(test, u"admin"_qs);
@@ -166,14 +169,51 @@ TEST_F(UsersScreenTest, DeletesOthersButNotOneself)
     rowButton(panel->usersTable()->listView(), 1, UsersTableCard::kActionColumn, kDelete)->click();
     ASSERT_TRUE(snackShows(test, u"لا يمكن حذف حساب المستخدم النشط حالياً!"_qs));
     EXPECT_EQ(test.app->window().snackBar().currentKind(), SnackBarHost::Kind::Error);
+    EXPECT_EQ(openDialog<ConfirmDialog>(100), nullptr) << "nothing to ask";
     EXPECT_FALSE(account(u"me"_qs)->isDeleted);
+
+    rowButton(panel->usersTable()->listView(), 0, UsersTableCard::kActionColumn, kDelete)->click();
+    ConfirmDialog* question = openDialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->textLabel()->text().contains(u"المدير"_qs)) << question->textLabel()->text().toStdString();
+    question->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_FALSE(account(u"c1"_qs)->isDeleted);
     EXPECT_TRUE(queue().empty());
 
     rowButton(panel->usersTable()->listView(), 0, UsersTableCard::kActionColumn, kDelete)->click();
+    question = openDialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    question->confirmButton()->click();
     ASSERT_TRUE(snackShows(test, u"تم حذف حساب الموظف بنجاح"_qs));
     EXPECT_EQ(test.app->window().snackBar().currentKind(), SnackBarHost::Kind::Error);
     ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
     EXPECT_TRUE(account(u"c1"_qs)->isDeleted);
+}
+
+// A manager who may manage staff cannot delete or edit an admin's account:
+// the refusal is red and nothing changes.
+TEST_F(UsersScreenTest, AManagerLeavesAnAdminAccountAlone)
+{
+    signIn(test, u"admin"_qs, u"[]"_qs, u"boss"_qs);
+    signIn(test, u"manager"_qs, kManageUsers);
+    UsersPanel* panel = open(2);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->usersTable()->model()->rowAt(0).id, u"boss");
+    rowButton(panel->usersTable()->listView(), 0, UsersTableCard::kActionColumn, kDelete)->click();
+    ASSERT_TRUE(snackShows(test, u"فقط مدير النظام يمكنه حذف حساب مدير نظام"_qs));
+    EXPECT_EQ(test.app->window().snackBar().currentKind(), SnackBarHost::Kind::Error);
+    EXPECT_EQ(openDialog<ConfirmDialog>(100), nullptr);
+
+    UserFormCard* form = panel->userForm();
+    rowButton(panel->usersTable()->listView(), 0, UsersTableCard::kActionColumn, kEdit)->click();
+    while (form->roleBox()->currentIndex() > 0) // down to cashier
+        QTest::keyClick(form->roleBox(), Qt::Key_Up);
+    form->saveButton()->click();
+    ASSERT_TRUE(snackShows(test, u"فقط مدير النظام يمكنه تعديل حساب مدير نظام"_qs));
+    EXPECT_EQ(account(u"boss"_qs)->role, u"admin");
+    EXPECT_FALSE(account(u"boss"_qs)->isDeleted);
+    EXPECT_TRUE(queue().empty());
 }
 
 // A holder of the staff permission who is not an admin cannot hand out the

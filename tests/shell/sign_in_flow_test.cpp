@@ -71,6 +71,31 @@ TEST(SignInFlow, FromTheSplashToHomeWithDefaultTables)
     }));
 }
 
+// When the default tables cannot be written, none of them is, and the cashier
+// is told; the sign-in itself goes on.
+TEST(SignInFlow, UnseedableDefaultTablesAreReported)
+{
+    TestApp test([](AppDatabase& db) {
+        addEmployee(db, u"e1"_qs, u"0912"_qs, u"سر"_qs, u"t1"_qs);
+        // Another tenant's row holds the id that table 10 of t1 would take.
+        auto taken = LocalTablesCompanion::insert(u"default-table-t1-10"_qs, u"10"_qs, QDateTime::currentDateTime());
+        taken.beneficiaryId = u"t2"_qs;
+        await(db.insert(taken));
+    });
+    test.preferences->setBool(u"server_enabled"_qs, false);
+    Application& app = *test.app;
+    app.router().go(u"/login"_qs);
+    signIn(app, u"0912"_qs, u"سر"_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        return app.window().snackBar().currentText() == u"تعذّر إنشاء الطاولات الافتراضية، ستُعاد المحاولة عند تسجيل الدخول التالي";
+    }));
+    EXPECT_EQ(app.window().snackBar().currentKind(), SnackBarHost::Kind::Error);
+    ASSERT_TRUE(waitUntil([&] { return app.router().currentPath() == u"/home"; }));
+    AppDatabase& db = *app.providers().database.read();
+    auto& t = db.localTables();
+    EXPECT_TRUE(await(db.get(db::select(t).where(t.beneficiaryId.equals(u"t1"_qs)))).empty());
+}
+
 TEST(SignInFlow, AnUnreachableCloudWarnsAndSignsInLocally)
 {
     TestApp test([](AppDatabase& db) { addEmployee(db, u"e1"_qs, u"0912"_qs, u"سر"_qs, u"t1"_qs); });

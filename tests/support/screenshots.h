@@ -5,7 +5,9 @@
 // pictures are also saved there as <name>-<width>.png. A window that comes
 // out wider than asked holds something that does not fit.
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -17,7 +19,13 @@ inline QImage renderAt(QWidget& window, QSize size, const QString& name)
     window.resize(size);
     if (!window.isVisible())
         window.show();
-    QTest::qWait(30); // layouts settle, a ring turns a little
+    // Layouts settle (one change of arrangement may ask for another), a
+    // ring turns a little.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(30);
     QImage picture = window.grab().toImage();
     const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {

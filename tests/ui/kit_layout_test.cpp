@@ -1,15 +1,27 @@
+#include "support/async.h"
+#include "support/screenshots.h"
+#include "ui/button_row.h"
 #include "ui/card.h"
+#include "ui/choice_box.h"
 #include "ui/confirm_dialog.h"
 #include "ui/form_row.h"
 #include "ui/lock_card.h"
 #include "ui/page_frame.h"
+#include "ui/plain_label.h"
 #include "ui/responsive_row.h"
 #include "ui/snack_bar_host.h"
+#include "ui/app_theme.h"
 #include "ui/state_view.h"
+#include "util/bidi_text.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -69,4 +81,168 @@ TEST(KitLayout, FollowsThePageWidth)
         EXPECT_EQ(frame.padding(), c.padding) << c.width;
         EXPECT_EQ(panels->isSideBySide(), c.sideBySide) << c.width;
     }
+}
+
+// A dialog over a short or narrow window: the panel stays inside it, the
+// content that does not fit scrolls between the title and the buttons, and
+// the buttons, long as they are, are each wholly in view.
+TEST(KitLayout, DialogFitsTheWindowItIsOpenedOver)
+{
+    QWidget page;
+    page.show();
+    ConfirmOptions options;
+    options.title = QStringLiteral("استعادة نسخة احتياطية");
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("سطر طويل من محتوى النافذة رقم %1").arg(i);
+    options.text = lines.join(QLatin1Char('\n'));
+    options.confirmText = QStringLiteral("تأكيد البيانات المكتشفة وطباعة الفاتورة للزبون");
+    options.cancelText = QStringLiteral("إلغاء العملية والعودة إلى الصفحة السابقة");
+    auto* dialog = new ConfirmDialog(&page, options);
+    dialog->open();
+
+    for (const QSize window : {QSize(420, 600), QSize(1280, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(window.width());
+        page.resize(window);
+        ASSERT_TRUE(norvelle::testing::waitUntil([&] { return dialog->size() == window; }));
+        QTest::qWait(20);
+        const QRect inside = dialog->rect();
+        EXPECT_TRUE(inside.contains(dialog->panel()->geometry())) << "the panel stays in the window";
+        for (QPushButton* button : {dialog->cancelButton(), dialog->confirmButton()}) {
+            const QRect area(button->mapTo(dialog, QPoint()), button->size());
+            EXPECT_TRUE(inside.contains(area)) << button->text().toStdString();
+            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << "not squeezed";
+        }
+        EXPECT_GT(dialog->bodyScroll()->verticalScrollBar()->maximum(), 0) << "the hundred lines scroll";
+        EXPECT_LE(dialog->bodyScroll()->widget()->width(), dialog->bodyScroll()->viewport()->width());
+    }
+    dialog->cancelButton()->click();
+
+    // Content that fits the window is shown whole.
+    options.text = lines.mid(0, 8).join(QLatin1Char('\n'));
+    auto* fitting = new ConfirmDialog(&page, options);
+    fitting->open();
+    QTest::qWait(20);
+    qDebug() << "DBG" << fitting->geometry() << fitting->panel()->geometry() << fitting->panel()->sizeHint() << fitting->bodyScroll()->sizeHint() << fitting->bodyScroll()->geometry() << fitting->bodyScroll()->widget()->geometry()<< fitting->bodyScroll()->widget()->sizeHint()<< fitting->bodyScroll()->widget()->heightForWidth(fitting->bodyScroll()->viewport()->width());
+    EXPECT_EQ(fitting->bodyScroll()->verticalScrollBar()->maximum(), 0);
+    fitting->cancelButton()->click();
+}
+
+// Buttons share a row while it is wide enough for them, and stand one above
+// the other across its width when it is not.
+TEST(KitLayout, ButtonsStackWhenTheRowIsTooNarrow)
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QVBoxLayout(&window);
+    auto* row = new ButtonRow;
+    auto* cancel = new QPushButton(QStringLiteral("إلغاء"));
+    auto* confirm = new QPushButton(QStringLiteral("تأكيد البيانات المكتشفة وطباعة الفاتورة"));
+    row->addButton(cancel);
+    row->addButton(confirm);
+    layout->addWidget(row);
+    layout->addStretch(1);
+    window.show();
+    EXPECT_LE(row->minimumSizeHint().width(), confirm->sizeHint().width()) << "the row asks only for its widest button";
+    for (const int width : {1000, 150, 1000}) {
+        window.resize(width, 400);
+        QTest::qWait(10);
+        const bool stacked = width < 1000;
+        EXPECT_EQ(row->isStacked(), stacked) << width;
+        EXPECT_EQ(cancel->y() < confirm->y(), stacked) << "the first on top" << width;
+        EXPECT_EQ(cancel->x() > confirm->x(), !stacked) << "side by side, the first at the start (right) side";
+        if (stacked) {
+            EXPECT_EQ(confirm->width(), row->width()) << "across the whole width";
+        }
+    }
+}
+
+// Text the system does not choose (a path, a name typed without spaces)
+// wraps inside a word rather than widening its column, and every line of it
+// is given room.
+TEST(KitLayout, LongWordsWrapInsideTheirColumn)
+{
+    const QString path = QStringLiteral("/home/cashier/Documents/norvelle_backups/before_restore_2026-03-14T09-30-12-000.json");
+    const struct {
+        QString text;
+        int lines;
+    } cases[] = {
+        {path, 3},
+        {QStringLiteral("نسخة أمان من البيانات السابقة: ") + path, 4},
+        {QStringLiteral("سطر أول\nسطر ثان"), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QLabel* label = wrappedLabel(c.text);
+        layout->addWidget(label);
+        EXPECT_LE(column.minimumSizeHint().width(), 200) << "it never asks for a wider column";
+        EXPECT_GE(label->heightForWidth(200), c.lines * label->fontMetrics().lineSpacing()) << "every line has room";
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+}
+
+// A message naming a path, on a narrow window: the bar stays inside the
+// window and the path breaks onto further lines instead of running past it.
+TEST(KitLayout, AMessageWithAPathWrapsInsideANarrowWindow)
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(420, 600);
+    window.show();
+    SnackBarHost snack(&window);
+    const QString path = QStringLiteral("/home/cashier/Documents/norvelle_backups/before_restore_2026-03-14T09-30-12-000.json");
+    snack.showMessage(QStringLiteral("تم تفريغ البيانات. نسخة أمان: ") + isolateLeftToRight(path), SnackBarHost::Kind::Success);
+    norvelle::testing::renderAt(window, window.size(), QStringLiteral("snack-path"));
+    EXPECT_TRUE(window.rect().contains(snack.geometry()));
+    auto* label = snack.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->height(), 3 * label->fontMetrics().lineSpacing()) << "every line of the path has room";
+}
+
+// A drop-down narrower than its chosen entry shows the entry cut with an
+// ellipsis, never in the middle of a word; given room, it shows it whole.
+TEST(KitLayout, ADropDownGivesWayWithAnEllipsis)
+{
+    const QString entry = QStringLiteral("المحفظة الإلكترونية (Zain Cash / UWallet)");
+    ChoiceBox box;
+    box.addItems({QStringLiteral("البنك العربي"), entry});
+    box.setCurrentIndex(1);
+    EXPECT_LT(box.minimumSizeHint().width(), box.fontMetrics().horizontalAdvance(entry) / 2)
+        << "it can be squeezed";
+    box.resize(box.sizeHint());
+    box.show();
+    EXPECT_EQ(box.shownText(), entry) << "at its wish it shows the whole entry";
+    box.resize(box.minimumSizeHint().width() + 40, box.height());
+    EXPECT_TRUE(box.shownText().endsWith(QChar(0x2026))) << box.shownText().toStdString();
+    // The toolkit joins the last letter to the ellipsis with an invisible joiner.
+    EXPECT_TRUE(entry.startsWith(box.shownText().chopped(1).remove(QChar(0x200D)))) << box.shownText().toStdString();
+}
+
+// A path inside an Arabic sentence reads left to right, whole, once it is
+// isolated; bare, the sentence's direction moves its first slash to its end.
+TEST(KitTexts, AnIsolatedPathReadsLeftToRightInArabicText)
+{
+    const QString prefix = QStringLiteral("نسخة أمان: ");
+    const QString path = QStringLiteral("/home/u/a.json");
+    const auto slashAtLeftOfPath = [&](const QString& run) {
+        QTextLayout layout(prefix + run, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(2000);
+        layout.endLayout();
+        // The places between the slash and "home", inside "home" and inside
+        // "json" lie left to right, the slash at the left of them all.
+        const auto x = [&](QChar c, bool last = false) {
+            return line.cursorToX(int(prefix.size() + (last ? run.lastIndexOf(c) : run.indexOf(c))));
+        };
+        return x(u'h') < x(u'm') && x(u'm') < x(u'n', true);
+    };
+    EXPECT_FALSE(slashAtLeftOfPath(path)) << "the fault the isolate prevents";
+    EXPECT_TRUE(slashAtLeftOfPath(isolateLeftToRight(path)));
 }

@@ -51,3 +51,34 @@ TEST(Round2, ZeroIsNeverNegative)
         EXPECT_FALSE(std::signbit(round2(value))) << "for " << value;
     }
 }
+
+// Shares of an amount add up to it to the cent; the cents that rounding down
+// leaves go to the parts that lost most, the earlier first on a tie.
+TEST(ShareOut, PartsAddUpToTheAmountToTheCent)
+{
+    const struct {
+        const char* label;
+        double amount;
+        std::vector<double> weights;
+        std::vector<double> shares;
+    } cases[] = {
+        {"proportional", 980, {0.10, 0.04}, {700, 280}},
+        {"a cent left over goes first", 10.01, {1, 1, 1}, {3.34, 3.34, 3.33}},
+        {"two cents left over", 0.05, {1, 1, 1}, {0.02, 0.02, 0.01}},
+        {"largest loss first", 1, {1, 2}, {0.33, 0.67}},
+        {"weights summing to 0 split evenly", 0.1, {0, 0, 0}, {0.04, 0.03, 0.03}},
+        {"a zero weight gets nothing", 27, {10, 0, 20}, {9, 0, 18}},
+        {"nothing to share", 0, {5, 7}, {0, 0}},
+        {"no parts", 12, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> shares = norvelle::shareOut(c.amount, c.weights);
+        EXPECT_EQ(shares, c.shares) << c.label;
+        double sum = 0;
+        for (double share : shares)
+            sum += share;
+        if (!shares.empty()) {
+            EXPECT_NEAR(sum, c.amount, 1e-9) << c.label;
+        }
+    }
+}

@@ -104,8 +104,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
         throw SqlError(QStringLiteral("Could not open %1: %2").arg(path, message), rc);
     }
     sqlite3_extended_result_codes(db, 1);
-    // Another connection's short write (another copy of the program, a tool,
-    // an import) makes a statement wait for the lock instead of failing.
+    // Another program reading the file (a backup tool, an inspector) holds a
+    // shared lock for a moment: a write waits for it rather than failing.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }

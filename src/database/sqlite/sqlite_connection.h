@@ -23,6 +23,9 @@ namespace norvelle::db {
 // twice (a nested use of the same text gets a statement of its own).
 class SqliteConnection {
 public:
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens (creating when missing) the file; throws SqlError. No statement runs.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
     ~SqliteConnection();
@@ -83,9 +86,6 @@ public:
     // level that was rolled back.
     void setChangedTables(QSet<QString> tables);
     sqlite3* handle() const { return m_db; }
-
-    // How long a statement waits for another connection's lock.
-    static constexpr int kBusyTimeoutMs = 5000;
 
     // Every length of an IN list is a statement of its own: the cache keeps
     // the most recently used ones only.

@@ -1,5 +1,7 @@
 #include "platform/printing/system_print_dialog.h"
 
+#include "platform/dialog_wait.h"
+
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -16,30 +18,45 @@ void saveDocument(const QString& path, const QByteArray& pdf)
         throw PrintingError(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()).toStdString());
 }
 
+QDialog* toolkitPrintDialog(QPrinter* printer, QWidget* parent)
+{
+    auto* dialog = new QPrintDialog(printer, parent);
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dialog;
+}
+
 } // namespace
+
+SystemPrintDialog::SystemPrintDialog(std::shared_ptr<PrinterBackend> backend, QWidget* parent, DialogFactory makeDialog)
+    : m_backend(std::move(backend)), m_parent(parent),
+      m_makeDialog(makeDialog ? std::move(makeDialog) : DialogFactory(toolkitPrintDialog))
+{
+}
 
 QWidget* SystemPrintDialog::parentWindow() const
 {
-    return m_parent ? m_parent.data() : QApplication::activeWindow();
+    QWidget* window = m_parent ? m_parent.data() : QApplication::activeWindow();
+    while (window && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
 }
 
 QCoro::Task<bool> SystemPrintDialog::print(QString jobName, QByteArray pdf)
 {
+    // The dialog writes the choice into the printer, which outlives it.
     QPrinter printer;
     printer.setDocName(jobName);
-    QString printerName;
-    {
-        QPrintDialog dialog(&printer, parentWindow());
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        if (dialog.exec() != QDialog::Accepted)
-            co_return false;
-        if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
-            saveDocument(printer.outputFileName(), pdf);
-            co_return true;
-        }
-        printerName = printer.printerName();
+    const QPointer<QDialog> dialog = m_makeDialog(&printer, parentWindow());
+    const int answer = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (answer != QDialog::Accepted)
+        co_return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
+        saveDocument(printer.outputFileName(), pdf);
+        co_return true;
     }
-    co_return co_await m_backend->printPdf(printerName, jobName, pdf);
+    co_return co_await m_backend->printPdf(printer.printerName(), jobName, pdf);
 }
 
 } // namespace norvelle

@@ -1,7 +1,7 @@
 #include "screens/home/incoming_notification_dialog.h"
 
 #include "ui/app_theme.h"
-#include "ui/responsive_row.h"
+#include "ui/wrap_anywhere_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -71,38 +71,19 @@ IncomingNotificationDialog::IncomingNotificationDialog(QWidget* parent, const In
     m_error->hide();
     body()->addWidget(m_error);
 
-    // Three answers do not fit beside each other in a narrow panel: there
-    // they stand one under the other, each as wide as the panel.
-    m_cancelSaving = answerButton(QStringLiteral("إلغاء الحفظ"), true);
-    m_readAgain = answerButton(QStringLiteral("إعادة القراءة"), true);
-    m_confirmSaving = answerButton(QStringLiteral("تأكيد الحفظ"), false);
-    int rowWidth = 2 * ThemeSize::cardSpacing;
-    for (QPushButton* b : {m_cancelSaving, m_readAgain, m_confirmSaving}) {
-        b->ensurePolished();
-        rowWidth += b->sizeHint().width();
-    }
-    auto* answers = new ResponsiveRow(rowWidth);
-    for (Answer answer : {Answer::CancelSaving, Answer::ReadAgain, Answer::ConfirmSaving}) {
-        answers->addWidget(button(answer));
+    // Three answers do not fit beside each other in a narrow panel: the
+    // dialog's button row stands them one under the other there.
+    m_cancelSaving = addButton(QStringLiteral("إلغاء الحفظ"), ButtonKind::Text);
+    m_readAgain = addButton(QStringLiteral("إعادة القراءة"), ButtonKind::Text);
+    m_confirmSaving = addButton(QStringLiteral("تأكيد الحفظ"), ButtonKind::Filled);
+    for (Answer answer : {Answer::CancelSaving, Answer::ReadAgain, Answer::ConfirmSaving})
         connect(button(answer), &QPushButton::clicked, this, [this, answer] { Q_EMIT answered(answer); });
-    }
-    body()->addSpacing(8);
-    body()->addWidget(answers);
-}
-
-QPushButton* IncomingNotificationDialog::answerButton(const QString& text, bool flat)
-{
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);
-    button->setFlat(flat);
-    return button;
 }
 
 QLabel* IncomingNotificationDialog::addLine(const QString& text, const char* role)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    // The phone's texts have any length and may hold no space at all.
+    auto* label = new WrapAnywhereLabel(text);
     label->setProperty(ThemeProperty::role, role);
     body()->addWidget(label);
     m_lines.append(label);

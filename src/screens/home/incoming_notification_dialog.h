@@ -51,7 +51,6 @@ Q_SIGNALS:
 
 private:
     QLabel* addLine(const QString& text, const char* role);
-    static QPushButton* answerButton(const QString& text, bool flat);
 
     QList<QLabel*> m_lines;
     QLabel* m_error;

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -95,14 +94,9 @@ PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* paren
     m_error->hide();
     column->addWidget(m_error);
 
-    // The content takes the viewport's width; every part of it narrows to
-    // that (long values wrap), so nothing is cut off at the side.
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(content);
-    body()->addWidget(m_scroll, 1);
+    // The content takes the width of the dialog's scrolling body; every part
+    // of it narrows to that (long values wrap), so nothing is cut off at the side.
+    body()->addWidget(content);
 
     m_copy = addButton(QStringLiteral("نسخ البيانات"), ButtonKind::Text);
     m_ok = addButton(QStringLiteral("حسناً"), ButtonKind::Filled);

@@ -33,7 +33,7 @@ public:
     const QrSquare* qrSquare() const { return m_qr; }
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* okButton() const { return m_ok; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QScrollArea* scrollArea() const { return bodyScroll(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,7 +51,6 @@ private:
     QLabel* m_error;
     QPushButton* m_copy;
     QPushButton* m_ok;
-    QScrollArea* m_scroll;
     bool m_opened = false;
 };
 

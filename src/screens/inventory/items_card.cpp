@@ -40,6 +40,7 @@ ItemsCard::ItemsCard(ProviderGraph& providers, QWidget* parent)
     addCardHeader(this, QStringLiteral("أصناف المواد الأولية"), {m_add});
     addWidget(m_list);
     m_list->setCellWidgets(kActionColumn, [this](int row) { return rowActions(row); });
+    m_list->setYieldingColumns({0}); // a long name gives way before the buttons
     QTableView* table = m_list->table();
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);

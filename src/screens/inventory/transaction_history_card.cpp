@@ -6,6 +6,7 @@
 #include "ui/icon_button.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
+#include "util/bidi_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,7 +54,8 @@ void TransactionHistoryCard::setHistory(const std::vector<InventoryPosSaleLine>&
     m_empty->setVisible(lines.empty() && sales.empty() && expenses.empty());
     for (const InventoryPosSaleLine& line : lines)
         addRow(IconGlyph::PointOfSale, AppColors::secondary,
-               QStringLiteral("فاتورة ") + line.invoiceNumber + QStringLiteral(": ") + ledgerMoney(line.lineTotal),
+               QStringLiteral("فاتورة ") + isolateLeftToRight(line.invoiceNumber) + QStringLiteral(": ")
+                   + ledgerMoney(line.lineTotal),
                times(line.quantity, line.unitPrice), {});
     for (const LocalRawSale& sale : sales) {
         const QString id = sale.id;

@@ -6,6 +6,7 @@
 #include "screens/inventory/transaction_history_card.h"
 #include "screens/reports/report_rows.h"
 #include "screens/reports/report_tab.h"
+#include "ui/choice_box.h"
 #include "ui/responsive.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
@@ -67,7 +68,7 @@ TransactionsPanel::TransactionsPanel(AppContext& context, PageFrame* frame, QWid
       m_items(new LiveTableModel<InventoryItemView>({}, this)),
       m_header(new PageHeader(QStringLiteral("مخزن المواد الأولية - تسجيل معاملات"), IconGlyph::Back,
                               QStringLiteral("العودة للرئيسية"))),
-      m_chooser(new QComboBox),
+      m_chooser(new ChoiceBox),
       m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom)),
       m_summaryCard(new Card(QStringLiteral("ملخص الربح ضمن الوردية الحالية"))),
       m_summary(new ReportRows),

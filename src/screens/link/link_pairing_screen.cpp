@@ -2,6 +2,7 @@
 
 #include "providers/app_providers.h"
 #include "providers/cashier_link.h"
+#include "ui/app_bar.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -121,23 +124,40 @@ LinkPairingScreen::LinkPairingScreen(AppContext& context, QWidget* parent)
     centreLayout->setContentsMargins(16, 16, 16, 16);
     centre->setLayout(centreLayout);
     scroll->setWidget(centre);
+    // The way back, for whoever opened the form from another page (the
+    // settings, the scanner page); a device that starts here has none.
+    m_bar = new AppBar(IconGlyph::Back, QStringLiteral("رجوع"));
+    m_bar->hide();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->setSpacing(0);
+    outer->addWidget(m_bar);
+    outer->addWidget(scroll, 1);
 
     connect(m_connect, &QPushButton::clicked, this, &LinkPairingScreen::submit);
     for (QLineEdit* field : {m_address, m_port, m_deviceName, m_token})
         connect(field, &QLineEdit::returnPressed, this, &LinkPairingScreen::submit);
 
-    // No back button, but the key a desktop goes back with: the settings and
-    // the scanner page open this form on top of themselves.
+    // The bar's button and the key a desktop goes back with.
+    connect(m_bar->button(), &QToolButton::clicked, this, &LinkPairingScreen::goBack);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (!m_busy && m_context.router.canPop())
-            m_context.router.pop(false);
-    });
+    connect(escape, &QShortcut::activated, this, &LinkPairingScreen::goBack);
 
     fillFromCurrentLink();
+}
+
+void LinkPairingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A page is shown before the router counts it on its stack: look again
+    // once the navigation that showed it has finished.
+    QTimer::singleShot(0, this, [this] { m_bar->setVisible(m_context.router.canPop()); });
+}
+
+void LinkPairingScreen::goBack()
+{
+    if (!m_busy && m_context.router.canPop())
+        m_context.router.pop(false);
 }
 
 void LinkPairingScreen::fillFromCurrentLink()
@@ -183,6 +203,7 @@ void LinkPairingScreen::setBusy(bool busy)
 {
     m_busy = busy;
     m_connect->setBusy(busy);
+    m_bar->button()->setEnabled(!busy); // the attempt is awaited here
 }
 
 void LinkPairingScreen::submit()

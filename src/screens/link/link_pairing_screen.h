@@ -10,13 +10,15 @@ class QLineEdit;
 namespace norvelle {
 
 struct AppContext;
+class AppBar;
 class Form;
 class ProgressButton;
 
 // The form that pairs this device with a main cashier by its address, port
-// and access token. One card on the bare page: nothing to go back to, since a
-// device that is not paired has nowhere else to go. A successful pairing
-// starts the application over at the sign-in page.
+// and access token: one card on the page, under a bar with a back button
+// when the form was opened from another page (a device that starts here, not
+// paired, has nowhere else to go). A successful pairing starts the
+// application over at the sign-in page.
 class LinkPairingScreen : public QWidget {
     Q_OBJECT
 public:
@@ -27,12 +29,18 @@ public:
     QLineEdit* deviceNameField() const { return m_deviceName; }
     QLineEdit* tokenField() const { return m_token; }
     ProgressButton* connectButton() const { return m_connect; }
+    // The bar with the way back; hidden when there is no page to return to.
+    AppBar* backBar() const { return m_bar; }
     // The failure shown under the fields, empty when there is none.
     QString errorText() const;
     // The message under the field, empty when it passed.
     QString fieldError(QLineEdit* field) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void goBack();
     void fillFromCurrentLink();
     void submit();
     QCoro::Task<void> pair(QString host, qint64 port, std::optional<QString> deviceName, QString token);
@@ -46,6 +54,7 @@ private:
     QLineEdit* m_token;
     QLabel* m_error;
     ProgressButton* m_connect;
+    AppBar* m_bar = nullptr;
     Form* m_form;
     bool m_busy = false;
 };

@@ -1,16 +1,14 @@
 #include "screens/link/qr_link_scanner_screen.h"
 
+#include "ui/app_bar.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "util/fire_and_forget.h"
 #include "ui/centred_column.h"
-#include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,19 +40,9 @@ QLabel* centredText(const QString& text, QWidget* parent)
 
 QrLinkScannerScreen::QrLinkScannerScreen(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
-    auto* bar = new QFrame(this);
-    bar->setProperty(ThemeProperty::role, ThemeRole::appBar);
-    bar->setFixedHeight(ThemeSize::appBarHeight);
-    // The toolkit's own close button: its tooltip stays in English.
-    auto* close = makeIconButton(IconGlyph::Close, QStringLiteral("Close"), bar);
+    auto* bar = new AppBar(IconGlyph::Close, QStringLiteral("إغلاق"), QStringLiteral("مسح رمز ربط الكاشير"), this);
+    QToolButton* close = bar->button();
     m_close = close;
-    auto* title = new QLabel(QStringLiteral("مسح رمز ربط الكاشير"), bar);
-    title->setProperty(ThemeProperty::role, ThemeRole::appBarTitle);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 16, 0);
-    barRow->setSpacing(8);
-    barRow->addWidget(close);
-    barRow->addWidget(title, 1);
 
     auto* body = new QWidget(this);
     body->setAttribute(Qt::WA_StyledBackground);

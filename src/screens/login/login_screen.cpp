@@ -30,10 +30,20 @@ namespace norvelle {
 namespace {
 
 // Holds the database for as long as the seeding runs, whatever happens to the
-// page or the graph meanwhile.
-QCoro::Task<void> seedDefaultTables(std::shared_ptr<AppDatabase> db, QString tenantId)
+// page or the graph meanwhile. A seeding that fails wrote nothing; the next
+// sign-in tries again, and the cashier is told so rather than finding tables
+// missing from the floor.
+QCoro::Task<void> seedDefaultTables(std::shared_ptr<AppDatabase> db, QString tenantId, QPointer<SnackBarHost> snackBar)
 {
-    co_await db->ensureDefaultTables(tenantId);
+    try {
+        auto seeding = db->ensureDefaultTables(tenantId);
+        co_await std::move(seeding);
+    } catch (const std::exception& e) {
+        qWarning("Default tables error: %s", e.what());
+        if (snackBar)
+            snackBar->showMessage(QStringLiteral("تعذّر إنشاء الطاولات الافتراضية، ستُعاد المحاولة عند تسجيل الدخول التالي"),
+                                  SnackBarHost::Kind::Error);
+    }
 }
 
 } // namespace
@@ -213,7 +223,7 @@ QCoro::Task<void> LoginScreen::completeSignIn()
         co_return;
     const std::optional<LocalEmployee> user = providers.currentUser.read();
     if (!providers.isClientDevice.read() && user && !user->beneficiaryId.isEmpty()) {
-        fireAndForget(seedDefaultTables(providers.database.read(), user->beneficiaryId),
+        fireAndForget(seedDefaultTables(providers.database.read(), user->beneficiaryId, &context.snackBar),
                       QStringLiteral("Default tables error"));
     }
     std::shared_ptr<CurrentShiftNotifier> shift = providers.currentShift.read();

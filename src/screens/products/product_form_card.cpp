@@ -1,5 +1,6 @@
 #include "screens/products/product_form_card.h"
 
+#include "ui/choice_box.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
 #include "ui/number_field.h"
@@ -25,7 +26,7 @@ ProductFormCard::ProductFormCard(LiveTableModel<LocalCategory>* categories, QWid
       m_name(new LabeledField(QStringLiteral("اسم المنتج *"))),
       m_price(new LabeledField(QStringLiteral("السعر المستهدف *"), new NumberField)),
       m_barcode(new LabeledField(QStringLiteral("الباركود (اختياري)"))),
-      m_categoryBox(new QComboBox),
+      m_categoryBox(new ChoiceBox),
       m_categoryRow(new FormRow(QStringLiteral("التصنيف الملحق"), m_categoryBox)),
       m_categoryGap(new QWidget),
       m_save(new QPushButton),

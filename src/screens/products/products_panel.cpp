@@ -4,6 +4,7 @@
 #include "screens/products/category_form_card.h"
 #include "screens/products/product_form_card.h"
 #include "screens/products/products_table_card.h"
+#include "ui/escape_key.h"
 #include "ui/responsive.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -16,6 +17,7 @@
 #include "util/fire_and_forget.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -59,6 +61,7 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
     layout->addWidget(m_panels);
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
+    backOnEscape(this, m_header->backButton());
     connect(m_categoryForm, &CategoryFormCard::addRequested, this,
             [this] { fireAndForget(addCategory(), QStringLiteral("Category write error")); });
     connect(m_productForm, &ProductFormCard::saveRequested, this,

@@ -34,6 +34,8 @@ ProductsTableCard::ProductsTableCard(ProviderGraph& providers, LiveTableModel<Lo
         this);
     m_list = new LiveListView(m_products, QStringLiteral("لا توجد منتجات مسجلة حالياً"));
     m_list->setCellWidgets(kActionColumn, [this](int row) { return rowActions(row); });
+    // Long names and barcodes give way before a row's buttons leave the card.
+    m_list->setYieldingColumns({0, 1, 3});
     addWidget(m_list);
 
     connect(m_categories, &LiveTableModelBase::stateChanged, this, &ProductsTableCard::takeCategories);

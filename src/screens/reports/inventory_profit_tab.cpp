@@ -9,11 +9,11 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 #include "ui/card.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
 
-#include <QButtonGroup>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -62,12 +62,16 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
     auto* modesLayout = new QHBoxLayout(modes);
     modesLayout->setContentsMargins(0, 0, 0, 0);
     modesLayout->setSpacing(0);
-    auto* group = new QButtonGroup(this);
-    for (QPushButton* button : {m_byPeriod, m_byShift}) {
-        button->setCheckable(true);
+    // A mode is left only by choosing the other one.
+    for (auto [button, byShift] : {std::pair{m_byPeriod, false}, {m_byShift, true}}) {
         button->setProperty(ThemeProperty::role, ThemeRole::choice);
         button->setProperty(ThemeProperty::tone, "primary");
-        group->addButton(button);
+        followCheckState(
+            button, [this, byShift] { return m_inventoryByShift == byShift; },
+            [this, byShift](bool wanted) {
+                if (wanted)
+                    setByShift(byShift);
+            });
         modesLayout->addWidget(button, 1);
     }
     m_byPeriod->setChecked(true);
@@ -94,8 +98,6 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
     items->addWidget(m_state);
     setSecondPanel(items);
 
-    connect(m_byPeriod, &QPushButton::clicked, this, [this] { setByShift(false); });
-    connect(m_byShift, &QPushButton::clicked, this, [this] { setByShift(true); });
     connect(m_shiftChoice, &ListChoice::chosen, this, [this] { fireAndForget(load(), kLoadError); });
     for (QDateEdit* field : {m_start, m_end})
         connect(field, &QDateEdit::dateChanged, this, [this] { fireAndForget(load(), kLoadError); });

@@ -1,5 +1,6 @@
 #include "screens/reports/list_choice.h"
 
+#include "ui/choice_box.h"
 #include "ui/app_theme.h"
 #include "ui/state_view.h"
 
@@ -11,7 +12,7 @@
 namespace norvelle {
 
 ListChoice::ListChoice(const QString& label, QWidget* parent)
-    : QWidget(parent), m_combo(new QComboBox), m_state(new StateView(m_combo))
+    : QWidget(parent), m_combo(new ChoiceBox), m_state(new StateView(m_combo))
 {
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(8);

@@ -7,12 +7,14 @@
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/escape_key.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/width_watch.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -53,17 +55,16 @@ ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* paren
         m_tabs->addTab(QString::fromUtf8(tab.title));
     }
     m_tabs->setDrawBase(false);
+    // Titles are read whole: when they do not all fit, the bar scrolls.
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setElideMode(Qt::ElideNone);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_tabs);
     layout->addWidget(m_pages, 1);
-    watchWidth(frame, m_tabs, [tabs = m_tabs](int width) {
-        const bool narrow = width < ReportTab::kSideBySideFrom;
-        tabs->setUsesScrollButtons(narrow);
-        tabs->setExpanding(!narrow);
-        tabs->setElideMode(narrow ? Qt::ElideNone : Qt::ElideRight);
-    });
+    watchWidth(frame, m_tabs, [tabs = m_tabs](int width) { tabs->setExpanding(width >= ReportTab::kSideBySideFrom); });
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
+    backOnEscape(this, m_header->backButton());
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { select(index); });
     for (int i = 1; i < m_pages->count(); ++i)
         m_pages->widget(i)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

@@ -2,6 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 #include "ui/painted_icon.h"
 
 #include <QHBoxLayout>
@@ -27,8 +28,14 @@ FilterBar::FilterBar(QWidget* parent) : QScrollArea(parent)
     m_row->addWidget(m_all);
     m_row->addStretch(1);
     setWidget(line);
-    connect(m_favorites, &QPushButton::clicked, this, [this](bool checked) { Q_EMIT favoritesTapped(checked); });
-    connect(m_all, &QPushButton::clicked, this, [this] { Q_EMIT allTapped(); });
+    followCheckState(
+        m_favorites, [this] { return m_favoritesOnly; }, [this](bool wanted) { Q_EMIT favoritesTapped(wanted); });
+    followCheckState(
+        m_all, [this] { return !m_favoritesOnly && !m_categoryId; },
+        [this](bool wanted) {
+            if (wanted) // "الكل" is left only by choosing something else
+                Q_EMIT allTapped();
+        });
     setNarrow(false);
     setSelection(false, std::nullopt);
 }
@@ -36,7 +43,6 @@ FilterBar::FilterBar(QWidget* parent) : QScrollArea(parent)
 QPushButton* FilterBar::makeChip(const QString& text)
 {
     auto* chip = new QPushButton(text);
-    chip->setCheckable(true);
     chip->setProperty(ThemeProperty::role, ThemeRole::chip);
     chip->setFocusPolicy(Qt::TabFocus);
     return chip;
@@ -50,7 +56,9 @@ void FilterBar::setCategories(const std::vector<LocalCategory>& categories)
     for (const LocalCategory& category : categories) {
         QPushButton* chip = makeChip(category.name);
         const QString id = category.id;
-        connect(chip, &QPushButton::clicked, this, [this, id](bool checked) { Q_EMIT categoryTapped(id, checked); });
+        followCheckState(
+            chip, [this, id] { return !m_favoritesOnly && m_categoryId == id; },
+            [this, id](bool wanted) { Q_EMIT categoryTapped(id, wanted); });
         m_row->insertWidget(m_row->count() - 1, chip);
         m_categories.emplace_back(id, chip);
     }

@@ -1,39 +1,92 @@
 #include "screens/sale/key_burst.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 namespace norvelle {
 
-KeyBurst::KeyBurst(QLineEdit* field, std::chrono::milliseconds gap) : QObject(field), m_gap(gap)
+KeyBurst::KeyBurst(QWidget* screen, QLineEdit* searchField, std::chrono::milliseconds gap)
+    : QObject(screen), m_screen(screen), m_search(searchField), m_gap(gap)
 {
     // A reader that sends no Enter has ended when no key follows for a while.
     m_pause.setSingleShot(true);
     m_pause.setInterval(gap * 4);
     connect(&m_pause, &QTimer::timeout, this, &KeyBurst::end);
-    field->installEventFilter(this);
+    // A key goes to whatever has the focus: all of them are watched.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool KeyBurst::isRunning() const
+{
+    return m_running && m_target == m_search;
 }
 
 bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QObject::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* target = static_cast<QWidget*>(watched);
+    // Each key counts once, where it is delivered first (not again on its way
+    // up to the parents), and only on this screen's own window.
+    if (target != m_search && target != QApplication::focusWidget())
+        return false;
+    if (target != m_screen && !m_screen->isAncestorOf(target))
+        return false;
+
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (m_running)
-            end();
+        const bool burst = m_running;
+        const bool stray = burst && target == m_target && target != m_search;
+        const QString code = m_typed;
+        if (stray)
+            putBack();
         m_sinceLastKey.invalidate();
+        m_pause.stop();
+        m_running = false;
+        m_typed.clear();
+        m_before.reset();
+        if (stray) {
+            Q_EMIT strayed(code);
+            return true;
+        }
+        if (burst && target == m_search)
+            Q_EMIT ended();
         return false;
     }
     if (key->text().isEmpty() || !key->text().front().isPrint())
         return false;
-    const bool close = m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() <= m_gap.count();
+    const bool close = m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() <= m_gap.count() && target == m_target;
     m_sinceLastKey.start();
     if (close)
         m_running = true;
+    else if (!m_running || target != m_target)
+        startSequence(target);
+    m_typed += key->text();
     if (m_running)
         m_pause.start();
     return false;
+}
+
+void KeyBurst::startSequence(QWidget* target)
+{
+    m_running = false;
+    m_target = target;
+    m_typed.clear();
+    m_before.reset();
+    if (auto* field = qobject_cast<QLineEdit*>(target); field && field != m_search)
+        m_before = FieldBefore{field, field->text(), field->cursorPosition()};
+}
+
+void KeyBurst::putBack()
+{
+    if (!m_before || !m_before->field)
+        return;
+    // Put back as an edit, so that whoever follows the field's edits hears of it.
+    QLineEdit* field = m_before->field;
+    field->selectAll();
+    field->insert(m_before->text);
+    field->setCursorPosition(m_before->cursor);
 }
 
 void KeyBurst::end()
@@ -42,7 +95,10 @@ void KeyBurst::end()
     if (!m_running)
         return;
     m_running = false;
-    Q_EMIT ended();
+    // A burst elsewhere that ends without Enter stays where it was typed.
+    m_before.reset();
+    if (m_target == m_search)
+        Q_EMIT ended();
 }
 
 } // namespace norvelle

@@ -2,41 +2,66 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 class QLineEdit;
+class QWidget;
 
 namespace norvelle {
 
-// Tells a barcode reader from a person at the keyboard of a field. A reader
+// Tells a barcode reader from a person at the keyboard of a screen. A reader
 // types a whole code as a burst of keys much closer together than anyone
-// types, usually ending in Enter. While a burst runs, the field's text is
-// not yet the code; the burst ends with Enter, or with a pause.
+// types, usually ending in Enter; it types into whatever has the focus.
+//
+// A burst into the screen's search field is the field's own: while it runs
+// the field's text is not yet the code, and it ends with Enter or a pause.
+// A burst ending in Enter anywhere else on the screen (a discount field, a
+// button) was meant for the search field all the same: the field it went to
+// gets back the text it had before, the Enter goes nowhere, and the code is
+// handed over. Keys typed in the screen's dialogs are not the screen's.
 class KeyBurst : public QObject {
     Q_OBJECT
 public:
-    explicit KeyBurst(QLineEdit* field, std::chrono::milliseconds gap = std::chrono::milliseconds(30));
+    KeyBurst(QWidget* screen, QLineEdit* searchField, std::chrono::milliseconds gap = std::chrono::milliseconds(30));
 
-    // The last key came within the gap of the one before, and the burst has
-    // not ended yet.
-    bool isRunning() const { return m_running; }
+    // The last key came within the gap of the one before, into the search
+    // field, and the burst has not ended yet.
+    bool isRunning() const;
 
 Q_SIGNALS:
-    // A burst ended; the field holds what it typed.
+    // A burst into the search field ended; the field holds what it typed.
     void ended();
+    // A code typed by a reader, with its Enter, into another part of the screen.
+    void strayed(const QString& code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void startSequence(QWidget* target);
     void end();
+    void putBack();
 
+    QWidget* m_screen;
+    QLineEdit* m_search;
     std::chrono::milliseconds m_gap;
     QElapsedTimer m_sinceLastKey;
     QTimer m_pause;
     bool m_running = false;
+    // The keys typed one after the other into one widget, and what it held
+    // before them when it is a text field.
+    QPointer<QWidget> m_target;
+    QString m_typed;
+    struct FieldBefore {
+        QPointer<QLineEdit> field;
+        QString text;
+        int cursor = 0;
+    };
+    std::optional<FieldBefore> m_before;
 };
 
 } // namespace norvelle

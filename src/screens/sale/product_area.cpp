@@ -2,8 +2,10 @@
 
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/product_grid.h"
+#include "ui/choice_box.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/field_buttons.h"
 #include "ui/icon_button.h"
 #include "ui/painted_icon.h"
 
@@ -28,7 +30,7 @@ ProductArea::ProductArea(QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout;
     m_back = makeIconButton(IconGlyph::Back, QStringLiteral("العودة للرئيسية (ESC)"));
     m_back->setFocusPolicy(Qt::TabFocus);
-    m_currency = new QComboBox;
+    m_currency = new ChoiceBox;
     m_currency->setObjectName(QStringLiteral("sale_currency_dropdown"));
     m_currency->setAccessibleName(QStringLiteral("عملة البيع"));
     m_currency->setFocusPolicy(Qt::TabFocus);
@@ -38,6 +40,7 @@ ProductArea::ProductArea(QWidget* parent) : QWidget(parent)
     m_search->setAccessibleName(searchLabel);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(paintedIcon(IconGlyph::Search, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
+    nameFieldButtons(m_search, searchLabel);
     top->addWidget(m_back);
     top->addWidget(m_currency);
     top->addWidget(m_search, 1);

@@ -60,7 +60,7 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const
 }
 
 ProductGrid::ProductGrid(QWidget* parent)
-    : QListView(parent), m_model(new ProductGridModel(this)), m_card(new ProductCard(this))
+    : TapListView(parent), m_model(new ProductGridModel(this)), m_card(new ProductCard(this))
 {
     setModel(m_model);
     setItemDelegate(m_card);
@@ -90,9 +90,14 @@ void ProductGrid::setFontScale(double scale)
     fitTiles();
 }
 
+void ProductGrid::tapItem(const QModelIndex& index, std::optional<QPoint> at)
+{
+    m_card->tap(index, visualRect(index), layoutDirection(), at);
+}
+
 void ProductGrid::resizeEvent(QResizeEvent* event)
 {
-    QListView::resizeEvent(event);
+    TapListView::resizeEvent(event);
     fitTiles();
 }
 

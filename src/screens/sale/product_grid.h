@@ -1,9 +1,9 @@
 #pragma once
 
 #include "database/tables.h"
+#include "ui/tap_list_view.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QSet>
 
 #include <vector>
@@ -36,8 +36,8 @@ private:
 
 // The grid of product cards. It fills its width with as many columns as fit
 // and takes the focus only from the keyboard, so a tap on a card leaves it
-// in the search field for the barcode reader.
-class ProductGrid : public QListView {
+// where it was.
+class ProductGrid : public TapListView {
     Q_OBJECT
 public:
     explicit ProductGrid(QWidget* parent = nullptr);
@@ -47,6 +47,7 @@ public:
     void setFontScale(double scale);
 
 protected:
+    void tapItem(const QModelIndex& index, std::optional<QPoint> at) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,7 +1,5 @@
 #include "screens/sale/sale_cart.h"
 
-#include "util/money.h"
-
 #include <algorithm>
 
 namespace norvelle {
@@ -42,14 +40,6 @@ std::vector<CartItem> SaleCart::itemsIn(double rate) const
     for (const CartItem& item : m_items)
         lines.push_back(item.copyWith(std::nullopt, item.unitPrice / rate));
     return lines;
-}
-
-double amountDue(const std::vector<CartItem>& lines, double discount)
-{
-    double subtotal = 0.0;
-    for (const CartItem& line : lines)
-        subtotal += round2(line.quantity * line.unitPrice);
-    return std::max(0.0, round2(subtotal - discount));
 }
 
 } // namespace norvelle

@@ -32,8 +32,4 @@ private:
     std::vector<CartItem> m_items;
 };
 
-// What the lines come to after the discount: the sum of each line's rounded
-// amount, less the discount, rounded, and never below 0.
-double amountDue(const std::vector<CartItem>& lines, double discount);
-
 } // namespace norvelle

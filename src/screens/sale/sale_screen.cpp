@@ -1,5 +1,6 @@
 #include "screens/sale/sale_screen.h"
 
+#include "models/sale_amounts.h"
 #include "providers/app_providers.h"
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/key_burst.h"
@@ -13,10 +14,12 @@
 #include "ui/app_theme.h"
 #include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
+#include "ui/escape_key.h"
 #include "ui/page_frame.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar_host.h"
 #include "ui/width_watch.h"
+#include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
 #include "widgets/bank_payment_dialog.h"
 #include "widgets/cart_panel.h"
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -99,10 +103,17 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
 
     // What the product area asks for.
     connect(m_area, &ProductArea::backRequested, this, [this] { m_context.router.go(QStringLiteral("/home")); });
+    backOnEscape(this, m_area->backButton());
     connect(m_area, &ProductArea::currencyChosen, this, &SaleScreen::selectCurrency);
-    m_burst = new KeyBurst(m_area->searchField());
+    m_burst = new KeyBurst(this, m_area->searchField());
     connect(m_area->searchField(), &QLineEdit::textChanged, this, &SaleScreen::onSearchChanged);
     connect(m_burst, &KeyBurst::ended, this, &SaleScreen::addByBarcode);
+    connect(m_burst, &KeyBurst::strayed, this, [this](const QString& code) {
+        // A scan that went to another field: it is looked up as if it had
+        // gone to the search field, in place of what was being searched.
+        focusSearch();
+        m_area->searchField()->setText(code);
+    });
     FilterBar* filters = m_area->filterBar();
     connect(filters, &FilterBar::favoritesTapped, this, [this](bool selected) {
         m_filter.favoritesOnly = selected;
@@ -122,6 +133,10 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     });
     ProductCard* card = m_area->grid()->card();
     connect(card, &ProductCard::tapped, this, [this](const QString& id) {
+        // A tap hands the keys back to the search field, for the next scan;
+        // someone walking the cards with the keyboard stays on them.
+        if (!m_area->grid()->hasFocus())
+            focusSearch();
         for (const LocalProduct& product : m_products)
             if (product.id == id)
                 return addToCart(product);
@@ -495,7 +510,7 @@ QCoro::Task<void> SaleScreen::submitSale()
                         .currencyName = currency.name,
                         .exchangeRate = currency.rate};
     if (request.paymentMethod == bankTransfer) {
-        const std::optional<BankPayment> payment = co_await BankPaymentDialog::ask(this, amountDue(lines, m_discount));
+        const std::optional<BankPayment> payment = co_await BankPaymentDialog::ask(this, saleAmountsOf(lines, m_discount).total);
         if (!payment || !stillHere())
             co_return;
         request.bankAccount = payment->bankAccount;
@@ -518,7 +533,8 @@ QCoro::Task<void> SaleScreen::submitSale()
 
     // Recorded: from here on the sale stands, whatever happens to the screen,
     // and its prints go out.
-    const QString invoice = result.invoiceNumber.value_or(QString());
+    // Read inside the Arabic message as one left-to-right number.
+    const QString invoice = isolateLeftToRight(result.invoiceNumber.value_or(QString()));
     std::optional<QString> printError;
     if (sales->lastEvent() && sales->lastItems()) {
         if (self) {

@@ -53,17 +53,12 @@ ClearDataDialog::ClearDataDialog(QWidget* parent)
                           ThemeRole::dialogContent));
     lines->addWidget(line(QStringLiteral("تُحفظ نسخة أمان تلقائياً قبل التفريغ ويمكن استعادتها لاحقاً."),
                           ThemeRole::mutedText));
-    lines->addWidget(line(QStringLiteral("للتأكيد اكتب كلمة: تفريغ"), ThemeRole::dialogContent));
+    const QString prompt = QStringLiteral("للتأكيد اكتب كلمة: تفريغ");
+    lines->addWidget(line(prompt, ThemeRole::dialogContent));
+    m_word->setAccessibleName(prompt);
     lines->addWidget(m_word);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    // The panel's colour shows through, as under the rest of the dialog.
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    body()->addWidget(scroll);
+    body()->addWidget(content);
 
     m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_confirm = addButton(QStringLiteral("تفريغ البيانات"), ButtonKind::Destructive);
@@ -77,7 +72,7 @@ ClearDataDialog::ClearDataDialog(QWidget* parent)
     });
     // The field takes the focus once the dialog is up, scrolled into view
     // where the window is too low for the whole text.
-    QTimer::singleShot(0, m_word, [word = m_word, scroll] {
+    QTimer::singleShot(0, m_word, [word = m_word, scroll = bodyScroll()] {
         word->setFocus();
         scroll->ensureWidgetVisible(word);
     });

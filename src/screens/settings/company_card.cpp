@@ -46,6 +46,7 @@ CompanyCard::CompanyCard(const QString& companyName, QWidget* parent) : QWidget(
     row->setSpacing(ThemeSize::cardSpacing);
     m_preview = new QLabel;
     m_preview->setFixedSize(kPreviewSide, kPreviewSide);
+    m_preview->setAccessibleName(QStringLiteral("معاينة الشعار"));
     m_preview->setAlignment(Qt::AlignCenter);
     m_preview->setProperty(ThemeProperty::role, ThemeRole::card);
     m_pick = new QPushButton;

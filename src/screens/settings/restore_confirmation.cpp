@@ -3,6 +3,7 @@
 #include "services/backup/tenant_backup.h"
 #include "ui/app_theme.h"
 #include "ui/confirm_dialog.h"
+#include "ui/wrap_anywhere_label.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -42,15 +43,14 @@ QCoro::Task<bool> confirmRestore(QWidget* parent, const TenantBackup& backup)
     options.text = lines.join(QLatin1Char('\n'));
     auto* dialog = new ConfirmDialog(parent, options);
 
-    auto* title = new QLabel(company);
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
+    // A company name has any length: a long one wraps, inside a word too, and
+    // the dialog's content scrolls rather than pushing the buttons away.
+    auto* title = new WrapAnywhereLabel(company);
     title->setProperty(ThemeProperty::role, ThemeRole::strongText);
     dialog->body()->insertWidget(0, title);
-    auto* warning = new QLabel(QStringLiteral("ستُستبدل كل بيانات هذه الشركة الحالية على هذا الجهاز بمحتوى النسخة. "
+    auto* warning = new WrapAnywhereLabel(QStringLiteral("ستُستبدل كل بيانات هذه الشركة الحالية على هذا الجهاز بمحتوى النسخة. "
                                               "تُحفظ نسخة أمان من البيانات الحالية تلقائياً قبل الاستعادة، ثم يتم "
                                               "تسجيل الخروج."));
-    warning->setWordWrap(true);
     warning->setProperty(ThemeProperty::role, ThemeRole::dangerText);
     dialog->body()->addWidget(warning);
     co_return co_await runDialog(dialog) == QDialog::Accepted;

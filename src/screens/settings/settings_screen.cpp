@@ -88,8 +88,9 @@ SettingsScreen::SettingsScreen(AppContext& context, std::shared_ptr<FileDialogs>
     m_frame->setTopBar(new StatusBar(context));
     buildBody();
 
+    // Esc closes the settings as the back button does, also when nothing on
+    // the page has the focus.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &SettingsScreen::closeSettings);
 
     ProviderGraph& providers = context.providers;

@@ -11,6 +11,9 @@
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/snack_bar_host.h"
+#include "util/bidi_text.h"
+
+#include <QDir>
 
 namespace norvelle {
 
@@ -93,8 +96,12 @@ QCoro::Task<void> exportTenantBackup(AppContext& context, std::shared_ptr<FileDi
         // Named first: g++ 12 cannot keep literals alive inside a co_await.
         const QString title = QStringLiteral("حفظ النسخة الاحتياطية");
         const QStringList filters{QStringLiteral("JSON (*.json)")};
-        const std::optional<QString> path =
-            co_await dialogs->chooseFileToSave(title, proposedBackupName(backup->exportedAt), filters);
+        // The dialog opens in the Documents folder, not wherever the program
+        // happened to be started from.
+        QString proposed = proposedBackupName(backup->exportedAt);
+        if (const std::optional<QString> documents = service->documentsDir())
+            proposed = QDir(*documents).filePath(proposed);
+        const std::optional<QString> path = co_await dialogs->chooseFileToSave(title, proposed, filters);
         if (!path || path->isEmpty())
             co_return;
         co_await TenantBackupService::saveTo(backup, *path);
@@ -144,7 +151,7 @@ QCoro::Task<void> restoreTenantBackup(AppContext& context, std::shared_ptr<FileD
         context.router.go(QStringLiteral("/login"));
         context.snackBar.showMessage(QStringLiteral("تمت استعادة ") + QString::number(rows)
                                          + QStringLiteral(" سجل. سجّل الدخول مجدداً.\nنسخة أمان من البيانات السابقة: ")
-                                         + safetyCopy,
+                                         + isolateLeftToRight(safetyCopy),
                                      SnackBarHost::Kind::Success, 8000);
     } catch (const TenantBackupException& e) {
         say(page, context, e.message(), true);
@@ -171,7 +178,7 @@ QCoro::Task<void> clearTenantData(AppContext& context, QPointer<QWidget> page)
         // The open shift was deleted with the rest: nobody may go on selling in it.
         const std::shared_ptr<CurrentShiftNotifier> shift = providers.currentShift.read();
         co_await shift->checkOpenShift();
-        say(page, context, QStringLiteral("تم تفريغ البيانات. نسخة أمان: ") + safetyCopy, false);
+        say(page, context, QStringLiteral("تم تفريغ البيانات. نسخة أمان: ") + isolateLeftToRight(safetyCopy), false);
     } catch (const std::exception& e) {
         say(page, context, QStringLiteral("تعذّر تفريغ البيانات: ") + backupErrorText(e), true);
     }

@@ -1,8 +1,10 @@
 #include "screens/tables/close_table_dialog.h"
 
+#include "models/sale_amounts.h"
 #include "screens/tables/table_texts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/check_state.h"
 #include "ui/number_field.h"
 #include "util/decimal_parse.h"
 
@@ -10,10 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace norvelle {
 
@@ -28,12 +30,9 @@ bool isActive(const LocalTableOrderItem& line)
 
 double CloseTableDialog::amountDue(const std::vector<LocalTableOrderItem>& lines, double discount)
 {
-    double sum = 0;
-    for (const LocalTableOrderItem& line : lines) {
-        if (isActive(line))
-            sum += line.quantity * line.unitPrice;
-    }
-    return std::max(0.0, sum - discount);
+    std::vector<LocalTableOrderItem> active;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(active), isActive);
+    return saleAmountsOf(active, discount).total;
 }
 
 CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderItem> lines, ProductsById products)
@@ -56,7 +55,7 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
         const bool active = isActive(line);
         cancelled += active ? 0 : 1;
         auto* name = new QLabel(quantityText(line.quantity) + QStringLiteral(" × ") + productNameIn(products, line.productId));
-        auto* amount = new QLabel(QString::number(line.quantity * line.unitPrice, 'f', 2));
+        auto* amount = new QLabel(QString::number(saleLineTotal(line.quantity, line.unitPrice), 'f', 2));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         for (QLabel* label : {name, amount}) {
@@ -90,7 +89,6 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     auto* chips = new QHBoxLayout;
     const auto chip = [&chips](const QString& text) {
         auto* button = new QPushButton(text);
-        button->setCheckable(true);
         button->setProperty(ThemeProperty::role, ThemeRole::choice);
         button->setProperty(ThemeProperty::tone, "primary");
         chips->addWidget(button, 1);
@@ -109,22 +107,23 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     dueRow->addWidget(m_due);
     layout->addLayout(dueRow);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
     // The panel is at most a dialog wide; the statement takes its width and
-    // scrolls down, never sideways.
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 420));
-    body()->addWidget(scroll);
+    // scrolls down with the dialog's content, never sideways.
+    body()->addWidget(content);
 
     m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_confirm = addButton(QStringLiteral("تأكيد وإغلاق"), ButtonKind::Filled);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cash, &QPushButton::clicked, this, [this] { choose(QStringLiteral("cash")); });
-    connect(m_bank, &QPushButton::clicked, this, [this] { choose(QStringLiteral("bank_transfer")); });
+    // One chip is always on: it is left only by choosing the other one.
+    for (auto [chip, method] :
+         {std::pair{m_cash, QStringLiteral("cash")}, {m_bank, QStringLiteral("bank_transfer")}})
+        followCheckState(
+            chip, [this, method] { return m_paymentMethod == method; },
+            [this, method](bool wanted) {
+                if (wanted)
+                    choose(method);
+            });
     connect(m_discount, &QLineEdit::textChanged, this, &CloseTableDialog::updateDue);
     choose(m_paymentMethod);
     updateDue();

@@ -29,7 +29,8 @@ class CloseTableDialog : public AppDialog {
 public:
     CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderItem> lines, ProductsById products);
 
-    // The active lines' quantity × stored price, less the discount, never below 0.
+    // What the sale of the active lines will record with the discount, to the
+    // cent (see SaleAmounts): the statement and the bank transfer ask for it.
     static double amountDue(const std::vector<LocalTableOrderItem>& lines, double discount);
 
     // The answer when confirmed; nothing when cancelled or the parent went away.

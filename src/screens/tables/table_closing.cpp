@@ -9,6 +9,7 @@
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/snack_bar_host.h"
+#include "util/bidi_text.h"
 #include "widgets/bank_payment_dialog.h"
 
 #include <exception>
@@ -110,8 +111,10 @@ QCoro::Task<void> TableOrdersScreen::closeTable()
         }
     }
     const QString invoiceNumber = result.saleResult ? result.saleResult->invoiceNumber.value_or(QString()) : QString();
-    context.snackBar.showMessage(QStringLiteral("تم إغلاق حساب الطاولة وطباعة الفاتورة #") + invoiceNumber,
-                                 SnackBarHost::Kind::Success);
+    // "#POS-…" is read as one left-to-right run, its sign in front of it.
+    QString message = QStringLiteral("تم إغلاق حساب الطاولة وطباعة الفاتورة ");
+    message += invoiceNumber.isEmpty() ? QStringLiteral("#") : isolateLeftToRight(u'#' + invoiceNumber);
+    context.snackBar.showMessage(message, SnackBarHost::Kind::Success);
     if (self)
         context.router.go(QStringLiteral("/tables"));
 }

@@ -175,8 +175,43 @@ void TableOrdersScreen::followSession()
     if (m_items) {
         connect(m_items.get(), &db::LiveQueryBase::updated, this, &TableOrdersScreen::refresh);
         connect(m_items.get(), &db::LiveQueryBase::failed, this, &TableOrdersScreen::refresh);
+        // Lines that leave the session may have gone to another session of the table.
+        connect(m_items.get(), &db::LiveQueryBase::updated, this, [this] { m_visitCheck.schedule(); });
     }
     refresh();
+}
+
+void TableOrdersScreen::checkTableVisit()
+{
+    fireAndForget(followTableVisit(), QStringLiteral("Table visit follow error"));
+}
+
+QCoro::Task<void> TableOrdersScreen::followTableVisit()
+{
+    if (!m_sessionId || m_busy)
+        co_return;
+    QPointer<TableOrdersScreen> self(this);
+    ProviderGraph& providers = m_context.providers;
+    const QString shown = *m_sessionId;
+    const std::shared_ptr<AppDatabase> database = providers.database.read();
+    const std::shared_ptr<TableService> tables = providers.tableService.read();
+    LocalTableSessionsTable& sessions = database->localTableSessions();
+    const auto query = db::select(sessions).where(sessions.id.equals(shown));
+    const std::optional<LocalTableSession> session = co_await database->getSingleOrNull(query);
+    if (!self || !session || session->status == u"open")
+        co_return;
+    std::optional<LocalTableSession> current = co_await tables->getOpenSessionForTable(m_args.tableId);
+    if (!self || !current || current->id == shown || m_sessionId != shown || m_busy)
+        co_return;
+    LocalEmployeesTable& staff = database->localEmployees();
+    const auto waiterQuery = db::select(staff).where(staff.id.equals(current->waiterId));
+    std::optional<LocalEmployee> waiter = co_await database->getSingleOrNull(waiterQuery);
+    if (!self || m_sessionId != shown || m_busy)
+        co_return;
+    m_sessionId = current->id;
+    m_session = std::move(current);
+    m_waiter = std::move(waiter);
+    followSession();
 }
 
 QCoro::Task<void> TableOrdersScreen::load()

@@ -68,6 +68,11 @@ private:
     const LocalProduct* listedProduct(const QString& productId) const;
 
     QCoro::Task<void> load();
+    // When the session shown was closed without this screen (a client
+    // device's session that the main cashier joined to the table's other
+    // session), the table's open session, if it has another, is shown instead.
+    QCoro::Task<void> followTableVisit();
+    void checkTableVisit();
     QCoro::Task<void> saveDrafts();
     QCoro::Task<void> writeDrafts();
     QCoro::Task<void> printInterim();
@@ -96,6 +101,7 @@ private:
     std::vector<LocalTableOrderItem> m_saved;
     SessionItemsList m_items;
     NextTurnCall m_follow{this, [this] { followSession(); }};
+    NextTurnCall m_visitCheck{this, [this] { checkTableVisit(); }};
 
     PageFrame* m_frame;
     StateView* m_state;

@@ -12,6 +12,7 @@
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/escape_key.h"
 #include "ui/icon_text_button.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
@@ -25,9 +26,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -113,9 +114,7 @@ TablesFloor::TablesFloor(AppContext& context, PageFrame* frame, QWidget* parent)
 
     const auto home = [&context] { context.router.go(QStringLiteral("/home")); };
     connect(m_header, &PageHeader::backClicked, this, home);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, home);
+    backOnEscape(this, m_header->backButton());
 
     ProviderGraph& providers = context.providers;
     watchList(this, providers.scope, providers.tables, [this] { refresh(); });

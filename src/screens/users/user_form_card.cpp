@@ -1,5 +1,6 @@
 #include "screens/users/user_form_card.h"
 
+#include "ui/choice_box.h"
 #include "ui/app_theme.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
@@ -21,24 +22,25 @@ namespace {
 
 constexpr int kPermissionBoxHeight = 220;
 
-ResponsiveRow* pair(QWidget* page, QWidget* first, QWidget* second)
+ResponsiveRow* pair(PageFrame* frame, QWidget* first, QWidget* second)
 {
     auto* row = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     row->addWidget(first, 1);
     row->addWidget(second, 1);
-    row->measure(page);
+    // At 420 the page's content is far too narrow for two fields a line.
+    row->measureContent(frame);
     return row;
 }
 
 } // namespace
 
-UserFormCard::UserFormCard(QWidget* page, QWidget* parent)
+UserFormCard::UserFormCard(PageFrame* frame, QWidget* parent)
     : Card({}, parent),
       m_fullName(new LabeledField(QStringLiteral("الاسم الكامل *"))),
       m_username(new LabeledField(QStringLiteral("اسم المستخدم *"))),
       m_pin(new LabeledField(QStringLiteral("رمز الدخول PIN *"))),
       m_phone(new LabeledField(QStringLiteral("رقم الهاتف (اختياري)"))),
-      m_roleBox(new QComboBox),
+      m_roleBox(new ChoiceBox),
       m_save(new QPushButton),
       m_cancel(new QPushButton(QStringLiteral("إلغاء التعديل"))),
       m_form(new Form(this)),
@@ -79,11 +81,11 @@ UserFormCard::UserFormCard(QWidget* page, QWidget* parent)
     m_cancel->setFlat(true);
 
     addWidget(m_fullName);
-    addWidget(pair(page, m_username, m_pin));
-    addWidget(pair(page, m_phone, roleRow));
+    addWidget(pair(frame, m_username, m_pin));
+    addWidget(pair(frame, m_phone, roleRow));
     addWidget(caption);
     addWidget(checksScroll);
-    addWidget(pair(page, m_save, m_cancel));
+    addWidget(pair(frame, m_save, m_cancel));
 
     m_form->addRow(m_fullName, m_fullName->edit(), &StaffService::requiredError);
     m_form->addRow(m_username, m_username->edit(), &StaffService::requiredError);

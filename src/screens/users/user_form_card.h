@@ -17,6 +17,7 @@ namespace norvelle {
 class Form;
 class FormRow;
 class LabeledField;
+class PageFrame;
 
 // The card that adds a staff account or edits one: names, PIN, phone, role
 // and one check box per permission code. While the role is "admin" the check
@@ -25,8 +26,9 @@ class LabeledField;
 class UserFormCard : public Card {
     Q_OBJECT
 public:
-    // The narrow layout (one field a line) is chosen by the width of `page`.
-    explicit UserFormCard(QWidget* page, QWidget* parent = nullptr);
+    // The narrow layout (one field a line) is chosen by the width the page
+    // gives its content inside the page margin.
+    explicit UserFormCard(PageFrame* frame, QWidget* parent = nullptr);
 
     QLineEdit* fullNameEdit() const;
     QLineEdit* usernameEdit() const;

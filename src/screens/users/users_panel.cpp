@@ -3,10 +3,12 @@
 #include "providers/app_providers.h"
 #include "screens/users/user_form_card.h"
 #include "screens/users/users_table_card.h"
+#include "ui/escape_key.h"
 #include "ui/responsive.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/confirm_dialog.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/responsive_row.h"
@@ -15,14 +17,10 @@
 #include "util/fire_and_forget.h"
 
 #include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
-
-namespace {
-
-
-} // namespace
 
 UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
     : QWidget(parent),
@@ -41,6 +39,7 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
     layout->addWidget(m_panels);
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
+    backOnEscape(this, m_header->backButton());
     connect(m_form, &UserFormCard::saveRequested, this,
             [this] { fireAndForget(saveUser(), QStringLiteral("Staff write error")); });
     connect(m_table, &UsersTableCard::editRequested, m_form, &UserFormCard::startEditing);
@@ -71,11 +70,29 @@ QCoro::Task<void> UsersPanel::saveUser()
 
 QCoro::Task<void> UsersPanel::deleteUser(LocalEmployee account)
 {
-    const std::optional<LocalEmployee> actor = m_context.providers.currentUser.read();
+    SnackBarHost& snackBar = m_context.snackBar;
+    std::optional<LocalEmployee> actor = m_context.providers.currentUser.read();
     if (!actor)
         co_return;
+    // What the row alone refuses is said at once, without a question first.
+    if (const auto refused = StaffService::deletionRefusal(account, *actor)) {
+        snackBar.showMessage(*refused, SnackBarHost::Kind::Error);
+        co_return;
+    }
     QPointer<UsersPanel> self(this);
-    SnackBarHost& snackBar = m_context.snackBar;
+    ConfirmOptions question;
+    question.title = QStringLiteral("تأكيد الحذف");
+    // The name as typed, isolated so that a Latin name keeps the sentence in order.
+    question.text = QStringLiteral("هل تريد حذف حساب الموظف \u2068") + account.fullName + QStringLiteral("\u2069؟");
+    question.confirmText = QStringLiteral("حذف");
+    question.destructive = true;
+    const bool confirmed = co_await ConfirmDialog::ask(this, question);
+    if (!self || !confirmed)
+        co_return;
+    // The user may have signed out or changed while the question was open.
+    actor = m_context.providers.currentUser.read();
+    if (!actor)
+        co_return;
     std::shared_ptr<StaffService> service = m_context.providers.staffService.read();
     const WriteResult result = co_await service->deleteUser(account.id, *actor);
     if (!self)

@@ -388,6 +388,15 @@ QCoro::Task<TenantBackup> TenantBackupService::readDatabaseFile(QString path, QS
     co_return co_await runOffThread(std::move(read));
 }
 
+std::optional<QString> TenantBackupService::documentsDir() const
+{
+    try {
+        return m_paths().documentsDir();
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
 QCoro::Task<QString> TenantBackupService::saveSafetyCopy(QString tenantId, std::optional<QString> companyName)
 {
     auto self = shared_from_this();

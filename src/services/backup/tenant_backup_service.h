@@ -65,6 +65,9 @@ public:
     // The tenant's rows from a copy of a database file, brought to the current
     // schema in the copy; the picked file is never opened or changed.
     QCoro::Task<TenantBackup> readDatabaseFile(QString path, QString tenantId);
+    // The user's Documents folder, where backups are offered to be saved;
+    // none when the system names no such folder.
+    std::optional<QString> documentsDir() const;
     // Saves the tenant's current rows to "norvelle_backups" in the Documents
     // folder before a restore or a wipe; gives the file's full path.
     QCoro::Task<QString> saveSafetyCopy(QString tenantId, std::optional<QString> companyName);

@@ -14,6 +14,10 @@ const QString kRequired = QStringLiteral("مطلوب");
 const QString kDigitsOnly = QStringLiteral("أرقام فقط");
 const QString kOwnAccount = QStringLiteral("لا يمكن حذف حساب المستخدم النشط حالياً!");
 const QString kNotYoursToGrant = QStringLiteral("لا يمكنك منح صلاحية لا تملكها");
+const QString kAdminsEditAdmins = QStringLiteral("فقط مدير النظام يمكنه تعديل حساب مدير نظام");
+const QString kAdminsDeleteAdmins = QStringLiteral("فقط مدير النظام يمكنه حذف حساب مدير نظام");
+const QString kLastAdminRole = QStringLiteral("لا يمكن تغيير دور آخر مدير نظام نشط");
+const QString kLastAdminDeleted = QStringLiteral("لا يمكن حذف آخر مدير نظام نشط");
 const QString kPhoneTaken = QStringLiteral("رقم الهاتف مستخدم لحساب آخر");
 const QString kAccountGone = QStringLiteral("الحساب غير موجود");
 const QString kAdded = QStringLiteral("تم إضافة المستخدم بنجاح");
@@ -22,20 +26,50 @@ const QString kDeleted = QStringLiteral("تم حذف حساب الموظف بن�
 
 const QString kEmployee = QStringLiteral("employee");
 
-// A holder of the staff permission could otherwise make itself, or an account
-// whose PIN it sets, stronger than itself: the saved account may hold only
-// what the actor holds, and only an admin makes an admin.
-bool mayGrant(const LocalEmployee& actor, const StaffForm& form)
+bool isAdminAccount(const LocalEmployee& account)
 {
-    if (actor.role == StaffRoles::kAdmin)
-        return true;
-    if (form.role == StaffRoles::kAdmin)
-        return false;
+    return account.role == StaffRoles::kAdmin;
+}
+
+// Why the actor may not save this role and these permissions over the stored
+// account (none while adding), or none. An admin's account is an admin's to change: otherwise a
+// holder of the staff permission demotes the admin or takes it over through
+// its PIN. And nobody but an admin makes an account stronger than the actor
+// itself: the guard weighs what the edit adds (the admin role, a code the
+// account did not hold), so that what an account already holds never stops
+// a harmless edit such as a new phone number.
+std::optional<QString> saveRefusal(const LocalEmployee& actor, const std::optional<LocalEmployee>& stored,
+                                   const QString& role, const PermissionFlags& permissions)
+{
+    if (isAdminAccount(actor))
+        return std::nullopt;
+    if (stored && isAdminAccount(*stored))
+        return kAdminsEditAdmins;
+    if (role == StaffRoles::kAdmin)
+        return kNotYoursToGrant;
+    const PermissionFlags held = stored ? AppPermissions::flagsOf(stored->permissionsJson) : PermissionFlags{};
     const std::optional<LocalEmployee> holder = actor;
-    for (const QString& code : AppPermissions::codesOf(form.permissions))
-        if (!hasPermission(holder, code))
-            return false;
-    return true;
+    for (size_t i = 0; i < permissions.size(); ++i) {
+        if (permissions[i] && !held[i] && !hasPermission(holder, AppPermissions::all()[int(i)]))
+            return kNotYoursToGrant;
+    }
+    return std::nullopt;
+}
+
+// Whether the tenant of this admin account keeps another active admin: the
+// last one is never demoted or deleted, or nobody could manage the staff.
+bool anotherActiveAdmin(db::Session& s, AppDatabase& db, const LocalEmployee& account)
+{
+    auto& e = db.localEmployees();
+    const db::Expr filter = e.beneficiaryId.equals(account.beneficiaryId) && e.role.equals(StaffRoles::kAdmin)
+                            && e.isDeleted.equals(false) && e.id.notEquals(account.id);
+    return !s.get(db::select(e).where(filter).limit(1)).empty();
+}
+
+// Whether losing this account's admin role leaves its tenant without one.
+bool isLastActiveAdmin(db::Session& s, AppDatabase& db, const LocalEmployee& account)
+{
+    return isAdminAccount(account) && !account.isDeleted && !anotherActiveAdmin(s, db, account);
 }
 
 // The one account row a change may touch: with a tenant, only that tenant's.
@@ -102,8 +136,10 @@ QCoro::Task<WriteResult> StaffService::saveUser(StaffForm form, LocalEmployee ac
     const auto self = shared_from_this();
     if (const auto error = formError(form))
         co_return WriteResult::refused(*error);
-    if (!mayGrant(actor, form))
-        co_return WriteResult::refused(kNotYoursToGrant);
+    if (!form.editingId) {
+        if (const auto refused = saveRefusal(actor, std::nullopt, form.role, form.permissions))
+            co_return WriteResult::refused(*refused);
+    }
 
     const bool adding = !form.editingId;
     const QString id = adding ? m_newId() : *form.editingId;
@@ -148,14 +184,18 @@ QCoro::Task<WriteResult> StaffService::saveUser(StaffForm form, LocalEmployee ac
             row.pinHash = *pinHash;
     }
 
-    ChangeJob job = [db = m_db.get(), tenantId = m_tenantId, adding, id, phone, row, payload, entryId,
-                     now](db::Session& s) -> std::optional<QString> {
+    ChangeJob job = [db = m_db.get(), tenantId = m_tenantId, adding, id, phone, row, payload, entryId, now, actor,
+                     role = form.role, permissions = form.permissions](db::Session& s) -> std::optional<QString> {
         auto tenant = tenantId.value_or(QString());
         if (!adding) {
             auto& e = db->localEmployees();
             const auto stored = s.getSingleOrNull(db::select(e).where(accountFilter(*db, id, tenantId)));
             if (!stored)
                 return kAccountGone;
+            if (const auto refused = saveRefusal(actor, stored, role, permissions))
+                return refused;
+            if (role != StaffRoles::kAdmin && isLastActiveAdmin(s, *db, *stored))
+                return kLastAdminRole;
             tenant = stored->beneficiaryId;
         }
         if (phone && phoneTaken(s, *db, *phone, tenant, adding ? std::nullopt : std::optional(id)))
@@ -171,6 +211,15 @@ QCoro::Task<WriteResult> StaffService::saveUser(StaffForm form, LocalEmployee ac
     if (const auto failure = co_await std::move(write))
         co_return WriteResult::refused(*failure);
     co_return WriteResult::done(id, adding ? kAdded : kEdited);
+}
+
+std::optional<QString> StaffService::deletionRefusal(const LocalEmployee& account, const LocalEmployee& actor)
+{
+    if (account.id == actor.id)
+        return kOwnAccount;
+    if (isAdminAccount(account) && !isAdminAccount(actor))
+        return kAdminsDeleteAdmins;
+    return std::nullopt;
 }
 
 QCoro::Task<WriteResult> StaffService::deleteUser(QString accountId, LocalEmployee actor)
@@ -190,10 +239,17 @@ QCoro::Task<WriteResult> StaffService::deleteUser(QString accountId, LocalEmploy
     LocalEmployeesCompanion change;
     change.isDeleted = true;
 
-    ChangeJob job = [db = m_db.get(), tenantId = m_tenantId, accountId, change, payload, entryId,
-                     now](db::Session& s) -> std::optional<QString> {
-        if (s.update(accountFilter(*db, accountId, tenantId), change) == 0)
+    ChangeJob job = [db = m_db.get(), tenantId = m_tenantId, accountId, change, payload, entryId, now,
+                     actor](db::Session& s) -> std::optional<QString> {
+        auto& e = db->localEmployees();
+        const auto stored = s.getSingleOrNull(db::select(e).where(accountFilter(*db, accountId, tenantId)));
+        if (!stored)
             return kAccountGone;
+        if (const auto refused = deletionRefusal(*stored, actor))
+            return refused;
+        if (isLastActiveAdmin(s, *db, *stored))
+            return kLastAdminDeleted;
+        s.update(accountFilter(*db, accountId, tenantId), change);
         queueChange(s, entryId, kEmployee, payload, now);
         return std::nullopt;
     };

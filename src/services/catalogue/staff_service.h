@@ -29,9 +29,10 @@ struct StaffForm {
 
 // The writes of the staff screen: accounts are added, edited and
 // soft-deleted, each with its "employee" sync-queue entry in one transaction.
-// The acting user is the signed-in one; nobody but an "admin" may hand out
-// more than they hold. Shared: a write keeps the service alive until it is
-// done.
+// The acting user is the signed-in one. Only an "admin" edits or deletes an
+// admin's account or hands out more than it holds itself, and a tenant's last
+// active admin is never demoted or deleted; a refusal writes nothing. Shared:
+// a write keeps the service alive until it is done.
 class StaffService : public QObject, public std::enable_shared_from_this<StaffService> {
     Q_OBJECT
 public:
@@ -43,6 +44,11 @@ public:
     QCoro::Task<WriteResult> saveUser(StaffForm form, LocalEmployee actor);
     // Sets only the deletion flag; the row keeps its last edit time.
     QCoro::Task<WriteResult> deleteUser(QString accountId, LocalEmployee actor);
+    // Why the actor may not delete the account, as far as the row itself
+    // tells (one's own account, an admin's for anyone else), or none: the
+    // screen refuses these before it asks for a confirmation. deleteUser
+    // checks them again on the stored row, and the last active admin too.
+    static std::optional<QString> deletionRefusal(const LocalEmployee& account, const LocalEmployee& actor);
 
     // The form's field rules: the Arabic text to show under the field, or none.
     static std::optional<QString> requiredError(const QString& text);

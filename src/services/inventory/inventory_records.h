@@ -17,12 +17,16 @@ struct InventoryItemView {
     bool operator==(const InventoryItemView&) const = default;
 };
 
-// One point-of-sale line of a product, as the sale recorded it.
+// One point-of-sale line of a product, as the sale recorded it, and what it
+// brought in: its share of the sale's base amount, in the base currency and
+// after the sale's discount. The ledger counts the share; the invoice shows
+// the line total.
 struct InventoryPosSaleLine {
     QString invoiceNumber;
     double quantity = 0.0;
     double unitPrice = 0.0;
-    double lineTotal = 0.0;
+    double lineTotal = 0.0; // in the sale's currency, before its discount
+    double baseAmount = 0.0;
 
     bool operator==(const InventoryPosSaleLine&) const = default;
 };

@@ -2,6 +2,7 @@
 #include "models/row_statuses.h"
 
 #include "services/cloud/queued_change.h"
+#include "util/money.h"
 
 #include <QHash>
 
@@ -44,16 +45,48 @@ private:
     QHash<QString, size_t> m_position;
 };
 
+// A line of a completed sale with what it brought in, in the base currency.
+struct BaseSaleLine {
+    LocalSaleItem item;
+    QString invoiceNumber;
+    double baseShare = 0.0;
+};
+
 // The lines of completed sales that the filter on their sale events selects,
-// newest sale first.
-std::vector<db::JoinedRow> completedLines(db::Session& s, AppDatabase& db, const db::Expr& eventFilter)
+// newest sale first. The filter selects whole sales, so every line of a sale
+// is there: each takes its share of the sale's base amount by its line
+// total. Line totals are in the sale's own currency and before its
+// discount; the base amount is what the sale brought in, so the ledger adds
+// up one currency and the shares of a sale add up to its base amount.
+std::vector<BaseSaleLine> completedLines(db::Session& s, AppDatabase& db, const db::Expr& eventFilter)
 {
     auto& items = db.localSaleItems();
     auto& events = db.localSaleEvents();
-    return s.get(db::select(items)
-                     .join({db::innerJoin(events, events.eventId.equalsColumn(items.saleEventId))})
-                     .where(eventFilter && events.status.equals(RowStatus::completed))
-                     .orderBy({events.createdAt.desc()}));
+    const std::vector<db::JoinedRow> rows =
+        s.get(db::select(items)
+                  .join({db::innerJoin(events, events.eventId.equalsColumn(items.saleEventId))})
+                  .where(eventFilter && events.status.equals(RowStatus::completed))
+                  .orderBy({events.createdAt.desc()}));
+    std::vector<BaseSaleLine> lines;
+    lines.reserve(rows.size());
+    QHash<QString, std::vector<size_t>> linesOfSale;
+    QHash<QString, double> baseOfSale;
+    for (const db::JoinedRow& row : rows) {
+        const LocalSaleEvent event = row.readTable(events);
+        linesOfSale[event.eventId].push_back(lines.size());
+        baseOfSale.insert(event.eventId, event.baseAmount);
+        lines.push_back({row.readTable(items), event.invoiceNumber, 0.0});
+    }
+    for (auto sale = linesOfSale.cbegin(); sale != linesOfSale.cend(); ++sale) {
+        std::vector<double> weights;
+        weights.reserve(sale->size());
+        for (size_t i : *sale)
+            weights.push_back(lines[i].item.lineTotal);
+        const std::vector<double> shares = shareOut(baseOfSale.value(sale.key()), weights);
+        for (size_t k = 0; k < sale->size(); ++k)
+            lines[(*sale)[k]].baseShare = shares[k];
+    }
+    return lines;
 }
 
 struct ReportFilters {
@@ -77,10 +110,8 @@ InventoryProfitReport profitReport(db::Session& s, AppDatabase& db, ReportFilter
         sales.add(sale.itemId, sale.totalRevenue);
     for (const LocalRawExpense& expense : s.get(db::select(db.localRawExpenses()).where(filters.rawExpenses)))
         expenses.add(expense.itemId, expense.totalCost);
-    for (const db::JoinedRow& line : completedLines(s, db, filters.saleEvents)) {
-        const LocalSaleItem item = line.readTable(db.localSaleItems());
-        sales.add(item.productId, item.lineTotal);
-    }
+    for (const BaseSaleLine& line : completedLines(s, db, filters.saleEvents))
+        sales.add(line.item.productId, line.baseShare);
 
     InventoryProfitReport report;
     for (const auto& [id, sum] : sales.sums())
@@ -301,15 +332,17 @@ QCoro::Task<std::vector<InventoryPosSaleLine>> InventoryService::getPosSaleLines
                                                                                           QString shiftId) const
 {
     auto job = [db = m_db, tenant = m_tenantId, productId, shiftId](db::Session& s) {
-        auto& items = db->localSaleItems();
         auto& events = db->localSaleEvents();
-        db::Expr filter = events.shiftId.equals(shiftId) && items.productId.equals(productId);
+        // Every line of the shift's sales: a line's share depends on the
+        // other lines of its sale.
+        db::Expr filter = events.shiftId.equals(shiftId);
         if (tenant)
             filter = filter && events.beneficiaryId.equals(*tenant);
         std::vector<InventoryPosSaleLine> lines;
-        for (const db::JoinedRow& row : completedLines(s, *db, filter)) {
-            const LocalSaleItem item = row.readTable(items);
-            lines.push_back({row.readTable(events).invoiceNumber, item.quantity, item.unitPrice, item.lineTotal});
+        for (const BaseSaleLine& line : completedLines(s, *db, filter)) {
+            if (line.item.productId == productId)
+                lines.push_back({line.invoiceNumber, line.item.quantity, line.item.unitPrice, line.item.lineTotal,
+                                 line.baseShare});
         }
         return lines;
     };
@@ -332,7 +365,7 @@ QCoro::Task<InventoryProfitSummary> InventoryService::getProfitSummaryForItemInS
     for (const LocalRawSale& sale : rawSales)
         summary.sales += sale.totalRevenue;
     for (const InventoryPosSaleLine& line : posLines)
-        summary.sales += line.lineTotal;
+        summary.sales += line.baseAmount;
     for (const LocalRawExpense& expense : rawExpenses)
         summary.expenses += expense.totalCost;
     co_return summary;

@@ -54,7 +54,7 @@ LanLinkClient::LanLinkClient(std::shared_ptr<AppDatabase> database, std::shared_
 LanLinkClient::LanLinkClient(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
                              LanLinkClientOptions options)
     : m_database(database), m_preferences(preferences), m_options(std::move(options)),
-      m_mirror(std::move(database), std::move(preferences)),
+      m_mirror(std::move(database), std::move(preferences), m_options.clock),
       m_requests([clock = m_options.clock] { return clock->now().toMSecsSinceEpoch(); })
 {
     m_madeDeviceId = QStringLiteral("dev-%1").arg(m_options.clock->now().toMSecsSinceEpoch());

@@ -165,12 +165,44 @@ bool writeOpenShift(db::Session& s, AppDatabase& db, const link::OptionalRow<lin
     return true;
 }
 
+// A session of this device that the main cashier does not list, on a table
+// where it lists another session open, can never become that table's
+// session there (the main cashier joins such an opening to the open one):
+// it is closed here, and the table shows the main cashier's session. Its
+// lines follow that session's pushed lines.
+void closeSessionsTheMainCashierLacks(db::Session& s, AppDatabase& db, const link::RowList<link::SessionRow>& sessions,
+                                      const QDateTime& now)
+{
+    std::vector<QString> listed;
+    std::vector<QString> tablesInUse;
+    for (const link::SessionRow& row : sessions.rows) {
+        listed.push_back(row.id);
+        if (row.status == RowStatus::open)
+            tablesInUse.push_back(row.tableId);
+    }
+    if (tablesInUse.empty())
+        return;
+    auto& local = db.localTableSessions();
+    LocalTableSessionsCompanion closing;
+    closing.status = QStringLiteral("closed");
+    closing.closedAt = std::optional<QDateTime>(now);
+    try {
+        s.update(local.status.equals(RowStatus::open) && local.tableId.isIn(tablesInUse) && local.id.isNotIn(listed),
+                 closing);
+    } catch (const std::exception& e) {
+        qWarning() << "LAN client: sessions the main cashier lacks were not closed:" << e.what();
+    }
+}
+
 bool writeTableState(db::Session& s, AppDatabase& db, const link::RowList<link::TableRow>& tables,
-                     const link::RowList<link::SessionRow>& sessions, const link::OptionalRow<link::ShiftRow>& shift)
+                     const link::RowList<link::SessionRow>& sessions, const link::OptionalRow<link::ShiftRow>& shift,
+                     const QDateTime& now)
 {
     // Sessions are never deleted here, not even those the main cashier no longer sends.
-    return writeTables(s, db, tables) && upsertRows(s, sessions, "session", sessionOf) &&
-           writeOpenShift(s, db, shift);
+    if (!writeTables(s, db, tables) || !upsertRows(s, sessions, "session", sessionOf))
+        return false;
+    closeSessionsTheMainCashierLacks(s, db, sessions, now);
+    return writeOpenShift(s, db, shift);
 }
 
 // The session's active lines as the main cashier has them: an active line
@@ -199,8 +231,10 @@ bool writeSessionLines(db::Session& s, AppDatabase& db, const link::SessionItems
 
 } // namespace
 
-LinkClientMirror::LinkClientMirror(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences)
-    : m_database(std::move(database)), m_preferences(std::move(preferences))
+LinkClientMirror::LinkClientMirror(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                                   std::shared_ptr<const Clock> clock)
+    : m_database(std::move(database)), m_preferences(std::move(preferences)),
+      m_clock(clock ? std::move(clock) : std::make_shared<SystemClock>())
 {
 }
 
@@ -208,10 +242,10 @@ QCoro::Task<bool> LinkClientMirror::applySnapshot(link::Snapshot snapshot)
 {
     const auto database = m_database;
     const auto message = std::make_shared<const link::Snapshot>(std::move(snapshot));
-    auto job = [db = database.get(), message](db::Session& s) {
+    auto job = [db = database.get(), message, now = m_clock->now()](db::Session& s) {
         return upsertRows(s, message->categories, "category", categoryOf) &&
                upsertRows(s, message->products, "product", productOf) &&
-               writeTableState(s, *db, message->tables, message->sessions, message->openShift);
+               writeTableState(s, *db, message->tables, message->sessions, message->openShift, now);
     };
     auto writing = database->run(std::move(job));
     if (!co_await std::move(writing) || message->hostSettings.error)
@@ -225,8 +259,8 @@ QCoro::Task<bool> LinkClientMirror::applyTableState(link::TableState state)
 {
     const auto database = m_database;
     const auto message = std::make_shared<const link::TableState>(std::move(state));
-    auto job = [db = database.get(), message](db::Session& s) {
-        return writeTableState(s, *db, message->tables, message->sessions, message->openShift);
+    auto job = [db = database.get(), message, now = m_clock->now()](db::Session& s) {
+        return writeTableState(s, *db, message->tables, message->sessions, message->openShift, now);
     };
     auto writing = database->run(std::move(job));
     co_return co_await std::move(writing);

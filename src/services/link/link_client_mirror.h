@@ -10,10 +10,13 @@
 // application there: the rows written before it stay, except in the tables
 // step, which is written whole or not at all. Nothing the main cashier
 // stops sending is deleted here, save a device's own table that carries the
-// number of a main-cashier table under another id.
+// number of a main-cashier table under another id; a session of this device
+// that the main cashier does not have, on a table where it has another one
+// open, is closed.
 
 #include "database/app_database.h"
 #include "link/messages.h"
+#include "platform/clock.h"
 #include "platform/preferences_store.h"
 
 #include <memory>
@@ -23,7 +26,8 @@ namespace norvelle {
 
 class LinkClientMirror {
 public:
-    LinkClientMirror(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences);
+    LinkClientMirror(std::shared_ptr<AppDatabase> database, std::shared_ptr<PreferencesStore> preferences,
+                     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
 
     // Each gives true when the message was applied to its end, false when
     // it stopped at a row it could not read.
@@ -36,6 +40,7 @@ private:
 
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 } // namespace norvelle

@@ -253,8 +253,12 @@ QCoro::Task<std::optional<link::CloseSessionResult>> LinkHostRequests::close(lin
         auto check = m_database->run(
             [db = m_database.get(), id = p.sessionId](db::Session& s) { return tenantOfSession(s, *db, id); });
         const std::optional<QString> owner = co_await std::move(check);
-        if (owner != *only)
-            co_return std::nullopt;
+        // Unknown here, or another tenant's: answered like any session this
+        // main cashier does not have, so the device need not wait out its time.
+        if (owner != *only) {
+            const TableCloseResult unknown = TableCloseResult::noSuchSession();
+            co_return link::CloseSessionResult{request.requestId, false, unknown.error, std::nullopt};
+        }
     }
     ProductsById products = co_await productsById();
     if (m_retired)

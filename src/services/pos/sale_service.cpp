@@ -1,5 +1,6 @@
 #include "services/pos/sale_service.h"
 
+#include "models/sale_amounts.h"
 #include "services/pos/order_line_texts.h"
 #include "util/canonical_json.h"
 #include "util/iso_time.h"
@@ -39,8 +40,7 @@ public:
 };
 
 struct SaleTotals {
-    std::vector<double> lineTotals; // in cart order
-    double total = 0.0;
+    SaleAmounts amounts; // in the sale currency
     double baseAmount = 0.0;
 };
 
@@ -67,20 +67,14 @@ std::optional<QString> refusal(const SaleRequest& r)
 // would otherwise turn into a silent 0.
 std::optional<SaleTotals> totalsOf(const SaleRequest& r)
 {
-    SaleTotals t;
-    double subtotal = 0.0;
     for (const CartItem& item : r.items) {
-        const double line = item.unitPrice * item.quantity;
-        if (!std::isfinite(line))
+        if (!std::isfinite(item.unitPrice * item.quantity))
             return std::nullopt;
-        t.lineTotals.push_back(round2(line));
-        subtotal += t.lineTotals.back();
     }
-    if (!std::isfinite(subtotal))
+    SaleTotals t{saleAmountsOf(r.items, r.discountAmount)};
+    if (!std::isfinite(t.amounts.subtotal))
         return std::nullopt;
-    // A discount above the subtotal gives the sale away, never money back.
-    t.total = std::max(0.0, round2(subtotal - r.discountAmount));
-    const double base = t.total * r.exchangeRate;
+    const double base = t.amounts.total * r.exchangeRate;
     if (!std::isfinite(base))
         return std::nullopt;
     t.baseAmount = round2(base);
@@ -194,7 +188,7 @@ RecordedSale writeSale(db::Session& s, AppDatabase& db, const PreparedSale& p)
     e.invoiceNumber = QStringLiteral("POS-%1-%2").arg(p.shortId).arg(sequence);
     e.shiftId = open.front().id;
     e.employeeId = r.employeeId;
-    e.totalAmount = p.totals.total;
+    e.totalAmount = p.totals.amounts.total;
     e.discountAmount = r.discountAmount;
     e.paymentMethod = r.paymentMethod;
     e.bankAccount = r.bankAccount;
@@ -211,7 +205,7 @@ RecordedSale writeSale(db::Session& s, AppDatabase& db, const PreparedSale& p)
 
     for (size_t i = 0; i < r.items.size(); ++i) {
         const CartItem& line = r.items[i];
-        LocalSaleItem item{p.itemIds[i], e.eventId, line.productId, line.quantity, line.unitPrice, p.totals.lineTotals[i]};
+        LocalSaleItem item{p.itemIds[i], e.eventId, line.productId, line.quantity, line.unitPrice, p.totals.amounts.lineTotals[i]};
         s.insert(LocalSaleItemsCompanion::insert(item.id, item.saleEventId, item.productId, item.quantity,
                                                  item.unitPrice, item.lineTotal));
         takeFromStock(s, db, line.productId, line.quantity, now);

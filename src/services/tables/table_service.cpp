@@ -20,7 +20,6 @@ const QString kSessionOpen = QStringLiteral("open");
 const QString kClosed = QStringLiteral("closed");
 const QString kCancelled = QStringLiteral("cancelled");
 
-const QString kNoSuchSession = QStringLiteral("الجلسة غير موجودة أو مغلقة بالفعل");
 const QString kNoActiveLines = QStringLiteral("لا توجد طلبات نشطة لإغلاق حساب هذه الطاولة");
 const QString kLinesKeptChanging = QStringLiteral("تغيّرت طلبات الطاولة أثناء إغلاق الحساب. حاول مجدداً.");
 const QString kNoSuchTable = QStringLiteral("الطاولة غير موجودة");
@@ -73,6 +72,42 @@ void setTableStatus(db::Session& s, AppDatabase& db, const QString& tableId, con
     change.status = status;
     change.updatedAt = now;
     s.update(db.localTables().id.equals(tableId), change);
+}
+
+// A device's opening of a table that had another session open here already
+// (both opened it before this main cashier heard of either): kept closed,
+// without a sale, so that the lines the device adds under its id join the
+// table's bill instead of being lost.
+bool joinedAnother(const LocalTableSession& session)
+{
+    return session.status == kClosed && !session.saleEventId;
+}
+
+void writeJoinedSession(db::Session& s, const QString& id, const QString& tableId, const QString& waiterId,
+                        const QString& shiftId, const QDateTime& now)
+{
+    auto row = LocalTableSessionsCompanion::insert(id, tableId, waiterId, shiftId, now);
+    row.status = kClosed;
+    row.closedAt = std::optional<QDateTime>(now);
+    row.saleEventId = std::nullopt;
+    row.paymentMethod = std::nullopt;
+    s.insert(row);
+}
+
+// Where a device's line for a joined session goes: the table's open
+// session; when the table has none any more, the joined session itself,
+// opened again, so the line still reaches a bill.
+LocalTableSession sessionForJoined(db::Session& s, AppDatabase& db, const LocalTableSession& joined,
+                                   const QDateTime& now)
+{
+    if (auto open = openSessionOf(s, db, joined.tableId))
+        return *open;
+    LocalTableSessionsCompanion reopening;
+    reopening.status = kSessionOpen;
+    reopening.closedAt = std::optional<QDateTime>();
+    s.update(db.localTableSessions().id.equals(joined.id), reopening);
+    setTableStatus(s, db, joined.tableId, kOccupied, now);
+    return *sessionById(s, db, joined.id);
 }
 
 // The fields of a replayed action. A missing field or one of another kind
@@ -161,19 +196,22 @@ QCoro::Task<std::optional<LocalTableSession>> TableService::getOpenSessionForTab
 }
 
 QCoro::Task<TableService::Opened> TableService::writeOpenSession(QString tableId, QString waiterId, QString shiftId,
-                                                                 std::optional<QString> sessionId)
+                                                                 std::optional<QString> sessionId, bool fromDevice)
 {
     const auto self = shared_from_this();
     const QDateTime now = m_clock->now();
     const QString id = sessionId ? *sessionId : m_newId();
     // The look-up and the writes are one transaction, so two openings of one
-    // table (a replay and a local tap) cannot both write a session.
-    auto job = [db = m_database.get(), tableId, waiterId, shiftId, id, now](db::Session& s) -> Opened {
+    // table (a replay and a local tap) cannot both write an open session.
+    auto job = [db = m_database.get(), tableId, waiterId, shiftId, id, now, fromDevice](db::Session& s) -> Opened {
         auto& tables = db->localTables();
         if (!s.getSingleOrNull(db::select(tables).where(tables.id.equals(tableId))))
             return {};
-        if (auto open = openSessionOf(s, *db, tableId))
+        if (auto open = openSessionOf(s, *db, tableId)) {
+            if (fromDevice && open->id != id && !sessionById(s, *db, id))
+                writeJoinedSession(s, id, tableId, waiterId, shiftId, now);
             return {std::move(open), false};
+        }
         // An id that exists already (a replayed opening after the close)
         // never reopens that session.
         if (auto existing = sessionById(s, *db, id))
@@ -195,7 +233,7 @@ QCoro::Task<LocalTableSession> TableService::openSession(QString tableId, QStrin
                                                          std::optional<QString> sessionId)
 {
     const auto self = shared_from_this();
-    auto opening = writeOpenSession(tableId, waiterId, shiftId, sessionId);
+    auto opening = writeOpenSession(tableId, waiterId, shiftId, sessionId, false);
     const Opened opened = co_await std::move(opening);
     if (!opened.session)
         throw TableValueError(kNoSuchTable);
@@ -209,7 +247,7 @@ QCoro::Task<LocalTableSession> TableService::openSession(QString tableId, QStrin
 }
 
 QCoro::Task<bool> TableService::writeOrderItem(QString sessionId, LocalProduct product, double quantity,
-                                               QString employeeId, QString lineId)
+                                               QString employeeId, QString lineId, bool fromDevice)
 {
     const auto self = shared_from_this();
     requireFiniteQuantity(quantity);
@@ -217,20 +255,24 @@ QCoro::Task<bool> TableService::writeOrderItem(QString sessionId, LocalProduct p
         throw TableValueError(OrderLineText::badPrice);
     if (quantity <= 0.0)
         co_return false;
-    auto row = LocalTableOrderItemsCompanion::insert(lineId, sessionId, product.id, quantity,
-                                                     product.price, employeeId, m_clock->now());
-    row.status = RowStatus::active;
-    auto job = [db = m_database.get(), row](db::Session& s) {
-        const auto session = sessionById(s, *db, row.sessionId.value());
+    const QDateTime now = m_clock->now();
+    auto line = LocalTableOrderItemsCompanion::insert(lineId, sessionId, product.id, quantity, product.price,
+                                                      employeeId, now);
+    line.status = RowStatus::active;
+    auto job = [db = m_database.get(), line, now, fromDevice](db::Session& s) mutable {
+        auto session = sessionById(s, *db, line.sessionId.value());
+        if (session && fromDevice && joinedAnother(*session))
+            session = sessionForJoined(s, *db, *session, now);
         if (!session || session->status != kSessionOpen)
             return false;
+        line.sessionId = session->id;
         // A line id of another session is never taken over: a cancelled line
         // comes back only within its own open session.
         auto& items = db->localTableOrderItems();
-        const auto existing = s.getSingleOrNull(db::select(items).where(items.id.equals(row.id.value())));
-        if (existing && existing->sessionId != row.sessionId.value())
+        const auto existing = s.getSingleOrNull(db::select(items).where(items.id.equals(line.id.value())));
+        if (existing && existing->sessionId != session->id)
             return false;
-        s.upsert(row);
+        s.upsert(line);
         return true;
     };
     auto task = m_database->transaction(std::move(job));
@@ -242,7 +284,7 @@ QCoro::Task<TableOrderResult> TableService::addOrderItem(QString sessionId, Loca
 {
     const auto self = shared_from_this();
     const QString id = lineId ? *lineId : m_newId();
-    auto writing = writeOrderItem(sessionId, product, quantity, employeeId, id);
+    auto writing = writeOrderItem(sessionId, product, quantity, employeeId, id, false);
     const bool written = co_await std::move(writing);
     if (written)
         send(QStringLiteral("add_item"), {{"id", id.toStdString()},
@@ -377,7 +419,7 @@ QCoro::Task<TableCloseResult> TableService::closeOnThisDevice(QString sessionId,
             // request): answer with that sale, record nothing.
             if (found.soldInvoice)
                 co_return TableCloseResult::closed(SaleResult::recorded(*found.soldInvoice));
-            co_return TableCloseResult::failed(kNoSuchSession);
+            co_return TableCloseResult::noSuchSession();
         }
         if (found.lines.empty())
             co_return TableCloseResult::failed(kNoActiveLines);
@@ -449,9 +491,10 @@ QCoro::Task<void> TableService::applyRemoteAction(QString action, nlohmann::orde
         const QString tableId = requiredText(payload, "tableId");
         const QString waiterId = requiredText(payload, "waiterId");
         const QString shiftId = requiredText(payload, "shiftId");
-        // An unknown table writes nothing; the table's open session, when it
-        // has one, stays and the sent id is not used.
-        auto opening = writeOpenSession(tableId, waiterId, shiftId, id);
+        // An unknown table writes nothing. When the table has another
+        // session open, that one stays the table's, and the device's joins
+        // it: its lines go to that bill.
+        auto opening = writeOpenSession(tableId, waiterId, shiftId, id, true);
         co_await std::move(opening);
     } else if (action == u"add_item") {
         const QString productId = requiredText(payload, "productId");
@@ -463,7 +506,7 @@ QCoro::Task<void> TableService::applyRemoteAction(QString action, nlohmann::orde
         const double quantity = requiredNumber(payload, "quantity");
         const QString employeeId = requiredText(payload, "employeeId");
         // The line takes this device's current price of the product.
-        auto writing = writeOrderItem(sessionId, *product, quantity, employeeId, id);
+        auto writing = writeOrderItem(sessionId, *product, quantity, employeeId, id, true);
         co_await std::move(writing);
     } else if (action == u"update_qty") {
         const QString id = requiredText(payload, "id");

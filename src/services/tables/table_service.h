@@ -124,6 +124,13 @@ public:
     // "open_session", "add_item", "update_qty" or "cancel_item"; any other
     // name, an unknown product and an unknown table are dropped. A missing or
     // mistyped field throws TableActionError before anything is written.
+    //
+    // A device may open a table that has another session open here (it
+    // opened the table before it heard of that session, offline say). Its
+    // session is then kept closed, without a sale, as one that joined the
+    // table's open session: the lines it adds to it go to that session, or,
+    // when the table has no open session any more, to the joined session
+    // opened again. No line a device saved is dropped for it.
     QCoro::Task<void> applyRemoteAction(QString action, nlohmann::ordered_json payload, ProductsById products);
 
 private:
@@ -133,10 +140,13 @@ private:
         std::optional<LocalTableSession> session; // none: no such table
         bool written = false;
     };
+    // fromDevice: a client device's replayed action, whose opening of a
+    // table that has another session open joins that session, and whose
+    // lines for a joined session go to the table's bill.
     QCoro::Task<Opened> writeOpenSession(QString tableId, QString waiterId, QString shiftId,
-                                         std::optional<QString> sessionId);
+                                         std::optional<QString> sessionId, bool fromDevice);
     QCoro::Task<bool> writeOrderItem(QString sessionId, LocalProduct product, double quantity, QString employeeId,
-                                     QString lineId);
+                                     QString lineId, bool fromDevice);
     QCoro::Task<void> writeQuantity(QString lineId, double quantity);
     QCoro::Task<void> writeCancel(QString lineId, std::optional<QString> employeeId);
     QCoro::Task<TableCloseResult> closeOnThisDevice(QString sessionId, QString paymentMethod, double discountAmount,

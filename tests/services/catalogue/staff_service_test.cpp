@@ -135,6 +135,7 @@ TEST_F(Staff, NobodyButAnAdminGivesMoreThanTheyHold)
     const LocalEmployee manager = actor(u"manager"_qs, managerList, u"mgr"_qs);
     const LocalEmployee unreadable = actor(u"manager"_qs, u"[\"pos.user.manage\",7]"_qs, u"mgr"_qs);
     const QString refused = u"لا يمكنك منح صلاحية لا تملكها"_qs;
+    const QString adminsOnly = u"فقط مدير النظام يمكنه تعديل حساب مدير نظام"_qs;
 
     const struct {
         const char* what;
@@ -142,18 +143,18 @@ TEST_F(Staff, NobodyButAnAdminGivesMoreThanTheyHold)
         std::optional<QString> editing;
         QString role;
         PermissionFlags permissions;
-        bool allowed;
+        std::optional<QString> refusal; // none: allowed
     } cases[] = {
-        {"manager makes itself admin", manager, u"mgr"_qs, u"admin"_qs, flags({0, 2}), false},
-        {"manager grants itself reports", manager, u"mgr"_qs, u"manager"_qs, flags({0, 2, 3}), false},
-        {"manager adds a cashier with reports", manager, std::nullopt, u"cashier"_qs, flags({3}), false},
-        {"manager keeps an admin an admin", manager, u"boss"_qs, u"admin"_qs, flags({}), false},
-        {"unreadable list grants nothing", unreadable, std::nullopt, u"cashier"_qs, flags({2}), false},
-        {"unreadable list, nothing to grant", unreadable, std::nullopt, u"cashier"_qs, flags({}), true},
-        {"manager adds a cashier who sells", manager, std::nullopt, u"cashier"_qs, flags({0}), true},
-        {"manager gives what it holds", manager, std::nullopt, u"waiter"_qs, flags({0, 2}), true},
-        {"admin makes an admin", kAdmin, std::nullopt, u"admin"_qs, flags({}), true},
-        {"admin grants everything", kAdmin, u"mgr"_qs, u"manager"_qs, flags({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), true},
+        {"manager makes itself admin", manager, u"mgr"_qs, u"admin"_qs, flags({0, 2}), refused},
+        {"manager grants itself reports", manager, u"mgr"_qs, u"manager"_qs, flags({0, 2, 3}), refused},
+        {"manager adds a cashier with reports", manager, std::nullopt, u"cashier"_qs, flags({3}), refused},
+        {"manager keeps an admin an admin", manager, u"boss"_qs, u"admin"_qs, flags({}), adminsOnly},
+        {"unreadable list grants nothing", unreadable, std::nullopt, u"cashier"_qs, flags({2}), refused},
+        {"unreadable list, nothing to grant", unreadable, std::nullopt, u"cashier"_qs, flags({}), std::nullopt},
+        {"manager adds a cashier who sells", manager, std::nullopt, u"cashier"_qs, flags({0}), std::nullopt},
+        {"manager gives what it holds", manager, std::nullopt, u"waiter"_qs, flags({0, 2}), std::nullopt},
+        {"admin makes an admin", kAdmin, std::nullopt, u"admin"_qs, flags({}), std::nullopt},
+        {"admin grants everything", kAdmin, u"mgr"_qs, u"manager"_qs, flags({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), std::nullopt},
     };
     StaffService& staff = service();
     for (const auto& c : cases) {
@@ -162,11 +163,107 @@ TEST_F(Staff, NobodyButAnAdminGivesMoreThanTheyHold)
         StaffForm form{.editingId = c.editing, .fullName = u"س"_qs, .username = u"s"_qs,
                        .pin = c.editing ? QString() : u"1"_qs, .role = c.role, .permissions = c.permissions};
         const WriteResult result = await(staff.saveUser(form, c.who));
-        EXPECT_EQ(result.success, c.allowed) << c.what;
+        EXPECT_EQ(result.success, !c.refusal) << c.what;
+        if (c.refusal) {
+            EXPECT_EQ(result.message, *c.refusal) << c.what;
+            EXPECT_EQ(accounts(), before) << c.what;
+            EXPECT_EQ(count(db.syncQueue()), queued) << c.what;
+        }
+    }
+}
+
+// The guard weighs what an edit adds, not what the account already holds: a
+// manager corrects the phone of a cashier who holds a code the manager lacks,
+// and may take that code away, but not hand out another one.
+TEST_F(Staff, TheGrantGuardWeighsOnlyWhatAnEditAdds)
+{
+    const QString managerList = u"[\"pos.sale.create\",\"pos.user.manage\"]"_qs;
+    addAccount(u"c1"_qs, u"t1"_qs, u"0911"_qs, false, u"cashier"_qs, u"[\"pos.sale.create\",\"pos.report.view\"]"_qs);
+    const LocalEmployee manager = actor(u"manager"_qs, managerList, u"mgr"_qs);
+    const QString refused = u"لا يمكنك منح صلاحية لا تملكها"_qs;
+
+    const struct {
+        const char* what;
+        const char* phone;
+        QString role;
+        PermissionFlags permissions;
+        bool allowed;
+    } cases[] = {
+        {"a new phone, the codes kept", "0922", u"cashier"_qs, flags({0, 3}), true},
+        {"another role that grants nothing", "0922", u"waiter"_qs, flags({0, 3}), true},
+        {"a code the manager lacks added", "0922", u"waiter"_qs, flags({0, 1, 3}), false},
+        {"the admin role added", "0922", u"admin"_qs, flags({0, 3}), false},
+        {"the code the manager lacks taken away", "0933", u"cashier"_qs, flags({0}), true},
+        {"and given back", "0933", u"cashier"_qs, flags({0, 3}), false},
+    };
+    StaffService& staff = service();
+    for (const auto& c : cases) {
+        const auto before = accounts();
+        StaffForm form{.editingId = u"c1"_qs, .fullName = u"س"_qs, .username = u"c1"_qs,
+                       .phone = QString::fromLatin1(c.phone), .role = c.role, .permissions = c.permissions};
+        const WriteResult result = await(staff.saveUser(form, manager));
+        EXPECT_EQ(result.success, c.allowed) << c.what << ": " << result.message.toStdString();
         if (!c.allowed) {
             EXPECT_EQ(result.message, refused) << c.what;
             EXPECT_EQ(accounts(), before) << c.what;
-            EXPECT_EQ(count(db.syncQueue()), queued) << c.what;
+        }
+    }
+    const std::optional<LocalEmployee> saved = row(db.localEmployees(), u"c1"_qs);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->phone, u"0933"_qs);
+    EXPECT_EQ(saved->permissionsJson, u"[\"pos.sale.create\"]"_qs);
+}
+
+// Only an admin edits or deletes an admin account, and the tenant always keeps
+// one active admin: nobody demotes or deletes the last. Deleted admins and
+// another tenant's do not count. A refusal writes nothing.
+TEST_F(Staff, AnAdminAccountIsForAdminsAndTheLastOneStays)
+{
+    const QString managerList = u"[\"pos.sale.create\",\"pos.user.manage\"]"_qs;
+    addAccount(u"boss"_qs, u"t1"_qs, u"0901"_qs, false, u"admin"_qs);
+    addAccount(u"retired"_qs, u"t1"_qs, u"0902"_qs, true, u"admin"_qs);
+    addAccount(u"far"_qs, u"t2"_qs, u"0903"_qs, false, u"admin"_qs);
+    const LocalEmployee manager = actor(u"manager"_qs, managerList, u"mgr"_qs);
+    const QString editAdmins = u"فقط مدير النظام يمكنه تعديل حساب مدير نظام"_qs;
+    const QString deleteAdmins = u"فقط مدير النظام يمكنه حذف حساب مدير نظام"_qs;
+    const QString lastRole = u"لا يمكن تغيير دور آخر مدير نظام نشط"_qs;
+    const QString lastDeleted = u"لا يمكن حذف آخر مدير نظام نشط"_qs;
+    const auto edit = [](const QString& id, const QString& role, const QString& pin = {}) {
+        return StaffForm{.editingId = id, .fullName = u"مدير"_qs, .username = id, .pin = pin, .role = role};
+    };
+
+    const auto idOf = [this](const QString& username) {
+        for (const LocalEmployee& account : accounts())
+            if (account.username == username)
+                return account.id;
+        return QString();
+    };
+    StaffService& staff = service();
+    const struct {
+        const char* what;
+        std::function<QCoro::Task<WriteResult>()> write;
+        std::optional<QString> refusal; // none: done
+    } steps[] = {
+        {"manager demotes the admin", [&] { return staff.saveUser(edit(u"boss"_qs, u"cashier"_qs), manager); }, editAdmins},
+        {"manager resets its PIN", [&] { return staff.saveUser(edit(u"boss"_qs, u"admin"_qs, u"9999"_qs), manager); }, editAdmins},
+        {"manager deletes it", [&] { return staff.deleteUser(u"boss"_qs, manager); }, deleteAdmins},
+        {"admin demotes the last admin", [&] { return staff.saveUser(edit(u"boss"_qs, u"manager"_qs), kAdmin); }, lastRole},
+        {"admin deletes the last admin", [&] { return staff.deleteUser(u"boss"_qs, kAdmin); }, lastDeleted},
+        {"admin renames it", [&] { return staff.saveUser(edit(u"boss"_qs, u"admin"_qs), kAdmin); }, std::nullopt},
+        {"admin adds a second admin", [&] { return staff.saveUser({.fullName = u"ب"_qs, .username = u"b"_qs, .pin = u"1"_qs, .role = u"admin"_qs}, kAdmin); }, std::nullopt},
+        {"now the first may step down", [&] { return staff.saveUser(edit(u"boss"_qs, u"manager"_qs), kAdmin); }, std::nullopt},
+        {"but the second may not go", [&] { return staff.deleteUser(idOf(u"b"_qs), kAdmin); }, lastDeleted},
+        {"manager edits the demoted account", [&] { return staff.saveUser(edit(u"boss"_qs, u"cashier"_qs), manager); }, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        const auto before = accounts();
+        const size_t queued = count(db.syncQueue());
+        const WriteResult result = await(step.write());
+        EXPECT_EQ(result.success, !step.refusal) << step.what << ": " << result.message.toStdString();
+        if (step.refusal) {
+            EXPECT_EQ(result.message, *step.refusal) << step.what;
+            EXPECT_EQ(accounts(), before) << step.what;
+            EXPECT_EQ(count(db.syncQueue()), queued) << step.what;
         }
     }
 }

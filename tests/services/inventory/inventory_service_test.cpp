@@ -1,7 +1,9 @@
 #include "services/inventory/inventory_service.h"
 
 #include "services/pos/pos_fixture.h"
+#include "services/pos/sale_service.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -60,10 +62,14 @@ protected:
               const QString& shift = QStringLiteral("s1"), const QString& tenant = kTenant,
               const QString& status = QStringLiteral("completed"))
     {
+        double total = 0.0;
+        for (const auto& line : lines)
+            total += line.second;
         auto row = LocalSaleEventsCompanion::insert(id, QStringLiteral("pos-1"), ++m_sequence, QStringLiteral("INV-") + id,
-                                                    shift, QStringLiteral("emp"), 0.0, QStringLiteral("cash"), when);
+                                                    shift, QStringLiteral("emp"), total, QStringLiteral("cash"), when);
         row.beneficiaryId = tenant;
         row.status = status;
+        row.baseAmount = total; // in the base currency, without a discount
         await(db.insert(row));
         for (const auto& [product, total] : lines)
             await(db.insert(LocalSaleItemsCompanion::insert(id + product, id, product, 1.0, total, total)));
@@ -136,10 +142,57 @@ TEST_F(Ledger, ShiftSummaryOfAProductCountsItsSaleLines)
 
     InventoryService& ledger = service();
     const auto lines = await(ledger.getPosSaleLinesForProduct(QStringLiteral("prod"), QStringLiteral("s1")));
-    EXPECT_EQ(lines, (std::vector<InventoryPosSaleLine>{{QStringLiteral("INV-new"), 1, 5, 5},
-                                                        {QStringLiteral("INV-old"), 1, 20, 20}}));
+    EXPECT_EQ(lines, (std::vector<InventoryPosSaleLine>{{QStringLiteral("INV-new"), 1, 5, 5, 5},
+                                                        {QStringLiteral("INV-old"), 1, 20, 20, 20}}));
     EXPECT_EQ(await(ledger.getProfitSummaryForItemInShift(QStringLiteral("prod"), QStringLiteral("s1"))),
               (InventoryProfitSummary{31, 4}));
+}
+
+// A sale's lines enter the profit in the base currency: each line takes its
+// share of the sale's base amount, after the discount, and the shares of one
+// sale add up to that amount to the cent.
+TEST_F(Ledger, SaleLinesCountInTheBaseCurrencyAfterTheDiscount)
+{
+    addShift(QStringLiteral("s1"), kTenant);
+    SaleService& sales = make<SaleService>(database, kTenant, ids(), clock, host);
+    const auto record = [&](std::vector<CartItem> items, const QString& currency, double rate, double discount) {
+        SaleRequest request{.items = std::move(items), .employeeId = QStringLiteral("emp"),
+                            .paymentMethod = QStringLiteral("cash"), .discountAmount = discount,
+                            .currencyCode = currency, .currencyName = currency, .exchangeRate = rate};
+        ASSERT_TRUE(await(sales.createSale(request)).success);
+    };
+    const auto line = [](const char* product, double quantity, double price) {
+        return CartItem{.productId = QString::fromLatin1(product), .unitPrice = price, .quantity = quantity};
+    };
+    record({line("tea", 1, 0.10), line("cake", 1, 0.04)}, QStringLiteral("USD"), 7000, 0); // 980 ج
+    record({line("tea", 1, 10), line("cake", 1, 20)}, QStringLiteral("SDG"), 1, 3);       // 27 ج
+    record({line("a", 1, 1), line("b", 1, 1), line("c", 1, 1)}, QStringLiteral("EUR"), 3.335, 0); // 10.01 ج
+
+    InventoryService& ledger = service();
+    // Sales made at one moment come in no fixed order: compare by item.
+    const auto byItemOf = [](const InventoryProfitReport& report) {
+        QHash<QString, InventoryProfitSummary> sums;
+        for (const InventoryProfitEntry& entry : report)
+            sums.insert(entry.itemId, entry.summary);
+        return sums;
+    };
+    const auto byItem = byItemOf(await(ledger.getProfitReportByItemForShift(QStringLiteral("s1"))));
+    ASSERT_EQ(byItem.size(), 5);
+    EXPECT_EQ(byItem.value(QStringLiteral("tea")), (InventoryProfitSummary{700 + 9, 0}));
+    EXPECT_EQ(byItem.value(QStringLiteral("cake")), (InventoryProfitSummary{280 + 18, 0}));
+    // 10.01 in three equal parts: no cent lost or made.
+    double split = 0;
+    for (const char* item : {"a", "b", "c"}) {
+        const double part = byItem.value(QString::fromLatin1(item)).sales;
+        EXPECT_TRUE(part == 3.33 || part == 3.34) << item << ": " << part;
+        split += part;
+    }
+    EXPECT_NEAR(split, 10.01, 1e-9);
+    EXPECT_EQ(byItemOf(await(ledger.getProfitReportByItem(DayRange::wholeDays(kFirst, kFirst)))), byItem);
+
+    // The shift figures of one product agree with the report.
+    EXPECT_EQ(await(ledger.getProfitSummaryForItemInShift(QStringLiteral("tea"), QStringLiteral("s1"))),
+              (InventoryProfitSummary{709, 0}));
 }
 
 // Writes stamp the tenant and compute totals unrounded; a number that is not

@@ -98,14 +98,65 @@ TEST_F(TableReplay, ALineIdOfAnotherSessionIsNeverTakenOver)
     EXPECT_EQ(state(), before);
 }
 
+TEST_F(TableReplay, ASecondDevicesOpeningOfAnOpenTableJoinsItsBillWithEveryLine)
+{
+    // Two devices opened table 1 before this main cashier heard of either.
+    replay(u"open_session"_qs, {{"id", "s-1"}, {"tableId", "table-1"}, {"waiterId", "w-1"}, {"shiftId", "shift-1"}});
+    replay(u"add_item"_qs, {{"id", "l-1"}, {"sessionId", "s-1"}, {"productId", "tea"}, {"quantity", 2},
+                            {"employeeId", "w-1"}});
+    replay(u"open_session"_qs, {{"id", "s-2"}, {"tableId", "table-1"}, {"waiterId", "w-2"}, {"shiftId", "shift-1"}});
+    replay(u"add_item"_qs, {{"id", "l-2"}, {"sessionId", "s-2"}, {"productId", "tea"}, {"quantity", 7},
+                            {"employeeId", "w-2"}});
+    replay(u"add_item"_qs, {{"id", "l-3"}, {"sessionId", "s-2"}, {"productId", "soup"}, {"quantity", 1},
+                            {"employeeId", "w-2"}});
+    replay(u"update_qty"_qs, {{"id", "l-3"}, {"quantity", 2}});
+    // The second opening, sent again by a device that reconnects, changes nothing more.
+    replay(u"open_session"_qs, {{"id", "s-2"}, {"tableId", "table-1"}, {"waiterId", "w-2"}, {"shiftId", "shift-1"}});
+
+    // The first session stays the table's; the second is kept closed without
+    // a sale, and its lines are the first one's.
+    EXPECT_EQ(session(u"s-1"_qs)->status, u"open"_qs);
+    const auto joined = session(u"s-2"_qs);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->status, u"closed"_qs);
+    EXPECT_TRUE(joined->closedAt.has_value());
+    EXPECT_EQ(joined->saleEventId, std::nullopt);
+    for (const char* id : {"l-1", "l-2", "l-3"})
+        EXPECT_EQ(line(QString::fromLatin1(id))->sessionId, u"s-1"_qs) << id;
+    EXPECT_EQ(line(u"l-3"_qs)->quantity, 2.0);
+
+    // Closing the joined session is refused; closing the table's sells every line once.
+    EXPECT_EQ(closeCash(host, u"s-2"_qs), TableCloseResult::noSuchSession());
+    const TableCloseResult closed = closeCash(host, u"s-1"_qs);
+    ASSERT_TRUE(closed.success);
+    const auto sales = salesOfSession(u"s-1"_qs);
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].totalAmount, 9 * 5.0 + 2 * 8.0);
+    EXPECT_TRUE(salesOfSession(u"s-2"_qs).empty());
+    EXPECT_EQ(table(u"table-1"_qs).status, u"available"_qs);
+
+    // A line that comes for the joined session after the table closed still
+    // reaches a bill: the joined session opens again.
+    replay(u"add_item"_qs, {{"id", "l-4"}, {"sessionId", "s-2"}, {"productId", "tea"}, {"quantity", 1},
+                            {"employeeId", "w-2"}});
+    EXPECT_EQ(session(u"s-2"_qs)->status, u"open"_qs);
+    EXPECT_EQ(session(u"s-2"_qs)->closedAt, std::nullopt);
+    EXPECT_EQ(line(u"l-4"_qs)->sessionId, u"s-2"_qs);
+    EXPECT_EQ(table(u"table-1"_qs).status, u"occupied"_qs);
+    // A line for a session closed into a sale is still not written.
+    replay(u"add_item"_qs, {{"id", "l-5"}, {"sessionId", "s-1"}, {"productId", "tea"}, {"quantity", 1},
+                            {"employeeId", "w-1"}});
+    EXPECT_FALSE(line(u"l-5"_qs));
+}
+
 TEST_F(TableReplay, UnknownTablesProductsAndActionsAreDropped)
 {
     replay(u"open_session"_qs, {{"id", "s-1"}, {"tableId", "table-1"}, {"waiterId", "w-1"}, {"shiftId", "shift-1"}});
     const State before = state();
     const std::vector<std::pair<QString, json>> dropped = {
         {u"open_session"_qs, {{"id", "s-9"}, {"tableId", "no-such-table"}, {"waiterId", "w-1"}, {"shiftId", "shift-1"}}},
-        // The table's open session stays; the sent id is not used.
-        {u"open_session"_qs, {{"id", "s-8"}, {"tableId", "table-1"}, {"waiterId", "w-2"}, {"shiftId", "shift-1"}}},
+        // The table's own open session, opened again.
+        {u"open_session"_qs, {{"id", "s-1"}, {"tableId", "table-1"}, {"waiterId", "w-2"}, {"shiftId", "shift-1"}}},
         // An unknown product drops the action before its other fields are read.
         {u"add_item"_qs, {{"productId", "no-such-product"}}},
         {u"add_item"_qs, {{"id", "l-1"}, {"sessionId", "no-such-session"}, {"productId", "tea"}, {"quantity", 1}, {"employeeId", "w-1"}}},

@@ -43,7 +43,8 @@ protected:
     // Applies one message the way the client does; true when applied to its end.
     bool apply(AppDatabase& target, const json& message)
     {
-        LinkClientMirror mirror(std::shared_ptr<AppDatabase>(std::shared_ptr<AppDatabase>{}, &target), preferences);
+        LinkClientMirror mirror(std::shared_ptr<AppDatabase>(std::shared_ptr<AppDatabase>{}, &target), preferences,
+                                clock);
         link::Message m = decoded(message);
         if (auto* snapshot = std::get_if<link::Snapshot>(&m))
             return await(mirror.applySnapshot(std::move(*snapshot)));
@@ -288,6 +289,33 @@ TEST_F(LinkClientMirrorTest, ASnapshotWithAnUnreadableRowKeepsTheRowsBeforeItAnd
     cashier.send({{"type", "table_state"}, {"tables", {tableJson("A", "1")}}, {"sessions", json::array()},
                   {"openShift", nullptr}});
     EXPECT_TRUE(waitUntil([&] { return ids(db, db.localTables()).size() == 1; }));
+}
+
+TEST_F(LinkClientMirrorTest, ASessionTheMainCashierLacksIsClosedWhereItHasAnotherOpen)
+{
+    // This device opened tables A and C while it was offline; the main
+    // cashier has another session open on A, and none on C.
+    for (const auto& [id, table] : {std::pair{u"mine-A"_qs, u"A"_qs}, {u"mine-C"_qs, u"C"_qs}, {u"sA"_qs, u"A"_qs}})
+        await(db.insert(LocalTableSessionsCompanion::insert(id, table, u"w1"_qs, u"sh1"_qs, clock->now())));
+
+    for (const char* type : {"table_state", "snapshot"}) {
+        SCOPED_TRACE(type);
+        json message = {{"type", type},
+                        {"tables", json::array()},
+                        {"sessions", {sessionJson("sA", "A"), sessionJson("old", "C", "closed")}},
+                        {"openShift", nullptr}};
+        if (message["type"] == "snapshot")
+            message.update({{"requestId", "r1"}, {"products", json::array()}, {"categories", json::array()}});
+        EXPECT_TRUE(apply(message));
+
+        const LocalTableSession retired = *row(db, db.localTableSessions(), u"mine-A"_qs);
+        EXPECT_EQ(retired.status, u"closed"_qs);
+        EXPECT_TRUE(retired.closedAt.has_value());
+        // C may still become the device's session there; A's session is the main cashier's.
+        EXPECT_EQ(row(db, db.localTableSessions(), u"mine-C"_qs)->status, u"open"_qs);
+        EXPECT_EQ(row(db, db.localTableSessions(), u"sA"_qs)->status, u"open"_qs);
+        await(db.customStatement(u"UPDATE local_table_sessions SET status = 'open', closed_at = NULL"_qs));
+    }
 }
 
 } // namespace

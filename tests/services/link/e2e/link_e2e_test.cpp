@@ -1,8 +1,8 @@
-// A main cashier and a client device as two processes on loopback, each with
-// its own database and preferences: a waiter signs in on the client through
-// the main cashier, serves a table there, and the table is closed from
-// either side. The sale must exist once, on the main cashier only, and both
-// databases must agree on the table afterwards.
+// A main cashier and client devices as processes on loopback, each with its
+// own database and preferences: a waiter signs in on a client through the
+// main cashier, serves a table there, and the table is closed from either
+// side. The sale must exist once, on the main cashier only, and every
+// database must agree on the table afterwards.
 
 #include "services/link/e2e/peer_process.h"
 
@@ -59,20 +59,26 @@ protected:
         ASSERT_TRUE(ready && ready->contains("port") && ready->contains("token")) << (ready ? ready->dump() : "no answer");
         ASSERT_GT((*ready)["port"].get<int>(), 0) << "the main cashier found no port";
 
-        client.emplace(dir.filePath(QStringLiteral("waiter-device")),
-                       QStringList{QStringLiteral("client"), QString::number((*ready)["port"].get<int>()),
-                                   QString::fromStdString((*ready)["token"].get<std::string>())});
-        const auto linked = client->answer(15000);
+        hostPort = QString::number((*ready)["port"].get<int>());
+        hostToken = QString::fromStdString((*ready)["token"].get<std::string>());
+        linkDevice(client, QStringLiteral("waiter-device"));
+    }
+
+    // A client device of the main cashier, with the waiter signed in and the
+    // main cashier's table and open shift in its copy.
+    void linkDevice(std::optional<PeerProcess>& device, const QString& folder)
+    {
+        device.emplace(dir.filePath(folder), QStringList{QStringLiteral("client"), hostPort, hostToken});
+        const auto linked = device->answer(15000);
         ASSERT_EQ(linked, json({{"connected", true}}));
 
         // Signed in against the main cashier's staff row: the client has
         // no password of its own for this waiter.
-        const auto signedIn = client->ask(QStringLiteral("login 0912000001 1234"), 15000);
+        const auto signedIn = device->ask(QStringLiteral("login 0912000001 1234"), 15000);
         ASSERT_TRUE(signedIn);
         ASSERT_EQ((*signedIn)["employeeId"], "waiter-1") << signedIn->dump();
 
-        // The main cashier's table and open shift reach the client's copy.
-        const auto mirrored = client->dumpUntil([](const json& s) {
+        const auto mirrored = device->dumpUntil([](const json& s) {
             return rowWithId(s["tables"], "table-1") && s["openShift"] == "shift-1";
         });
         ASSERT_TRUE(mirrored && rowWithId((*mirrored)["tables"], "table-1")) << (mirrored ? mirrored->dump() : "");
@@ -102,30 +108,40 @@ protected:
         return sessionId;
     }
 
-    // Both devices hold the same tables, sessions and lines, and only the
-    // main cashier holds the sale.
-    void expectDevicesAgree(const std::string& sessionId, const std::string& invoiceNumber)
+    // Every device holds the same tables, sessions and lines as the main
+    // cashier, and only the main cashier holds the sale.
+    void expectDevicesAgree(const std::string& sessionId, const std::string& invoiceNumber, double total = 15.0)
     {
-        const auto onClient = client->dumpUntil([&](const json& s) { return closedOn(s, sessionId); });
         const auto onHost = host->ask(QStringLiteral("dump"));
-        ASSERT_TRUE(onClient && onHost);
-        ASSERT_TRUE(closedOn(*onClient, sessionId)) << "the client never saw the close: " << onClient->dump();
+        ASSERT_TRUE(onHost);
         ASSERT_TRUE(closedOn(*onHost, sessionId)) << onHost->dump();
-
-        for (const char* list : {"tables", "sessions", "lines"})
-            EXPECT_EQ((*onClient)[list], (*onHost)[list]) << list;
+        for (std::optional<PeerProcess>* device : {&client, &secondClient}) {
+            if (!*device)
+                continue;
+            const auto onClient = (*device)->dumpUntil([&](const json& s) {
+                return closedOn(s, sessionId) && s["sessions"] == (*onHost)["sessions"] &&
+                       s["lines"] == (*onHost)["lines"];
+            });
+            ASSERT_TRUE(onClient);
+            ASSERT_TRUE(closedOn(*onClient, sessionId)) << "the client never saw the close: " << onClient->dump();
+            for (const char* list : {"tables", "sessions", "lines"})
+                EXPECT_EQ((*onClient)[list], (*onHost)[list]) << list;
+            EXPECT_EQ((*onClient)["sales"], json::array()) << "a client device never records a sale";
+        }
 
         const json sales = rowsOfSession(*onHost, "sales", "tableSessionId", sessionId);
         ASSERT_EQ(sales.size(), 1u) << onHost->dump();
         EXPECT_EQ(sales[0]["invoiceNumber"], invoiceNumber);
         EXPECT_EQ(sales[0]["employeeId"], "waiter-1");
-        EXPECT_DOUBLE_EQ(sales[0]["totalAmount"].get<double>(), 15.0);
-        EXPECT_EQ((*onClient)["sales"], json::array()) << "a client device never records a sale";
+        EXPECT_DOUBLE_EQ(sales[0]["totalAmount"].get<double>(), total);
     }
 
     QTemporaryDir dir;
+    QString hostPort;
+    QString hostToken;
     std::optional<PeerProcess> host;
     std::optional<PeerProcess> client;
+    std::optional<PeerProcess> secondClient;
 };
 
 TEST_F(LinkEndToEnd, ClientClosesTableIntoOneSaleOnTheMainCashier)
@@ -160,6 +176,71 @@ TEST_F(LinkEndToEnd, MainCashierClosesTableAndClientMirrorsIt)
     ASSERT_EQ((*closed)["success"], true) << closed->dump();
 
     expectDevicesAgree(sessionId, (*closed)["invoiceNumber"]);
+}
+
+TEST_F(LinkEndToEnd, BothSidesClosingAtOnceWhileTheInvoicePrintsRecordOneSale)
+{
+    const std::string sessionId = serveTableOnClient();
+    ASSERT_FALSE(sessionId.empty());
+    const QString close = QStringLiteral("close ") + QString::fromStdString(sessionId);
+
+    // The main cashier has no printer: the invoice of the device's close
+    // goes to its print dialog, whose event loop turns while the main
+    // cashier's own close comes in.
+    client->send(close);
+    host->send(close);
+    const auto onClient = client->answer(25000);
+    const auto onHost = host->answer(25000);
+    ASSERT_TRUE(onClient && onHost);
+    ASSERT_EQ((*onClient)["success"], true) << onClient->dump();
+    ASSERT_EQ((*onHost)["success"], true) << onHost->dump();
+    EXPECT_EQ((*onClient)["invoiceNumber"], (*onHost)["invoiceNumber"]);
+
+    expectDevicesAgree(sessionId, (*onHost)["invoiceNumber"]);
+    // Still serving, with the invoice printed.
+    const auto after = host->dumpUntil([](const json& s) { return s.value("printed", 0) >= 1; });
+    ASSERT_TRUE(after) << "the main cashier stopped answering";
+    EXPECT_GE(after->value("printed", 0), 1);
+}
+
+TEST_F(LinkEndToEnd, AnOfflineDevicesOrdersOnATableOpenedMeanwhileReachItsBill)
+{
+    linkDevice(secondClient, QStringLiteral("second-device"));
+    ASSERT_EQ(secondClient->ask(QStringLiteral("offline")), json::object());
+
+    // Offline, the second device opens table 1 and orders 7 teas: they wait
+    // in its queue while the first device opens the same table on the main
+    // cashier and orders 3.
+    const auto opened = secondClient->ask(QStringLiteral("open table-1"));
+    ASSERT_TRUE(opened && opened->contains("sessionId")) << (opened ? opened->dump() : "no answer");
+    const std::string offlineSession = (*opened)["sessionId"];
+    ASSERT_EQ(secondClient->ask(QStringLiteral("add %1 tea 7").arg(QString::fromStdString(offlineSession))),
+              json::object());
+    const std::string sessionId = serveTableOnClient();
+    ASSERT_FALSE(sessionId.empty());
+    ASSERT_NE(sessionId, offlineSession);
+
+    // Back online, its teas join the table's bill, and no device keeps its
+    // session open.
+    ASSERT_EQ(secondClient->ask(QStringLiteral("online"), 15000), json({{"connected", true}}));
+    const auto joined = host->dumpUntil([&](const json& s) { return linesOfSession(s, sessionId).size() == 3; });
+    ASSERT_TRUE(joined && linesOfSession(*joined, sessionId).size() == 3) << (joined ? joined->dump() : "");
+    for (std::optional<PeerProcess>* device : {&client, &secondClient}) {
+        const auto shown = (*device)->dumpUntil([&](const json& s) {
+            const json* offline = rowWithId(s["sessions"], offlineSession);
+            return offline && (*offline)["status"] == "closed" && linesOfSession(s, sessionId).size() == 3;
+        });
+        ASSERT_TRUE(shown);
+        EXPECT_EQ((*rowWithId((*shown)["sessions"], offlineSession))["status"], "closed") << shown->dump();
+        EXPECT_EQ(linesOfSession(*shown, sessionId).size(), 3u) << shown->dump();
+        EXPECT_TRUE(linesOfSession(*shown, offlineSession).empty()) << shown->dump();
+    }
+
+    // One sale holds every tea of both devices.
+    const auto closed = client->ask(QStringLiteral("close ") + QString::fromStdString(sessionId), 25000);
+    ASSERT_TRUE(closed);
+    ASSERT_EQ((*closed)["success"], true) << closed->dump();
+    expectDevicesAgree(sessionId, (*closed)["invoiceNumber"], 10 * 5.0);
 }
 
 } // namespace

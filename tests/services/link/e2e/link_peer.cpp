@@ -4,18 +4,24 @@
 //
 //   link_peer host                 seeds a main cashier that has no tenant
 //                                  (a waiter, a product, a table, an open
-//                                  shift), serves on a free loopback port and
-//                                  answers {"port", "token"}
+//                                  shift) and no printer, serves on a free
+//                                  loopback port and answers {"port", "token"}
 //   link_peer client PORT TOKEN    becomes a client device of that host and
 //                                  answers {"connected"}
 //
 // Then one command per line on stdin, one JSON line answered on stdout for
 // each, in order: "dump" (both), "close SESSION" (both), "login PHONE
-// PASSWORD", "open TABLE", "add SESSION PRODUCT QUANTITY" (client), "quit".
-// The peer also ends when its stdin closes, so it never outlives its test.
+// PASSWORD", "open TABLE", "add SESSION PRODUCT QUANTITY", "offline",
+// "online" (client), "quit". The peer also ends when its stdin closes, so it
+// never outlives its test.
+//
+// The main cashier's invoices go to a print dialog, for want of a printer,
+// which keeps the event loop turning for a moment before it answers, as the
+// toolkit's dialog does while a person chooses; "dump" says how many it took.
 
 #include "services/link/e2e/peer_state.h"
 #include "platform/fake_connectivity_monitor.h"
+#include "printing/printing_fakes.h"
 #include "platform/in_memory_secret_store.h"
 #include "providers/app_providers.h"
 #include "services/link/link_access_token.h"
@@ -23,7 +29,8 @@
 #include "util/fire_and_forget.h"
 #include "util/json_values.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <chrono>
@@ -95,6 +102,8 @@ private:
             co_return co_await open(words[1]);
         if (command == u"add" && words.size() == 4)
             co_return co_await add(words[1], words[2], words[3].toDouble());
+        if (command == u"offline" || command == u"online")
+            co_return co_await setOnline(command == u"online");
         if (command == u"quit") {
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             co_return json::object();
@@ -106,6 +115,14 @@ private:
     {
         PlatformServices platform;
         platform.preferences = m_preferences;
+        platform.printerBackend = std::make_shared<testing::FakePrinterBackend>();
+        m_printDialog->answer = [](const testing::SentJob&) {
+            QEventLoop choosing;
+            QTimer::singleShot(300, &choosing, &QEventLoop::quit);
+            choosing.exec();
+            return true;
+        };
+        platform.printDialog = m_printDialog;
         // Offline and without a keychain: the cloud takes no part in the link.
         platform.connectivity = std::make_shared<FakeConnectivityMonitor>(false);
         platform.secrets = std::make_shared<InMemorySecretStore>();
@@ -130,7 +147,8 @@ private:
         LanLinkHostOptions options;
         options.ports = {0};
         options.lanAddress = [] { return QStringLiteral("127.0.0.1"); };
-        m_host = std::make_shared<LanLinkHost>(db, m_preferences, m_graph->tableService.read(), nullptr, options);
+        m_host = std::make_shared<LanLinkHost>(db, m_preferences, m_graph->tableService.read(),
+                                               m_graph->printerService.read(), options);
         const QString token = ensureLinkAccessToken(*m_preferences);
         co_await m_host->start();
         if (!m_host->isRunning())
@@ -154,7 +172,22 @@ private:
         json state = co_await readState(m_graph->database.read());
         if (const auto client = m_graph->lanLinkClient.read())
             state["connected"] = client->isConnected();
+        else
+            state["printed"] = m_printDialog->jobs.size();
         co_return state;
+    }
+
+    QCoro::Task<json> setOnline(bool online)
+    {
+        const auto client = m_graph->lanLinkClient.read();
+        if (!client)
+            co_return json{{"error", "not a client device"}};
+        if (!online) {
+            client->disconnect();
+            co_return json::object();
+        }
+        const bool connected = co_await client->reconnectIfConfigured();
+        co_return json{{"connected", connected}};
     }
 
     QCoro::Task<ProductsById> products()
@@ -209,6 +242,7 @@ private:
     std::shared_ptr<PreferencesStore> m_preferences = PreferencesStore::open(PreferencesStore::defaultFilePath());
     std::unique_ptr<ProviderGraph> m_graph;
     std::shared_ptr<LanLinkHost> m_host;
+    std::shared_ptr<testing::FakePrintDialog> m_printDialog = std::make_shared<testing::FakePrintDialog>();
     QString m_waiterId;
     std::deque<QString> m_pending;
     bool m_busy = false;
@@ -219,7 +253,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Invoices are drawn as PDF documents, which takes a GUI application;
+    // the peer never shows a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Norvelle"));
 
     auto peer = std::make_unique<norvelle::peer::LinkPeer>();

@@ -67,9 +67,12 @@ public:
         }
     }
 
+    // Writes the command without waiting: its answer is read with answer().
+    void send(const QString& command) { m_process.write((command + u'\n').toUtf8()); }
+
     std::optional<json> ask(const QString& command, int timeoutMs = 10000)
     {
-        m_process.write((command + u'\n').toUtf8());
+        send(command);
         return answer(timeoutMs);
     }
 

@@ -152,6 +152,34 @@ TEST_F(LinkHostRequestsTest, ActionsOnAnotherTenantsRowsAreDropped)
     EXPECT_EQ(table(u"table-x"_qs).status, u"available"_qs);
 }
 
+TEST_F(LinkHostRequestsTest, AClosingOfASessionThisTenantDoesNotHaveIsAnsweredAtOnce)
+{
+    auto foreign = LocalTablesCompanion::insert(u"table-x"_qs, u"9"_qs, clock->now());
+    foreign.beneficiaryId = u"other-tenant"_qs;
+    await(db.insert(foreign));
+    await(db.insert(LocalTableSessionsCompanion::insert(u"sx"_qs, u"table-x"_qs, u"w1"_qs, u"shift-1"_qs, clock->now())));
+    auto device = admitted(u"a"_qs);
+    // Two devices opened table 1; the second one's session joined the first.
+    device->sendJson(openSession("s1", "table-1"));
+    device->sendJson(openSession("s2", "table-1"));
+
+    for (const std::string sessionId : {"no-such-session", "sx", "s2"}) {
+        SCOPED_TRACE(sessionId);
+        device->sendJson({{"type", "close_session"},
+                          {"requestId", "c-" + sessionId},
+                          {"payload", {{"sessionId", sessionId}, {"paymentMethod", "cash"}}}});
+        const auto answer = device->next("close_session_result");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, json({{"type", "close_session_result"},
+                                 {"requestId", "c-" + sessionId},
+                                 {"success", false},
+                                 {"error", "الجلسة غير موجودة أو مغلقة بالفعل"},
+                                 {"invoiceNumber", nullptr}}));
+    }
+    EXPECT_TRUE(salesOfSession(u"sx"_qs).empty());
+    EXPECT_EQ(session(u"sx"_qs)->status, u"open"_qs);
+}
+
 TEST_F(LinkHostRequestsTest, WhatAPeerNamesIsCheckedBeforeAnythingIsWritten)
 {
     auto device = admitted(u"a"_qs);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAccessible>
+
+#include <functional>
+
+class QAbstractItemView;
+class QModelIndex;
+class QWidget;
+
+namespace norvelle {
+
+// How a screen reader sees the items of a view. Each item of the view's
+// model is a child of the view, named by its accessible text, else its
+// display text, else (an item that holds only a widget: the buttons of a
+// row, say) its column's title; a table's cell is described by its
+// column's title. The widget the view shows in an item is that
+// item's child, so that a reader reaches it; items with a press action are
+// buttons that the reader presses.
+struct ItemAccessibility {
+    QAccessible::Role viewRole = QAccessible::Table;
+    QAccessible::Role itemRole = QAccessible::Cell;
+    // Empty: the items have no action.
+    std::function<void(const QModelIndex&)> press;
+    // The widget shown in an item, or null; empty: the view's index widget.
+    // A view that makes its widgets as the rows come on screen makes it here.
+    std::function<QWidget*(const QModelIndex&)> widget;
+};
+
+// Gives the view this accessibility. Call it before anything asks for the
+// view's accessible interface: best in the view's owner's constructor.
+void exposeItems(QAbstractItemView* view, ItemAccessibility accessibility);
+
+} // namespace norvelle

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QListView>
+#include <QPersistentModelIndex>
+
+#include <optional>
+
+namespace norvelle {
+
+// A list of items a person taps: cards painted by a delegate, say. A tap is
+// a press and a release on the same item, however soon it follows the one
+// before it: two quick taps are two taps, never one double-click. The
+// current item is tapped with Enter or Space, and a screen reader sees each
+// item as a button, named by its text, that its press action taps.
+class TapListView : public QListView {
+    Q_OBJECT
+public:
+    explicit TapListView(QWidget* parent = nullptr);
+
+protected:
+    // What a tap does: at is where the pointer was, in the viewport's
+    // coordinates; none from the keyboard or a screen reader.
+    virtual void tapItem(const QModelIndex& index, std::optional<QPoint> at) = 0;
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPersistentModelIndex m_pressed;
+};
+
+} // namespace norvelle

@@ -1,0 +1,143 @@
+#include "sale_fixture.h"
+#include "screens/products/product_form_card.h"
+#include "screens/products/products_panel.h"
+#include "screens/products/products_screen.h"
+#include "screens/products/products_table_card.h"
+#include "screens/reports/reports_panel.h"
+#include "screens/reports/reports_screen.h"
+#include "screens/staff_pages.h"
+#include "screens/users/user_form_card.h"
+#include "screens/users/users_panel.h"
+#include "screens/users/users_screen.h"
+#include "screens/users/users_table_card.h"
+#include "ui/page_frame.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+using namespace norvelle;
+using norvelle::testing::SaleScreenFixture;
+using norvelle::testing::TestApp;
+using norvelle::testing::await;
+using norvelle::testing::waitUntil;
+
+namespace {
+
+// The widget's place in its window.
+QRect inWindow(const QWidget* widget)
+{
+    return {widget->mapTo(widget->window(), QPoint()), widget->size()};
+}
+
+} // namespace
+
+// Lines added to the cart scroll in their list: the window keeps the size of
+// the screen and the pay button stays wholly in view, on a true 800×600
+// screen and on a narrow one showing the cart.
+TEST_F(SaleScreenFixture, TheWindowNeverOutgrowsTheScreenAsTheCartFills)
+{
+    for (int i = 0; i < 10; ++i)
+        await(db().insert(norvelle::testing::product(u"extra-%1"_qs.arg(i), u"صنف إضافي رقم %1"_qs.arg(i), 1 + i)));
+    open({800, 600});
+    ASSERT_TRUE(waitUntil([&] { return grid()->model()->rowCount() == 16; }));
+    QWidget& window = test.app->window();
+    for (int row = 0; row < grid()->model()->rowCount(); ++row) {
+        tap(grid()->model()->index(row, 0).data(ProductCard::IdRole).toString());
+        QTest::qWait(5);
+        ASSERT_EQ(window.size(), QSize(800, 600)) << "after line " << row + 1;
+        EXPECT_LE(window.minimumSizeHint().height(), 600) << "after line " << row + 1;
+    }
+    ASSERT_EQ(panel()->lineCount(), 16);
+    EXPECT_TRUE(window.rect().contains(inWindow(panel()->payButton())));
+
+    window.resize(420, 600);
+    screen->cartToggle()->click();
+    QTest::qWait(20);
+    EXPECT_EQ(window.size(), QSize(420, 600));
+    EXPECT_TRUE(window.rect().contains(inWindow(panel()->payButton())));
+}
+
+// At 420 the staff form is far too narrow for two fields a line: each stands
+// on its own line, the role drop-down across the form; a wide page pairs them.
+TEST(SmallScreens, TheStaffFormPutsOneFieldALineOnANarrowPage)
+{
+    TestApp test;
+    norvelle::testing::signIn(test, u"admin"_qs);
+    test.app->router().go(u"/users"_qs);
+    QWidget& window = test.app->window();
+    window.show();
+    UserFormCard* form = qobject_cast<UsersScreen*>(test.app->router().currentPage())->panel()->userForm();
+    for (const auto& [width, oneALine] : {std::pair{420, true}, std::pair{1280, false}}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        QTest::qWait(20);
+        // One a line: the second field starts below the first one's end.
+        EXPECT_EQ(inWindow(form->pinEdit()).top() > inWindow(form->usernameEdit()).bottom(), oneALine);
+        EXPECT_EQ(inWindow(form->roleBox()).top() > inWindow(form->phoneEdit()).bottom(), oneALine);
+        if (oneALine)
+            EXPECT_EQ(form->roleBox()->width(), form->fullNameEdit()->width()) << "the drop-down has the whole line";
+    }
+}
+
+// On an 800×600 screen the rows' edit and delete buttons are in view without
+// scrolling sideways (long names give way), and the save button is reached
+// by scrolling the page.
+TEST(SmallScreens, TheCatalogueKeepsItsButtonsWithinReachAt800)
+{
+    TestApp test;
+    norvelle::testing::signIn(test, u"admin"_qs);
+    AppDatabase& db = *test.app->providers().database.read();
+    const QDateTime then(QDate(2025, 1, 1), QTime(9, 0));
+    auto category = LocalCategoriesCompanion::insert(u"c1"_qs, u"مشروبات ساخنة وباردة من كل الأنواع والأحجام"_qs, then);
+    category.beneficiaryId = norvelle::testing::kTenant;
+    await(db.insert(category));
+    auto row = LocalProductsCompanion::insert(u"p1"_qs, u"قهوة تركية بالهيل والمستكة وماء الورد"_qs, 12.5, then);
+    row.beneficiaryId = norvelle::testing::kTenant;
+    row.categoryId = u"c1"_qs;
+    row.barcode = u"6281000012345"_qs;
+    await(db.insert(row));
+
+    test.app->router().go(u"/products"_qs);
+    QWidget& window = test.app->window();
+    window.resize(800, 600);
+    window.show();
+    auto* page = qobject_cast<ProductsScreen*>(test.app->router().currentPage());
+    ProductsTableCard* table = page->panel()->productsTable();
+    ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == 1; }));
+    QTest::qWait(20);
+    QTableView* view = table->listView()->table();
+    EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width()) << "no sideways scrolling needed";
+    QWidget* buttons = table->listView()->cellWidget(0, ProductsTableCard::kActionColumn);
+    ASSERT_NE(buttons, nullptr);
+    const QRect cell(buttons->mapTo(view->viewport(), QPoint()), buttons->size());
+    EXPECT_TRUE(view->viewport()->rect().contains(cell)) << "the row's buttons are in view";
+
+    QScrollArea* scroll = page->frame()->scrollArea();
+    QPushButton* save = page->panel()->productForm()->saveButton();
+    scroll->ensureWidgetVisible(save);
+    QTest::qWait(10);
+    EXPECT_TRUE(window.rect().contains(inWindow(save))) << "scrolled to, the save button is wholly in view";
+}
+
+// The report tabs' titles are read whole at every width: where they do not
+// all fit, the bar scrolls instead of cutting them.
+TEST(SmallScreens, ReportTabTitlesAreNeverCut)
+{
+    TestApp test;
+    norvelle::testing::signIn(test, u"admin"_qs);
+    test.app->router().go(u"/reports"_qs);
+    QWidget& window = test.app->window();
+    window.show();
+    QTabBar* tabs = qobject_cast<ReportsScreen*>(test.app->router().currentPage())->panel()->tabBar();
+    for (const int width : {420, 800, 1280}) {
+        window.resize(width, 600);
+        QTest::qWait(10);
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+                << width << ": " << tabs->tabText(i).toStdString();
+    }
+}
