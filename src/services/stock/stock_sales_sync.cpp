@@ -48,6 +48,7 @@ std::shared_ptr<RsSalesSync> RsSalesSync::of(const std::shared_ptr<AppDatabase>&
     // A live instance is held by a service of its database, which holds the
     // database: an expired entry is the only kind an address reuse meets.
     static QHash<const AppDatabase*, std::weak_ptr<RsSalesSync>> instances;
+    instances.removeIf([](const auto& item) { return item.value().expired(); });
     auto& entry = instances[db.get()];
     auto sync = entry.lock();
     if (!sync) {
@@ -61,10 +62,13 @@ RsSalesSync::RsSalesSync() : m_progress(std::make_shared<RsConsumptionProgress>(
 
 QCoro::Task<void> RsSalesSync::sync(Request request, bool fresh)
 {
+    // A booking started in the background outlives the service that started it.
+    const std::shared_ptr<RsSalesSync> self = shared_from_this();
     const QString key = salesSyncScopeKey(request.scope);
     while (m_current) {
         const std::shared_ptr<Flight> flight = m_current;
-        co_await FlightEnd{flight};
+        FlightEnd ending{flight}; // g++ 12 destroys a temporary awaited in place twice
+        co_await ending;
         if (flight->scopeKey == key && !fresh) {
             if (flight->error)
                 std::rethrow_exception(flight->error);
@@ -76,7 +80,8 @@ QCoro::Task<void> RsSalesSync::sync(Request request, bool fresh)
     m_current = flight;
     std::exception_ptr error;
     try {
-        co_await runOnce(std::move(request));
+        auto running = runOnce(std::move(request));
+        co_await std::move(running);
     } catch (...) {
         error = std::current_exception();
     }
@@ -138,7 +143,8 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
         }
         return plan;
     };
-    const SalesSyncPlan plan = co_await db.transaction(std::move(planning));
+    auto planned = db.transaction(std::move(planning));
+    const SalesSyncPlan plan = co_await std::move(planned);
 
     ScopeState next;
     next.mark = plan.last;
@@ -175,7 +181,8 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
                 const QString warehouseId = stock::defaultWarehouseId(s, job);
                 return stock::consumeSaleLines(s, job, book, warehouseId, range, *costs, method).notCompleted;
             };
-            const std::vector<qint64> notCompleted = co_await db.transaction(std::move(step));
+            auto stepping = db.transaction(std::move(step));
+            const std::vector<qint64> notCompleted = co_await std::move(stepping);
             next.notCompleted.insert(next.notCompleted.end(), notCompleted.begin(), notCompleted.end());
             done += kStepLines;
             if (shown)

@@ -36,7 +36,7 @@ namespace norvelle {
 // recipe, or one that had none) has its older lines looked at once. The
 // first run of a process, or one that finds the remembered line gone,
 // looks at everything.
-class RsSalesSync {
+class RsSalesSync : public std::enable_shared_from_this<RsSalesSync> {
 public:
     // What a run needs from the service that asks for it.
     struct Request {
@@ -62,6 +62,7 @@ public:
     // of the same scope is going joins it (its failure reaches every caller)
     // unless `fresh`, which waits for it and starts a new one: what changed
     // since it started is then included. A run of another scope is waited for.
+    // A run keeps this instance alive until it ends, even when nobody waits.
     QCoro::Task<void> sync(Request request, bool fresh = false);
 
 private:
