@@ -110,7 +110,7 @@ protected:
 };
 
 // A figure card's texts from the top: caption, value and the line under it.
-QStringList cardTexts(const Card* card)
+QStringList dashboardCardTexts(const Card* card)
 {
     QStringList texts;
     for (const QLabel* label : card->findChildren<QLabel*>())
@@ -214,9 +214,9 @@ TEST_F(RsDashboardTabTest, AQuietDayShowsZerosAndTheEmptyLists)
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(waitUntil([&] { return tab->figureCards().size() == 7; }));
     const QList<Card*> cards = tab->figureCards();
-    EXPECT_EQ(cardTexts(cards[0]), (QStringList{u"المبيعات"_qs, u"0.00"_qs}));
-    EXPECT_EQ(cardTexts(cards[2]), (QStringList{u"الربح الإجمالي"_qs, u"0.00"_qs, u"ليس صافي الربح"_qs}));
-    EXPECT_EQ(cardTexts(cards[3]), (QStringList{u"نسبة تكلفة الطعام"_qs, u"—"_qs}));
+    EXPECT_EQ(dashboardCardTexts(cards[0]), (QStringList{u"المبيعات"_qs, u"0.00"_qs}));
+    EXPECT_EQ(dashboardCardTexts(cards[2]), (QStringList{u"الربح الإجمالي"_qs, u"0.00"_qs, u"ليس صافي الربح"_qs}));
+    EXPECT_EQ(dashboardCardTexts(cards[3]), (QStringList{u"نسبة تكلفة الطعام"_qs, u"—"_qs}));
     for (const Card* card : cards)
         EXPECT_EQ(card->width(), 190);
     const QStringList texts = shownTexts(tab);
@@ -273,7 +273,7 @@ TEST_F(RsDashboardTabTest, TheCardsOfAWeekAddUpItsLedger)
         {u"انحراف المخزون (الجرد)"_qs, u"-500.00"_qs, u"من تسويات الجرد"_qs},
     };
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(cardTexts(cards[i]), values[i]);
+        EXPECT_EQ(dashboardCardTexts(cards[i]), values[i]);
     // Ranked by revenue: the one dear burger order above the tea bought in dollars.
     const QStringList texts = shownTexts(tab);
     const qsizetype burger = texts.indexOf(u"برجر"_qs);

@@ -17,7 +17,7 @@ using namespace norvelle::testing;
 
 namespace {
 
-QString reportLtr(const QString& text)
+QString rsIsolatedLtr(const QString& text)
 {
     return QChar(0x2066) + text + QChar(0x2069);
 }
@@ -139,7 +139,7 @@ TEST_F(RsReportsTabTest, AnEmptyReportStillShowsItsFooter)
     tab->chooseReport(u"expenses"_qs);
     Card* card = resultCard(tab);
     ASSERT_NE(card, nullptr);
-    const QString zero = reportLtr(u"0.00"_qs);
+    const QString zero = rsIsolatedLtr(u"0.00"_qs);
     EXPECT_EQ(cardTexts(card), (QStringList{u"لا توجد بيانات"_qs,
                                             u"المبيعات: "_qs + zero + u"   |   تكلفة المواد النظرية: "_qs + zero,
                                             u"الربح الإجمالي (Gross Profit): "_qs + zero,
@@ -187,12 +187,12 @@ TEST_F(RsReportsTabTest, PurchasesListEveryPurchaseOfThePeriod)
     };
     // Texts without Arabic letters are kept left to right in their cells.
     EXPECT_EQ(rowTexts(200),
-              (QStringList{reportLtr(u"2024-03-06"_qs), reportLtr(u"voided"_qs), reportLtr(u"700.00"_qs), u"ملغاة"_qs}));
+              (QStringList{rsIsolatedLtr(u"2024-03-06"_qs), rsIsolatedLtr(u"voided"_qs), rsIsolatedLtr(u"700.00"_qs), u"ملغاة"_qs}));
     EXPECT_EQ(rowTexts(201),
-              (QStringList{reportLtr(u"2024-03-05"_qs), reportLtr(u"old"_qs), reportLtr(u"1,000.00"_qs), u"مرحّلة"_qs}));
+              (QStringList{rsIsolatedLtr(u"2024-03-05"_qs), rsIsolatedLtr(u"old"_qs), rsIsolatedLtr(u"1,000.00"_qs), u"مرحّلة"_qs}));
     EXPECT_TRUE(table->item(201, 2)->font().bold());
     EXPECT_FALSE(table->item(201, 1)->font().bold());
     EXPECT_EQ(table->item(201, 1)->font().pointSize(), 12);
     EXPECT_EQ(table->item(201, 2)->font().pointSize(), 12);
-    EXPECT_TRUE(cardTexts(card).contains(u"إجمالي المشتريات المرحّلة: "_qs + reportLtr(u"3,000.00"_qs)));
+    EXPECT_TRUE(cardTexts(card).contains(u"إجمالي المشتريات المرحّلة: "_qs + rsIsolatedLtr(u"3,000.00"_qs)));
 }

@@ -37,7 +37,7 @@ constexpr int kRsDashboardListsSideBySideFrom = 701;
 
 // A titled card of product rows: the name at the start, the value at the end;
 // the empty text when there is none.
-Card* productListCard(const QString& title, const std::vector<RsProductFigure>& rows, const QString& emptyText,
+Card* rsProductListCard(const QString& title, const std::vector<RsProductFigure>& rows, const QString& emptyText,
                       QString (*format)(double))
 {
     auto* content = new QWidget;
@@ -58,12 +58,12 @@ Card* productListCard(const QString& title, const std::vector<RsProductFigure>& 
     return card;
 }
 
-QString wholeNumber(double value)
+QString rsWholeQuantity(double value)
 {
     return QString::number(value, 'f', 0);
 }
 
-QString moneyFigure(double value)
+QString rsProductMoney(double value)
 {
     return rsMoney(value);
 }
@@ -184,10 +184,10 @@ QWidget* RsDashboardTab::figuresView(const RsDashboard& dashboard)
     m_figures = cards;
 
     auto* lists = new ResponsiveRow(kRsDashboardListsSideBySideFrom);
-    lists->addWidget(productListCard(QStringLiteral("الأكثر مبيعاً"), dashboard.topSellers,
-                                     QStringLiteral("لا مبيعات في الفترة"), wholeNumber));
-    lists->addWidget(productListCard(QStringLiteral("الأعلى تكلفة (للحصة)"), dashboard.topCostly,
-                                     QStringLiteral("أنشئ وصفات لعرض التكلفة"), moneyFigure));
+    lists->addWidget(rsProductListCard(QStringLiteral("الأكثر مبيعاً"), dashboard.topSellers,
+                                     QStringLiteral("لا مبيعات في الفترة"), rsWholeQuantity));
+    lists->addWidget(rsProductListCard(QStringLiteral("الأعلى تكلفة (للحصة)"), dashboard.topCostly,
+                                     QStringLiteral("أنشئ وصفات لعرض التكلفة"), rsProductMoney));
     column->addWidget(lists);
     return view;
 }
