@@ -134,8 +134,9 @@ TEST_F(RsPurchasesTabTest, DialogTotalsHintsUnitsAndLines)
         SCOPED_TRACE((h.unit + u" "_qs + h.quantity).toStdString());
         fill(line, m_flour, h.unit, h.quantity, h.total);
         EXPECT_EQ(line->hintLabel()->isVisibleTo(line), !h.hint.isEmpty());
-        if (!h.hint.isEmpty())
+        if (!h.hint.isEmpty()) {
             EXPECT_EQ(line->hintLabel()->text(), h.hint);
+        }
     }
 
     fill(line, m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
