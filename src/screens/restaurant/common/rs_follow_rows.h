@@ -47,4 +47,15 @@ void rsFollowServiceList(ProviderGraph& providers, LiveTableModel<Row>* model,
                      });
 }
 
+// A model of its own, child of owner, following the live list as above; its
+// stateChanged() tells when the rows, or their state, changed.
+template <typename Row>
+LiveTableModel<Row>* rsServiceRows(ProviderGraph& providers, QObject* owner,
+                                   std::function<RsLiveRows<Row>(RestaurantService&)> make)
+{
+    auto* rows = new LiveTableModel<Row>({}, owner);
+    rsFollowServiceList<Row>(providers, rows, std::move(make));
+    return rows;
+}
+
 } // namespace norvelle

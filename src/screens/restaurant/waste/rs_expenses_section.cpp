@@ -8,7 +8,7 @@
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 #include "screens/restaurant/common/rs_operation.h"
 #include "screens/restaurant/common/rs_table.h"
-#include "screens/restaurant/waste/rs_log_rows.h"
+#include "screens/restaurant/common/rs_follow_rows.h"
 #include "services/stock/restaurant_service.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
@@ -43,7 +43,7 @@ const QString kRsExpenseVoided = QStringLiteral("voided");
 RsExpensesSection::RsExpensesSection(AppContext& context, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_rows(rsLogRows<LocalRsExpense>(context.providers, this,
+      m_rows(rsServiceRows<LocalRsExpense>(context.providers, this,
                                        [](RestaurantService& service) { return service.watchExpenses(); })),
       m_category(new QComboBox),
       m_amount(new NumberField),

@@ -9,7 +9,7 @@
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 #include "screens/restaurant/common/rs_operation.h"
 #include "screens/restaurant/common/rs_table.h"
-#include "screens/restaurant/waste/rs_log_rows.h"
+#include "screens/restaurant/common/rs_follow_rows.h"
 #include "services/stock/restaurant_service.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
@@ -59,7 +59,7 @@ RsWasteSection::RsWasteSection(AppContext& context, QWidget* parent)
     : QWidget(parent),
       m_context(context),
       m_materials(new LiveTableModel<LocalRsMaterial>({}, this)),
-      m_rows(rsLogRows<LocalRsWasteData>(context.providers, this,
+      m_rows(rsServiceRows<LocalRsWasteData>(context.providers, this,
                                          [](RestaurantService& service) { return service.watchWaste(); })),
       m_material(new RsMaterialDropdown(context.providers, false)),
       m_warehouse(new RsWarehouseDropdown(context.providers, QStringLiteral("المخزن"), false)),
