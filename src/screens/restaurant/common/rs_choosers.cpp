@@ -2,6 +2,7 @@
 
 #include "providers/app_providers.h"
 #include "screens/restaurant/common/rs_follow_rows.h"
+#include "screens/restaurant/common/rs_material_list.h"
 #include "ui/form_row.h"
 
 #include <QComboBox>
@@ -106,11 +107,8 @@ std::optional<LocalRsMaterial> RsMaterialDropdown::chosenMaterial() const
 {
     if (!chosenId() || m_rows->state() != LiveTableModelBase::State::Ready)
         return std::nullopt;
-    for (const LocalRsMaterial& row : m_rows->rows()) {
-        if (row.id == *chosenId())
-            return row;
-    }
-    return std::nullopt;
+    const LocalRsMaterial* found = rsFindMaterial(m_rows->rows(), *chosenId());
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 } // namespace norvelle

@@ -1,5 +1,6 @@
 #include "screens/restaurant/purchases/rs_purchase_line_row.h"
 
+#include "screens/restaurant/common/rs_material_list.h"
 #include "screens/restaurant/common/rs_unit_box.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
@@ -127,24 +128,15 @@ void RsPurchaseLineRow::setRemovable(bool removable)
 
 std::optional<LocalRsMaterial> RsPurchaseLineRow::material() const
 {
-    if (!m_materialId)
-        return std::nullopt;
-    for (const LocalRsMaterial& material : m_materials) {
-        if (material.id == *m_materialId)
-            return material;
-    }
-    return std::nullopt;
+    const LocalRsMaterial* found = m_materialId ? rsFindMaterial(m_materials, *m_materialId) : nullptr;
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 void RsPurchaseLineRow::showMaterials()
 {
-    const QSignalBlocker blocker(m_material);
-    m_material->clear();
-    for (const LocalRsMaterial& material : m_materials)
-        m_material->addItem(material.name, material.id);
     // No empty entry: a line without a material (or whose material was
     // switched off) shows no choice.
-    m_material->setCurrentIndex(m_materialId ? m_material->findData(*m_materialId) : -1);
+    rsShowMaterials(m_material, m_materials, m_materialId);
 }
 
 void RsPurchaseLineRow::showUnits()

@@ -1,6 +1,7 @@
 #include "screens/restaurant/recipes/rs_recipe_line_row.h"
 
 #include "screens/restaurant/common/rs_format.h"
+#include "screens/restaurant/common/rs_material_list.h"
 #include "screens/restaurant/common/rs_unit_box.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
@@ -117,22 +118,13 @@ void RsRecipeLineRow::showCost(const std::optional<RsRecipeCost>& cost)
 
 std::optional<LocalRsMaterial> RsRecipeLineRow::material() const
 {
-    if (!m_materialId)
-        return std::nullopt;
-    for (const LocalRsMaterial& material : m_materials) {
-        if (material.id == *m_materialId)
-            return material;
-    }
-    return std::nullopt;
+    const LocalRsMaterial* found = m_materialId ? rsFindMaterial(m_materials, *m_materialId) : nullptr;
+    return found ? std::optional(*found) : std::nullopt;
 }
 
 void RsRecipeLineRow::showMaterials()
 {
-    const QSignalBlocker blocker(m_material);
-    m_material->clear();
-    for (const LocalRsMaterial& material : m_materials)
-        m_material->addItem(material.name, material.id);
-    m_material->setCurrentIndex(m_materialId ? m_material->findData(*m_materialId) : -1);
+    rsShowMaterials(m_material, m_materials, m_materialId);
 }
 
 void RsRecipeLineRow::showUnits()

@@ -10,6 +10,7 @@
 #include "screens/restaurant/common/rs_operation.h"
 #include "screens/restaurant/common/rs_table.h"
 #include "screens/restaurant/common/rs_follow_rows.h"
+#include "screens/restaurant/common/rs_material_list.h"
 #include "services/stock/restaurant_service.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
@@ -42,15 +43,6 @@ ResponsiveRow* wasteFieldPair(QWidget* first, QWidget* second)
     row->addWidget(first, 1);
     row->addWidget(second, 1);
     return row;
-}
-
-const LocalRsMaterial* findWasteMaterial(const std::vector<LocalRsMaterial>& materials, const QString& id)
-{
-    for (const LocalRsMaterial& material : materials) {
-        if (material.id == id)
-            return &material;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -123,7 +115,7 @@ RsWasteSection::RsWasteSection(AppContext& context, QWidget* parent)
 void RsWasteSection::offerUnits()
 {
     const std::optional<QString> chosen = m_material->chosenId();
-    const LocalRsMaterial* material = chosen ? findWasteMaterial(m_materials->rows(), *chosen) : nullptr;
+    const LocalRsMaterial* material = chosen ? rsFindMaterial(m_materials->rows(), *chosen) : nullptr;
     QStringList units = material ? RsUnits::unitsFor(material->baseUnit) : QStringList();
     if (units.isEmpty())
         units = RsUnits::entryUnits();
@@ -148,7 +140,7 @@ void RsWasteSection::showLog()
     std::vector<std::vector<RsCell>> cells;
     cells.reserve(m_rows->rows().size());
     for (const LocalRsWasteData& waste : m_rows->rows()) {
-        const LocalRsMaterial* material = findWasteMaterial(m_materials->rows(), waste.materialId);
+        const LocalRsMaterial* material = rsFindMaterial(m_materials->rows(), waste.materialId);
         cells.push_back({
             // Day and time kept left to right, as they are written.
             RsCell(QChar(0x2066) + waste.wasteDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
@@ -177,7 +169,7 @@ QCoro::Task<void> RsWasteSection::record()
 {
     QPointer<RsWasteSection> self(this);
     const std::optional<QString> materialId = m_material->chosenId();
-    const bool listed = materialId && findWasteMaterial(m_materials->rows(), *materialId);
+    const bool listed = materialId && rsFindMaterial(m_materials->rows(), *materialId);
     const double typed = m_quantity->value().value_or(0.0);
     const double quantity = typed * RsUnits::factor(m_unitCode);
     // Nothing below or at zero, and nothing beyond any number (a huge count
