@@ -364,7 +364,7 @@ TEST(RecordFamily, ChosenColumnsReadByNameRefuseWhatDoesNotFit)
     }
     // A column that must hold a value refuses NULL and absence alike.
     EXPECT_EQ(db::requiredValue(row.integer(u"count"_qs), u"count"_qs), 3);
-    for (const QString name : {u"note"_qs, u"missing"_qs})
+    for (const QString &name : {u"note"_qs, u"missing"_qs})
         EXPECT_THROW(db::requiredValue(row.text(name), name), db::ReadError) << name.toStdString();
 }
 
