@@ -107,6 +107,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
     // Another program reading the file (a backup tool, an inspector) holds a
     // shared lock for a moment: a write waits for it rather than failing.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Reads take pages straight from the file's memory map instead of one
+    // system call and copy per page: a stock map or report walks an index of
+    // a million movements, and the copies were a third of its time. Writes
+    // still go through the journal; a map that cannot be made is only slower.
+    sqlite3_exec(db, "PRAGMA mmap_size=1073741824;", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
