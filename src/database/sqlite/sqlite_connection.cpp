@@ -111,7 +111,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
     // system call and copy per page: a stock map or report walks an index of
     // a million movements, and the copies were a third of its time. Writes
     // still go through the journal; a map that cannot be made is only slower.
-    sqlite3_exec(db, "PRAGMA mmap_size=1073741824;", nullptr, nullptr, nullptr);
+    // SQLite caps the size at its own build limit (2 GB on Debian); pages
+    // past it are read the usual way.
+    sqlite3_exec(db, "PRAGMA mmap_size=68719476736;", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
