@@ -149,3 +149,38 @@ TEST(ConnectionFile, TheFileAndItsJournalsAreOwnerOnlyWhateverTheUmask)
     SqliteConnection::open(old);
     EXPECT_EQ(modeOf(old), 0600);
 }
+
+// What tells a reader whether figures summed from an append-only table still
+// hold: every change but an appended row counts, on the table changed, and a
+// rolled-back transaction counts for every table.
+TEST_F(Connection, RewritesCountEveryChangeButAnAppend)
+{
+    EXPECT_EQ(connection->rewritesOf("t"), std::nullopt) << "nothing is counted before changes are tracked";
+    connection->trackChanges();
+    connection->execute(QStringLiteral("CREATE TABLE u (y INTEGER)"));
+    const struct {
+        const char* name;
+        QString sql;
+        quint64 tCounts;
+        quint64 uCounts;
+    } cases[] = {
+        {"an appended row", QStringLiteral("INSERT INTO t (x) VALUES (4)"), 0, 0},
+        {"each updated row", QStringLiteral("UPDATE t SET x = x + 10 WHERE x < 3"), 2, 0},
+        {"a deleted row", QStringLiteral("DELETE FROM t WHERE x = 3"), 1, 0},
+        {"another table's change", QStringLiteral("INSERT INTO u (y) VALUES (1); UPDATE u SET y = 2"), 0, 1},
+        {"a rolled-back transaction", QStringLiteral("BEGIN; INSERT INTO t (x) VALUES (5); ROLLBACK"), 1, 1},
+    };
+    quint64 t = 0;
+    quint64 u = 0;
+    for (const auto& c : cases) {
+        connection->executeScript(c.sql);
+        t += c.tCounts;
+        u += c.uCounts;
+        EXPECT_EQ(connection->rewritesOf("t"), t) << c.name;
+        EXPECT_EQ(connection->rewritesOf("u"), u) << c.name;
+    }
+    // The engine's hook misses an emptying; its announcement counts.
+    connection->execute(QStringLiteral("DELETE FROM t"));
+    connection->markChanged(QStringLiteral("t"));
+    EXPECT_EQ(connection->rewritesOf("t"), t + 1);
+}

@@ -368,11 +368,49 @@ void SqliteConnection::executeScript(const QString& sql)
 void SqliteConnection::trackChanges()
 {
     sqlite3_update_hook(m_db, &SqliteConnection::onRowChange, this);
+    sqlite3_rollback_hook(m_db, &SqliteConnection::onRollback, this);
+    m_tracking = true;
 }
 
-void SqliteConnection::onRowChange(void* self, int, const char*, const char* table, long long)
+void SqliteConnection::onRollback(void* self)
+{
+    static_cast<SqliteConnection*>(self)->noteRollback();
+}
+
+void SqliteConnection::countRewrite(QByteArrayView table)
+{
+    for (auto& [name, count] : m_rewrites) {
+        if (name == table) {
+            ++count;
+            return;
+        }
+    }
+    m_rewrites.emplace_back(table.toByteArray(), 1);
+}
+
+std::optional<quint64> SqliteConnection::rewritesOf(QByteArrayView table) const
+{
+    if (!m_tracking)
+        return std::nullopt;
+    for (const auto& [name, count] : m_rewrites) {
+        if (name == table)
+            return count + m_rollbacks;
+    }
+    return m_rollbacks;
+}
+
+qint64 SqliteConnection::dataVersion()
+{
+    qint64 version = 0;
+    forEachRow(QStringLiteral("PRAGMA data_version"), {}, [&](const RowView& row) { version = row.integer(0); });
+    return version;
+}
+
+void SqliteConnection::onRowChange(void* self, int operation, const char*, const char* table, long long)
 {
     auto* connection = static_cast<SqliteConnection*>(self);
+    if (operation != SQLITE_INSERT)
+        connection->countRewrite(QByteArrayView(table));
     if (connection->m_lastChanged == table)
         return;
     connection->m_lastChanged = table;
@@ -390,6 +428,7 @@ void SqliteConnection::onRowChange(void* self, int, const char*, const char* tab
 
 void SqliteConnection::markChanged(const QString& table)
 {
+    countRewrite(table.toUtf8());
     if (std::find(m_changed.begin(), m_changed.end(), table) == m_changed.end())
         m_changed.push_back(table);
 }

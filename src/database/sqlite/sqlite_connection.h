@@ -10,7 +10,10 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
+#include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -95,6 +98,30 @@ public:
     QSet<QString> takeChangedTables();
     sqlite3* handle() const { return m_db; }
 
+    // How often the table's rows changed on this connection other than by an
+    // appended row: updated or deleted rows, an emptying announced with
+    // markChanged, and every transaction or level rolled back (which may take
+    // appended rows away again). Figures summed from a table that is only
+    // appended to stay right while this count stands: the rows past the last
+    // one summed are all that is new. None while changes are not tracked.
+    std::optional<quint64> rewritesOf(QByteArrayView table) const;
+    // Counts a rolled-back transaction level, which the engine's hooks miss.
+    void noteRollback() { ++m_rollbacks; }
+    // Changes another connection committed to the file since this one last
+    // asked (the engine's data version); the first ask answers 0.
+    qint64 dataVersion();
+
+    // State a reader derives from the file and keeps with the connection, one
+    // of each type, made on first use; it goes when the connection closes.
+    template <typename T>
+    T& kept()
+    {
+        std::shared_ptr<void>& slot = m_kept[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // The prepared statements kept, at most this many bytes of them. Every
     // length of an IN list is a statement of its own, some 140 bytes per item
     // of the list: one larger than a sixteenth of the budget is compiled for
@@ -134,6 +161,8 @@ private:
     [[noreturn]] void fail(const QString& sql) const;
 
     static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
+    static void onRollback(void* self);
+    void countRewrite(QByteArrayView table);
 
     sqlite3* m_db;
     // Entries keep their addresses while others come and go, so a statement
@@ -148,6 +177,10 @@ private:
     std::vector<QString> m_lastTaken;
     QSet<QString> m_lastTakenSet;
     std::vector<QString> m_knownTables;
+    bool m_tracking = false;
+    std::vector<std::pair<QByteArray, quint64>> m_rewrites; // by table, a handful
+    quint64 m_rollbacks = 0;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
 };
 
 } // namespace norvelle::db

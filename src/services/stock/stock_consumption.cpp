@@ -61,6 +61,23 @@ RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job
                                      RsUnitCosts& costCache, const QString& costingMethod)
 {
     RsConsumptionStepResult result;
+    // The unit costs the lines need and the run has not looked up yet, read
+    // together.
+    std::vector<QString> uncosted;
+    for (const PendingSaleLine& line : lines) {
+        if (!line.completed)
+            continue;
+        if (const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt)) {
+            for (const RsRecipeBook::Need& need : version->needs) {
+                if (!costCache.contains(need.materialId)) {
+                    costCache.insert(need.materialId, std::nullopt);
+                    uncosted.push_back(need.materialId);
+                }
+            }
+        }
+    }
+    if (!uncosted.empty())
+        costCache.insert(stock::currentUnitCosts(s, job.db, uncosted, costingMethod));
     QHash<qint64, QDateTime> moments; // the lines of one sale share its moment
     for (const PendingSaleLine& line : lines) {
         if (!book.hasRecipe(line.productId))
@@ -78,9 +95,7 @@ RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job
         if (moment == moments.end())
             moment = moments.insert(line.createdAt, QDateTime::fromSecsSinceEpoch(line.createdAt, Qt::LocalTime));
         for (const RsRecipeBook::Need& need : version->needs) {
-            auto cost = costCache.find(need.materialId);
-            if (cost == costCache.end())
-                cost = costCache.insert(need.materialId, stock::currentUnitCost(s, job.db, need.materialId, costingMethod));
+            const auto cost = costCache.constFind(need.materialId);
             const double quantity = need.perYield * line.quantity / stock::effectiveYield(version->yieldQuantity);
             auto row = LocalRsTheoreticalCompanion::insert(job.newId(), line.eventId, line.id, line.productId,
                                                            version->id, need.materialId, warehouseId, quantity,

@@ -1,5 +1,6 @@
 #include "services/stock/stock_fifo.h"
 
+#include "services/stock/stock_ledger_figures.h"
 #include "services/stock/stock_movement_types.h"
 
 #include <QByteArray>
@@ -150,24 +151,33 @@ QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, con
                                   where.params, onRow);
     };
 
-    // The consumption and the returns are sums the type index answers
-    // alone; sales are nearly all of the ledger.
-    const QString summed = m.materialId.qualifiedSql() + QLatin1String(", TOTAL(") + m.quantity.qualifiedSql()
-                           + QLatin1Char(')');
-    const QString byTypeAndMaterial = QLatin1String(" GROUP BY ") + m.movementType.qualifiedSql() + QLatin1String(", ")
-                                      + m.materialId.qualifiedSql();
-    read(summed,
-         m.movementType.isIn({T::saleTheoretical, T::waste, T::countAdjustment, T::productionConsumption}) && ofMaterials
-             && m.quantity.isSmallerThan(0.0),
-         byTypeAndMaterial, [&](const db::SqliteConnection::RowView& row) {
-             if (ValuationHistory* history = historyOf(row.text(0)))
-                 history->rest.consumed -= row.real(1);
-         });
-    read(summed, m.movementType.isIn({T::saleReturn}) && ofMaterials && m.quantity.isBiggerThan(0.0), byTypeAndMaterial,
-         [&](const db::SqliteConnection::RowView& row) {
-             if (ValuationHistory* history = historyOf(row.text(0)))
-                 history->rest.returned += row.real(1);
-         });
+    // The consumption and the returns: from the running figures, else
+    // sums the type index answers alone; sales are nearly all of the ledger.
+    if (const RsLedgerFigures* figures = RsLedgerFigures::current(s, db)) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (const RsLedgerFigures::Material* material = figures->of(ids[i])) {
+                histories[i].rest.consumed = material->consumed;
+                histories[i].rest.returned = material->returned;
+            }
+        }
+    } else {
+        const QString summed = m.materialId.qualifiedSql() + QLatin1String(", TOTAL(") + m.quantity.qualifiedSql()
+                               + QLatin1Char(')');
+        const QString byTypeAndMaterial = QLatin1String(" GROUP BY ") + m.movementType.qualifiedSql()
+                                          + QLatin1String(", ") + m.materialId.qualifiedSql();
+        read(summed,
+             m.movementType.isIn({T::saleTheoretical, T::waste, T::countAdjustment, T::productionConsumption})
+                 && ofMaterials && m.quantity.isSmallerThan(0.0),
+             byTypeAndMaterial, [&](const db::SqliteConnection::RowView& row) {
+                 if (ValuationHistory* history = historyOf(row.text(0)))
+                     history->rest.consumed -= row.real(1);
+             });
+        read(summed, m.movementType.isIn({T::saleReturn}) && ofMaterials && m.quantity.isBiggerThan(0.0),
+             byTypeAndMaterial, [&](const db::SqliteConnection::RowView& row) {
+                 if (ValuationHistory* history = historyOf(row.text(0)))
+                     history->rest.returned += row.real(1);
+             });
+    }
 
     // Outgoing adjustments one by one: a purchase void takes its own lot.
     static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();

@@ -55,10 +55,10 @@ RsFifoOpenLots settleFifo(RsFifoHistory history);
 
 namespace stock {
 
-// The open FIFO lots of each of these materials, over every warehouse, as
-// fifoCost settles them one by one, read for all of them at once (not a
-// query per material): the consumption and returns summed by the database,
-// the outgoing adjustments and the lots row by row. Purchase voids are
+// The open FIFO lots of each of these materials, over every warehouse,
+// read for all of them at once (not a query per material): the consumption
+// and returns from the ledger's running figures, the outgoing adjustments
+// and the lots row by row. Purchase voids are
 // outgoing adjustments. A material without a lot is absent.
 QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
 

@@ -2,6 +2,7 @@
 
 #include "services/stock/rs_argument_error.h"
 #include "services/stock/stock_fifo.h"
+#include "services/stock/stock_ledger_figures.h"
 #include "services/stock/stock_movement_types.h"
 #include "services/stock/stock_settings.h"
 
@@ -30,15 +31,52 @@ void writeMovement(db::Session& s, const StockJob& job, const RsMovement& moveme
     s.insert(row);
 }
 
+namespace {
+
+// The sums of the running figures, which hold every movement: a material is
+// in the map when a movement of the scope's tenant and the warehouse is.
+void addFigures(RsStockMap& onHand, const QString& materialId, const RsLedgerFigures::Material& material,
+                const StockScope& scope, const RsStockFilter& filter)
+{
+    double quantity = 0.0;
+    qint64 movements = 0;
+    for (const RsLedgerFigures::Place& place : material.places) {
+        if ((scope.tenant && place.tenant != *scope.tenant) || (filter.warehouseId && place.warehouseId != *filter.warehouseId))
+            continue;
+        quantity += place.quantity;
+        movements += place.movements;
+    }
+    if (movements > 0)
+        onHand.insert(materialId, quantity);
+}
+
+} // namespace
+
 RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, const RsStockFilter& filter)
 {
+    if (filter.materialIds && filter.materialIds->empty())
+        return {};
+    // Stock now comes from the running figures; stock at a past date is
+    // summed from the ledger.
+    if (!filter.until) {
+        if (const RsLedgerFigures* figures = RsLedgerFigures::current(s, db)) {
+            RsStockMap onHand;
+            if (filter.materialIds) {
+                for (const QString& id : *filter.materialIds) {
+                    if (const RsLedgerFigures::Material* material = figures->of(id); material && !onHand.contains(id))
+                        addFigures(onHand, id, *material, scope, filter);
+                }
+            } else {
+                for (auto it = figures->materials().cbegin(); it != figures->materials().cend(); ++it)
+                    addFigures(onHand, it.key(), it.value(), scope, filter);
+            }
+            return onHand;
+        }
+    }
     auto& m = db.localRsMovements();
     db::Expr where = scope.limit(m.beneficiaryId);
-    if (filter.materialIds) {
-        if (filter.materialIds->empty())
-            return {};
+    if (filter.materialIds)
         where = where && m.materialId.isIn(*filter.materialIds);
-    }
     if (filter.warehouseId)
         where = where && m.warehouseId.equals(*filter.warehouseId);
     if (filter.until)
@@ -56,33 +94,6 @@ RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, co
     return onHand;
 }
 
-std::optional<double> fifoCost(db::Session& s, AppDatabase& db, const QString& materialId)
-{
-    auto& m = db.localRsMovements();
-    // Rows of one date come in the order they were written: the movements
-    // have no key that orders them, and their row id grows with each insert.
-    const QString sql = QLatin1String("SELECT ") + m.movementType.qualifiedSql() + QLatin1String(", ")
-                        + m.quantity.qualifiedSql() + QLatin1String(", ") + m.unitCost.qualifiedSql()
-                        + QLatin1String(", ") + m.referenceType.qualifiedSql() + QLatin1String(", ")
-                        + m.referenceId.qualifiedSql() + QLatin1String(" FROM ")
-                        + db::quoteIdentifier(m.actualTableName()) + QLatin1String(" WHERE ")
-                        + m.materialId.qualifiedSql() + QLatin1String(" = ? ORDER BY ")
-                        + m.movementDate.qualifiedSql() + QLatin1String(", rowid");
-    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
-    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
-
-    RsFifoHistory history;
-    s.connection().forEachRow(sql, {materialId}, [&](const db::SqliteConnection::RowView& row) {
-        const bool referenced = !row.isNull(3) && !row.isNull(4);
-        const bool isPurchase = referenced && row.text(3) == purchaseReference;
-        const bool isVoid = referenced && row.text(3) == voidReference;
-        history.add(rsFifoRoleOf(row.text(0)), row.real(1), row.isNull(2) ? std::nullopt : std::optional(row.real(2)),
-                    isPurchase ? QString::fromUtf8(row.text(4)) : QString(),
-                    isVoid ? std::optional(QString::fromUtf8(row.text(4))) : std::nullopt);
-    });
-    return settleFifo(std::move(history)).unitCost;
-}
-
 std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QString& materialId,
                                       const QString& costingMethod)
 {
@@ -91,7 +102,7 @@ std::optional<double> currentUnitCost(db::Session& s, AppDatabase& db, const QSt
     if (!material)
         return std::nullopt;
     if (costingMethod == StockSettings::fifo) {
-        if (const std::optional<double> lotCost = fifoCost(s, db, materialId))
+        if (const std::optional<double> lotCost = fifoCosts(s, db, {materialId}).value(materialId))
             return lotCost;
     }
     return ownUnitCost(*material);

@@ -53,17 +53,13 @@ void writeMovement(db::Session& s, const StockJob& job, const RsMovement& moveme
 // The sums of the movements the filter selects, of the scope's tenant.
 RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, const RsStockFilter& filter);
 
-// The cost of one base unit of the oldest purchase lot not yet consumed,
-// over every warehouse and tenant; none when the material has no lot.
-// Consumption is what sales, waste, outgoing adjustments and negative counts
-// took, less what "RETURN" movements gave back; a purchase void takes its
-// own purchase's lot away instead of consuming the oldest one. Lots of one
-// date are taken in the order they were written.
-std::optional<double> fifoCost(db::Session& s, AppDatabase& db, const QString& materialId);
-
-// fifoCost of each material, read in one pass over the ledger when there
-// are many: far cheaper than a query each, whose rows lie scattered over
-// the whole table.
+// The cost of one base unit of the oldest purchase lot not yet consumed, of
+// each material, over every warehouse and tenant; none for a material
+// without a lot. Consumption is what sales, waste, outgoing adjustments and
+// negative counts took, less what "RETURN" movements gave back; a purchase
+// void takes its own purchase's lot away instead of consuming the oldest
+// one. Lots of one date are taken in the order they were written. Read for
+// all the materials at once, from the running figures and their lots.
 RsUnitCosts fifoCosts(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds);
 
 // The cost of one base unit now: the FIFO lot cost under "FIFO", else (or

@@ -10,12 +10,7 @@ namespace norvelle::stock {
 RsUnitCosts unitCostsFor(db::Session& s, AppDatabase& db, const std::vector<QString>& materialIds,
                          const QString& costingMethod)
 {
-    RsUnitCosts costs;
-    for (const QString& id : materialIds) {
-        if (!costs.contains(id))
-            costs.insert(id, currentUnitCost(s, db, id, costingMethod));
-    }
-    return costs;
+    return currentUnitCosts(s, db, materialIds, costingMethod);
 }
 
 RsRecipeCost computeRecipeCost(db::Session& s, AppDatabase& db, const StockScope& scope,

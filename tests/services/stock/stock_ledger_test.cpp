@@ -92,15 +92,19 @@ TEST_F(LedgerTest, MovementWriterStampsCostsAndDates)
     EXPECT_EQ(rows(db.localRsMovements()).size(), 2u);
 }
 
-// The ledger's reads find their rows through the indexes: none of them steps
-// through the whole movements table, which grows with every sale.
+// The ledger's reads find their rows through the indexes: once the running
+// figures are summed (the first read after the database opens), none of them
+// steps through the whole movements table, which grows with every sale.
 TEST_F(LedgerTest, LedgerReadsNeverScanTheWholeTable)
 {
     prefs->setString(u"rs_costing_method"_qs, u"FIFO"_qs);
     material(u"m1"_qs);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 10; ++i)
         move({RsMovementType::purchase, 1, 1.0 + i, QStringLiteral("w%1").arg(i % 3)});
     const auto restaurant = service();
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 10.0);
+    for (int i = 10; i < 20; ++i)
+        move({RsMovementType::purchase, 1, 1.0 + i, QStringLiteral("w%1").arg(i % 3)});
     FullScanCounter scans(db, "local_rs_movements");
     RsStockFilter cart;
     cart.warehouseId = u"w1"_qs;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "database/app_database.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace norvelle {
+
+// Running sums of the stock ledger, kept with the database connection, so
+// that a stock figure costs the same on the first day and after years of
+// sales: the on-hand quantity of every material per tenant and warehouse,
+// and what FIFO counts as consumed and given back per material.
+//
+// Movements are only ever appended. Once summed, the figures are brought up
+// to date by adding the movements written after the last one summed; any
+// other change to the ledger (rows updated or deleted, the table emptied, a
+// rolled-back transaction, another connection's commit) has them summed
+// again from the whole ledger at the next read.
+class RsLedgerFigures {
+public:
+    // The movements of one material for one tenant in one warehouse.
+    struct Place {
+        QString tenant;
+        QString warehouseId;
+        double quantity = 0.0; // signed sum
+        qint64 movements = 0;
+    };
+    struct Material {
+        std::vector<Place> places;
+        // FIFO: what sales, waste, counts and production took (negative
+        // movements of those types, as a positive amount), and what "RETURN"
+        // movements gave back. Outgoing adjustments are left out: a purchase
+        // void takes its own lot, so FIFO reads them one by one.
+        double consumed = 0.0;
+        double returned = 0.0;
+    };
+
+    // The figures as the ledger stands in this session, or null where the
+    // connection cannot tell what changed since they were summed (the
+    // caller then sums from the ledger itself).
+    static const RsLedgerFigures* current(db::Session& s, AppDatabase& db);
+
+    // The material's figures; null when it has no movement.
+    const Material* of(const QString& materialId) const;
+    const QHash<QString, Material>& materials() const { return m_materials; }
+
+private:
+    bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites, qint64 dataVersion);
+    void sumAll(db::Session& s, AppDatabase& db);
+    void addSince(db::Session& s, AppDatabase& db);
+    Place& placeOf(Material& material, QByteArrayView tenant, QByteArrayView warehouseId);
+
+    bool m_summed = false;
+    quint64 m_rewrites = 0;  // the connection's count of rewrites when last brought up to date
+    qint64 m_dataVersion = 0;
+    qint64 m_lastRowId = 0;  // the last movement summed, 0 for none
+    QByteArray m_lastId;     // and its id
+    QHash<QString, Material> m_materials;
+};
+
+} // namespace norvelle

@@ -1,0 +1,143 @@
+#include "services/stock/stock_fixture.h"
+
+#include "services/stock/stock_ledger.h"
+
+#include <stdexcept>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+using LedgerFiguresTest = StockFixture;
+
+// What a fresh connection, summing the whole ledger, reads: the figures
+// kept up to date on the first connection must read the same.
+struct FiguresReading {
+    RsStockMap all;
+    RsStockMap w1;
+    RsStockMap otherTenant;
+    std::optional<double> m1Cost;
+    std::optional<double> m2Cost;
+
+    bool operator==(const FiguresReading&) const = default;
+};
+
+void PrintTo(const FiguresReading& r, std::ostream* out)
+{
+    const auto map = [](const RsStockMap& m) {
+        QStringList parts;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            parts.append(it.key() + QLatin1Char('=') + QString::number(it.value()));
+        parts.sort();
+        return parts.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto cost = [](const std::optional<double>& c) { return c ? std::to_string(*c) : std::string("none"); };
+    *out << "all {" << map(r.all) << "} w1 {" << map(r.w1) << "} t2 {" << map(r.otherTenant) << "} m1 "
+         << cost(r.m1Cost) << " m2 " << cost(r.m2Cost);
+}
+
+} // namespace
+
+// The running figures behind stock on hand and FIFO costs follow every
+// change of the ledger: appended movements are added, and whatever else
+// changes it (a rolled-back transaction or level, a deleted or edited row,
+// another connection's write) has them summed again.
+TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
+{
+    namespace T = RsMovementType;
+    prefs->setString(u"rs_costing_method"_qs, u"FIFO"_qs);
+    material(u"m1"_qs, 9.0);
+    material(u"m2"_qs, 9.0);
+    const QDateTime day = stockMoment();
+    const QDateTime farAhead = day.addYears(50);
+
+    const auto read = [&](const std::shared_ptr<AppDatabase>& on) {
+        const auto restaurant = std::make_shared<RestaurantService>(on, prefs, kStockTenant, nullptr, clock);
+        const auto other = std::make_shared<RestaurantService>(on, prefs, kStockOtherTenant, nullptr, clock);
+        return FiguresReading{await(restaurant->stockMap()), await(restaurant->stockMap({u"w1"_qs})),
+                              await(other->stockMap()), await(restaurant->currentUnitCost(u"m1"_qs)),
+                              await(restaurant->currentUnitCost(u"m2"_qs))};
+    };
+    // A past date sums the ledger itself, so it tells what the figures must be.
+    const auto summedDirectly = [&] {
+        EXPECT_EQ(await(service()->stockMap({{}, farAhead})), await(service()->stockMap()));
+        return read(std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("stock.db"))));
+    };
+    const auto movement = [&](const QString& id, const QString& type, double quantity, std::optional<double> cost,
+                              const QString& material, const QString& warehouse, const QString& tenant) {
+        auto row = LocalRsMovementsCompanion::insert(id, material, warehouse, type, quantity, day);
+        row.beneficiaryId = tenant;
+        row.unitCost = cost;
+        return row;
+    };
+
+    move({T::purchase, 10, 2.0});
+    move({T::purchase, 10, 3.0});
+    move({T::purchase, 5, 4.0, u"w2"_qs, day, {}, {}, kStockTenant, u"m2"_qs});
+    ASSERT_EQ(read(database), summedDirectly()) << "first sum";
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"appended movements of every kind",
+         [&] {
+             move({T::saleTheoretical, -9.5, 2.0});
+             move({T::saleReturn, 2, 2.0});
+             move({T::transferOut, -3, 2.0});
+             move({T::transferIn, 3, 2.0, u"w2"_qs});
+             move({T::waste, -4, 4.0, u"w2"_qs, day, {}, {}, kStockTenant, u"m2"_qs});
+             move({T::purchase, 7, 1.0, u"w1"_qs, day, {}, {}, kStockOtherTenant});
+         }},
+        {"a rolled-back transaction",
+         [&] {
+             EXPECT_THROW(await(db.transaction([&](db::Session& s) {
+                              s.insert(movement(u"gone-1"_qs, T::saleTheoretical, -6, 2.0, u"m1"_qs, u"w1"_qs, kStockTenant));
+                              // Read inside: the figures take the row in, then lose it.
+                              const StockScope scope = StockScope::of(kStockTenant);
+                              EXPECT_EQ(stock::stockMap(s, db, scope, {}), stock::stockMap(s, db, scope, {{}, farAhead}));
+                              throw std::runtime_error("rolled back");
+                          })),
+                          std::runtime_error);
+         }},
+        {"a rolled-back level inside a transaction that commits",
+         [&] {
+             await(db.transaction([&](db::Session& s) {
+                 s.insert(movement(u"kept-1"_qs, T::saleTheoretical, -1, 2.0, u"m1"_qs, u"w1"_qs, kStockTenant));
+                 try {
+                     s.transaction([&](db::Session& inner) {
+                         inner.insert(movement(u"gone-2"_qs, T::waste, -8, 2.0, u"m1"_qs, u"w1"_qs, kStockTenant));
+                         stock::stockMap(inner, db, StockScope::of(kStockTenant), {});
+                         throw std::runtime_error("level rolled back");
+                     });
+                 } catch (const std::runtime_error&) {
+                 }
+             }));
+         }},
+        {"a deleted movement",
+         [&] { await(db.deleteWhere(db.localRsMovements(), db.localRsMovements().id.equals(u"mv-0001"_qs))); }},
+        {"an edited movement",
+         [&] {
+             LocalRsMovementsCompanion change;
+             change.quantity = -2.0;
+             await(db.update(db.localRsMovements().id.equals(u"mv-0004"_qs), change));
+         }},
+        {"the table emptied, which the change hook misses, and written again",
+         [&] {
+             await(db.customStatement(u"DELETE FROM local_rs_movements"_qs));
+             move({T::purchase, 4, 5.0});
+             move({T::saleTheoretical, -1, 5.0});
+         }},
+        {"a movement written and an older one deleted through another connection",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             await(other.insert(movement(u"elsewhere"_qs, T::saleTheoretical, -2, 3.0, u"m1"_qs, u"w1"_qs, kStockTenant)));
+             await(other.deleteWhere(other.localRsMovements(), other.localRsMovements().id.equals(QStringLiteral("mv-%1").arg(moveCount - 1, 4, 10, QLatin1Char('0')))));
+         }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(read(database), summedDirectly()) << step.name;
+    }
+}
