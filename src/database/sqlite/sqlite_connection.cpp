@@ -114,6 +114,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
     // SQLite caps the size at its own build limit (2 GB on Debian); pages
     // past it are read the usual way.
     sqlite3_exec(db, "PRAGMA mmap_size=68719476736;", nullptr, nullptr, nullptr);
+    // Writes still need the page cache, whose default (2 MB) is small beside
+    // a file that grows by a million stock movements a few years on: a
+    // booking of sales, which adds to several indexes at once, spilled and
+    // re-read the same pages again and again. The cache takes memory only as
+    // pages come in.
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
