@@ -11,8 +11,9 @@
 // - a booking run with nothing pending: 20 ms;
 // - booking a backlog: at least 20 000 sale lines a second;
 // - the cost of a 20-line recipe as the editor asks for it: 30 ms.
-// The first run after the program starts reads the whole history once; its
-// time is printed, without a goal.
+// The first run after the program starts reads the whole history once, and
+// so does the first stock check (it sums the ledger); their times are
+// printed, without a goal.
 
 #include "database/app_database.h"
 #include "services/stock/restaurant_service.h"
@@ -308,6 +309,11 @@ int main(int argc, char** argv)
         QCoro::waitFor(fixture.history->syncSales());
         std::printf("first run after the start over the booked history: %.0f ms\n", double(timer.elapsed()));
         QCoro::waitFor(fixture.empty->syncSales());
+        // Stock on hand and FIFO consumption are running sums kept with the
+        // connection: the first read after the start sums the whole ledger.
+        timer.restart();
+        QCoro::waitFor(fixture.history->shortagesForCart(cartAt(0)));
+        std::printf("first stock check after the start, which sums the ledger once: %.0f ms\n", double(timer.elapsed()));
     }
 
     const auto repeated = [](benchmark::internal::Benchmark* b) {
