@@ -118,9 +118,12 @@ TEST(SmallScreens, TheCatalogueKeepsItsButtonsWithinReachAt800)
 
     QScrollArea* scroll = page->frame()->scrollArea();
     QPushButton* save = page->panel()->productForm()->saveButton();
-    scroll->ensureWidgetVisible(save);
-    QTest::qWait(10);
-    EXPECT_TRUE(window.rect().contains(inWindow(save))) << "scrolled to, the save button is wholly in view";
+    // The page may be laid out again after the first scroll (later under the
+    // sanitizers): scroll to the button again until it holds.
+    EXPECT_TRUE(waitUntil([&] {
+        scroll->ensureWidgetVisible(save);
+        return window.rect().contains(inWindow(save));
+    })) << "scrolled to, the save button is wholly in view";
 }
 
 // The report tabs' titles are read whole at every width: where they do not
