@@ -103,12 +103,7 @@ namespace {
 // One material's history as the reads find it: the lots carry their date
 // and row id, to be put in order before they are settled.
 struct ValuationHistory {
-    struct DatedLot {
-        qint64 date;
-        qint64 rowId;
-        RsFifoLot lot;
-    };
-    std::vector<DatedLot> lots;
+    std::vector<RsFifoDatedLot> lots;
     RsFifoHistory rest; // consumption, returns and voids; no lots
 };
 
@@ -151,16 +146,26 @@ QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, con
                                   where.params, onRow);
     };
 
-    // The consumption and the returns: from the running figures, else
-    // sums the type index answers alone; sales are nearly all of the ledger.
+    // Everything FIFO needs is in the running figures when the connection
+    // keeps them: only the settling is left.
     if (const RsLedgerFigures* figures = RsLedgerFigures::current(s, db)) {
-        for (size_t i = 0; i < ids.size(); ++i) {
-            if (const RsLedgerFigures::Material* material = figures->of(ids[i])) {
-                histories[i].rest.consumed = material->consumed;
-                histories[i].rest.returned = material->returned;
-            }
+        for (const QString& id : ids) {
+            const RsLedgerFigures::Material* material = figures->of(id);
+            if (!material || material->lots.empty())
+                continue;
+            ValuationHistory history;
+            history.lots = material->lots;
+            history.rest.consumed = material->consumed + material->adjustedOut;
+            history.rest.returned = material->returned;
+            history.rest.voids = material->voids;
+            open.insert(id, settleDated(history));
         }
-    } else {
+        return open;
+    }
+
+    // Else the consumption and the returns are sums the type index answers
+    // alone (sales are nearly all of the ledger), and the rest row by row.
+    {
         const QString summed = m.materialId.qualifiedSql() + QLatin1String(", TOTAL(") + m.quantity.qualifiedSql()
                                + QLatin1Char(')');
         const QString byTypeAndMaterial = QLatin1String(" GROUP BY ") + m.movementType.qualifiedSql()

@@ -28,6 +28,14 @@ struct RsFifoLot {
     QString purchaseId; // empty unless the lot is a purchase line
 };
 
+// A lot as the ledger holds it: its date and row id put it in FIFO order
+// (lots of one date in the order they were written).
+struct RsFifoDatedLot {
+    qint64 date = 0;
+    qint64 rowId = 0;
+    RsFifoLot lot;
+};
+
 // What a material's history holds for FIFO, lots in their order.
 struct RsFifoHistory {
     std::vector<RsFifoLot> lots;
@@ -56,10 +64,10 @@ RsFifoOpenLots settleFifo(RsFifoHistory history);
 namespace stock {
 
 // The open FIFO lots of each of these materials, over every warehouse,
-// read for all of them at once (not a query per material): the consumption
-// and returns from the ledger's running figures, the outgoing adjustments
-// and the lots row by row. Purchase voids are
-// outgoing adjustments. A material without a lot is absent.
+// settled from the ledger's running figures (lots, consumption, returns and
+// outgoing adjustments), or read for all of them at once where the
+// connection keeps none. Purchase voids are outgoing adjustments. A
+// material without a lot is absent.
 QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
 
 } // namespace stock

@@ -7,29 +7,63 @@ namespace norvelle {
 
 namespace {
 
-// What FIFO sums of a movement: consumption and returns; outgoing
-// adjustments are read one by one.
-enum class FiguresFifoSum { None, Consumed, Returned };
-
-FiguresFifoSum figuresFifoSumOf(QByteArrayView type, double quantity)
-{
-    static const QByteArray adjustmentOut = RsMovementType::adjustmentOut.toLatin1();
-    switch (rsFifoRoleOf(type)) {
-    case RsFifoRole::Consumption:
-        return quantity < 0.0 && type != adjustmentOut ? FiguresFifoSum::Consumed : FiguresFifoSum::None;
-    case RsFifoRole::Return:
-        return quantity > 0.0 ? FiguresFifoSum::Returned : FiguresFifoSum::None;
-    default:
-        return FiguresFifoSum::None;
-    }
-}
-
 QString figuresTableSql(const db::TableBase& table)
 {
     return db::quoteIdentifier(table.actualTableName());
 }
 
+// The columns FIFO files a movement by, in the order fileFifo reads them.
+template <typename Movements>
+QString figuresFifoColumns(const Movements& m)
+{
+    return QLatin1String("SELECT ") + m.materialId.qualifiedSql() + QLatin1String(", ") + m.movementType.qualifiedSql()
+           + QLatin1String(", ") + m.movementDate.qualifiedSql() + QLatin1String(", rowid, ")
+           + m.quantity.qualifiedSql() + QLatin1String(", ") + m.unitCost.qualifiedSql() + QLatin1String(", ")
+           + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql();
+}
+
+void fileFifo(RsLedgerFigures::Material& material, const db::SqliteConnection::RowView& row)
+{
+    // A reference counts only when both its type and its id are there.
+    const bool referenced = !row.isNull(6) && !row.isNull(7);
+    material.addFifo(row.text(1), row.integer(2), row.integer(3), row.real(4),
+                     row.isNull(5) ? std::nullopt : std::optional(row.real(5)),
+                     referenced ? row.text(6) : QByteArrayView(), referenced ? row.text(7) : QByteArrayView());
+}
+
 } // namespace
+
+void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64 rowId, double quantity,
+                                        std::optional<double> unitCost, QByteArrayView referenceType,
+                                        QByteArrayView referenceId)
+{
+    static const QByteArray adjustmentOut = RsMovementType::adjustmentOut.toLatin1();
+    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
+    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
+    switch (rsFifoRoleOf(type)) {
+    case RsFifoRole::Lot:
+        if (quantity > 0.0 && unitCost)
+            lots.push_back({date, rowId,
+                            {quantity, *unitCost,
+                             referenceType == purchaseReference ? QString::fromUtf8(referenceId) : QString()}});
+        break;
+    case RsFifoRole::Consumption:
+        if (quantity >= 0.0)
+            break;
+        if (type != adjustmentOut)
+            consumed -= quantity;
+        else if (referenceType == voidReference)
+            voids.emplace_back(QString::fromUtf8(referenceId), -quantity);
+        else
+            adjustedOut -= quantity;
+        break;
+    case RsFifoRole::Return:
+        if (quantity > 0.0)
+            returned += quantity;
+        break;
+    case RsFifoRole::Other: break;
+    }
+}
 
 const RsLedgerFigures* RsLedgerFigures::current(db::Session& s, AppDatabase& db)
 {
@@ -132,30 +166,35 @@ void RsLedgerFigures::sumAll(db::Session& s, AppDatabase& db)
                               [&](const db::SqliteConnection::RowView& row) {
                                   m_materials[QString::fromUtf8(row.text(0))].returned += row.real(1);
                               });
+    // The lots and the outgoing adjustments one by one: the type index finds
+    // them, and the rows are visited in the table's own order, which reads
+    // each page once.
+    const db::Expr oneByOne = (m.movementType.isIn({T::purchase, T::adjustmentIn, T::production})
+                               && m.quantity.isBiggerThan(0.0) && m.unitCost.isNotNull())
+                              || (m.movementType.isIn({T::adjustmentOut}) && m.quantity.isSmallerThan(0.0));
+    s.connection().forEachRow(figuresFifoColumns(m) + QLatin1String(" FROM ") + table
+                                  + QLatin1String(" WHERE rowid IN (SELECT rowid FROM ") + table
+                                  + QLatin1String(" WHERE ") + oneByOne.sql + QLatin1String(") ORDER BY rowid"),
+                              oneByOne.params, [&](const db::SqliteConnection::RowView& row) {
+                                  fileFifo(m_materials[QString::fromUtf8(row.text(0))], row);
+                              });
 }
 
 void RsLedgerFigures::addSince(db::Session& s, AppDatabase& db)
 {
     auto& m = db.localRsMovements();
     s.connection().forEachRow(
-        QLatin1String("SELECT rowid, ") + m.beneficiaryId.qualifiedSql() + QLatin1String(", ")
-            + m.materialId.qualifiedSql() + QLatin1String(", ") + m.warehouseId.qualifiedSql() + QLatin1String(", ")
-            + m.movementType.qualifiedSql() + QLatin1String(", ") + m.quantity.qualifiedSql() + QLatin1String(", ")
-            + m.id.qualifiedSql() + QLatin1String(" FROM ") + figuresTableSql(m)
-            + QLatin1String(" WHERE rowid > ? ORDER BY rowid"),
+        figuresFifoColumns(m) + QLatin1String(", ") + m.beneficiaryId.qualifiedSql() + QLatin1String(", ")
+            + m.warehouseId.qualifiedSql() + QLatin1String(", ") + m.id.qualifiedSql() + QLatin1String(" FROM ")
+            + figuresTableSql(m) + QLatin1String(" WHERE rowid > ? ORDER BY rowid"),
         {m_lastRowId}, [&](const db::SqliteConnection::RowView& row) {
-            m_lastRowId = row.integer(0);
-            m_lastId = row.text(6).toByteArray();
-            Material& material = m_materials[QString::fromUtf8(row.text(2))];
-            const double quantity = row.real(5);
-            Place& place = placeOf(material, row.text(1), row.text(3));
-            place.quantity += quantity;
+            m_lastRowId = row.integer(3);
+            m_lastId = row.text(10).toByteArray();
+            Material& material = m_materials[QString::fromUtf8(row.text(0))];
+            Place& place = placeOf(material, row.text(8), row.text(9));
+            place.quantity += row.real(4);
             ++place.movements;
-            switch (figuresFifoSumOf(row.text(4), quantity)) {
-            case FiguresFifoSum::Consumed: material.consumed -= quantity; break;
-            case FiguresFifoSum::Returned: material.returned += quantity; break;
-            case FiguresFifoSum::None: break;
-            }
+            fileFifo(material, row);
         });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/app_database.h"
+#include "services/stock/stock_fifo.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -33,10 +34,16 @@ public:
         std::vector<Place> places;
         // FIFO: what sales, waste, counts and production took (negative
         // movements of those types, as a positive amount), and what "RETURN"
-        // movements gave back. Outgoing adjustments are left out: a purchase
-        // void takes its own lot, so FIFO reads them one by one.
+        // movements gave back. Outgoing adjustments are kept apart: a
+        // purchase void takes its own purchase's lot.
         double consumed = 0.0;
         double returned = 0.0;
+        double adjustedOut = 0.0;                       // outgoing adjustments that void no purchase
+        std::vector<std::pair<QString, double>> voids; // purchase id, quantity taken back
+        std::vector<RsFifoDatedLot> lots;               // in the order written
+        // Files one movement's FIFO part (lots, consumption, returns, voids).
+        void addFifo(QByteArrayView type, qint64 date, qint64 rowId, double quantity, std::optional<double> unitCost,
+                     QByteArrayView referenceType, QByteArrayView referenceId);
     };
 
     // The figures as the ledger stands in this session, or null where the

@@ -90,6 +90,18 @@ TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
              move({T::waste, -4, 4.0, u"w2"_qs, day, {}, {}, kStockTenant, u"m2"_qs});
              move({T::purchase, 7, 1.0, u"w1"_qs, day, {}, {}, kStockOtherTenant});
          }},
+        {"appended lots, an outgoing adjustment and a purchase void",
+         [&] {
+             // m1 costs 3.0 only with the adjustment; m2 costs 4.0 only with
+             // its late purchase voided (8.0 otherwise).
+             move({T::adjustmentOut, -5, 2.0});
+             move({T::purchase, 2, std::nullopt});
+             move({T::purchase, 2, 0.5, u"w1"_qs, day.addDays(-1)});
+             move({T::waste, -1, 4.0, u"w2"_qs, day, {}, {}, kStockTenant, u"m2"_qs});
+             purchase(u"p-late"_qs, 3, 8.0, u"m2"_qs);
+             move({T::adjustmentOut, -3, 8.0, u"w1"_qs, day, RsReferenceType::purchaseVoid, u"p-late"_qs,
+                   kStockTenant, u"m2"_qs});
+         }},
         {"a rolled-back transaction",
          [&] {
              EXPECT_THROW(await(db.transaction([&](db::Session& s) {
