@@ -466,17 +466,12 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "\"local_rs_counts_by_tenant_date\" ON \"local_rs_counts\" (\"beneficiary_id\", \"count_date\")'|",
                   "'local_rs_expenses_by_tenant_date'|'local_rs_expenses'|'CREATE INDEX "
                   "\"local_rs_expenses_by_tenant_date\" ON \"local_rs_expenses\" (\"beneficiary_id\", \"expense_date\")'|",
-                  "'local_rs_movements_by_material_date'|'local_rs_movements'|'CREATE INDEX "
-                  "\"local_rs_movements_by_material_date\" ON \"local_rs_movements\" (\"material_id\", "
-                  "\"movement_date\")'|",
                   "'local_rs_movements_by_tenant_date'|'local_rs_movements'|'CREATE INDEX "
                   "\"local_rs_movements_by_tenant_date\" ON \"local_rs_movements\" (\"beneficiary_id\", "
                   "\"movement_date\")'|",
                   "'local_rs_movements_by_tenant_material_warehouse_date'|'local_rs_movements'|'CREATE INDEX "
                   "\"local_rs_movements_by_tenant_material_warehouse_date\" ON \"local_rs_movements\" "
                   "(\"beneficiary_id\", \"material_id\", \"warehouse_id\", \"movement_date\", \"quantity\")'|",
-                  "'local_rs_movements_by_type_material'|'local_rs_movements'|'CREATE INDEX "
-                  "\"local_rs_movements_by_type_material\" ON \"local_rs_movements\" (\"movement_type\", \"material_id\", \"quantity\")'|",
                   "'local_rs_purchases_by_tenant_date'|'local_rs_purchases'|'CREATE INDEX "
                   "\"local_rs_purchases_by_tenant_date\" ON \"local_rs_purchases\" (\"beneficiary_id\", \"purchase_date\")'|",
                   "'local_rs_recipe_items_by_recipe'|'local_rs_recipe_items'|'CREATE INDEX "
@@ -491,9 +486,6 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "'local_rs_theoretical_once_per_sale_item_material'|'local_rs_theoretical'|'CREATE UNIQUE INDEX "
                   "\"local_rs_theoretical_once_per_sale_item_material\" ON \"local_rs_theoretical\" "
                   "(\"sale_item_id\", \"material_id\")'|",
-                  "'local_rs_theoretical_unreversed_by_sale_event'|'local_rs_theoretical'|'CREATE INDEX "
-                  "\"local_rs_theoretical_unreversed_by_sale_event\" ON \"local_rs_theoretical\" "
-                  "(\"sale_event_id\") WHERE reversed = 0'|",
                   "'local_rs_waste_by_tenant_date'|'local_rs_waste'|'CREATE INDEX "
                   "\"local_rs_waste_by_tenant_date\" ON \"local_rs_waste\" (\"beneficiary_id\", \"waste_date\")'|",
                   "'local_sale_events_by_sequence'|'local_sale_events'|'CREATE INDEX \"local_sale_events_by_sequence\" "
@@ -526,6 +518,22 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
     db::prepareSchema(*c, 9, db::schemaMigration(allTables()));
     EXPECT_EQ(value(*c, u"PRAGMA schema_version;"_qs), schemaCookie);
     EXPECT_EQ(sqlite3_total_changes(c->handle()), changes);
+}
+
+TEST_F(Migration, AnOpeningDropsTheIndexesNoLongerMade)
+{
+    auto c = open(u"app.db"_qs);
+    check(*c);
+    const QString indexes = u"SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                            u"('local_rs_movements_by_material_date', 'local_rs_movements_by_type_material', "
+                            u"'local_rs_theoretical_unreversed_by_sale_event')"_qs;
+    c->execute(u"CREATE INDEX local_rs_movements_by_material_date ON local_rs_movements (material_id, movement_date)"_qs);
+    c->execute(u"CREATE INDEX local_rs_movements_by_type_material ON local_rs_movements (movement_type, material_id)"_qs);
+    c->execute(u"CREATE INDEX local_rs_theoretical_unreversed_by_sale_event ON local_rs_theoretical (sale_event_id) "
+               u"WHERE reversed = 0"_qs);
+    ASSERT_EQ(dump(*c, indexes).size(), 3u);
+    db::prepareSchema(*c, 9, db::schemaMigration(allTables()));
+    EXPECT_TRUE(dump(*c, indexes).empty());
 }
 
 TEST_F(Migration, AVersionAbove9RunsNoStepAndBecomes9)

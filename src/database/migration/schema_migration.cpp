@@ -1,5 +1,6 @@
 #include "database/migration/schema_migration.h"
 
+#include "database/record/column.h"
 #include "database/record/ddl.h"
 #include "database/record/errors.h"
 
@@ -21,6 +22,15 @@ struct DataStatement {
 // converted).
 constexpr DataStatement kDataStatements[] = {
     {9, "UPDATE local_sale_events SET base_amount = total_amount"},
+};
+
+// Indexes this system once made and no longer wants: each would cost every
+// write of its table and serve no read. A file that still has one loses it
+// when opened.
+constexpr const char* kRetiredIndexes[] = {
+    "local_rs_movements_by_material_date",
+    "local_rs_movements_by_type_material",
+    "local_rs_theoretical_unreversed_by_sale_event",
 };
 
 int readUserVersion(SqliteConnection& connection)
@@ -166,6 +176,9 @@ MigrationStrategy schemaMigration(const std::vector<const TableInfo*>& tables)
         for (const TableInfo* table : tables)
             for (const IndexInfo& index : table->indexes)
                 migrator.execute(createIndexStatement(*table, index));
+        // As cheap once gone: an index that is missing leaves nothing to do.
+        for (const char* retired : kRetiredIndexes)
+            migrator.execute(QLatin1String("DROP INDEX IF EXISTS ") + quoteIdentifier(QString::fromLatin1(retired)));
     };
     return strategy;
 }

@@ -78,7 +78,13 @@ RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job
     }
     if (!uncosted.empty())
         costCache.insert(stock::currentUnitCosts(s, job.db, uncosted, costingMethod));
-    QHash<qint64, QDateTime> moments; // the lines of one sale share its moment
+    // What the lines take, planned before anything is written.
+    struct Take {
+        const PendingSaleLine* line;
+        const RsRecipeBook::Version* version;
+        const RsRecipeBook::Need* need;
+    };
+    std::vector<Take> takes;
     for (const PendingSaleLine& line : lines) {
         if (!book.hasRecipe(line.productId))
             continue;
@@ -91,25 +97,66 @@ RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job
         const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
         if (!version || version->needs.empty())
             continue;
-        auto moment = moments.find(line.createdAt);
-        if (moment == moments.end())
-            moment = moments.insert(line.createdAt, QDateTime::fromSecsSinceEpoch(line.createdAt, Qt::LocalTime));
-        for (const RsRecipeBook::Need& need : version->needs) {
-            const auto cost = costCache.constFind(need.materialId);
-            const double quantity = need.perYield * line.quantity / stock::effectiveYield(version->yieldQuantity);
-            auto row = LocalRsTheoreticalCompanion::insert(job.newId(), line.eventId, line.id, line.productId,
-                                                           version->id, need.materialId, warehouseId, quantity,
-                                                           *moment);
-            row.beneficiaryId = job.scope.stamp();
-            row.unitCost = *cost;
-            row.totalCost = *cost ? std::optional(**cost * quantity) : std::nullopt;
-            row.reversed = false;
-            s.insert(row);
-            stock::writeMovement(s, job,
-                          {need.materialId, RsReferenceType::sale, RsMovementType::saleTheoretical, *cost, warehouseId,
-                           -quantity, *moment, std::nullopt, line.eventId, std::nullopt});
-        }
+        for (const RsRecipeBook::Need& need : version->needs)
+            takes.push_back({&line, version, &need});
         ++result.consumed;
+    }
+    // The rows go in the order their tables' indexes keep them (consumption
+    // by sale line, movements by material), and each table's fresh random
+    // ids are handed out in ascending order: each index then takes the
+    // step's entries one after another, a leaf at a time, instead of each at
+    // a random place among millions.
+    const auto freshIdsAscending = [&] {
+        std::vector<QString> ids;
+        ids.reserve(takes.size());
+        for (size_t n = 0; n < takes.size(); ++n)
+            ids.push_back(job.newId());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    QHash<qint64, QDateTime> moments; // the lines of one sale share its moment
+    const auto momentOf = [&moments](qint64 at) {
+        auto moment = moments.find(at);
+        if (moment == moments.end())
+            moment = moments.insert(at, QDateTime::fromSecsSinceEpoch(at, Qt::LocalTime));
+        return *moment;
+    };
+    const auto quantityOf = [](const Take& take) {
+        return take.need->perYield * take.line->quantity / stock::effectiveYield(take.version->yieldQuantity);
+    };
+
+    std::sort(takes.begin(), takes.end(), [](const Take& a, const Take& b) {
+        return a.line->id != b.line->id ? a.line->id < b.line->id : a.need->materialId < b.need->materialId;
+    });
+    const std::vector<QString> rowIds = freshIdsAscending();
+    for (size_t n = 0; n < takes.size(); ++n) {
+        const Take& take = takes[n];
+        const std::optional<double> cost = costCache.value(take.need->materialId);
+        const double quantity = quantityOf(take);
+        auto row = LocalRsTheoreticalCompanion::insert(rowIds[n], take.line->eventId, take.line->id,
+                                                       take.line->productId, take.version->id, take.need->materialId,
+                                                       warehouseId, quantity, momentOf(take.line->createdAt));
+        row.beneficiaryId = job.scope.stamp();
+        row.unitCost = cost;
+        row.totalCost = cost ? std::optional(*cost * quantity) : std::nullopt;
+        row.reversed = false;
+        s.insert(row);
+    }
+
+    std::stable_sort(takes.begin(), takes.end(), [](const Take& a, const Take& b) {
+        return a.need->materialId != b.need->materialId ? a.need->materialId < b.need->materialId
+                                                         : a.line->createdAt < b.line->createdAt;
+    });
+    const std::vector<QString> movementIds = freshIdsAscending();
+    size_t next = 0;
+    const StockJob movementJob{job.db, job.scope, [&] { return movementIds[next]; }, job.now};
+    for (; next < takes.size(); ++next) {
+        const Take& take = takes[next];
+        const std::optional<double> cost = costCache.value(take.need->materialId);
+        stock::writeMovement(s, movementJob,
+                             {take.need->materialId, RsReferenceType::sale, RsMovementType::saleTheoretical, cost,
+                              warehouseId, -quantityOf(take), momentOf(take.line->createdAt), std::nullopt,
+                              take.line->eventId, std::nullopt});
     }
     return result;
 }
@@ -234,21 +281,28 @@ RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, 
 int giveBackIncompleteSales(db::Session& s, const StockJob& job)
 {
     auto& e = job.db.localSaleEvents();
+    auto& i = job.db.localSaleItems();
     auto& t = job.db.localRsTheoretical();
-    // The conditions repeat the partial indexes' own texts, so that both
-    // serve, and the cross join keeps the sales outside: only the few sales
-    // not completed are visited, never the consumption of every sale.
+    // From the few sales not completed (their partial index repeats the
+    // condition's text) through their lines to each line's consumption: the
+    // cross joins keep that order, so the consumption of every other sale is
+    // never visited.
     QString sql = QLatin1String("SELECT ") + t.id.qualifiedSql() + QLatin1String(", ") + t.saleEventId.qualifiedSql()
                   + QLatin1String(", ") + t.materialId.qualifiedSql() + QLatin1String(", ")
                   + t.warehouseId.qualifiedSql() + QLatin1String(", ") + t.quantity.qualifiedSql()
                   + QLatin1String(", ") + t.unitCost.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(e)
-                  + QLatin1String(" CROSS JOIN ") + consumptionTableSql(t) + QLatin1String(" ON ") + t.saleEventId.qualifiedSql()
-                  + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ")
-                  + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ") + t.reversed.qualifiedSql()
-                  + QLatin1String(" = 0");
+                  + QLatin1String(" CROSS JOIN ") + consumptionTableSql(i) + QLatin1String(" ON ")
+                  + i.saleEventId.qualifiedSql() + QLatin1String(" = ") + e.eventId.qualifiedSql()
+                  + QLatin1String(" CROSS JOIN ") + consumptionTableSql(t) + QLatin1String(" ON ")
+                  + t.saleItemId.qualifiedSql() + QLatin1String(" = ") + i.id.qualifiedSql() + QLatin1String(" AND ")
+                  + t.saleEventId.qualifiedSql() + QLatin1String(" = ") + e.eventId.qualifiedSql()
+                  + QLatin1String(" WHERE ") + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ")
+                  + t.reversed.qualifiedSql() + QLatin1String(" = 0");
     std::vector<db::SqlValue> params;
     if (job.scope.tenant) {
-        sql += QLatin1String(" AND ") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ?");
+        // The unary plus keeps the tenant's time index out: the line's own
+        // index finds its few rows.
+        sql += QLatin1String(" AND +") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ?");
         params.emplace_back(*job.scope.tenant);
     }
     struct GivenBack {

@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
 
 namespace norvelle {
 
@@ -52,21 +51,6 @@ RsFifoRole rsFifoRoleOf(QByteArrayView type)
     return RsFifoRole::Other;
 }
 
-void RsFifoHistory::add(RsFifoRole role, double quantity, std::optional<double> unitCost, const QString& purchaseId,
-                        const std::optional<QString>& voidOf)
-{
-    if (role == RsFifoRole::Lot && quantity > 0.0 && unitCost) {
-        lots.push_back({quantity, *unitCost, purchaseId});
-    } else if (role == RsFifoRole::Consumption && quantity < 0.0) {
-        if (voidOf)
-            voids.emplace_back(*voidOf, -quantity);
-        else
-            consumed -= quantity;
-    } else if (role == RsFifoRole::Return && quantity > 0.0) {
-        returned += quantity;
-    }
-}
-
 RsFifoOpenLots settleFifo(RsFifoHistory history)
 {
     std::vector<RsFifoLot>& lots = history.lots;
@@ -98,130 +82,29 @@ RsFifoOpenLots settleFifo(RsFifoHistory history)
 
 namespace stock {
 
-namespace {
-
-// One material's history as the reads find it: the lots carry their date
-// and row id, to be put in order before they are settled.
-struct ValuationHistory {
-    std::vector<RsFifoDatedLot> lots;
-    RsFifoHistory rest; // consumption, returns and voids; no lots
-};
-
-RsFifoOpenLots settleDated(ValuationHistory& history)
-{
-    std::sort(history.lots.begin(), history.lots.end(), [](const auto& a, const auto& b) {
-        return a.date != b.date ? a.date < b.date : a.rowId < b.rowId;
-    });
-    RsFifoHistory fifo = std::move(history.rest);
-    fifo.lots.reserve(history.lots.size());
-    for (auto& dated : history.lots)
-        fifo.lots.push_back(std::move(dated.lot));
-    return settleFifo(std::move(fifo));
-}
-
-} // namespace
-
 QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds)
 {
     QHash<QString, RsFifoOpenLots> open;
     if (materialIds.isEmpty())
         return open;
-    namespace T = RsMovementType;
-    auto& m = db.localRsMovements();
-    std::vector<QString> ids(materialIds.cbegin(), materialIds.cend());
-    std::vector<ValuationHistory> histories(ids.size());
-    QHash<QByteArray, size_t> position;
-    for (size_t i = 0; i < ids.size(); ++i)
-        position.insert(ids[i].toUtf8(), i);
-    const auto historyOf = [&](QByteArrayView material) -> ValuationHistory* {
-        const auto found = position.constFind(QByteArray::fromRawData(material.data(), material.size()));
-        return found == position.cend() ? nullptr : &histories[*found];
-    };
-    const db::Expr ofMaterials = m.materialId.isIn(ids);
-    const QString table = db::quoteIdentifier(m.actualTableName());
-    const auto read = [&](const QString& columns, const db::Expr& where, const QString& tail,
-                          const std::function<void(const db::SqliteConnection::RowView&)>& onRow) {
-        s.connection().forEachRow(QLatin1String("SELECT ") + columns + QLatin1String(" FROM ") + table
-                                      + QLatin1String(" WHERE ") + where.sql + tail,
-                                  where.params, onRow);
-    };
-
-    // Everything FIFO needs is in the running figures when the connection
-    // keeps them: only the settling is left.
-    if (const RsLedgerFigures* figures = RsLedgerFigures::current(s, db)) {
-        for (const QString& id : ids) {
-            const RsLedgerFigures::Material* material = figures->of(id);
-            if (!material || material->lots.empty())
-                continue;
-            ValuationHistory history;
-            history.lots = material->lots;
-            history.rest.consumed = material->consumed + material->adjustedOut;
-            history.rest.returned = material->returned;
-            history.rest.voids = material->voids;
-            open.insert(id, settleDated(history));
-        }
-        return open;
-    }
-
-    // Else the consumption and the returns are sums the type index answers
-    // alone (sales are nearly all of the ledger), and the rest row by row.
-    {
-        const QString summed = m.materialId.qualifiedSql() + QLatin1String(", TOTAL(") + m.quantity.qualifiedSql()
-                               + QLatin1Char(')');
-        const QString byTypeAndMaterial = QLatin1String(" GROUP BY ") + m.movementType.qualifiedSql()
-                                          + QLatin1String(", ") + m.materialId.qualifiedSql();
-        read(summed,
-             m.movementType.isIn({T::saleTheoretical, T::waste, T::countAdjustment, T::productionConsumption})
-                 && ofMaterials && m.quantity.isSmallerThan(0.0),
-             byTypeAndMaterial, [&](const db::SqliteConnection::RowView& row) {
-                 if (ValuationHistory* history = historyOf(row.text(0)))
-                     history->rest.consumed -= row.real(1);
-             });
-        read(summed, m.movementType.isIn({T::saleReturn}) && ofMaterials && m.quantity.isBiggerThan(0.0),
-             byTypeAndMaterial, [&](const db::SqliteConnection::RowView& row) {
-                 if (ValuationHistory* history = historyOf(row.text(0)))
-                     history->rest.returned += row.real(1);
-             });
-    }
-
-    // Outgoing adjustments one by one: a purchase void takes its own lot.
-    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
-    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
-    read(m.materialId.qualifiedSql() + QLatin1String(", ") + m.quantity.qualifiedSql() + QLatin1String(", ")
-             + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql(),
-         m.movementType.isIn({T::adjustmentOut}) && ofMaterials && m.quantity.isSmallerThan(0.0), QString(),
-         [&](const db::SqliteConnection::RowView& row) {
-             ValuationHistory* history = historyOf(row.text(0));
-             if (!history)
-                 return;
-             const bool isVoid = !row.isNull(2) && !row.isNull(3) && row.text(2) == voidReference;
-             history->rest.add(RsFifoRole::Consumption, row.real(1), std::nullopt, QString(),
-                               isVoid ? std::optional(QString::fromUtf8(row.text(3))) : std::nullopt);
-         });
-
-    // The lots, put in date order per material once all are read. The type
-    // index finds them; the rows are then visited in the table's own order,
-    // which reads each page once instead of jumping about for every lot.
-    const db::Expr lotRows = m.movementType.isIn({T::purchase, T::adjustmentIn, T::production}) && ofMaterials
-                             && m.quantity.isBiggerThan(0.0);
-    const db::Expr inTableOrder{QLatin1String("rowid IN (SELECT rowid FROM ") + table + QLatin1String(" WHERE ")
-                                    + lotRows.sql + QLatin1Char(')'),
-                                lotRows.params};
-    read(m.materialId.qualifiedSql() + QLatin1String(", ") + m.movementDate.qualifiedSql() + QLatin1String(", rowid, ")
-             + m.quantity.qualifiedSql() + QLatin1String(", ") + m.unitCost.qualifiedSql() + QLatin1String(", ")
-             + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql(),
-         inTableOrder && m.unitCost.isNotNull(), QString(), [&](const db::SqliteConnection::RowView& row) {
-             ValuationHistory* history = historyOf(row.text(0));
-             if (!history)
-                 return;
-             const bool isPurchase = !row.isNull(5) && !row.isNull(6) && row.text(5) == purchaseReference;
-             history->lots.push_back({row.integer(1), row.integer(2),
-                                      {row.real(3), row.real(4), isPurchase ? QString::fromUtf8(row.text(6)) : QString()}});
-         });
-
-    for (size_t i = 0; i < histories.size(); ++i) {
-        if (!histories[i].lots.empty())
-            open.insert(ids[i], settleDated(histories[i]));
+    const RsLedgerFigures& figures = RsLedgerFigures::current(s, db);
+    for (const QString& id : materialIds) {
+        const RsLedgerFigures::Material* material = figures.of(id);
+        if (!material || material->lots.empty())
+            continue;
+        // Lots of one date in the order they were written.
+        std::vector<RsFifoDatedLot> dated = material->lots;
+        std::sort(dated.begin(), dated.end(), [](const RsFifoDatedLot& a, const RsFifoDatedLot& b) {
+            return a.date != b.date ? a.date < b.date : a.rowId < b.rowId;
+        });
+        RsFifoHistory history;
+        history.lots.reserve(dated.size());
+        for (RsFifoDatedLot& lot : dated)
+            history.lots.push_back(std::move(lot.lot));
+        history.consumed = material->consumed + material->adjustedOut;
+        history.returned = material->returned;
+        history.voids = material->voids;
+        open.insert(id, settleFifo(std::move(history)));
     }
     return open;
 }

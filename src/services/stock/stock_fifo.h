@@ -42,11 +42,6 @@ struct RsFifoHistory {
     std::vector<std::pair<QString, double>> voids; // purchase id, quantity taken back
     double consumed = 0.0;                          // positive
     double returned = 0.0;                          // positive
-
-    // Files one movement by its role. `voidOf` is the purchase a purchase
-    // void takes back, when the movement is one.
-    void add(RsFifoRole role, double quantity, std::optional<double> unitCost, const QString& purchaseId,
-             const std::optional<QString>& voidOf);
 };
 
 // What is left of the lots once the consumption has taken the oldest ones.
@@ -65,8 +60,7 @@ namespace stock {
 
 // The open FIFO lots of each of these materials, over every warehouse,
 // settled from the ledger's running figures (lots, consumption, returns and
-// outgoing adjustments), or read for all of them at once where the
-// connection keeps none. Purchase voids are outgoing adjustments. A
+// outgoing adjustments; purchase voids are outgoing adjustments). A
 // material without a lot is absent.
 QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
 

@@ -59,19 +59,18 @@ RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, co
     // Stock now comes from the running figures; stock at a past date is
     // summed from the ledger.
     if (!filter.until) {
-        if (const RsLedgerFigures* figures = RsLedgerFigures::current(s, db)) {
-            RsStockMap onHand;
-            if (filter.materialIds) {
-                for (const QString& id : *filter.materialIds) {
-                    if (const RsLedgerFigures::Material* material = figures->of(id); material && !onHand.contains(id))
-                        addFigures(onHand, id, *material, scope, filter);
-                }
-            } else {
-                for (auto it = figures->materials().cbegin(); it != figures->materials().cend(); ++it)
-                    addFigures(onHand, it.key(), it.value(), scope, filter);
+        const RsLedgerFigures& figures = RsLedgerFigures::current(s, db);
+        RsStockMap onHand;
+        if (filter.materialIds) {
+            for (const QString& id : *filter.materialIds) {
+                if (const RsLedgerFigures::Material* material = figures.of(id); material && !onHand.contains(id))
+                    addFigures(onHand, id, *material, scope, filter);
             }
-            return onHand;
+        } else {
+            for (auto it = figures.materials().cbegin(); it != figures.materials().cend(); ++it)
+                addFigures(onHand, it.key(), it.value(), scope, filter);
         }
+        return onHand;
     }
     auto& m = db.localRsMovements();
     db::Expr where = scope.limit(m.beneficiaryId);

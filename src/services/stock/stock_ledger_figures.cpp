@@ -12,25 +12,6 @@ QString figuresTableSql(const db::TableBase& table)
     return db::quoteIdentifier(table.actualTableName());
 }
 
-// The columns FIFO files a movement by, in the order fileFifo reads them.
-template <typename Movements>
-QString figuresFifoColumns(const Movements& m)
-{
-    return QLatin1String("SELECT ") + m.materialId.qualifiedSql() + QLatin1String(", ") + m.movementType.qualifiedSql()
-           + QLatin1String(", ") + m.movementDate.qualifiedSql() + QLatin1String(", rowid, ")
-           + m.quantity.qualifiedSql() + QLatin1String(", ") + m.unitCost.qualifiedSql() + QLatin1String(", ")
-           + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql();
-}
-
-void fileFifo(RsLedgerFigures::Material& material, const db::SqliteConnection::RowView& row)
-{
-    // A reference counts only when both its type and its id are there.
-    const bool referenced = !row.isNull(6) && !row.isNull(7);
-    material.addFifo(row.text(1), row.integer(2), row.integer(3), row.real(4),
-                     row.isNull(5) ? std::nullopt : std::optional(row.real(5)),
-                     referenced ? row.text(6) : QByteArrayView(), referenced ? row.text(7) : QByteArrayView());
-}
-
 } // namespace
 
 void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64 rowId, double quantity,
@@ -65,29 +46,26 @@ void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64
     }
 }
 
-const RsLedgerFigures* RsLedgerFigures::current(db::Session& s, AppDatabase& db)
+const RsLedgerFigures& RsLedgerFigures::current(db::Session& s, AppDatabase& db)
 {
     auto& m = db.localRsMovements();
-    const QByteArray table = m.actualTableName().toUtf8();
-    const std::optional<quint64> rewrites = s.connection().rewritesOf(table);
-    if (!rewrites)
-        return nullptr;
+    const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
     RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
-    const qint64 dataVersion = s.connection().dataVersion();
-    if (!figures.stillHolds(s, db, *rewrites, dataVersion)) {
-        figures.m_summed = false;
-        figures.sumAll(s, db);
-        // Another connection that wrote meanwhile leaves sums that may have
-        // missed its rows: they count for nothing then.
-        if (s.connection().dataVersion() != dataVersion)
-            return nullptr;
-        figures.m_summed = true;
-        figures.m_rewrites = *rewrites;
-        figures.m_dataVersion = dataVersion;
-        return &figures;
+    if (rewrites && figures.stillHolds(s, db, *rewrites, s.connection().dataVersion())) {
+        figures.addSince(s, db);
+        return figures;
     }
-    figures.addSince(s, db);
-    return &figures;
+    // Summed in one read of the file, so that no other connection's commit
+    // falls between its statements; the data version read inside tells
+    // which commits the sums hold.
+    figures.m_summed = false;
+    s.transaction([&](db::Session& inner) {
+        figures.sumAll(inner, db);
+        figures.m_dataVersion = inner.connection().dataVersion();
+    });
+    figures.m_summed = rewrites.has_value();
+    figures.m_rewrites = rewrites.value_or(0);
+    return figures;
 }
 
 bool RsLedgerFigures::stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites, qint64 dataVersion)
@@ -125,77 +103,45 @@ RsLedgerFigures::Place& RsLedgerFigures::placeOf(Material& material, QByteArrayV
 
 void RsLedgerFigures::sumAll(db::Session& s, AppDatabase& db)
 {
-    auto& m = db.localRsMovements();
-    const QString table = figuresTableSql(m);
     m_materials.clear();
     m_lastRowId = 0;
     m_lastId.clear();
-    s.connection().forEachRow(QLatin1String("SELECT rowid, ") + m.id.qualifiedSql() + QLatin1String(" FROM ") + table
-                                  + QLatin1String(" ORDER BY rowid DESC LIMIT 1"),
-                              {}, [&](const db::SqliteConnection::RowView& row) {
-                                  m_lastRowId = row.integer(0);
-                                  m_lastId = row.text(1).toByteArray();
-                              });
-    // Grouped the way the on-hand index orders them, which the sums then
-    // read alone.
-    s.connection().forEachRow(
-        QLatin1String("SELECT ") + m.beneficiaryId.qualifiedSql() + QLatin1String(", ") + m.materialId.qualifiedSql()
-            + QLatin1String(", ") + m.warehouseId.qualifiedSql() + QLatin1String(", TOTAL(") + m.quantity.qualifiedSql()
-            + QLatin1String("), COUNT(*) FROM ") + table + QLatin1String(" GROUP BY ") + m.beneficiaryId.qualifiedSql()
-            + QLatin1String(", ") + m.materialId.qualifiedSql() + QLatin1String(", ") + m.warehouseId.qualifiedSql(),
-        {}, [&](const db::SqliteConnection::RowView& row) {
-            Material& material = m_materials[QString::fromUtf8(row.text(1))];
-            material.places.push_back({QString::fromUtf8(row.text(0)), QString::fromUtf8(row.text(2)), row.real(3),
-                                       row.integer(4)});
-        });
-    // By type and material, from the type index alone, as FIFO sums them.
-    namespace T = RsMovementType;
-    const QString summed = QLatin1String("SELECT ") + m.materialId.qualifiedSql() + QLatin1String(", TOTAL(")
-                           + m.quantity.qualifiedSql() + QLatin1String(") FROM ") + table + QLatin1String(" WHERE ");
-    const QString byTypeAndMaterial = QLatin1String(" GROUP BY ") + m.movementType.qualifiedSql() + QLatin1String(", ")
-                                      + m.materialId.qualifiedSql();
-    const db::Expr consumption =
-        m.movementType.isIn({T::saleTheoretical, T::waste, T::countAdjustment, T::productionConsumption})
-        && m.quantity.isSmallerThan(0.0);
-    s.connection().forEachRow(summed + consumption.sql + byTypeAndMaterial, consumption.params,
-                              [&](const db::SqliteConnection::RowView& row) {
-                                  m_materials[QString::fromUtf8(row.text(0))].consumed -= row.real(1);
-                              });
-    const db::Expr returns = m.movementType.isIn({T::saleReturn}) && m.quantity.isBiggerThan(0.0);
-    s.connection().forEachRow(summed + returns.sql + byTypeAndMaterial, returns.params,
-                              [&](const db::SqliteConnection::RowView& row) {
-                                  m_materials[QString::fromUtf8(row.text(0))].returned += row.real(1);
-                              });
-    // The lots and the outgoing adjustments one by one: the type index finds
-    // them, and the rows are visited in the table's own order, which reads
-    // each page once.
-    const db::Expr oneByOne = (m.movementType.isIn({T::purchase, T::adjustmentIn, T::production})
-                               && m.quantity.isBiggerThan(0.0) && m.unitCost.isNotNull())
-                              || (m.movementType.isIn({T::adjustmentOut}) && m.quantity.isSmallerThan(0.0));
-    s.connection().forEachRow(figuresFifoColumns(m) + QLatin1String(" FROM ") + table
-                                  + QLatin1String(" WHERE rowid IN (SELECT rowid FROM ") + table
-                                  + QLatin1String(" WHERE ") + oneByOne.sql + QLatin1String(") ORDER BY rowid"),
-                              oneByOne.params, [&](const db::SqliteConnection::RowView& row) {
-                                  fileFifo(m_materials[QString::fromUtf8(row.text(0))], row);
-                              });
+    addSince(s, db);
 }
 
 void RsLedgerFigures::addSince(db::Session& s, AppDatabase& db)
 {
     auto& m = db.localRsMovements();
+    const QString table = figuresTableSql(m);
+    const qint64 after = m_lastRowId;
     s.connection().forEachRow(
-        figuresFifoColumns(m) + QLatin1String(", ") + m.beneficiaryId.qualifiedSql() + QLatin1String(", ")
-            + m.warehouseId.qualifiedSql() + QLatin1String(", ") + m.id.qualifiedSql() + QLatin1String(" FROM ")
-            + figuresTableSql(m) + QLatin1String(" WHERE rowid > ? ORDER BY rowid"),
-        {m_lastRowId}, [&](const db::SqliteConnection::RowView& row) {
-            m_lastRowId = row.integer(3);
-            m_lastId = row.text(10).toByteArray();
+        QLatin1String("SELECT ") + m.materialId.qualifiedSql() + QLatin1String(", ") + m.beneficiaryId.qualifiedSql()
+            + QLatin1String(", ") + m.warehouseId.qualifiedSql() + QLatin1String(", ") + m.quantity.qualifiedSql()
+            + QLatin1String(", ") + m.movementType.qualifiedSql() + QLatin1String(", ")
+            + m.movementDate.qualifiedSql() + QLatin1String(", rowid, ") + m.unitCost.qualifiedSql()
+            + QLatin1String(", ") + m.referenceType.qualifiedSql() + QLatin1String(", ")
+            + m.referenceId.qualifiedSql() + QLatin1String(" FROM ") + table
+            + QLatin1String(" WHERE rowid > ? ORDER BY rowid"),
+        {after}, [&](const db::SqliteConnection::RowView& row) {
             Material& material = m_materials[QString::fromUtf8(row.text(0))];
-            Place& place = placeOf(material, row.text(8), row.text(9));
-            place.quantity += row.real(4);
+            Place& place = placeOf(material, row.text(1), row.text(2));
+            const double quantity = row.real(3);
+            place.quantity += quantity;
             ++place.movements;
-            fileFifo(material, row);
+            // A reference counts only when both its type and its id are there.
+            const bool referenced = !row.isNull(8) && !row.isNull(9);
+            material.addFifo(row.text(4), row.integer(5), row.integer(6), quantity,
+                             row.isNull(7) ? std::nullopt : std::optional(row.real(7)),
+                             referenced ? row.text(8) : QByteArrayView(), referenced ? row.text(9) : QByteArrayView());
+            m_lastRowId = row.integer(6);
         });
+    if (m_lastRowId == after)
+        return;
+    s.connection().forEachRow(QLatin1String("SELECT ") + m.id.qualifiedSql() + QLatin1String(" FROM ") + table
+                                  + QLatin1String(" WHERE rowid = ?"),
+                              {m_lastRowId}, [&](const db::SqliteConnection::RowView& row) {
+                                  m_lastId = row.text(0).toByteArray();
+                              });
 }
 
 } // namespace norvelle

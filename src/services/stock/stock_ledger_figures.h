@@ -46,10 +46,9 @@ public:
                      QByteArrayView referenceType, QByteArrayView referenceId);
     };
 
-    // The figures as the ledger stands in this session, or null where the
-    // connection cannot tell what changed since they were summed (the
-    // caller then sums from the ledger itself).
-    static const RsLedgerFigures* current(db::Session& s, AppDatabase& db);
+    // The figures as the ledger stands in this session. A connection that
+    // does not track its changes has them summed again at every call.
+    static const RsLedgerFigures& current(db::Session& s, AppDatabase& db);
 
     // The material's figures; null when it has no movement.
     const Material* of(const QString& materialId) const;
@@ -58,6 +57,7 @@ public:
 private:
     bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites, qint64 dataVersion);
     void sumAll(db::Session& s, AppDatabase& db);
+    // Files the movements past the last one filed, in the order written.
     void addSince(db::Session& s, AppDatabase& db);
     Place& placeOf(Material& material, QByteArrayView tenant, QByteArrayView warehouseId);
 

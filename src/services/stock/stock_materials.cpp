@@ -2,6 +2,7 @@
 
 #include "services/stock/rs_argument_error.h"
 #include "services/stock/stock_audit.h"
+#include "services/stock/stock_ledger_figures.h"
 
 #include <cmath>
 
@@ -23,9 +24,10 @@ void requireFiniteMaterialNumbers(const RsMaterialInput& material)
 // Whether quantities of the material are already kept somewhere in its base unit.
 bool hasQuantitiesInBaseUnit(db::Session& s, AppDatabase& db, const QString& materialId)
 {
-    auto& movements = db.localRsMovements();
     auto& recipeLines = db.localRsRecipeItems();
-    return !s.get(db::select(movements).where(movements.materialId.equals(materialId)).limit(1)).empty()
+    // The running figures know every material that has a movement; the
+    // ledger has no index by material alone.
+    return RsLedgerFigures::current(s, db).of(materialId)
            || !s.get(db::select(recipeLines).where(recipeLines.materialId.equals(materialId)).limit(1)).empty();
 }
 

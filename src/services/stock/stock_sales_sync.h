@@ -47,8 +47,10 @@ public:
         QString costingMethod;
     };
 
-    // Sale lines per step.
-    static constexpr qint64 kStepLines = 4000;
+    // Sale lines per step: each step is one transaction, which a till's
+    // sale waits behind (under a second on a history of millions); fewer,
+    // larger steps write each index page touched fewer times.
+    static constexpr qint64 kStepLines = 20000;
 
     // The instance of this database, made on first need.
     static std::shared_ptr<RsSalesSync> of(const std::shared_ptr<AppDatabase>& db);
