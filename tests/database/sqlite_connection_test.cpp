@@ -68,12 +68,17 @@ TEST_F(Connection, TheStatementCacheStaysWithinItsMemoryBudget)
 {
     // Lengths up to 2 000, the largest some 280 KB compiled: bounded by count
     // alone, such statements held 35 MB.
-    const sqlite3_int64 before = sqlite3_memory_used();
+    // What the engine itself counts for the connection's compiled statements.
+    const auto statementBytes = [&] {
+        int current = 0;
+        int highest = 0;
+        sqlite3_db_status(connection->handle(), SQLITE_DBSTATUS_STMT_USED, &current, &highest, 0);
+        return current;
+    };
     for (int n = 1; n <= 2000; n += 4)
         ASSERT_EQ(inList(n).size(), size_t(std::min(n, 3)));
     EXPECT_LE(connection->cachedStatementBytes(), SqliteConnection::kStatementCacheBytes);
-    const sqlite3_int64 grown = sqlite3_memory_used() - before;
-    EXPECT_LT(grown, SqliteConnection::kStatementCacheBytes * 5 / 4) << grown;
+    EXPECT_LT(statementBytes(), SqliteConnection::kStatementCacheBytes * 5 / 4) << statementBytes();
     // A statement that large runs, and is not kept to push the others out.
     EXPECT_FALSE(connection->isStatementCached(inListSql(1997)));
 

@@ -89,6 +89,12 @@ private:
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
 {
+    // The engine's process-wide count of its memory takes a lock around every
+    // allocation, some 5% of booking a day's sales; nothing here reads the
+    // count. It can only be switched off before the engine's first use (later
+    // the call is refused and the count stays).
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(uncounted);
     keepOwnerOnly(path);
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
