@@ -68,7 +68,7 @@ RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, co
             }
         } else {
             for (auto it = figures.materials().cbegin(); it != figures.materials().cend(); ++it)
-                addFigures(onHand, it.key(), it.value(), scope, filter);
+                addFigures(onHand, QString::fromUtf8(it.key()), it.value(), scope, filter);
         }
         return onHand;
     }

@@ -86,7 +86,7 @@ bool RsLedgerFigures::stillHolds(db::Session& s, AppDatabase& db, quint64 rewrit
 
 const RsLedgerFigures::Material* RsLedgerFigures::of(const QString& materialId) const
 {
-    const auto found = m_materials.constFind(materialId);
+    const auto found = m_materials.constFind(materialId.toUtf8());
     return found == m_materials.cend() ? nullptr : &*found;
 }
 
@@ -99,6 +99,16 @@ RsLedgerFigures::Place& RsLedgerFigures::placeOf(Material& material, QByteArrayV
     }
     material.places.push_back({QString::fromUtf8(tenant), QString::fromUtf8(warehouseId), 0.0, 0});
     return material.places.back();
+}
+
+RsLedgerFigures::Material& RsLedgerFigures::materialOf(QByteArrayView materialId)
+{
+    // Looked up by the row's own bytes: the first sum meets millions of rows
+    // and only some thousands of materials.
+    const auto found = m_materials.find(QByteArray::fromRawData(materialId.data(), materialId.size()));
+    if (found != m_materials.end())
+        return *found;
+    return m_materials[materialId.toByteArray()];
 }
 
 void RsLedgerFigures::sumAll(db::Session& s, AppDatabase& db)
@@ -123,7 +133,7 @@ void RsLedgerFigures::addSince(db::Session& s, AppDatabase& db)
             + m.referenceId.qualifiedSql() + QLatin1String(" FROM ") + table
             + QLatin1String(" WHERE rowid > ? ORDER BY rowid"),
         {after}, [&](const db::SqliteConnection::RowView& row) {
-            Material& material = m_materials[QString::fromUtf8(row.text(0))];
+            Material& material = materialOf(row.text(0));
             Place& place = placeOf(material, row.text(1), row.text(2));
             const double quantity = row.real(3);
             place.quantity += quantity;

@@ -52,7 +52,8 @@ public:
 
     // The material's figures; null when it has no movement.
     const Material* of(const QString& materialId) const;
-    const QHash<QString, Material>& materials() const { return m_materials; }
+    // Keyed by the material id's UTF-8 text, as the ledger's rows hold it.
+    const QHash<QByteArray, Material>& materials() const { return m_materials; }
 
 private:
     bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites, qint64 dataVersion);
@@ -60,13 +61,14 @@ private:
     // Files the movements past the last one filed, in the order written.
     void addSince(db::Session& s, AppDatabase& db);
     Place& placeOf(Material& material, QByteArrayView tenant, QByteArrayView warehouseId);
+    Material& materialOf(QByteArrayView materialId);
 
     bool m_summed = false;
     quint64 m_rewrites = 0;  // the connection's count of rewrites when last brought up to date
     qint64 m_dataVersion = 0;
     qint64 m_lastRowId = 0;  // the last movement summed, 0 for none
     QByteArray m_lastId;     // and its id
-    QHash<QString, Material> m_materials;
+    QHash<QByteArray, Material> m_materials;
 };
 
 } // namespace norvelle
