@@ -101,7 +101,7 @@ QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, con
         history.lots.reserve(dated.size());
         for (RsFifoDatedLot& lot : dated)
             history.lots.push_back(std::move(lot.lot));
-        history.consumed = material->consumed + material->adjustedOut;
+        history.consumed = material->consumed;
         history.returned = material->returned;
         history.voids = material->voids;
         open.insert(id, settleFifo(std::move(history)));

@@ -31,12 +31,10 @@ void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64
     case RsFifoRole::Consumption:
         if (quantity >= 0.0)
             break;
-        if (type != adjustmentOut)
-            consumed -= quantity;
-        else if (referenceType == voidReference)
+        if (type == adjustmentOut && referenceType == voidReference)
             voids.emplace_back(QString::fromUtf8(referenceId), -quantity);
         else
-            adjustedOut -= quantity;
+            consumed -= quantity;
         break;
     case RsFifoRole::Return:
         if (quantity > 0.0)

@@ -32,13 +32,12 @@ public:
     };
     struct Material {
         std::vector<Place> places;
-        // FIFO: what sales, waste, counts and production took (negative
-        // movements of those types, as a positive amount), and what "RETURN"
-        // movements gave back. Outgoing adjustments are kept apart: a
-        // purchase void takes its own purchase's lot.
+        // FIFO: what sales, waste, counts, production and outgoing
+        // adjustments took (negative movements of those types, as a positive
+        // amount), and what "RETURN" movements gave back. A purchase void is
+        // kept apart: it takes its own purchase's lot.
         double consumed = 0.0;
         double returned = 0.0;
-        double adjustedOut = 0.0;                       // outgoing adjustments that void no purchase
         std::vector<std::pair<QString, double>> voids; // purchase id, quantity taken back
         std::vector<RsFifoDatedLot> lots;               // in the order written
         // Files one movement's FIFO part (lots, consumption, returns, voids).
