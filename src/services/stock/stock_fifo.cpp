@@ -104,7 +104,11 @@ QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, con
         history.consumed = material->consumed;
         history.returned = material->returned;
         history.voids = material->voids;
-        open.insert(id, settleFifo(std::move(history)));
+        // Lots that voids took away leave nothing to cost by: such a
+        // material is costed as one that never had a lot.
+        RsFifoOpenLots settled = settleFifo(std::move(history));
+        if (settled.unitCost)
+            open.insert(id, settled);
     }
     return open;
 }

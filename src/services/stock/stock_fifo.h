@@ -61,7 +61,7 @@ namespace stock {
 // The open FIFO lots of each of these materials, over every warehouse,
 // settled from the ledger's running figures (lots, consumption, returns and
 // outgoing adjustments; purchase voids are outgoing adjustments). A
-// material without a lot is absent.
+// material without a lot, or whose every lot was voided, is absent.
 QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
 
 } // namespace stock

@@ -168,6 +168,94 @@ RsAverageCostUpdate::RsAverageCostUpdate(db::Session& s, const StockJob& job, st
     m_tally = stockMap(s, job.db, job.scope, filter);
 }
 
+namespace {
+
+// One purchase's step of the weighted average: quantity q at unit cost e
+// onto stock J at average k. With no stock, or less than none, the old
+// average describes nothing on hand: the purchase's own cost becomes the
+// average.
+double purchaseAverageStep(double k, double j, double q, double e)
+{
+    const double average = j > 0.0 ? (k * j + e * q) / (j + q) : e;
+    if (!std::isfinite(average))
+        throw RsArgumentError(kRsInvalidNumberText);
+    return average;
+}
+
+// What the replay of an average keeps of a material's ledger: its purchase
+// lines and its purchase voids, each with the sum of every movement written
+// before it, and the purchases voided.
+struct RsAverageReplayEntry {
+    double before = 0.0;
+    double quantity = 0.0;
+    double unitCost = 0.0;
+    QString purchaseId; // empty for a purchase line nothing can void
+    bool isVoid = false;
+};
+struct RsAverageReplay {
+    std::vector<RsAverageReplayEntry> entries; // in the order written
+    QSet<QString> voided;
+};
+
+// The tenants whose movements the material's stock sums: the scope's, or
+// without one every tenant the material has movements of.
+std::vector<QString> averageReplayTenants(db::Session& s, const StockJob& job, const QString& materialId)
+{
+    if (job.scope.tenant)
+        return {*job.scope.tenant};
+    std::vector<QString> tenants;
+    if (const RsLedgerFigures::Material* figures = RsLedgerFigures::current(s, job.db).of(materialId)) {
+        for (const RsLedgerFigures::Place& place : figures->places) {
+            if (std::find(tenants.cbegin(), tenants.cend(), place.tenant) == tenants.cend())
+                tenants.push_back(place.tenant);
+        }
+    }
+    return tenants;
+}
+
+// One pass over the material's movements through the tenant and material
+// index, in the order written: the many sales are only summed as they come.
+RsAverageReplay readAverageReplay(db::Session& s, const StockJob& job, const QString& materialId)
+{
+    static const QByteArray purchaseType = RsMovementType::purchase.toLatin1();
+    static const QByteArray adjustmentOut = RsMovementType::adjustmentOut.toLatin1();
+    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
+    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
+    RsAverageReplay replay;
+    const std::vector<QString> tenants = averageReplayTenants(s, job, materialId);
+    if (tenants.empty())
+        return replay;
+    auto& m = job.db.localRsMovements();
+    const db::Expr where = m.beneficiaryId.isIn(tenants) && m.materialId.equals(materialId);
+    double sum = 0.0;
+    s.connection().forEachRow(
+        QLatin1String("SELECT ") + m.quantity.qualifiedSql() + QLatin1String(", ") + m.movementType.qualifiedSql()
+            + QLatin1String(", ") + m.unitCost.qualifiedSql() + QLatin1String(", ") + m.referenceType.qualifiedSql()
+            + QLatin1String(", ") + m.referenceId.qualifiedSql() + QLatin1String(" FROM ")
+            + db::quoteIdentifier(m.actualTableName()) + QLatin1String(" WHERE ") + where.sql
+            + QLatin1String(" ORDER BY rowid"),
+        where.params, [&](const db::SqliteConnection::RowView& row) {
+            const double quantity = row.real(0);
+            const QByteArrayView type = row.text(1);
+            // A reference counts only when both its type and its id are there.
+            const bool referenced = !row.isNull(3) && !row.isNull(4);
+            const QByteArrayView referenceType = referenced ? row.text(3) : QByteArrayView();
+            if (type == purchaseType && quantity > 0.0 && !row.isNull(2)) {
+                replay.entries.push_back(
+                    {sum, quantity, row.real(2),
+                     referenceType == purchaseReference ? QString::fromUtf8(row.text(4)) : QString(), false});
+            } else if (type == adjustmentOut && referenceType == voidReference) {
+                const QString purchaseId = QString::fromUtf8(row.text(4));
+                replay.entries.push_back({sum, quantity, 0.0, purchaseId, true});
+                replay.voided.insert(purchaseId);
+            }
+            sum += quantity;
+        });
+    return replay;
+}
+
+} // namespace
+
 std::optional<double> RsAverageCostUpdate::apply(const QString& materialId, double q, double e)
 {
     auto& t = m_job.db.localRsMaterials();
@@ -176,12 +264,7 @@ std::optional<double> RsAverageCostUpdate::apply(const QString& materialId, doub
     if (!material)
         return std::nullopt;
     const double onHand = m_tally.value(materialId, 0.0);
-    const double previous = ownUnitCost(*material).value_or(e);
-    // With no stock, or less than none, the old average describes nothing on
-    // hand: the purchase's own cost becomes the average.
-    const double average = onHand > 0.0 ? (previous * onHand + e * q) / (onHand + q) : e;
-    if (!std::isfinite(average))
-        throw RsArgumentError(kRsInvalidNumberText);
+    const double average = purchaseAverageStep(ownUnitCost(*material).value_or(e), onHand, q, e);
     m_tally.insert(materialId, onHand + q);
     LocalRsMaterialsCompanion change;
     change.averageCost = std::optional(average);
@@ -190,29 +273,34 @@ std::optional<double> RsAverageCostUpdate::apply(const QString& materialId, doub
     return average;
 }
 
-std::optional<double> RsAverageCostUpdate::withdraw(const QString& materialId, double q, double e)
+std::optional<double> restateAverageCost(db::Session& s, const StockJob& job, const QString& materialId)
 {
-    auto& t = m_job.db.localRsMaterials();
-    const std::optional<LocalRsMaterial> material =
-        m_session.getSingleOrNull(db::select(t).where(t.id.equals(materialId)));
+    auto& t = job.db.localRsMaterials();
+    const std::optional<LocalRsMaterial> material = s.getSingleOrNull(db::select(t).where(t.id.equals(materialId)));
     if (!material)
         return std::nullopt;
-    const double onHand = m_tally.value(materialId, 0.0);
-    m_tally.insert(materialId, onHand - q);
-    if (!material->averageCost)
-        return std::nullopt;
-    const double previous = *material->averageCost;
-    const double left = onHand - q;
-    if (left <= 0.0)
-        return previous;
-    const double average = (previous * onHand - e * q) / left;
-    if (!std::isfinite(average) || average < 0.0)
-        return previous;
+
+    const RsAverageReplay replay = readAverageReplay(s, job, materialId);
+
+    // The voided purchases' lines and their voids never happened: the stock
+    // each kept purchase met is less what they had added or taken by then.
+    LocalRsMaterial replayed = *material;
+    replayed.averageCost = std::nullopt;
+    double left = 0.0;
+    for (const RsAverageReplayEntry& entry : replay.entries) {
+        if (entry.isVoid || (!entry.purchaseId.isEmpty() && replay.voided.contains(entry.purchaseId))) {
+            left += entry.quantity;
+            continue;
+        }
+        replayed.averageCost = purchaseAverageStep(ownUnitCost(replayed).value_or(entry.unitCost), entry.before - left,
+                                                   entry.quantity, entry.unitCost);
+    }
+
     LocalRsMaterialsCompanion change;
-    change.averageCost = std::optional(average);
-    change.updatedAt = m_job.now;
-    m_session.update(t.id.equals(materialId), change);
-    return average;
+    change.averageCost = replayed.averageCost;
+    change.updatedAt = job.now;
+    s.update(t.id.equals(materialId), change);
+    return replayed.averageCost;
 }
 
 } // namespace norvelle::stock

@@ -90,19 +90,21 @@ public:
     // average_cost and updated_at; returns the new average. An unknown
     // material changes nothing and gives none.
     std::optional<double> apply(const QString& materialId, double q, double e);
-    // A voided purchase line: quantity q that came in at unit cost e goes
-    // back out, and its share leaves the average: with J on hand before,
-    // (K·J − e·q) / (J − q) while J − q > 0 and that stays at or above 0;
-    // else the stored average stays (nothing on hand is left to describe,
-    // or the line's stock was already used). A material without an average
-    // keeps none. Returns the average now stored.
-    std::optional<double> withdraw(const QString& materialId, double q, double e);
 
 private:
     db::Session& m_session;
     const StockJob& m_job;
     RsStockMap m_tally;
 };
+
+// The weighted average the material would have if no voided purchase had
+// ever been entered, written as its average_cost (with updated_at): the
+// other purchases are averaged again, in the order written, as a purchase
+// averages, each against the sum of the material's movements written before
+// it other than the voided purchases' own and their voids. Without any such
+// purchase the average is none, as before the first. Runs in the caller's
+// transaction; an unknown material changes nothing and gives none.
+std::optional<double> restateAverageCost(db::Session& s, const StockJob& job, const QString& materialId);
 
 } // namespace stock
 

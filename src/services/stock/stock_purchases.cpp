@@ -133,9 +133,6 @@ void voidPurchase(db::Session& s, const StockJob& job, const QString& purchaseId
 
     const std::vector<LocalRsPurchaseItem> items = purchaseItems(s, job.db, purchaseId);
     std::vector<QString> materialIds;
-    for (const LocalRsPurchaseItem& item : items)
-        materialIds.push_back(item.materialId);
-    RsAverageCostUpdate averages(s, job, std::move(materialIds));
     for (const LocalRsPurchaseItem& item : items) {
         writeMovement(s, job,
                       {.materialId = item.materialId,
@@ -147,9 +144,13 @@ void voidPurchase(db::Session& s, const StockJob& job, const QString& purchaseId
                        .notes = kPurchaseVoidNote,
                        .referenceId = purchaseId,
                        .userId = userId});
-        // A mistyped invoice, voided, must not keep poisoning the cost.
-        averages.withdraw(item.materialId, item.quantity, item.unitCost);
+        if (std::find(materialIds.cbegin(), materialIds.cend(), item.materialId) == materialIds.cend())
+            materialIds.push_back(item.materialId);
     }
+    // A mistyped invoice, voided, must not keep poisoning the cost: the
+    // average becomes what it would be had the invoice never been entered.
+    for (const QString& materialId : materialIds)
+        restateAverageCost(s, job, materialId);
 
     LocalRsPurchasesCompanion change;
     change.status = kPurchaseVoided;

@@ -39,7 +39,9 @@ std::vector<RsStockRow> stockReport(db::Session& s, AppDatabase& db, const Stock
         RsStockRow row;
         row.quantity = onHand.value(material.id, 0.0);
         const auto open = lots.constFind(material.id);
-        if (open == lots.cend()) {
+        // Without an open lot the stock costs what the material's own
+        // fields give, as the unit cost falls back to them.
+        if (open == lots.cend() || !open->unitCost) {
             row.unitCost = ownUnitCost(material);
             if (row.unitCost)
                 row.value = row.quantity * *row.unitCost;

@@ -300,6 +300,45 @@ TEST_F(AnalyticsTest, FifoValuesStockOutsideTheLotsAtTheUnitCost)
     expectNear(rows.back().value, 40.0 + 5 * 2.0, "15 in lots worth 40, 5 counted over at 2");
 }
 
+// With every lot voided away, FIFO has nothing to cost stock a count found:
+// the report costs and values it as the unit cost does, by the average, then
+// the package price, else not at all.
+TEST_F(AnalyticsTest, FifoWithoutAnOpenLotFallsBackLikeTheUnitCost)
+{
+    namespace T = RsMovementType;
+    const struct {
+        QString id;
+        std::optional<double> average;
+        std::optional<double> packagePrice;
+        std::optional<double> expectedCost;
+    } cases[] = {
+        {u"v1"_qs, 4.0, 500.0, 4.0},
+        {u"v2"_qs, std::nullopt, 500.0, 0.5},
+        {u"v3"_qs, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        material(c.id, c.average, c.packagePrice, 1000.0, kStockTenant, c.id);
+        move({T::purchase, 10, 2.0, u"w1"_qs, march(1), RsReferenceType::purchase, u"p-"_qs + c.id, kStockTenant, c.id});
+        move({T::adjustmentOut, -10, 2.0, u"w1"_qs, march(2), RsReferenceType::purchaseVoid, u"p-"_qs + c.id,
+              kStockTenant, c.id});
+        move({T::countAdjustment, 3, std::nullopt, u"w1"_qs, march(3), {}, {}, kStockTenant, c.id});
+    }
+    prefs->setString(QStringLiteral("rs_costing_method"), kFifoMethod);
+    const auto stock = service();
+    for (const std::optional<QString>& warehouse : {std::optional<QString>(), std::optional(u"w1"_qs)}) {
+        const std::vector<RsStockRow> rows = await(stock->stockReport(warehouse));
+        for (const auto& c : cases) {
+            const std::string at = c.id.toStdString() + (warehouse ? " in w1" : " everywhere");
+            const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const RsStockRow& r) { return r.material.id == c.id; });
+            ASSERT_NE(row, rows.cend()) << at;
+            EXPECT_NEAR(row->quantity, 3, kNear) << at;
+            expectNear(await(stock->currentUnitCost(c.id)), c.expectedCost, at + ": the unit cost");
+            expectNear(row->unitCost, c.expectedCost, at + ": the report's cost");
+            expectNear(row->value, c.expectedCost ? std::optional(3 * *c.expectedCost) : std::nullopt, at + ": its value");
+        }
+    }
+}
+
 // The dashboard and the product list under both methods: money in the base
 // currency, reversed sales out, recipe costs at today's unit costs.
 TEST_F(AnalyticsTest, DashboardAndProfitability)

@@ -231,12 +231,12 @@ TEST_F(PurchaseTest, RefusedInvoicesWriteNothing)
 }
 
 // Voiding takes each line's stock back out at the line's cost, once, and
-// takes the line's share out of the average: (K·J − E·q) / (J − q).
+// the line leaves the average.
 TEST_F(PurchaseTest, VoidReversesStockOnceAndTheAverage)
 {
-    unitMaterial(u"m1"_qs, u"g"_qs, 1000.0, 2.0);
-    move({RsMovementType::adjustmentIn, 10.0, 2.0, u"w2"_qs});
+    unitMaterial(u"m1"_qs, u"g"_qs, 1000.0);
     const auto restaurant = service();
+    await(restaurant->createPurchase(invoice({{u"m1"_qs, 10.0, u"g"_qs, 20.0}}), kBuyer));
     const QString id = await(restaurant->createPurchase(invoice({{u"m1"_qs, 10.0, u"g"_qs, 40.0}}), kBuyer));
     ASSERT_DOUBLE_EQ(averageOf(u"m1"_qs).value_or(-1), 3.0);
 
@@ -245,7 +245,8 @@ TEST_F(PurchaseTest, VoidReversesStockOnceAndTheAverage)
     await(restaurant->voidPurchase(id, u"emp-8"_qs));
 
     EXPECT_DOUBLE_EQ(averageOf(u"m1"_qs).value_or(-1), 2.0) << "the mistyped invoice leaves no trace in the cost";
-    EXPECT_EQ(rows(db.localRsPurchases()).front().status, u"voided"_qs);
+    for (const LocalRsPurchase& purchase : rows(db.localRsPurchases()))
+        EXPECT_EQ(purchase.status, purchase.id == id ? u"voided"_qs : u"posted"_qs);
     std::vector<LocalRsMovement> voids;
     for (const auto& m : rows(db.localRsMovements())) {
         if (m.referenceType == u"purchase_void"_qs)
@@ -264,35 +265,77 @@ TEST_F(PurchaseTest, VoidReversesStockOnceAndTheAverage)
     EXPECT_EQ(std::count_if(audit.begin(), audit.end(), [](const auto& a) { return a.action == u"Purchase voided"_qs; }), 1);
 }
 
-// Where the average cannot lose the line's share, it stays as it is.
-TEST_F(PurchaseTest, VoidKeepsTheAverageWhenNothingIsLeftToDescribe)
+// A void leaves the average the material would have had without the voided
+// purchases: the kept purchases averaged again in the order written, each
+// against the stock the other movements left before it (not the voided
+// purchases' stock, nor its return); stock at or below none makes a
+// purchase's own cost the average, and with no purchase kept there is none.
+TEST_F(PurchaseTest, VoidLeavesTheAverageAsIfThePurchaseWasNeverEntered)
 {
+    namespace T = RsMovementType;
+    struct Step {
+        std::vector<std::pair<double, double>> buy = {}; // a purchase: its lines' quantity and unit cost
+        QString type = {};                               // else a movement of this type
+        double quantity = 0.0;
+        QString warehouse = QStringLiteral("w1");
+        int voided = -1; // else a void of the n-th purchase of the case
+    };
+    const auto buy = [](std::vector<std::pair<double, double>> lines) { return Step{.buy = std::move(lines)}; };
+    const auto take = [](const QString& type, double quantity, const QString& warehouse = u"w1"_qs) {
+        return Step{.type = type, .quantity = quantity, .warehouse = warehouse};
+    };
+    const auto voidOf = [](int purchase) { return Step{.voided = purchase}; };
     const struct {
         const char* name;
-        double onHandBefore;
-        double soldAfter;
-        double expectedAverage;
+        std::optional<double> packagePrice;
+        std::vector<Step> steps;
+        std::optional<double> expected;
     } cases[] = {
-        {"the purchase was all there was", 0.0, 0.0, 4.0},
-        {"sold below the purchase's quantity", 0.0, 4.0, 4.0},
-        // 10 at 1 and 10 at 5 average 3; after 9 sold, 11 remain: taking 10
-        // at 5 out would leave a negative average.
-        {"the share exceeds the value left", 10.0, 9.0, 3.0},
+        {"a cheap purchase voided after waste", {},
+         {buy({{10, 10}}), buy({{10, 1}}), take(T::waste, -9), voidOf(1)}, 10.0},
+        {"a mistyped price voided at once", {}, {buy({{10, 10}}), buy({{10, 1000}}), voidOf(1)}, 10.0},
+        {"sold below none after the voided purchase", {},
+         {buy({{10, 10}}), buy({{10, 1000}}), take(T::saleTheoretical, -15), voidOf(1)}, 10.0},
+        {"below none without the voided stock: the next purchase starts afresh", {},
+         {buy({{10, 10}}), buy({{10, 1000}}), take(T::saleTheoretical, -15), buy({{10, 3}}), voidOf(1)}, 3.0},
+        {"an earlier void stays out", {},
+         {buy({{10, 10}}), buy({{10, 1000}}), buy({{10, 20}}), voidOf(1), voidOf(2)}, 10.0},
+        {"two lines of one purchase average in turn", {},
+         {buy({{10, 2}, {10, 4}}), buy({{10, 1000}}), voidOf(1)}, 3.0},
+        {"stock before any purchase, in any warehouse, at the package price", 2000.0,
+         {take(T::adjustmentIn, 10, u"w2"_qs), buy({{10, 4}}), buy({{10, 1000}}), voidOf(1)}, 3.0},
+        {"the only purchase voided: no average, as before it", {}, {buy({{10, 4}}), voidOf(0)}, std::nullopt},
+        {"the only purchase voided after sales", 2000.0,
+         {take(T::adjustmentIn, 10), buy({{10, 5}}), take(T::saleTheoretical, -9), voidOf(0)}, std::nullopt},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        await(db.customStatement(u"DELETE FROM local_rs_materials"_qs));
-        await(db.customStatement(u"DELETE FROM local_rs_movements"_qs));
-        unitMaterial(u"m1"_qs, u"g"_qs, 1000.0, c.onHandBefore > 0 ? std::optional(1.0) : std::nullopt);
-        if (c.onHandBefore > 0)
-            move({RsMovementType::adjustmentIn, c.onHandBefore, 1.0});
-        const auto restaurant = service();
-        const double cost = c.onHandBefore > 0 ? 5.0 : 4.0;
-        const QString id = await(restaurant->createPurchase(invoice({{u"m1"_qs, 10.0, u"g"_qs, 10.0 * cost}}), {}));
-        if (c.soldAfter > 0)
-            move({RsMovementType::saleTheoretical, -c.soldAfter, 1.0});
-        await(restaurant->voidPurchase(id, {}));
-        EXPECT_NEAR(averageOf(u"m1"_qs).value_or(-1), c.expectedAverage, 1e-12);
+    // Without a tenant the stock spans every tenant's movements: the other
+    // movements are then the tenant's, the purchases and voids nobody's.
+    for (const std::optional<QString>& tenant : {std::optional(kStockTenant), std::optional<QString>()}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tenant ? "" : ", without a tenant"));
+            await(db.customStatement(u"DELETE FROM local_rs_materials"_qs));
+            await(db.customStatement(u"DELETE FROM local_rs_movements"_qs));
+            material(u"m1"_qs, std::nullopt, c.packagePrice, 1000.0);
+            const auto restaurant = service(tenant);
+            std::vector<QString> purchases;
+            for (const Step& step : c.steps) {
+                if (!step.buy.empty()) {
+                    std::vector<RsPurchaseLine> lines;
+                    for (const auto& [quantity, cost] : step.buy)
+                        lines.push_back({u"m1"_qs, quantity, u"g"_qs, quantity * cost});
+                    purchases.push_back(await(restaurant->createPurchase(invoice(lines), {})));
+                } else if (step.voided >= 0) {
+                    await(restaurant->voidPurchase(purchases.at(step.voided), {}));
+                } else {
+                    move({step.type, step.quantity, 1.0, step.warehouse});
+                }
+            }
+            const std::optional<double> average = averageOf(u"m1"_qs);
+            EXPECT_EQ(average.has_value(), c.expected.has_value());
+            if (average && c.expected) {
+                EXPECT_NEAR(*average, *c.expected, 1e-9);
+            }
+        }
     }
 }
 
