@@ -157,10 +157,11 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
     }
 
     std::vector<RsSaleLineRange> ranges;
+    const qint64 stepLines = std::max<qint64>(1, m_limits.lines);
     const qint64 seenUpTo = plan.markHolds ? known.mark->rowId : 0;
-    auto addSteps = [&ranges](qint64 after, qint64 upTo, const std::optional<std::vector<QString>>& products) {
-        for (qint64 from = after; from < upTo; from += kStepLines)
-            ranges.push_back({from, std::min(upTo, from + kStepLines), products});
+    auto addSteps = [&ranges, stepLines](qint64 after, qint64 upTo, const std::optional<std::vector<QString>>& products) {
+        for (qint64 from = after; from < upTo; from += stepLines)
+            ranges.push_back({from, std::min(upTo, from + stepLines), products});
     };
     if (plan.markHolds && !plan.catchUp.empty())
         addSteps(0, seenUpTo, plan.catchUp);
@@ -168,7 +169,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
 
     // Only a run of several steps shows: a till's check of a few new sales
     // would make the progress blink.
-    const qint64 total = qint64(ranges.size()) * kStepLines;
+    const qint64 total = qint64(ranges.size()) * stepLines;
     const bool shown = ranges.size() > 1;
     if (shown)
         m_progress->start(total);
@@ -184,7 +185,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
             auto stepping = db.transaction(std::move(step));
             const std::vector<qint64> notCompleted = co_await std::move(stepping);
             next.notCompleted.insert(next.notCompleted.end(), notCompleted.begin(), notCompleted.end());
-            done += kStepLines;
+            done += stepLines;
             if (shown)
                 m_progress->advance(std::min(done, total), total);
         }

@@ -47,10 +47,12 @@ public:
         QString costingMethod;
     };
 
-    // Sale lines per step: each step is one transaction, which a till's
+    // How much one step books: each step is one transaction, which a till's
     // sale waits behind (under a second on a history of millions); fewer,
     // larger steps write each index page touched fewer times.
-    static constexpr qint64 kStepLines = 20000;
+    struct StepLimits {
+        qint64 lines = 20000; // sale lines looked at per step
+    };
 
     // The instance of this database, made on first need.
     static std::shared_ptr<RsSalesSync> of(const std::shared_ptr<AppDatabase>& db);
@@ -58,6 +60,8 @@ public:
     RsSalesSync();
 
     const std::shared_ptr<RsConsumptionProgress>& progress() const { return m_progress; }
+    // Applies from the next step on.
+    void setStepLimits(StepLimits limits) { m_limits = limits; }
 
     // Completes once a run for the scope has booked every pending sale line
     // and given back what sales no longer completed took. A call while a run
@@ -92,6 +96,7 @@ private:
     void end(const std::shared_ptr<Flight>& flight, std::exception_ptr error);
 
     std::shared_ptr<RsConsumptionProgress> m_progress;
+    StepLimits m_limits;
     std::shared_ptr<Flight> m_current;
     QHash<QString, ScopeState> m_scopes;
 };

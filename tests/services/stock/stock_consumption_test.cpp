@@ -3,8 +3,6 @@
 #include "services/pos/pos_fixture.h"
 #include "services/stock/stock_sales_sync.h"
 
-#include <QSignalSpy>
-
 using namespace norvelle;
 using namespace norvelle::testing;
 
@@ -203,7 +201,8 @@ TEST_F(ConsumptionTest, BooksWhatWasPendingOnceItCan)
 // background in steps, with progress, and other work goes on between them.
 TEST_F(ConsumptionTest, BooksALongHistoryInStepsWithProgress)
 {
-    const qint64 count = RsSalesSync::kStepLines * 2 + 500;
+    constexpr qint64 kStep = 20;
+    const qint64 count = kStep * 2 + 5;
     await(db.transaction([count](db::Session& s) {
         auto event = LocalSaleEventsCompanion::insert(u"big"_qs, u"pos-1"_qs, 1, u"big"_qs, u"shift-1"_qs, u"e1"_qs,
                                                       1.0, u"cash"_qs, stockMoment().addDays(-1));
@@ -212,35 +211,38 @@ TEST_F(ConsumptionTest, BooksALongHistoryInStepsWithProgress)
             s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("line-%1").arg(n), u"big"_qs, u"tea"_qs, 1, 1, 1));
     }));
     const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({kStep});
     settle(restaurant);
     const auto progress = restaurant->consumptionProgress();
     std::vector<RsConsumptionState> states;
-    QObject::connect(progress.get(), &RsConsumptionProgress::changed,
-                     [&](const RsConsumptionState& state) { states.push_back(state); });
-    QSignalSpy finished(progress.get(), &RsConsumptionProgress::finished);
-    bool readWhileRunning = false;
-    bool asked = false;
-    QObject::connect(progress.get(), &RsConsumptionProgress::changed, [&](const RsConsumptionState& state) {
+    std::vector<bool> finished;
+    const auto readWhileRunning = std::make_shared<std::optional<bool>>();
+    QObject watching; // the connections end with the test
+    QObject::connect(progress.get(), &RsConsumptionProgress::finished, &watching,
+                     [&](bool ok, const QString&) { finished.push_back(ok); });
+    QObject::connect(progress.get(), &RsConsumptionProgress::changed, &watching, [&](const RsConsumptionState& state) {
+        states.push_back(state);
         // Asked between two steps: answered before the next one ends the run.
-        if (!asked && state.running && state.done > 0 && state.done < state.total) {
-            asked = true;
+        if (!*readWhileRunning && state.running && state.done > 0 && state.done < state.total) {
+            readWhileRunning->emplace(false);
             auto reading = db.get(db::select(db.localRsMaterials()));
-            [](auto task, bool* flag, std::shared_ptr<RsConsumptionProgress> p) -> QCoro::Task<void> {
+            [](auto task, std::shared_ptr<std::optional<bool>> flag,
+               std::shared_ptr<RsConsumptionProgress> p) -> QCoro::Task<void> {
                 co_await std::move(task);
                 *flag = p->state().running;
-            }(std::move(reading), &readWhileRunning, progress);
+            }(std::move(reading), readWhileRunning, progress);
         }
     });
 
     await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"a"_qs, u"tea"_qs, {}, 1));
-    ASSERT_TRUE(finished.wait(20000));
-    EXPECT_EQ(finished.at(0).at(0).toBool(), true);
+    await(restaurant->syncSales()); // joins the background run
+    EXPECT_EQ(finished, std::vector<bool>{true});
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), size_t(count));
     ASSERT_GE(states.size(), 3u);
     EXPECT_TRUE(states.front().running);
     EXPECT_FALSE(states.back().running);
     EXPECT_EQ(states.back().done, states.back().total);
-    EXPECT_TRUE(readWhileRunning) << "a read asked for during the booking is answered before it ends";
+    EXPECT_EQ(*readWhileRunning, std::optional(true)) << "a read asked for during the booking is answered before it ends";
 }
 
 // A failing run keeps nothing of its step, fails every caller waiting on it,
