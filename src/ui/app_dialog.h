@@ -44,6 +44,8 @@ public:
     ButtonRow* buttonRow() const { return m_buttons; }
     QLabel* titleLabel() const { return m_title; }
     bool isDismissible() const { return m_dismissal == Dismissal::OutsideTapOrEsc; }
+    // The window the sheet covers: the parent's window.
+    QWidget* coveredWindow() const { return m_host; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,8 @@
 #include "support/async.h"
+#include "support/qstring_printer.h"
 #include "ui/confirm_dialog.h"
 #include "ui/input_dialog.h"
+#include "ui/snack_bar_host.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -166,4 +168,43 @@ TEST(ConfirmDialog, ConfirmGivesTrue)
     EXPECT_TRUE(*asked.result);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()) << "the dialog is deleted once it has finished";
+}
+
+// A message raised while a dialog is open shows on the topmost dialog, where
+// the user looks, not under it on the window; when the dialogs close before
+// its time is over, the rest of it shows on what is under them.
+TEST(SnackBarHost, ShowsOnTheDialogsOverItsWindow)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* host = new SnackBarHost(&window);
+    window.show();
+    const int untilTheEnd = 60000; // never over within the test
+    // The visible bar of the widget's own sheet with the text, if any.
+    auto barOn = [](QWidget* sheet, const QString& text) -> SnackBarHost* {
+        for (auto* bar : sheet->findChildren<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+            if (bar->isVisible() && bar->currentText() == text && sheet->rect().contains(bar->geometry()))
+                return bar;
+        return nullptr;
+    };
+
+    Pending<std::optional<QString>> outer(InputDialog::askText(&window, openingBalance()));
+    auto* first = openDialog<InputDialog>();
+    ASSERT_NE(first, nullptr);
+    host->showMessage(u"أكمل بيانات كل البنود"_qs, SnackBarHost::Kind::Error, untilTheEnd);
+    EXPECT_NE(barOn(first, u"أكمل بيانات كل البنود"_qs), nullptr);
+    EXPECT_FALSE(host->isVisible()) << "nothing is drawn under the dialog";
+
+    Pending<bool> inner(ConfirmDialog::ask(first->field(), ConfirmOptions{u"تأكيد"_qs, u"متابعة؟"_qs}));
+    auto* second = openDialog<ConfirmDialog>();
+    ASSERT_NE(second, nullptr);
+    host->showMessage(u"تعذر الحفظ"_qs, SnackBarHost::Kind::Error, untilTheEnd);
+    EXPECT_NE(barOn(second, u"تعذر الحفظ"_qs), nullptr) << "on the dialog opened from the dialog";
+
+    second->cancelButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return barOn(first, u"تعذر الحفظ"_qs) != nullptr; }));
+    first->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return outer.done; }));
+    EXPECT_TRUE(waitUntil([&] { return host->isVisible(); }));
+    EXPECT_EQ(host->currentText(), u"تعذر الحفظ"_qs);
 }
