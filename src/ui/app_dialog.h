@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -37,7 +38,8 @@ public:
     // What scrolls the content when the window is too short for it.
     QScrollArea* bodyScroll() const { return m_bodyScroll; }
     // Adds a button to the row at the foot of the panel; the first added
-    // stands at the start side. The caller connects what it does.
+    // stands at the start side. The caller connects what it does. A filled
+    // button is the dialog's primary action.
     QPushButton* addButton(const QString& text, ButtonKind kind);
 
     QFrame* panel() const { return m_panel; }
@@ -57,6 +59,7 @@ protected:
 
 private:
     void coverHost();
+    void pressForEnter();
 
     Dismissal m_dismissal;
     QWidget* m_host = nullptr; // the window the sheet covers
@@ -65,6 +68,7 @@ private:
     QVBoxLayout* m_body;
     QScrollArea* m_bodyScroll;
     ButtonRow* m_buttons;
+    QList<QPointer<QPushButton>> m_primaries; // the filled buttons; one is shown at a time
 };
 
 // Opens the dialog over its parent's window and gives its result

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -207,4 +208,49 @@ TEST(SnackBarHost, ShowsOnTheDialogsOverItsWindow)
     ASSERT_TRUE(waitUntil([&] { return outer.done; }));
     EXPECT_TRUE(waitUntil([&] { return host->isVisible(); }));
     EXPECT_EQ(host->currentText(), u"تعذر الحفظ"_qs);
+}
+
+// Enter presses the button that has the focus; in a field it presses the
+// dialog's primary action, never another button of the content.
+TEST(AppDialog, EnterPressesTheFocusedButtonOrThePrimaryAction)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* dialog = new AppDialog(&window, u"فاتورة"_qs);
+    auto* field = new QLineEdit;
+    auto* addLine = new QPushButton(u"إضافة بند"_qs); // first in the content, as in an invoice
+    dialog->body()->addWidget(addLine);
+    dialog->body()->addWidget(field);
+    QPushButton* cancel = dialog->addButton(u"إلغاء"_qs, AppDialog::ButtonKind::Text);
+    QPushButton* save = dialog->addButton(u"حفظ"_qs, AppDialog::ButtonKind::Filled);
+    QStringList pressed;
+    for (QPushButton* button : {addLine, cancel, save})
+        QObject::connect(button, &QPushButton::clicked, dialog, [&pressed, button] { pressed << button->text(); });
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+
+    struct Case {
+        QWidget* focus;
+        Qt::Key key;
+        bool saveEnabled;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {field, Qt::Key_Return, true, {u"حفظ"_qs}},
+        {field, Qt::Key_Enter, true, {u"حفظ"_qs}},
+        {field, Qt::Key_Return, false, {}},
+        {addLine, Qt::Key_Return, true, {u"إضافة بند"_qs}},
+        {cancel, Qt::Key_Return, true, {u"إلغاء"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qobject_cast<QPushButton*>(c.focus) ? "a button" : "the field");
+        pressed.clear();
+        save->setEnabled(c.saveEnabled);
+        c.focus->setFocus();
+        ASSERT_EQ(dialog->focusWidget(), c.focus);
+        QTest::keyClick(c.focus, c.key);
+        EXPECT_EQ(pressed, c.expected);
+    }
+    delete dialog;
 }
