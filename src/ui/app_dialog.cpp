@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -118,6 +119,8 @@ QPushButton* AppDialog::addButton(const QString& text, ButtonKind kind)
         button->setFlat(true);
     else if (kind == ButtonKind::Destructive)
         button->setProperty(ThemeProperty::role, ThemeRole::destructiveButton);
+    else
+        m_primaries.append(button);
     m_buttons->addButton(button);
     return button;
 }
@@ -154,7 +157,31 @@ void AppDialog::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Not the toolkit's default button, which is the first button of the
+        // content or the last one focused ("إضافة بند" in an invoice).
+        event->accept();
+        pressForEnter();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void AppDialog::pressForEnter()
+{
+    QWidget* focus = focusWidget();
+    if (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) {
+        auto* button = static_cast<QAbstractButton*>(focus);
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    for (QPushButton* primary : std::as_const(m_primaries))
+        if (primary && primary->isVisible() && primary->isEnabled()) {
+            primary->click();
+            return;
+        }
 }
 
 void AppDialog::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -37,13 +38,16 @@ public:
     // What scrolls the content when the window is too short for it.
     QScrollArea* bodyScroll() const { return m_bodyScroll; }
     // Adds a button to the row at the foot of the panel; the first added
-    // stands at the start side. The caller connects what it does.
+    // stands at the start side. The caller connects what it does. A filled
+    // button is the dialog's primary action.
     QPushButton* addButton(const QString& text, ButtonKind kind);
 
     QFrame* panel() const { return m_panel; }
     ButtonRow* buttonRow() const { return m_buttons; }
     QLabel* titleLabel() const { return m_title; }
     bool isDismissible() const { return m_dismissal == Dismissal::OutsideTapOrEsc; }
+    // The window the sheet covers: the parent's window.
+    QWidget* coveredWindow() const { return m_host; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +59,7 @@ protected:
 
 private:
     void coverHost();
+    void pressForEnter();
 
     Dismissal m_dismissal;
     QWidget* m_host = nullptr; // the window the sheet covers
@@ -63,6 +68,7 @@ private:
     QVBoxLayout* m_body;
     QScrollArea* m_bodyScroll;
     ButtonRow* m_buttons;
+    QList<QPointer<QPushButton>> m_primaries; // the filled buttons; one is shown at a time
 };
 
 // Opens the dialog over its parent's window and gives its result

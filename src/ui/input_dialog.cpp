@@ -23,7 +23,6 @@ InputDialog::InputDialog(QWidget* parent, const InputOptions& options, Accepts a
     m_confirm = addButton(options.confirmText, ButtonKind::Filled);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &InputDialog::tryConfirm);
-    connect(m_field, &QLineEdit::returnPressed, this, &InputDialog::tryConfirm);
     m_field->setFocus();
 }
 

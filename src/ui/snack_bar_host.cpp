@@ -1,5 +1,6 @@
 #include "ui/snack_bar_host.h"
 
+#include "ui/app_dialog.h"
 #include "ui/app_theme.h"
 #include "ui/wrap_anywhere_label.h"
 
@@ -36,10 +37,46 @@ void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
     style()->unpolish(this);
     style()->polish(this);
     m_label->setText(text);
+    m_timer->start(durationMs);
+    if (QWidget* dialog = coveringDialog()) {
+        // Drawn here it would sit under the dialog's window, unseen.
+        hide();
+        showOn(dialog, durationMs);
+        return;
+    }
     place();
     show();
     raise();
-    m_timer->start(durationMs);
+}
+
+QWidget* SnackBarHost::coveringDialog() const
+{
+    QWidget* covered = window();
+    QWidget* top = nullptr;
+    // A dialog may be opened from a dialog: follow the sheets up to the last.
+    for (;;) {
+        QWidget* next = nullptr;
+        for (AppDialog* dialog : covered->findChildren<AppDialog*>())
+            if (dialog->isVisible() && dialog->coveredWindow() == covered)
+                next = dialog;
+        if (!next)
+            return top;
+        top = covered = next;
+    }
+}
+
+void SnackBarHost::showOn(QWidget* dialog, int durationMs)
+{
+    auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar)
+        bar = new SnackBarHost(dialog); // goes with the dialog
+    bar->showMessage(m_label->text(), m_kind, durationMs);
+    if (m_shownOn != dialog) {
+        if (m_shownOn)
+            m_shownOn->removeEventFilter(this);
+        m_shownOn = dialog;
+        dialog->installEventFilter(this);
+    }
 }
 
 QString SnackBarHost::currentText() const
@@ -51,6 +88,18 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
+    if (watched == m_shownOn && event->type() == QEvent::Hide) {
+        // The dialog closed with the message still due: what is under it
+        // shows the rest (a success said just before the dialog closes).
+        // On the next turn: the dialog may be hiding because its window is
+        // being destroyed.
+        m_shownOn->removeEventFilter(this);
+        m_shownOn = nullptr;
+        QTimer::singleShot(0, this, [this] {
+            if (m_timer->isActive() && !m_shownOn)
+                showMessage(m_label->text(), m_kind, m_timer->remainingTime());
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

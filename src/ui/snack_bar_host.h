@@ -11,6 +11,11 @@ namespace norvelle {
 // The floating message at the bottom of the window: green for success, red
 // for errors, amber for warnings. Texts are always shown as plain text, since
 // they may come from outside (peers, the cloud, names users typed).
+//
+// A message raised while one of the kit's dialogs covers the window shows on
+// that dialog's sheet (the topmost one), where the user is looking; when
+// the dialog closes before the message's time is over, the rest of it shows
+// on what is under it again.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -29,10 +34,14 @@ protected:
 
 private:
     void place();
+    // The topmost visible kit dialog over this bar's window, or null.
+    QWidget* coveringDialog() const;
+    void showOn(QWidget* dialog, int durationMs);
 
     QLabel* m_label;
     QTimer* m_timer;
     Kind m_kind = Kind::Success;
+    QPointer<QWidget> m_shownOn; // the dialog the message went to, watched until it hides
 };
 
 } // namespace norvelle

@@ -1,12 +1,15 @@
 #include "support/async.h"
+#include "support/qstring_printer.h"
 #include "ui/confirm_dialog.h"
 #include "ui/input_dialog.h"
+#include "ui/snack_bar_host.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -166,4 +169,88 @@ TEST(ConfirmDialog, ConfirmGivesTrue)
     EXPECT_TRUE(*asked.result);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()) << "the dialog is deleted once it has finished";
+}
+
+// A message raised while a dialog is open shows on the topmost dialog, where
+// the user looks, not under it on the window; when the dialogs close before
+// its time is over, the rest of it shows on what is under them.
+TEST(SnackBarHost, ShowsOnTheDialogsOverItsWindow)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* host = new SnackBarHost(&window);
+    window.show();
+    const int untilTheEnd = 60000; // never over within the test
+    // The visible bar of the widget's own sheet with the text, if any.
+    auto barOn = [](QWidget* sheet, const QString& text) -> SnackBarHost* {
+        for (auto* bar : sheet->findChildren<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+            if (bar->isVisible() && bar->currentText() == text && sheet->rect().contains(bar->geometry()))
+                return bar;
+        return nullptr;
+    };
+
+    Pending<std::optional<QString>> outer(InputDialog::askText(&window, openingBalance()));
+    auto* first = openDialog<InputDialog>();
+    ASSERT_NE(first, nullptr);
+    host->showMessage(u"أكمل بيانات كل البنود"_qs, SnackBarHost::Kind::Error, untilTheEnd);
+    EXPECT_NE(barOn(first, u"أكمل بيانات كل البنود"_qs), nullptr);
+    EXPECT_FALSE(host->isVisible()) << "nothing is drawn under the dialog";
+
+    Pending<bool> inner(ConfirmDialog::ask(first->field(), ConfirmOptions{u"تأكيد"_qs, u"متابعة؟"_qs}));
+    auto* second = openDialog<ConfirmDialog>();
+    ASSERT_NE(second, nullptr);
+    host->showMessage(u"تعذر الحفظ"_qs, SnackBarHost::Kind::Error, untilTheEnd);
+    EXPECT_NE(barOn(second, u"تعذر الحفظ"_qs), nullptr) << "on the dialog opened from the dialog";
+
+    second->cancelButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return barOn(first, u"تعذر الحفظ"_qs) != nullptr; }));
+    first->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return outer.done; }));
+    EXPECT_TRUE(waitUntil([&] { return host->isVisible(); }));
+    EXPECT_EQ(host->currentText(), u"تعذر الحفظ"_qs);
+}
+
+// Enter presses the button that has the focus; in a field it presses the
+// dialog's primary action, never another button of the content.
+TEST(AppDialog, EnterPressesTheFocusedButtonOrThePrimaryAction)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* dialog = new AppDialog(&window, u"فاتورة"_qs);
+    auto* field = new QLineEdit;
+    auto* addLine = new QPushButton(u"إضافة بند"_qs); // first in the content, as in an invoice
+    dialog->body()->addWidget(addLine);
+    dialog->body()->addWidget(field);
+    QPushButton* cancel = dialog->addButton(u"إلغاء"_qs, AppDialog::ButtonKind::Text);
+    QPushButton* save = dialog->addButton(u"حفظ"_qs, AppDialog::ButtonKind::Filled);
+    QStringList pressed;
+    for (QPushButton* button : {addLine, cancel, save})
+        QObject::connect(button, &QPushButton::clicked, dialog, [&pressed, button] { pressed << button->text(); });
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+
+    struct Case {
+        QWidget* focus;
+        Qt::Key key;
+        bool saveEnabled;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {field, Qt::Key_Return, true, {u"حفظ"_qs}},
+        {field, Qt::Key_Enter, true, {u"حفظ"_qs}},
+        {field, Qt::Key_Return, false, {}},
+        {addLine, Qt::Key_Return, true, {u"إضافة بند"_qs}},
+        {cancel, Qt::Key_Return, true, {u"إلغاء"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qobject_cast<QPushButton*>(c.focus) ? "a button" : "the field");
+        pressed.clear();
+        save->setEnabled(c.saveEnabled);
+        c.focus->setFocus();
+        ASSERT_EQ(dialog->focusWidget(), c.focus);
+        QTest::keyClick(c.focus, c.key);
+        EXPECT_EQ(pressed, c.expected);
+    }
+    delete dialog;
 }

@@ -283,4 +283,27 @@ TEST_F(RsPurchasesTabTest, RefusedInvoiceKeepsTheDialog)
     EXPECT_DOUBLE_EQ(storedPurchases().front().total, 8.0);
 }
 
+// Enter in a field of the invoice adds no empty line: it presses "حفظ وترحيل",
+// and the refusal of the incomplete line shows on the dialog itself.
+TEST_F(RsPurchasesTabTest, EnterInAFieldSavesAndTheRefusalShowsOnTheDialog)
+{
+    RsPurchaseDialog* dialog = newInvoice();
+    ASSERT_NE(dialog, nullptr);
+    const QString incomplete = u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)"_qs;
+    auto refusalOnDialog = [&] {
+        for (auto* bar : dialog->findChildren<SnackBarHost*>())
+            if (bar->isVisible() && bar->currentText() == incomplete && dialog->rect().contains(bar->geometry()))
+                return true;
+        return false;
+    };
+    for (QLineEdit* field : {dialog->invoiceField(), static_cast<QLineEdit*>(dialog->discountField())}) {
+        SCOPED_TRACE(field == dialog->invoiceField() ? "invoice number" : "discount");
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(dialog->lines().size(), 1);
+        EXPECT_TRUE(waitUntil(refusalOnDialog));
+        EXPECT_FALSE(snackBar().isVisibleTo(snackBar().parentWidget())) << "nothing is drawn under the dialog";
+    }
+}
+
 } // namespace
