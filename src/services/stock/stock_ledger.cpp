@@ -284,16 +284,17 @@ std::optional<double> restateAverageCost(db::Session& s, const StockJob& job, co
 
     // The voided purchases' lines and their voids never happened: the stock
     // each kept purchase met is less what they had added or taken by then.
+    // Only purchases write an average: there is none before the first.
     LocalRsMaterial replayed = *material;
     replayed.averageCost = std::nullopt;
-    double left = 0.0;
+    double leftOut = 0.0;
     for (const RsAverageReplayEntry& entry : replay.entries) {
         if (entry.isVoid || (!entry.purchaseId.isEmpty() && replay.voided.contains(entry.purchaseId))) {
-            left += entry.quantity;
+            leftOut += entry.quantity;
             continue;
         }
-        replayed.averageCost = purchaseAverageStep(ownUnitCost(replayed).value_or(entry.unitCost), entry.before - left,
-                                                   entry.quantity, entry.unitCost);
+        const double previous = ownUnitCost(replayed).value_or(entry.unitCost);
+        replayed.averageCost = purchaseAverageStep(previous, entry.before - leftOut, entry.quantity, entry.unitCost);
     }
 
     LocalRsMaterialsCompanion change;
