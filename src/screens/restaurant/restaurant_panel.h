@@ -16,9 +16,9 @@ class VerticalScroll;
 // The stock page of a user who may use it: the title row, the bar of the
 // eight tabs (scrolling sideways when they do not fit) and the page of the
 // chosen tab, which fills the rest of the height and scrolls under the two
-// (the panel asks its frame for no scrolling). Only that page is alive: it keeps what was typed and loaded
-// while it is shown, and another tab starts afresh each time it is chosen.
-// The page opens on the first tab.
+// (the panel asks its frame for no scrolling). Only that page is alive: it
+// keeps what was typed and loaded while it is shown, and another tab starts
+// afresh each time it is chosen. The page opens on the first tab.
 class RestaurantPanel : public QWidget {
     Q_OBJECT
 public:
