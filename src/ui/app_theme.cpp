@@ -153,6 +153,10 @@ QMenu::item:selected { background-color: @raised; }
 
 QTabBar::tab { color: @muted; background: transparent; padding: 8px 16px; border-bottom: 2px solid @outline; }
 QTabBar::tab:selected { color: @primary; border-bottom: 2px solid @primary; }
+/* The arrows of a bar whose tabs do not all fit: a fingertip wide each. */
+QTabBar::scroller { width: 88px; }
+QTabBar QToolButton { background-color: @surface; border: 1px solid @outline; border-radius: 8px; padding: 0; }
+QTabBar QToolButton:disabled { background-color: transparent; }
 
 QListView::item:selected, QTreeView::item:selected, QTableView::item:selected {
     color: @primary; background-color: @raised;

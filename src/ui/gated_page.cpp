@@ -26,20 +26,21 @@ GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringLis
                     return std::any_of(anyOf.begin(), anyOf.end(),
                                        [&user](const QString& code) { return hasPermission(user, code); });
                 },
-                std::move(lock), std::move(build), parent)
+                std::move(lock), std::move(build), parent, PageFrame::Scrolling::Vertical)
 {
 }
 
 GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, Provider<bool>& access, LockTexts lock,
-                     BuildContent build, QWidget* parent)
+                     BuildContent build, QWidget* parent, PageFrame::Scrolling scrolling)
     : GatedPage(providers, topBar, &access, [&access] { return access.read(); }, std::move(lock), std::move(build),
-                parent)
+                parent, scrolling)
 {
 }
 
 GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const CellBase* watched, std::function<bool()> allowed,
-                     LockTexts lock, BuildContent build, QWidget* parent)
-    : QWidget(parent), m_frame(new PageFrame), m_lockTexts(std::move(lock)), m_build(std::move(build))
+                     LockTexts lock, BuildContent build, QWidget* parent, PageFrame::Scrolling scrolling)
+    : QWidget(parent), m_frame(new PageFrame), m_lockTexts(std::move(lock)), m_build(std::move(build)),
+      m_scrolling(scrolling)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +72,7 @@ void GatedPage::showAllowed(bool allowed)
         return; // the same answer: the page keeps what was typed into it
     if (allowed) {
         m_content = m_build(m_frame);
-        m_frame->setContent(m_content, PageFrame::Scrolling::Vertical);
+        m_frame->setContent(m_content, m_scrolling);
     } else {
         m_lock = new LockCard(m_lockTexts.title, m_lockTexts.text, m_lockTexts.buttonText);
         connect(m_lock, &LockCard::buttonClicked, this, &GatedPage::lockButtonClicked);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/page_frame.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -9,7 +11,6 @@
 namespace norvelle {
 
 class LockCard;
-class PageFrame;
 class CellBase;
 class ProviderGraph;
 template <typename T>
@@ -39,8 +40,10 @@ public:
               QWidget* parent = nullptr);
     // The same for a page whose access is a value of the graph (a module
     // that also depends on the device's role); taken again whenever it changes.
+    // A content that keeps its head in place and scrolls only its body asks
+    // the frame for no scrolling.
     GatedPage(ProviderGraph& providers, QWidget* topBar, Provider<bool>& access, LockTexts lock, BuildContent build,
-              QWidget* parent = nullptr);
+              QWidget* parent = nullptr, PageFrame::Scrolling scrolling = PageFrame::Scrolling::Vertical);
 
     PageFrame* frame() const { return m_frame; }
     // The lock card while the user lacks the permission, else null.
@@ -53,12 +56,13 @@ Q_SIGNALS:
 
 private:
     GatedPage(ProviderGraph& providers, QWidget* topBar, const CellBase* watched, std::function<bool()> allowed,
-              LockTexts lock, BuildContent build, QWidget* parent);
+              LockTexts lock, BuildContent build, QWidget* parent, PageFrame::Scrolling scrolling);
     void showAllowed(bool allowed);
 
     PageFrame* m_frame;
     LockTexts m_lockTexts;
     BuildContent m_build;
+    PageFrame::Scrolling m_scrolling;
     QPointer<LockCard> m_lock;
     QPointer<QWidget> m_content;
 };

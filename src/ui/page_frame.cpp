@@ -1,9 +1,9 @@
 #include "ui/page_frame.h"
 
 #include "ui/responsive.h"
+#include "ui/vertical_scroll.h"
 #include "ui/width_watch.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -34,20 +34,16 @@ void PageFrame::setContent(QWidget* content, Scrolling scrolling)
     m_content = content;
     m_scroll = nullptr;
 
-    auto* padded = new QWidget;
-    m_padded = new QVBoxLayout(padded);
-    m_padded->setSpacing(0);
-    m_padded->addWidget(content);
     if (scrolling == Scrolling::Vertical) {
-        m_scroll = new QScrollArea;
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_padded->addStretch(1); // short content stays at the top
-        m_scroll->setWidget(padded);
-        m_body = m_scroll;
+        auto* scroll = new VerticalScroll(content);
+        m_padded = scroll->column();
+        m_scroll = scroll;
+        m_body = scroll;
     } else {
-        m_body = padded;
+        m_body = new QWidget;
+        m_padded = new QVBoxLayout(m_body);
+        m_padded->setSpacing(0);
+        m_padded->addWidget(content);
     }
     m_layout->addWidget(m_body, 1);
     applyPadding(width());

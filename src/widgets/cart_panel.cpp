@@ -9,6 +9,7 @@
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
+#include "ui/vertical_scroll.h"
 #include "util/decimal_parse.h"
 #include "util/real_text.h"
 #include "ui/painted_icon.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,13 +91,13 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* sheet = new QScrollArea;
-    sheet->setWidgetResizable(true);
-    sheet->setFrameShape(QFrame::NoFrame);
-    sheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel is as wide as its figures and its lines' buttons need: on
+    // a small screen the products give way, not the cart.
+    auto* sheet = new VerticalScroll(content);
+    sheet->setFillsHeight(true);
+    sheet->setKeepsContentWidth(true);
     sheet->setFocusPolicy(Qt::NoFocus);
     sheet->viewport()->setAutoFillBackground(false);
-    sheet->setWidget(content);
     content->setAutoFillBackground(false);
     outer->addWidget(sheet, 1);
 
@@ -122,11 +122,9 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
     m_linesLayout->setSpacing(6);
     m_linesLayout->addStretch(1);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(m_linesBox);
+    m_scroll = new VerticalScroll(m_linesBox);
+    m_scroll->setFillsHeight(true);
+    m_scroll->setKeepsContentWidth(true);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_emptyBox = new QWidget;
     auto* emptyLayout = new QVBoxLayout(m_emptyBox);

@@ -10,13 +10,13 @@ class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace norvelle {
 
 class NumberField;
 class ProgressButton;
+class VerticalScroll;
 
 // What the cart panel shows; the sale screen gives all of it at once.
 struct CartPanelView {
@@ -91,7 +91,7 @@ private:
     CartPanelView m_view;
     QLabel* m_title;
     QPushButton* m_clear;
-    QScrollArea* m_scroll;
+    VerticalScroll* m_scroll;
     QWidget* m_linesBox;
     QVBoxLayout* m_linesLayout;
     QWidget* m_emptyBox;

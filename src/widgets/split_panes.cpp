@@ -4,6 +4,7 @@
 #include "ui/app_theme.h"
 #include "ui/check_state.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -37,10 +38,11 @@ SplitPanes::SplitPanes(QWidget* first, Toggle firstToggle, QWidget* second, Togg
 
     m_divider->setProperty(ThemeProperty::role, ThemeRole::divider);
     m_divider->setFixedWidth(1);
-    // Either pane gives way to the width there is; what does not fit is cut
-    // rather than forcing the window wider.
+    // Either pane gives way to the width there is, the second first; what
+    // does not fit is cut rather than forcing the window wider.
     m_first->setMinimumWidth(1);
     m_second->setMinimumWidth(1);
+    m_first->installEventFilter(this);
     m_panes->setContentsMargins(0, 0, 0, 0);
     m_panes->setSpacing(0);
     m_panes->addWidget(m_first, 3);
@@ -83,6 +85,31 @@ void SplitPanes::arrange(int width)
     const bool wide = m_band == Band::Wide;
     m_panes->setStretchFactor(m_first, wide ? 3 : 2);
     m_panes->setStretchFactor(m_second, wide ? 7 : 3);
+    keepFirstWhole();
+}
+
+void SplitPanes::keepFirstWhole()
+{
+    // Alone on a narrow page the pane takes the page as it is.
+    int least = 1;
+    if (m_band != Band::Narrow)
+        least = qBound(1, m_first->minimumSizeHint().width(), width() - m_divider->width() - 1);
+    if (m_first->minimumWidth() != least)
+        m_first->setMinimumWidth(least);
+}
+
+bool SplitPanes::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first pane's content changed (a line added, a longer figure).
+    if (watched == m_first && event->type() == QEvent::LayoutRequest)
+        keepFirstWhole();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplitPanes::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    keepFirstWhole();
 }
 
 void SplitPanes::showFirst(bool first)

@@ -14,6 +14,8 @@ namespace norvelle {
 // divider, sharing the width 2 to 3 below 1000 pixels and 3 to 7 from there;
 // below 600 a bar of two toggles (the second pane's first) and one pane at a
 // time. The page decides when to arrange them and keeps the toggles' texts.
+// Side by side, the first pane (a cart, an order) never gets less than the
+// width its content needs while the page has it: the second gives way first.
 class SplitPanes : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +38,13 @@ public:
     QPushButton* firstToggle() const { return m_firstToggle; }
     QPushButton* secondToggle() const { return m_secondToggle; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void keepFirstWhole();
+
     QWidget* m_first;
     QWidget* m_second;
     QWidget* m_toggleBar;

@@ -1,4 +1,5 @@
 #include "sale_fixture.h"
+#include "tables_fixture.h"
 #include "screens/products/product_form_card.h"
 #include "screens/products/products_panel.h"
 #include "screens/products/products_screen.h"
@@ -6,10 +7,14 @@
 #include "screens/reports/reports_panel.h"
 #include "screens/reports/reports_screen.h"
 #include "screens/staff_pages.h"
+#include "screens/tables/order_line_row.h"
+#include "screens/tables/order_panel.h"
+#include "screens/tables/table_orders_screen.h"
 #include "screens/users/user_form_card.h"
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
+#include "support/screenshots.h"
 #include "ui/page_frame.h"
 
 #include <QComboBox>
@@ -33,7 +38,101 @@ QRect inWindow(const QWidget* widget)
     return {widget->mapTo(widget->window(), QPoint()), widget->size()};
 }
 
+// Scrolls every list the widget lies in until it shows, as a person would,
+// and tells whether it is then wholly in sight: nothing of it cut by the
+// window or by what holds it, and a label's text not cut either.
+::testing::AssertionResult wholeInSight(QWidget* widget, const char* what)
+{
+    if (!widget->isVisible())
+        return ::testing::AssertionFailure() << what << " is hidden";
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            area->ensureWidgetVisible(widget, 0, 0);
+    QCoreApplication::processEvents();
+    const QRect whole = inWindow(widget);
+    QRect shown = whole;
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        shown &= inWindow(up);
+    if (shown != whole)
+        return ::testing::AssertionFailure() << what << " is cut: " << shown.width() << "×" << shown.height()
+                                             << " of " << whole.width() << "×" << whole.height() << " shows";
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->width() < label->sizeHint().width())
+        return ::testing::AssertionFailure() << what << "'s text is cut";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
+
+// At 800×600 the cart shows every figure and every button of its lines
+// whole, with big amounts, a typed discount and a bank transfer chosen: the
+// products give way first.
+TEST_F(SaleScreenFixture, TheCartShowsEveryFigureAndButtonAt800)
+{
+    await(db().insert(norvelle::testing::product(u"feast"_qs, u"وجبة عائلية كبيرة"_qs, 15000)));
+    open({800, 600});
+    tap(u"feast"_qs);
+    tap(u"tea"_qs);
+    panel()->discountField()->setFocus();
+    QTest::keyClicks(panel()->discountField(), u"1500"_qs);
+    QTest::mouseClick(panel()->bankOption(), Qt::LeftButton);
+    ASSERT_EQ(panel()->lineCount(), 2);
+    ASSERT_EQ(panel()->discountText(), u"-1500.00 ج"_qs);
+    QCoreApplication::processEvents();
+    for (int row = 0; row < panel()->lineCount(); ++row) {
+        SCOPED_TRACE(row);
+        const CartPanel::LineControls line = panel()->line(row);
+        EXPECT_TRUE(wholeInSight(line.computation, "the line's amounts"));
+        EXPECT_TRUE(wholeInSight(line.remove, "×"));
+        EXPECT_TRUE(wholeInSight(line.minus, "−"));
+        EXPECT_TRUE(wholeInSight(line.plus, "+"));
+    }
+    EXPECT_TRUE(wholeInSight(panel()->discountField(), "the discount field"));
+    EXPECT_TRUE(wholeInSight(panel()->cashOption(), "نقدي"));
+    EXPECT_TRUE(wholeInSight(panel()->bankOption(), "تحويل بنكي"));
+    for (QLabel* label : panel()->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text == panel()->subtotalText() || text == panel()->discountText() || text == panel()->netText()
+            || text.startsWith(u"الصافي"_qs)) {
+            EXPECT_TRUE(wholeInSight(label, text.toUtf8().constData()));
+        }
+    }
+    EXPECT_TRUE(wholeInSight(panel()->payButton(), "the pay button"));
+    EXPECT_EQ(test.app->window().size(), QSize(800, 600));
+    renderAt(test.app->window(), {800, 600}, u"sale-big-amounts"_qs);
+}
+
+using SmallTableOrders = norvelle::testing::TablesFixture;
+
+// The same for a table's order at 800×600: saved lines and a draft with
+// their amounts and buttons, and the running total.
+TEST_F(SmallTableOrders, TheOrderShowsEveryFigureAndButtonAt800)
+{
+    signIn({u"pos.table.order.cancel"_qs, u"pos.table.session.close"_qs});
+    openShift();
+    const QString table = addTable(u"12"_qs);
+    const LocalTableSession session = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    LocalProduct feast;
+    feast.id = u"cake"_qs;
+    feast.price = 15000;
+    await(tables().addOrderItem(session.id, feast, 2, u"w1"_qs));
+    TableOrdersScreen* orders = openOrders(table, session.id, {800, 600});
+    ASSERT_TRUE(waitUntil([&] { return orders->orderPanel()->savedRows().size() == 1; }));
+    Q_EMIT orders->productArea()->grid()->card()->tapped(u"juice"_qs);
+    OrderPanel* panel = orders->orderPanel();
+    ASSERT_EQ(panel->draftRows().size(), 1u);
+    QCoreApplication::processEvents();
+    for (OrderLineRow* row : {panel->draftRows().front(), panel->savedRows().front()}) {
+        SCOPED_TRACE(row->nameLabel()->text().toStdString());
+        EXPECT_TRUE(wholeInSight(row->sumLabel(), "the line's amounts"));
+        EXPECT_TRUE(wholeInSight(row->dropButton(), "×"));
+        EXPECT_TRUE(wholeInSight(row->minusButton(), "−"));
+        EXPECT_TRUE(wholeInSight(row->plusButton(), "+"));
+    }
+    EXPECT_TRUE(wholeInSight(panel->totalLabel(), "the total"));
+    EXPECT_TRUE(wholeInSight(panel->saveButton(), "حفظ الطلب"));
+    EXPECT_EQ(test.app->window().size(), QSize(800, 600));
+    renderAt(test.app->window(), {800, 600}, u"table-orders-big-amounts"_qs);
+}
 
 // Lines added to the cart scroll in their list: the window keeps the size of
 // the screen and the pay button stays wholly in view, on a true 800×600

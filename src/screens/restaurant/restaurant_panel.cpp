@@ -12,6 +12,7 @@
 #include "ui/app_router.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
+#include "ui/vertical_scroll.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -105,18 +106,19 @@ RestaurantPanel::RestaurantPanel(AppContext& context, PageFrame* frame, QWidget*
 
 void RestaurantPanel::show(int index)
 {
-    if (m_page) {
+    if (m_pageScroll) {
         // Gone at once from the page; deleted a turn later, since the call
         // may come from inside the old page.
-        m_layout->removeWidget(m_page);
-        m_page->hide();
-        m_page->deleteLater();
+        m_layout->removeWidget(m_pageScroll);
+        m_pageScroll->hide();
+        m_pageScroll->deleteLater();
     }
     if (index < 0 || index >= int(std::size(kRsTabs)))
         return;
     const RsTabEntry& tab = kRsTabs[index];
     m_page = tab.make(m_context, m_frame, QString::fromUtf8(tab.caption));
-    m_layout->addWidget(m_page, 1);
+    m_pageScroll = new VerticalScroll(m_page);
+    m_layout->addWidget(m_pageScroll, 1);
 }
 
 } // namespace norvelle

@@ -11,12 +11,14 @@ namespace norvelle {
 struct AppContext;
 class PageFrame;
 class PageHeader;
+class VerticalScroll;
 
 // The stock page of a user who may use it: the title row, the bar of the
 // eight tabs (scrolling sideways when they do not fit) and the page of the
-// chosen tab. Only that page is alive: it keeps what was typed and loaded
-// while it is shown, and another tab starts afresh each time it is chosen.
-// The page opens on the first tab.
+// chosen tab, which fills the rest of the height and scrolls under the two
+// (the panel asks its frame for no scrolling). Only that page is alive: it
+// keeps what was typed and loaded while it is shown, and another tab starts
+// afresh each time it is chosen. The page opens on the first tab.
 class RestaurantPanel : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ private:
     QTabBar* m_tabs;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_page;
+    QPointer<VerticalScroll> m_pageScroll; // holds m_page
 };
 
 } // namespace norvelle

@@ -21,7 +21,9 @@ GatedPage::LockTexts restaurantLockTexts()
 
 RestaurantScreen::RestaurantScreen(AppContext& context, QWidget* parent)
     : GatedPage(context.providers, new StatusBar(context), context.providers.restaurantAccess, restaurantLockTexts(),
-                [&context](PageFrame* frame) { return new RestaurantPanel(context, frame); }, parent)
+                [&context](PageFrame* frame) { return new RestaurantPanel(context, frame); }, parent,
+                // The title row and the tab bar stay; the tab's page scrolls under them.
+                PageFrame::Scrolling::None)
 {
     connect(this, &GatedPage::lockButtonClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
 }

@@ -6,12 +6,12 @@
 #include "ui/icon_text_button.h"
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
+#include "ui/vertical_scroll.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -47,11 +47,11 @@ OrderPanel::OrderPanel(QWidget* parent)
 
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
     m_linesLayout->setSpacing(6);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_lines);
+    // As wide as the lines' figures and buttons need: on a small screen the
+    // products give way, not the order.
+    auto* scroll = new VerticalScroll(m_lines);
+    scroll->setFillsHeight(true);
+    scroll->setKeepsContentWidth(true);
     m_layout->addWidget(scroll, 1);
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
 #include "screens/restaurant/waste/rs_waste_expenses_tab.h"
+#include "support/screenshots.h"
 #include "ui/card.h"
 #include "ui/choice_row.h"
 #include "ui/elided_label.h"
@@ -16,6 +17,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace norvelle;
@@ -138,4 +141,49 @@ TEST_F(RestaurantScreenTest, TheTitleRowLeadsHome)
     EXPECT_EQ(panel->header()->backButton()->accessibleName(), u"العودة للرئيسية");
     panel->header()->backButton()->click();
     EXPECT_EQ(test.app->router().currentPath(), u"/home");
+}
+
+// On a window 600 tall a long tab scrolls under the title row and the tab
+// bar, which stay where they are; where the tabs do not all fit, the bar
+// shows arrows toward the others, wide enough for a fingertip.
+TEST_F(RestaurantScreenTest, TitleAndTabsStayWhileALongTabScrolls)
+{
+    signIn(test, u"admin"_qs);
+    QWidget& window = test.app->window();
+    RestaurantScreen* screen = openScreen();
+    ASSERT_NE(screen->panel(), nullptr);
+    RestaurantPanel* panel = screen->panel();
+    panel->tabBar()->setCurrentIndex(6); // two forms above a log
+    auto inWindow = [&window](QWidget* widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
+    for (QSize size : {QSize(420, 600), QSize(800, 600), QSize(1280, 600)}) {
+        SCOPED_TRACE(size.width());
+        renderAt(window, size, u"restaurant-tabs"_qs);
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = panel->currentPage(); up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the tab is longer than the room";
+        const QRect title = inWindow(panel->header());
+        const QRect tabs = inWindow(panel->tabBar());
+        EXPECT_TRUE(window.rect().contains(title));
+        EXPECT_TRUE(window.rect().contains(tabs));
+        scroll->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(inWindow(panel->header()), title);
+        EXPECT_EQ(inWindow(panel->tabBar()), tabs);
+        if (size.width() > 800)
+            continue;
+        int arrows = 0;
+        bool onward = false;
+        for (QToolButton* arrow : panel->tabBar()->findChildren<QToolButton*>()) {
+            if (!arrow->isVisible())
+                continue;
+            ++arrows;
+            onward = onward || arrow->isEnabled();
+            EXPECT_GE(arrow->width(), 40);
+            EXPECT_TRUE(tabs.contains(inWindow(arrow)));
+        }
+        EXPECT_EQ(arrows, 2);
+        EXPECT_TRUE(onward) << "one arrow leads to the tabs out of view";
+    }
 }

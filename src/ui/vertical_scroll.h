@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace norvelle {
+
+// Content that scrolls up and down within the room it is given and is as
+// wide as that room: it never scrolls sideways. Content shorter than the
+// room stays at the top at its own height, unless it fills the room.
+class VerticalScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit VerticalScroll(QWidget* content, QWidget* parent = nullptr);
+
+    QWidget* content() const { return m_content; }
+    // The column holding the content; its margin pads the content.
+    QVBoxLayout* column() const { return m_column; }
+
+    // Content shorter than the room is stretched to fill it.
+    void setFillsHeight(bool fills);
+    // The area asks for the width its content needs at the least (and the
+    // scroll bar's), so that nothing of the content is cut at its side:
+    // for panes whose figures and buttons must show whole.
+    void setKeepsContentWidth(bool keeps);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int contentWidth() const;
+
+    QWidget* m_content;
+    QVBoxLayout* m_column;
+    bool m_keepsContentWidth = false;
+};
+
+} // namespace norvelle
