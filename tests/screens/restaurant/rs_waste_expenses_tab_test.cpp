@@ -138,6 +138,31 @@ TEST_F(RsWasteExpensesTabTest, WasteRecordedInBaseUnitsAndLogged)
     EXPECT_EQ(table->item(0, 4)->foreground().color(), QColor::fromRgba(AppColors::error));
 }
 
+// A double click whose first press has recorded before the second comes:
+// the second press of the double click does not press again, so the
+// emptied form is not sent and only the success shows. A later press is a
+// press again.
+TEST_F(RsWasteExpensesTabTest, DoubleClickAfterAQuickSaveRecordsOnce)
+{
+    chooseMaterial(m_flour);
+    waste()->quantityField()->setText(u"2"_qs);
+    QPushButton* record = waste()->recordButton();
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(snackShows(test, u"تم تسجيل الهدر وخصمه من المخزون"_qs));
+    ASSERT_TRUE(waitUntil([&] { return record->isEnabled(); }));
+    // The second half of a double click, as the toolkit hands it to a widget.
+    QTest::mousePress(record, Qt::LeftButton);
+    QTest::mouseDClick(record, Qt::LeftButton);
+    QTest::mouseMove(record, record->rect().center() + QPoint(1, 0));
+    QTest::mouseRelease(record, Qt::LeftButton);
+    EXPECT_EQ(snackBar().currentText(), u"تم تسجيل الهدر وخصمه من المخزون");
+    EXPECT_EQ(snackBar().currentKind(), SnackBarHost::Kind::Success);
+    EXPECT_EQ(storedWaste().size(), 1u);
+
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_TRUE(redSnack(u"اختر المادة وأدخل كمية صحيحة"_qs)) << "a press of its own still counts";
+}
+
 // The unit follows the material's family; the quantity typed stays.
 TEST_F(RsWasteExpensesTabTest, UnitFollowsTheMaterial)
 {
