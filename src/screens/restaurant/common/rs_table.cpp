@@ -1,6 +1,7 @@
 #include "screens/restaurant/common/rs_table.h"
 
 #include "screens/restaurant/common/rs_card.h"
+#include "screens/restaurant/common/rs_format.h"
 #include "ui/app_theme.h"
 
 #include <QHeaderView>
@@ -67,7 +68,8 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
                 table->setCellWidget(r, c, cell.widget);
                 continue;
             }
-            auto* item = new QTableWidgetItem(cell.text);
+            // Amounts, days and codes read left to right: a minus stays in front.
+            auto* item = new QTableWidgetItem(rsLeftToRight(cell.text));
             item->setData(Qt::ForegroundRole, LiveTableModelBase::toneColour(cell.tone));
             if (cell.bold || pointSize)
                 item->setFont(cell.bold ? boldFont : font);

@@ -34,7 +34,8 @@ struct RsCell {
 // texts, as tall as its rows and scrolling sideways when wider than its
 // place; with no row, only kRsNoData. The live lists of the stock pages use
 // the kit's LiveListView with the same empty text. A point size, when
-// given, is the cells' text size.
+// given, is the cells' text size. Texts without Arabic letters (amounts,
+// days) read left to right in their cells (rsLeftToRight).
 QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
                  std::optional<int> pointSize = std::nullopt);
 

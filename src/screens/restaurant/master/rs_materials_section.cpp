@@ -28,7 +28,7 @@ namespace {
 // The cost of one base unit as the list shows it.
 QString unitCostText(const LocalRsMaterial& m)
 {
-    return m.averageCost ? QString::number(*m.averageCost, 'f', 4) : QStringLiteral("غير معروفة");
+    return m.averageCost ? rsLeftToRight(QString::number(*m.averageCost, 'f', 4)) : QStringLiteral("غير معروفة");
 }
 
 std::vector<TableColumn<LocalRsMaterial>> materialColumns()
@@ -38,7 +38,7 @@ std::vector<TableColumn<LocalRsMaterial>> materialColumns()
          Qt::AlignVCenter | Qt::AlignLeading, true},
         {QStringLiteral("الوحدة"), [](const LocalRsMaterial& m) { return m.baseUnit; }},
         {QStringLiteral("العبوة"), [](const LocalRsMaterial& m) { return rsQuantity(m.baseUnit, m.packageQuantity); }},
-        {QStringLiteral("سعر العبوة"), [](const LocalRsMaterial& m) { return rsMoney(m.packagePrice); }},
+        {QStringLiteral("سعر العبوة"), [](const LocalRsMaterial& m) { return rsLeftToRight(rsMoney(m.packagePrice)); }},
         {QStringLiteral("تكلفة الوحدة"), unitCostText,
          // Nothing to cost it by at all: the stock reports would miss it.
          [](const LocalRsMaterial& m) {

@@ -47,7 +47,7 @@ std::vector<TableColumn<LocalRsPurchase>> purchaseColumns(const QHash<QString, Q
          [supplierNames](const LocalRsPurchase& p) {
              return p.supplierId ? supplierNames->value(*p.supplierId, QStringLiteral("-")) : QStringLiteral("-");
          }},
-        {QStringLiteral("الإجمالي"), [](const LocalRsPurchase& p) { return rsMoney(p.total); }},
+        {QStringLiteral("الإجمالي"), [](const LocalRsPurchase& p) { return rsLeftToRight(rsMoney(p.total)); }},
         {QStringLiteral("الحالة"),
          [](const LocalRsPurchase& p) {
              return p.status == kRsVoided ? QStringLiteral("ملغاة") : QStringLiteral("مرحّلة");

@@ -109,7 +109,7 @@ void RsExpensesSection::showLog()
     cells.reserve(m_rows->rows().size());
     for (const LocalRsExpense& expense : m_rows->rows()) {
         const bool voided = expense.status == kRsExpenseVoided;
-        QLabel* amount = plainLabel(rsMoney(expense.amount), ThemeRole::strongText);
+        QLabel* amount = plainLabel(rsLeftToRight(rsMoney(expense.amount)), ThemeRole::strongText);
         const QString description = expense.description.value_or(QString()).trimmed();
         cells.push_back({
             RsCell(rsDate(expense.expenseDate)),
