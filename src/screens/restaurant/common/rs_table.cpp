@@ -3,6 +3,7 @@
 #include "screens/restaurant/common/rs_card.h"
 #include "screens/restaurant/common/rs_format.h"
 #include "ui/app_theme.h"
+#include "ui/item_accessibility.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -54,6 +55,9 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A screen reader reads the rows cell by cell, the buttons of a row
+    // (the widgets of its cells) included.
+    exposeItems(table, ItemAccessibility{});
     // Set on each cell: the theme's style sheet sets the table's own font.
     QFont font = table->font();
     if (pointSize)

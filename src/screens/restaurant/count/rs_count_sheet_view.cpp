@@ -2,6 +2,7 @@
 
 #include "screens/restaurant/count/rs_count_sheet_model.h"
 #include "ui/app_theme.h"
+#include "ui/choice_naming.h"
 #include "ui/number_field.h"
 
 #include <QComboBox>
@@ -20,6 +21,7 @@ QWidget* RsCountSheetDelegate::createEditor(QWidget* parent, const QStyleOptionV
         if (const auto* sheet = qobject_cast<const RsCountSheetModel*>(index.model()))
             box->addItems(sheet->unitsOf(index.row()));
         box->setAccessibleName(QStringLiteral("وحدة الإدخال"));
+        nameChoiceByPurpose(box);
         connect(box, &QComboBox::activated, self, [self, box] { Q_EMIT self->commitData(box); });
         return box;
     }

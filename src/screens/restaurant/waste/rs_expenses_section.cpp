@@ -13,6 +13,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/choice_naming.h"
 #include "ui/form_row.h"
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
@@ -59,6 +60,7 @@ RsExpensesSection::RsExpensesSection(AppContext& context, QWidget* parent)
         m_category->addItem(category.label, category.code);
     m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_category->setMinimumContentsLength(8);
+    nameChoiceByPurpose(m_category);
     m_logLayout->setContentsMargins(0, 0, 0, 0);
     m_logState->setFailureText(QStringLiteral("تعذر تحميل سجل المصروفات"));
     m_operations->addButton(m_record);
