@@ -8,6 +8,7 @@
 #include "ui/choice_row.h"
 #include "ui/number_field.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,35 @@ TEST_F(RsInventoryTabTest, StockShowsValuesShortSignsAndFiltersShortOnes)
     EXPECT_EQ(tab->stockTable()->stateView()->state(), StateView::State::Loading) << "a refresh drops the rows";
     ASSERT_NE(shownTable(tab->stockTable()), nullptr);
     EXPECT_TRUE(tab->stockTable()->footer()->text().startsWith(u"قيمة المخزون (FIFO): "_qs));
+}
+
+// A name of 300 letters gives way: the figures of its row stay in view at
+// every width from 800, and the name reads whole in its tooltip.
+TEST_F(RsInventoryTabTest, LongNameLeavesTheFiguresInView)
+{
+    const QString store = await(restaurant().defaultWarehouseId());
+    const QString longName = u"طماطم مجففة "_qs.repeated(25).trimmed();
+    move(addMaterial(longName, u"g"_qs, 1000.0), store, -5);
+    RsInventoryTab* tab = openInventory();
+    ASSERT_NE(tab, nullptr);
+    QWidget& window = test.app->window();
+    window.show();
+    for (const int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        QTableWidget* table = shownTable(tab->stockTable());
+        ASSERT_NE(table, nullptr);
+        // Every cell of the row, the short stock's sign last, in view.
+        const auto allInView = [&] {
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (!cellInView(table, table->model()->index(0, column)))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(waitUntil(allInView));
+        EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << "nothing to scroll sideways for";
+        EXPECT_EQ(cellTip(table, table->model()->index(0, 0)), longName);
+    }
 }
 
 // The ledger: labels, signs, costs, notes, unknown materials, the warehouse

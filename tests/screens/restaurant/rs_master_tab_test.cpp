@@ -18,6 +18,8 @@
 #include "ui/state_view.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,6 +247,37 @@ TEST_F(RsMasterTabTest, MaterialAddedEditedDeactivated)
     ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 0; }));
     EXPECT_FALSE(storedMaterials().front().active);
     EXPECT_EQ(materials()->listView()->stateView()->message(), u"لا توجد بيانات");
+}
+
+// A name of 300 letters gives way: the costs and the row's buttons stay in
+// view at every width from 800, and the name reads whole in its tooltip.
+TEST_F(RsMasterTabTest, LongNameLeavesCostsAndButtonsInView)
+{
+    const QString longName = u"طماطم مجففة "_qs.repeated(25).trimmed();
+    RsMaterialInput input;
+    input.name = longName;
+    input.packagePrice = 1250;
+    await(restaurant().saveMaterial(input, std::nullopt));
+    LiveListView* list = materials()->listView();
+    ASSERT_TRUE(waitUntil([&] { return materials()->model()->rowCount() == 1; }));
+    QTableView* table = list->table();
+    QWidget& window = test.app->window();
+    window.show();
+    for (const int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        // Every cell of the row, and the row's buttons, in view.
+        const auto allInView = [&] {
+            for (int column = 0; column <= RsMaterialsSection::kActionColumn; ++column)
+                if (!cellInView(table, table->model()->index(0, column)))
+                    return false;
+            QWidget* buttons = list->cellWidget(0, RsMaterialsSection::kActionColumn);
+            return buttons && table->viewport()->rect().contains(buttons->geometry());
+        };
+        EXPECT_TRUE(waitUntil(allInView));
+        EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << "nothing to scroll sideways for";
+        EXPECT_EQ(cellTip(table, table->model()->index(0, 0)), longName);
+    }
 }
 
 // The unit cost is amber only when the material has no cost at all; a

@@ -61,6 +61,8 @@ RsMaterialsSection::RsMaterialsSection(AppContext& context, QWidget* parent)
       m_operations(new RsOneAtATime(this))
 {
     m_list->stateView()->setFailureText(QStringLiteral("تعذر تحميل المواد"));
+    // A long name gives way before the costs and a row's buttons leave the card.
+    m_list->setYieldingColumns({0});
     m_list->setCellWidgets(kActionColumn, [this](int row) {
         const LocalRsMaterial material = m_model->rowAt(row);
         return makeEditDeleteButtons(

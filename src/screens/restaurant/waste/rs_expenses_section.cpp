@@ -125,7 +125,7 @@ void RsExpensesSection::showLog()
     }
     QWidget* table = rsTable({QStringLiteral("التاريخ"), QStringLiteral("الفئة"), QStringLiteral("المبلغ"),
                               QStringLiteral("الوصف"), QStringLiteral("الحالة"), QString()},
-                             cells);
+                             cells, std::nullopt, {3});
     if (m_logTable) {
         m_logLayout->removeWidget(m_logTable);
         // Later: the list may change while a row's own button is being handled.

@@ -157,7 +157,7 @@ void RsWasteSection::showLog()
     }
     QWidget* table = rsTable({QStringLiteral("التاريخ"), QStringLiteral("المادة"), QStringLiteral("الكمية"),
                               QStringLiteral("السبب"), QStringLiteral("التكلفة")},
-                             cells);
+                             cells, std::nullopt, {1});
     if (m_logTable) {
         m_logLayout->removeWidget(m_logTable);
         m_logTable->hide();
