@@ -1,11 +1,13 @@
 #include "ui/live_list_view.h"
 
 #include "ui/app_theme.h"
+#include "ui/elided_item_tip.h"
 #include "ui/item_accessibility.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QPaintEvent>
@@ -152,6 +154,10 @@ bool LiveListView::eventFilter(QObject* watched, QEvent* event)
     // Made before the rows are painted, the widgets are painted with them.
     if (watched == m_table->viewport() && event->type() == QEvent::Paint)
         placeCellWidgets(static_cast<QPaintEvent*>(event)->rect());
+    // A text cut short is read whole in its tooltip.
+    if (watched == m_table->viewport() && event->type() == QEvent::ToolTip &&
+        showElidedItemTip(m_table, static_cast<QHelpEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

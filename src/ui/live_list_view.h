@@ -33,6 +33,7 @@ public:
     // letters, when all the columns are wider than the room there is: the
     // others (a row's buttons, say) then stay in view without scrolling
     // sideways. The table scrolls sideways only when even that is not enough.
+    // A text cut short shows whole in its tooltip.
     void setYieldingColumns(QList<int> columns);
     // The widget in the row's cell of a column given to setCellWidgets, made
     // now if its row has not been on screen yet; null for other cells.

@@ -6,6 +6,15 @@
 #include "screens/products/products_panel.h"
 #include "screens/products/products_screen.h"
 #include "screens/products/products_table_card.h"
+#include "screens/restaurant/common/rs_choosers.h"
+#include "screens/restaurant/count/rs_count_sheet_model.h"
+#include "screens/restaurant/count/rs_count_tab.h"
+#include "screens/restaurant/master/rs_master_tab.h"
+#include "screens/restaurant/restaurant_panel.h"
+#include "screens/restaurant/restaurant_screen.h"
+#include "screens/restaurant/waste/rs_expenses_section.h"
+#include "screens/restaurant/waste/rs_waste_expenses_tab.h"
+#include "screens/restaurant/waste/rs_waste_section.h"
 #include "screens/sale/product_area.h"
 #include "screens/sale/product_grid.h"
 #include "screens/sale/sale_screen.h"
@@ -16,7 +25,10 @@
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
+#include "services/stock/restaurant_service.h"
 #include "support/open_dialog.h"
+#include "ui/choice_row.h"
+#include "ui/state_view.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
 #include "widgets/bank_payment_dialog.h"
@@ -27,6 +39,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -247,4 +260,83 @@ TEST_F(AccessibleNamesTest, SettingsPrinterChoosersAndTheClearingDialog)
     EXPECT_EQ(inDialog.unnamed, QStringList());
     EXPECT_TRUE(inDialog.names.contains(u"للتأكيد اكتب كلمة: تفريغ"_qs));
     dialog->cancelButton()->click();
+}
+
+namespace {
+
+// Every list of the page has come (or failed): no ring turns.
+bool listsSettled(QWidget* page)
+{
+    const QList<StateView*> states = page->findChildren<StateView*>();
+    return std::none_of(states.cbegin(), states.cend(), [](StateView* state) {
+        return state->isVisible() && state->state() == StateView::State::Loading;
+    });
+}
+
+} // namespace
+
+// Every tab of the stock page, each section of its tabs, with rows in its
+// tables: the rows' buttons are reached under Arabic names, the count
+// sheet's fields under their materials' names, and a drop-down is named by
+// what it chooses, not by the entry it shows.
+TEST_F(AccessibleNamesTest, StockPageTabsRowsAndDropDowns)
+{
+    RestaurantService& stock = *test.app->providers().restaurantService.read();
+    const QString store = await(stock.defaultWarehouseId());
+    await(stock.saveSupplier({std::nullopt, u"المورد الأول"_qs, {}, {}, {}, {}}));
+    RsMaterialInput flour;
+    flour.name = u"دقيق"_qs;
+    flour.packagePrice = 1000;
+    const QString flourId = await(stock.saveMaterial(flour, std::nullopt));
+    RsPurchaseInput purchase;
+    purchase.warehouseId = store;
+    purchase.date = QDateTime::currentDateTime();
+    purchase.lines = {{flourId, 2, u"kg"_qs, 50}};
+    await(stock.createPurchase(purchase, std::nullopt));
+    await(stock.addExpense(u"rent"_qs, std::nullopt, std::nullopt, 100));
+    await(stock.recordWaste(flourId, std::nullopt, u"expired"_qs, std::nullopt, store, 100));
+
+    test.app->router().go(u"/restaurant"_qs);
+    auto* screen = qobject_cast<RestaurantScreen*>(page());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->panel(), nullptr);
+    QTabBar* tabs = screen->panel()->tabBar();
+    QStringList names;
+    const auto walk = [&](const QString& where) {
+        ASSERT_TRUE(waitUntil([&] { return listsSettled(screen); })) << where.toStdString();
+        const ControlsFound found = controlsOf(&window());
+        EXPECT_EQ(found.unnamed, QStringList()) << where.toStdString();
+        names << found.names;
+    };
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QWidget* shown = screen->panel()->currentPage();
+        ASSERT_TRUE(waitUntil([&] { return shown->isVisible(); })) << tab;
+        if (auto* master = qobject_cast<RsMasterTab*>(shown)) {
+            for (int section = 0; section < 4; ++section) {
+                master->sectionChoice()->button(section)->click();
+                walk(u"master "_qs + QString::number(section));
+            }
+        } else if (auto* count = qobject_cast<RsCountTab*>(shown)) {
+            count->loadButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return count->sheet()->rowCount() == 1; }));
+            walk(u"count"_qs);
+        } else if (auto* waste = qobject_cast<RsWasteExpensesTab*>(shown)) {
+            walk(u"waste"_qs);
+            const ControlsFound found = controlsOf(&window());
+            for (const auto& [box, label] : {std::pair{static_cast<QWidget*>(waste->wasteSection()->reasonBox()), u"السبب"_qs},
+                                             {waste->wasteSection()->unitBox(), u"وحدة الإدخال"_qs},
+                                             {waste->wasteSection()->warehouseChooser()->comboBox(), u"المخزن"_qs}}) {
+                QAccessibleInterface* control = controlFor(found, box);
+                ASSERT_NE(control, nullptr) << label.toStdString();
+                EXPECT_EQ(control->text(QAccessible::Name), label);
+            }
+            waste->sectionChoice()->button(1)->click();
+            walk(u"expenses"_qs);
+        } else {
+            walk(tabs->tabText(tab));
+        }
+    }
+    for (const QString& button : {u"تعديل"_qs, u"حذف"_qs, u"عرض البنود"_qs, u"إلغاء (حركة عكسية)"_qs, u"إلغاء"_qs})
+        EXPECT_TRUE(names.contains(button)) << button.toStdString();
 }

@@ -9,10 +9,29 @@
 #include "screens/staff_pages.h"
 #include "support/open_dialog.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QTabBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace norvelle::testing {
+
+// The cell lies wholly in the part of its table that is in view.
+inline bool cellInView(QAbstractItemView* view, const QModelIndex& index)
+{
+    return view->viewport()->rect().contains(view->visualRect(index));
+}
+
+// The tooltip a user reads resting the pointer on the cell; empty for none.
+inline QString cellTip(QAbstractItemView* view, const QModelIndex& index)
+{
+    QToolTip::hideText();
+    const QPoint at = view->visualRect(index).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 class RestaurantFixture : public ::testing::Test {
 protected:

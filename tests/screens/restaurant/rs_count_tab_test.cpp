@@ -11,7 +11,11 @@
 #include "ui/form_row.h"
 #include "ui/number_field.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
@@ -135,6 +139,76 @@ QString ltrText(const QString& text)
 }
 
 } // namespace
+
+// On every screen each row shows its material beside its "الفعلي" field;
+// Tab goes from the page into the first field and on, field after field,
+// and out after the last; a screen reader finds each field under its
+// material's name and opens it with its press action.
+TEST_F(RsCountTabTest, EveryRowsFieldIsInViewReachedByTabAndNamed)
+{
+    RsCountTab* tab = openCountTab();
+    ASSERT_NE(tab, nullptr);
+    QWidget& window = test.app->window();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(loadSheet(tab));
+    RsCountSheetView* view = tab->sheetView();
+    RsCountSheetModel* sheet = tab->sheet();
+    for (const int width : {420, 800, 1280}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        const auto rowsInView = [&] {
+            for (int row = 0; row < sheet->rowCount(); ++row)
+                for (const int column : {RsCountSheetModel::Material, RsCountSheetModel::Actual, RsCountSheetModel::Unit})
+                    if (!cellInView(view, sheet->index(row, column)))
+                        return false;
+            return true;
+        };
+        EXPECT_TRUE(waitUntil(rowsInView)) << "each material beside its field, without scrolling sideways";
+        const int header = view->horizontalHeader()->sectionViewportPosition(RsCountSheetModel::Actual);
+        EXPECT_TRUE(header >= 0 && header + view->columnWidth(RsCountSheetModel::Actual) <= view->viewport()->width())
+            << "the column's label in view";
+    }
+
+    // From the load button, Tab reaches the first field; typing counts.
+    tab->loadButton()->setFocus(Qt::OtherFocusReason);
+    const auto focusedField = [] { return qobject_cast<NumberField*>(QApplication::focusWidget()); };
+    for (int presses = 0; presses < 6 && !focusedField(); ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(focusedField(), nullptr);
+    EXPECT_EQ(focusedField()->accessibleName(), RsCountSheetModel::actualFieldName(sheet->material(0).name));
+    QTest::keyClicks(focusedField(), u"2"_qs);
+    EXPECT_TRUE(sheet->counted(0).has_value());
+    for (int row = 1; row < sheet->rowCount(); ++row) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the row before's unit
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(),
+                  RsCountSheetModel::unitFieldName(sheet->material(row - 1).name));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(focusedField(), nullptr) << row;
+        EXPECT_EQ(focusedField()->accessibleName(), RsCountSheetModel::actualFieldName(sheet->material(row).name));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(view->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == view)
+        << "out of the sheet after its last field";
+
+    // A reader's view of the rows: each field named with its material, and
+    // pressing it opens the field to type in.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+    const int columns = sheet->columnCount();
+    for (int row = 0; row < sheet->rowCount(); ++row) {
+        QAccessibleInterface* field = table->child(row * columns + RsCountSheetModel::Actual);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(QAccessible::Name), RsCountSheetModel::actualFieldName(sheet->material(row).name));
+    }
+    QAccessibleInterface* last = table->child((sheet->rowCount() - 1) * columns + RsCountSheetModel::Actual);
+    ASSERT_NE(last->actionInterface(), nullptr);
+    last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(last->childCount(), 1) << "the open field, under its cell";
+    EXPECT_EQ(last->child(0)->role(), QAccessible::EditableText);
+    EXPECT_EQ(last->child(0)->text(QAccessible::Name),
+              RsCountSheetModel::actualFieldName(sheet->material(sheet->rowCount() - 1).name));
+}
 
 // Loaded without a chosen warehouse, the sheet is the default warehouse's,
 // which the chooser then shows; two quantities typed in kilograms post

@@ -8,6 +8,7 @@
 #include "ui/choice_row.h"
 #include "ui/number_field.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,12 +59,17 @@ TEST_F(RsInventoryTabTest, StockShowsValuesShortSignsAndFiltersShortOnes)
         bool low;
     };
     const std::vector<Stocked> stocked{
-        {u"أرز"_qs, u"g"_qs, 1000.0, 500, 0, 500, {ltr(u"500 g"_qs), ltr(u"500 g"_qs), u"1.0000"_qs, u"500.00"_qs}, true},
-        {u"بصل"_qs, u"g"_qs, 1000.0, 0, 200, 200, {ltr(u"200 g"_qs), ltr(u"0 g"_qs), u"1.0000"_qs, u"200.00"_qs}, true},
+        {u"أرز"_qs, u"g"_qs, 1000.0, 500, 0, 500,
+         {ltr(u"500 g"_qs), ltr(u"500 g"_qs), ltr(u"1.0000"_qs), ltr(u"500.00"_qs)}, true},
+        {u"بصل"_qs, u"g"_qs, 1000.0, 0, 200, 200,
+         {ltr(u"200 g"_qs), ltr(u"0 g"_qs), ltr(u"1.0000"_qs), ltr(u"200.00"_qs)}, true},
         {u"زيت"_qs, u"ml"_qs, 2000.0, 100, 0, 1500,
-         {ltr(u"1.5 L"_qs), ltr(u"100 ml"_qs), u"2.0000"_qs, u"3,000.00"_qs}, false},
-        {u"ملح"_qs, u"g"_qs, std::nullopt, 0, 0, 300, {ltr(u"300 g"_qs), ltr(u"0 g"_qs), u"غير معروفة"_qs, u"—"_qs}, false},
-        {u"ثوم"_qs, u"g"_qs, 1000.0, 0, 0, -50, {ltr(u"-50 g"_qs), ltr(u"0 g"_qs), u"1.0000"_qs, u"-50.00"_qs}, true},
+         {ltr(u"1.5 L"_qs), ltr(u"100 ml"_qs), ltr(u"2.0000"_qs), ltr(u"3,000.00"_qs)}, false},
+        {u"ملح"_qs, u"g"_qs, std::nullopt, 0, 0, 300,
+         {ltr(u"300 g"_qs), ltr(u"0 g"_qs), u"غير معروفة"_qs, ltr(u"—"_qs)}, false},
+        // A minus stays in front of its number in the right-to-left row.
+        {u"ثوم"_qs, u"g"_qs, 1000.0, 0, 0, -50,
+         {ltr(u"-50 g"_qs), ltr(u"0 g"_qs), ltr(u"1.0000"_qs), ltr(u"-50.00"_qs)}, true},
     };
     for (const Stocked& s : stocked)
         move(addMaterial(s.name, s.unit, s.packagePrice, s.minimum, s.reorder), store, s.quantity);
@@ -82,7 +88,7 @@ TEST_F(RsInventoryTabTest, StockShowsValuesShortSignsAndFiltersShortOnes)
     }
     EXPECT_EQ(colourOf(table, rows.value(u"ثوم"_qs), 1), QColor::fromRgba(AppColors::error)) << "negative stock in red";
     EXPECT_EQ(colourOf(table, rows.value(u"ملح"_qs), 3), QColor::fromRgba(AppColors::warning));
-    EXPECT_EQ(tab->stockTable()->footer()->text(), u"قيمة المخزون (متوسط مرجّح): 3,650.00"_qs)
+    EXPECT_EQ(tab->stockTable()->footer()->text(), u"قيمة المخزون (متوسط مرجّح): "_qs + ltr(u"3,650.00"_qs))
         << "rows without a cost add nothing, negative stock lowers the total";
 
     tab->lowOnlyChip()->click();
@@ -91,13 +97,42 @@ TEST_F(RsInventoryTabTest, StockShowsValuesShortSignsAndFiltersShortOnes)
     const QHash<QString, int> shortOnes = rowsByName(table);
     EXPECT_EQ(QSet<QString>(shortOnes.keyBegin(), shortOnes.keyEnd()),
               (QSet<QString>{u"أرز"_qs, u"بصل"_qs, u"ثوم"_qs}));
-    EXPECT_EQ(tab->stockTable()->footer()->text(), u"قيمة المخزون (متوسط مرجّح): 650.00"_qs);
+    EXPECT_EQ(tab->stockTable()->footer()->text(), u"قيمة المخزون (متوسط مرجّح): "_qs + ltr(u"650.00"_qs));
 
     await(restaurant().setCostingMethod(RestaurantService::costingFifo));
     tab->refreshButton()->click();
     EXPECT_EQ(tab->stockTable()->stateView()->state(), StateView::State::Loading) << "a refresh drops the rows";
     ASSERT_NE(shownTable(tab->stockTable()), nullptr);
     EXPECT_TRUE(tab->stockTable()->footer()->text().startsWith(u"قيمة المخزون (FIFO): "_qs));
+}
+
+// A name of 300 letters gives way: the figures of its row stay in view at
+// every width from 800, and the name reads whole in its tooltip.
+TEST_F(RsInventoryTabTest, LongNameLeavesTheFiguresInView)
+{
+    const QString store = await(restaurant().defaultWarehouseId());
+    const QString longName = u"طماطم مجففة "_qs.repeated(25).trimmed();
+    move(addMaterial(longName, u"g"_qs, 1000.0), store, -5);
+    RsInventoryTab* tab = openInventory();
+    ASSERT_NE(tab, nullptr);
+    QWidget& window = test.app->window();
+    window.show();
+    for (const int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        QTableWidget* table = shownTable(tab->stockTable());
+        ASSERT_NE(table, nullptr);
+        // Every cell of the row, the short stock's sign last, in view.
+        const auto allInView = [&] {
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (!cellInView(table, table->model()->index(0, column)))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(waitUntil(allInView));
+        EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << "nothing to scroll sideways for";
+        EXPECT_EQ(cellTip(table, table->model()->index(0, 0)), longName);
+    }
 }
 
 // The ledger: labels, signs, costs, notes, unknown materials, the warehouse
@@ -119,9 +154,9 @@ TEST_F(RsInventoryTabTest, LedgerLabelsMovementsAndFollowsTheWarehouse)
     QTableWidget* table = shownTable(tab->ledgerTable());
     ASSERT_NE(table, nullptr);
     const std::vector<QStringList> expected{
-        {ltr(u"2026-03-01 09:32"_qs), u"؟"_qs, u"SOMETHING_NEW"_qs, ltr(u"1.5 kg"_qs), u"—"_qs, u"-"_qs},
-        {ltr(u"2026-03-01 09:31"_qs), u"دقيق"_qs, u"تحويل وارد"_qs, ltr(u"2 kg"_qs), u"2,000.00"_qs, u"-"_qs},
-        {ltr(u"2026-03-01 09:30"_qs), u"دقيق"_qs, u"تحويل صادر"_qs, ltr(u"-2 kg"_qs), u"2,000.00"_qs, u"-"_qs},
+        {ltr(u"2026-03-01 09:32"_qs), u"؟"_qs, ltr(u"SOMETHING_NEW"_qs), ltr(u"1.5 kg"_qs), ltr(u"—"_qs), ltr(u"-"_qs)},
+        {ltr(u"2026-03-01 09:31"_qs), u"دقيق"_qs, u"تحويل وارد"_qs, ltr(u"2 kg"_qs), ltr(u"2,000.00"_qs), ltr(u"-"_qs)},
+        {ltr(u"2026-03-01 09:30"_qs), u"دقيق"_qs, u"تحويل صادر"_qs, ltr(u"-2 kg"_qs), ltr(u"2,000.00"_qs), ltr(u"-"_qs)},
     };
     EXPECT_EQ(texts(table), expected);
     EXPECT_EQ(colourOf(table, 1, 3), QColor::fromRgba(AppColors::success));

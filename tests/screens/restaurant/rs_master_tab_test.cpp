@@ -18,6 +18,8 @@
 #include "ui/state_view.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,7 +207,7 @@ TEST_F(RsMasterTabTest, MaterialAddedEditedDeactivated)
     EXPECT_EQ(columnTexts(*model, 0), QStringList{u"دقيق"_qs});
     EXPECT_EQ(columnTexts(*model, 1), QStringList{u"g"_qs});
     EXPECT_EQ(columnTexts(*model, 2), QStringList{ltr(u"25 kg"_qs)});
-    EXPECT_EQ(columnTexts(*model, 3), QStringList{u"1,250.50"_qs});
+    EXPECT_EQ(columnTexts(*model, 3), QStringList{ltr(u"1,250.50"_qs)});
     EXPECT_EQ(columnTexts(*model, 4), QStringList{u"غير معروفة"_qs});
     EXPECT_EQ(columnTexts(*model, 5), QStringList{ltr(u"5 kg"_qs)});
 
@@ -217,7 +219,7 @@ TEST_F(RsMasterTabTest, MaterialAddedEditedDeactivated)
         cost.purchaseUnit = u"g"_qs;
         s.update(db().localRsMaterials().id.equals(id), cost);
     }));
-    ASSERT_TRUE(waitUntil([&] { return model->index(0, 4).data().toString() == u"0.0500"; }));
+    ASSERT_TRUE(waitUntil([&] { return model->index(0, 4).data().toString() == ltr(u"0.0500"_qs); }));
     rowButton(materials()->listView(), 0, RsMaterialsSection::kActionColumn, kEdit)->click();
     dialog = openDialog<RsMaterialDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -247,19 +249,52 @@ TEST_F(RsMasterTabTest, MaterialAddedEditedDeactivated)
     EXPECT_EQ(materials()->listView()->stateView()->message(), u"لا توجد بيانات");
 }
 
-// The unit cost is amber only when the material has no cost at all.
+// A name of 300 letters gives way: the costs and the row's buttons stay in
+// view at every width from 800, and the name reads whole in its tooltip.
+TEST_F(RsMasterTabTest, LongNameLeavesCostsAndButtonsInView)
+{
+    const QString longName = u"طماطم مجففة "_qs.repeated(25).trimmed();
+    RsMaterialInput input;
+    input.name = longName;
+    input.packagePrice = 1250;
+    await(restaurant().saveMaterial(input, std::nullopt));
+    LiveListView* list = materials()->listView();
+    ASSERT_TRUE(waitUntil([&] { return materials()->model()->rowCount() == 1; }));
+    QTableView* table = list->table();
+    QWidget& window = test.app->window();
+    window.show();
+    for (const int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        // Every cell of the row, and the row's buttons, in view.
+        const auto allInView = [&] {
+            for (int column = 0; column <= RsMaterialsSection::kActionColumn; ++column)
+                if (!cellInView(table, table->model()->index(0, column)))
+                    return false;
+            QWidget* buttons = list->cellWidget(0, RsMaterialsSection::kActionColumn);
+            return buttons && table->viewport()->rect().contains(buttons->geometry());
+        };
+        EXPECT_TRUE(waitUntil(allInView));
+        EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << "nothing to scroll sideways for";
+        EXPECT_EQ(cellTip(table, table->model()->index(0, 0)), longName);
+    }
+}
+
+// The unit cost is amber only when the material has no cost at all; a
+// cost keeps its minus in front inside the right-to-left row.
 TEST_F(RsMasterTabTest, UnitCostWarnsWhenNothingCostsTheMaterial)
 {
     const struct {
         const char* name;
         std::optional<double> packagePrice;
         std::optional<double> averageCost;
-        const char* text;
+        QString text;
         bool amber;
     } cases[] = {
-        {"أ", std::nullopt, std::nullopt, "غير معروفة", true},
-        {"ب", 10.0, std::nullopt, "غير معروفة", false},
-        {"ج", std::nullopt, 0.123456, "0.1235", false},
+        {"أ", std::nullopt, std::nullopt, u"غير معروفة"_qs, true},
+        {"ب", 10.0, std::nullopt, u"غير معروفة"_qs, false},
+        {"ج", std::nullopt, 0.123456, ltr(u"0.1235"_qs), false},
+        {"د", std::nullopt, -0.5, ltr(u"-0.5000"_qs), false},
     };
     for (const auto& c : cases) {
         RsMaterialInput input;
@@ -275,10 +310,10 @@ TEST_F(RsMasterTabTest, UnitCostWarnsWhenNothingCostsTheMaterial)
         }
     }
     LiveTableModel<LocalRsMaterial>* model = materials()->model();
-    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 3 && model->index(2, 4).data() == u"0.1235"_qs; }));
-    for (int row = 0; row < 3; ++row) {
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 4 && model->index(3, 4).data() == cases[3].text; }));
+    for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(model->index(row, 4).data().toString(), QString::fromUtf8(cases[row].text));
+        EXPECT_EQ(model->index(row, 4).data().toString(), cases[row].text);
         EXPECT_EQ(model->index(row, 4).data(Qt::ForegroundRole).value<QColor>() == QColor::fromRgba(AppColors::warning),
                   cases[row].amber);
     }

@@ -236,7 +236,7 @@ TEST_F(RsPurchasesTabTest, InvoicePostedOnceListedAndVoided)
 
     ASSERT_TRUE(waitUntil([&] { return m_tab->model()->rowCount() == 1; }));
     EXPECT_EQ(listRow(0), (QStringList{u"2026-02-03"_qs, QChar(0x2068) + u"INV-7"_qs + QChar(0x2069),
-                                       u"المورد الأول"_qs, u"95.00"_qs, u"مرحّلة"_qs}));
+                                       u"المورد الأول"_qs, ltr(u"95.00"_qs), u"مرحّلة"_qs}));
 
     QToolButton* eye = rowButton(0, u"عرض البنود"_qs);
     ASSERT_NE(eye, nullptr);

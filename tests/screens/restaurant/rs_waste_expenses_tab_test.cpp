@@ -133,9 +133,34 @@ TEST_F(RsWasteExpensesTabTest, WasteRecordedInBaseUnitsAndLogged)
     ASSERT_TRUE(waitUntil([&] { return logRows(waste()->logTable()).size() == 1; }));
     const QString date = ltrRun(row.wasteDate.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_qs));
     EXPECT_EQ(logRows(waste()->logTable()).front(),
-              date + u"|دقيق|"_qs + ltrRun(u"1.5 kg"_qs) + u"|منتهي الصلاحية|3,000.00"_qs);
+              date + u"|دقيق|"_qs + ltrRun(u"1.5 kg"_qs) + u"|منتهي الصلاحية|"_qs + ltrRun(u"3,000.00"_qs));
     auto* table = qobject_cast<QTableWidget*>(waste()->logTable());
     EXPECT_EQ(table->item(0, 4)->foreground().color(), QColor::fromRgba(AppColors::error));
+}
+
+// A double click whose first press has recorded before the second comes:
+// the second press of the double click does not press again, so the
+// emptied form is not sent and only the success shows. A later press is a
+// press again.
+TEST_F(RsWasteExpensesTabTest, DoubleClickAfterAQuickSaveRecordsOnce)
+{
+    chooseMaterial(m_flour);
+    waste()->quantityField()->setText(u"2"_qs);
+    QPushButton* record = waste()->recordButton();
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(snackShows(test, u"تم تسجيل الهدر وخصمه من المخزون"_qs));
+    ASSERT_TRUE(waitUntil([&] { return record->isEnabled(); }));
+    // The second half of a double click, as the toolkit hands it to a widget.
+    QTest::mousePress(record, Qt::LeftButton);
+    QTest::mouseDClick(record, Qt::LeftButton);
+    QTest::mouseMove(record, record->rect().center() + QPoint(1, 0));
+    QTest::mouseRelease(record, Qt::LeftButton);
+    EXPECT_EQ(snackBar().currentText(), u"تم تسجيل الهدر وخصمه من المخزون");
+    EXPECT_EQ(snackBar().currentKind(), SnackBarHost::Kind::Success);
+    EXPECT_EQ(storedWaste().size(), 1u);
+
+    QTest::mouseClick(record, Qt::LeftButton);
+    EXPECT_TRUE(redSnack(u"اختر المادة وأدخل كمية صحيحة"_qs)) << "a press of its own still counts";
 }
 
 // The unit follows the material's family; the quantity typed stays.
@@ -204,10 +229,12 @@ TEST_F(RsWasteExpensesTabTest, LogsShowWhatIsStored)
     ASSERT_TRUE(waitUntil([&] { return logRows(this->waste()->logTable()).size() == 1; }));
     ASSERT_TRUE(waitUntil([&] {
         return logRows(this->waste()->logTable()).front() ==
-               ltrRun(u"2025-03-04 09:05"_qs) + u"|؟|"_qs + ltrRun(u"2.5 kg"_qs) + u"|stolen|—"_qs;
+               ltrRun(u"2025-03-04 09:05"_qs) + u"|؟|"_qs + ltrRun(u"2.5 kg"_qs) + u"|"_qs + ltrRun(u"stolen"_qs) + u"|"_qs +
+               ltrRun(u"—"_qs);
     })) << logRows(this->waste()->logTable()).join(u'\n').toStdString();
     ASSERT_TRUE(waitUntil([&] { return logRows(expenses()->logTable()).size() == 1; }));
-    EXPECT_EQ(logRows(expenses()->logTable()).front(), u"2025-03-04|insurance|99.50|-|مرحّل|"_qs);
+    EXPECT_EQ(logRows(expenses()->logTable()).front(), ltrRun(u"2025-03-04"_qs) + u"|"_qs + ltrRun(u"insurance"_qs) + u"|"_qs +
+                                                          ltrRun(u"99.50"_qs) + u"|"_qs + ltrRun(u"-"_qs) + u"|مرحّل|"_qs);
 }
 
 // An expense recorded (a double click records once), logged as posted with
@@ -235,7 +262,7 @@ TEST_F(RsWasteExpensesTabTest, ExpenseRecordedAndVoided)
 
     const QString day = rsDate(stored.expenseDate);
     ASSERT_TRUE(waitUntil([&] { return logRows(expenses()->logTable()).size() == 1; }));
-    EXPECT_EQ(logRows(expenses()->logTable()).front(), day + u"|رواتب|1,500.50|رواتب مارس|مرحّل|"_qs);
+    EXPECT_EQ(logRows(expenses()->logTable()).front(), ltrRun(day) + u"|رواتب|"_qs + ltrRun(u"1,500.50"_qs) + u"|رواتب مارس|مرحّل|"_qs);
     auto* table = qobject_cast<QTableWidget*>(expenses()->logTable());
     auto* undo = qobject_cast<QToolButton*>(table->cellWidget(0, RsExpensesSection::kVoidColumn));
     ASSERT_NE(undo, nullptr);
@@ -243,7 +270,7 @@ TEST_F(RsWasteExpensesTabTest, ExpenseRecordedAndVoided)
     undo->click();
     undo->click();
     ASSERT_TRUE(waitUntil([&] { return logRows(expenses()->logTable()).front().contains(u"ملغى"_qs); }));
-    EXPECT_EQ(logRows(expenses()->logTable()).front(), day + u"|رواتب|1,500.50|رواتب مارس|ملغى|"_qs);
+    EXPECT_EQ(logRows(expenses()->logTable()).front(), ltrRun(day) + u"|رواتب|"_qs + ltrRun(u"1,500.50"_qs) + u"|رواتب مارس|ملغى|"_qs);
     table = qobject_cast<QTableWidget*>(expenses()->logTable());
     EXPECT_EQ(table->cellWidget(0, RsExpensesSection::kVoidColumn), nullptr);
     EXPECT_EQ(storedExpenses().front().status, u"voided");

@@ -47,7 +47,7 @@ void RsAnswerTable::showRows(const std::vector<std::vector<RsCell>>& rows, const
                              TextTone footerTone)
 {
     showLoading();
-    m_table = rsTable(m_headers, rows);
+    m_table = rsTable(m_headers, rows, std::nullopt, m_yielding);
     static_cast<QVBoxLayout*>(m_holder->layout())->insertWidget(0, m_table);
     m_footer->setText(footer.value_or(QString()));
     m_footer->setVisible(footer.has_value());

@@ -29,6 +29,10 @@ public:
     void showRows(const std::vector<std::vector<RsCell>>& rows, const std::optional<QString>& footer = std::nullopt,
                   TextTone footerTone = TextTone::Muted);
 
+    // The columns whose texts give way when the table is wider than its
+    // place (rsTable), for the rows shown from now on.
+    void setYieldingColumns(QList<int> columns) { m_yielding = std::move(columns); }
+
     StateView* stateView() const { return m_state; }
     // The table or empty text shown; null while loading or failed.
     QWidget* table() const { return m_table; }
@@ -36,6 +40,7 @@ public:
 
 private:
     QStringList m_headers;
+    QList<int> m_yielding;
     StateView* m_state;
     QWidget* m_holder;
     QWidget* m_table = nullptr;

@@ -57,4 +57,11 @@ QString rsQuantity(const QString& baseUnit, double quantity)
     return QChar(0x2066) + RsUnits::display(baseUnit, quantity) + QChar(0x2069);
 }
 
+QString rsLeftToRight(const QString& text)
+{
+    if (text.isEmpty() || text.startsWith(QChar(0x2066)) || text.isRightToLeft())
+        return text;
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 } // namespace norvelle

@@ -24,5 +24,10 @@ QDateTime rsEndOfDay(const QDateTime& moment);
 // A quantity with its unit (RsUnits::display), kept reading left to right
 // ("1.5 kg") inside the right-to-left page.
 QString rsQuantity(const QString& baseUnit, double quantity);
+// A text without right-to-left letters (an amount, a day, a code) kept
+// reading left to right inside the right-to-left page, so that "-10.00"
+// keeps its minus in front and "2024-03-05 09:05" its order. A text with
+// Arabic letters, an empty one and one already kept so stay as they are.
+QString rsLeftToRight(const QString& text);
 
 } // namespace norvelle

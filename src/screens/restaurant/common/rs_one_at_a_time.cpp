@@ -1,5 +1,6 @@
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 
+#include "ui/single_press.h"
 #include "util/fire_and_forget.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,9 @@ void RsOneAtATime::addButton(QAbstractButton* button)
     m_buttons.removeAll(QPointer<QAbstractButton>());
     m_buttons.append(button);
     button->setEnabled(!m_running);
+    // Work done within a double click would leave the button ready for its
+    // second press: a second run, on a form the first may have emptied.
+    pressOnceOnDoubleClick(button);
 }
 
 void RsOneAtATime::start(Work work)

@@ -13,7 +13,8 @@ namespace norvelle {
 
 // Lets one operation of a page run at a time: asking for another while one
 // runs (a double click, a second row's button) does nothing, and the buttons
-// given stay disabled until it ends, so a double click posts once. It lives
+// given stay disabled until it ends and never take the second press of a
+// double click, so a double click posts once. It lives
 // as a child of the page; an operation that outlives the page ends quietly.
 class RsOneAtATime : public QObject {
     Q_OBJECT

@@ -1,9 +1,13 @@
 #include "screens/restaurant/common/rs_table.h"
 
 #include "screens/restaurant/common/rs_card.h"
+#include "screens/restaurant/common/rs_format.h"
 #include "ui/app_theme.h"
+#include "ui/elided_item_tip.h"
+#include "ui/item_accessibility.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -12,16 +16,61 @@ namespace norvelle {
 
 namespace {
 
-// A table that is as tall as its rows: the page around it scrolls.
+// A table that is as tall as its rows: the page around it scrolls. Its
+// columns are as wide as their texts, but for the yielding ones, which give
+// way when that is wider than the table.
 class RsRowsTable : public QTableWidget {
 public:
-    using QTableWidget::QTableWidget;
+    RsRowsTable(int rows, int columns, QList<int> yielding)
+        : QTableWidget(rows, columns), m_yielding(std::move(yielding))
+    {
+    }
+
+    void fitColumns()
+    {
+        QHeaderView* header = horizontalHeader();
+        const int columns = columnCount();
+        std::vector<int> natural(size_t(columns), 0);
+        int total = 0;
+        int yieldingTotal = 0;
+        for (int column = 0; column < columns; ++column) {
+            natural[size_t(column)] = std::max(header->sectionSizeHint(column), sizeHintForColumn(column));
+            total += natural[size_t(column)];
+            if (m_yielding.contains(column))
+                yieldingTotal += natural[size_t(column)];
+        }
+        std::vector<int> width = natural;
+        const int excess = total - viewport()->width();
+        if (excess > 0 && yieldingTotal > 0) {
+            // Each gives up its share of the excess, down to a few letters.
+            const int floor = fontMetrics().averageCharWidth() * 6;
+            for (int column : std::as_const(m_yielding)) {
+                if (column >= columns)
+                    continue;
+                const int own = natural[size_t(column)];
+                width[size_t(column)] = std::max(std::min(own, floor), own - int(qint64(excess) * own / yieldingTotal));
+            }
+        }
+        m_fitting = true;
+        for (int column = 0; column < columns; ++column)
+            header->resizeSection(column, width[size_t(column)]);
+        m_fitting = false;
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QTableWidget::resizeEvent(event);
+        if (!m_fitting)
+            fitColumns();
         fitHeight();
+    }
+
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && showElidedItemTip(this, static_cast<QHelpEvent*>(event)))
+            return true;
+        return QTableWidget::viewportEvent(event);
     }
 
 private:
@@ -32,16 +81,19 @@ private:
             height += horizontalScrollBar()->sizeHint().height();
         setFixedHeight(height);
     }
+
+    QList<int> m_yielding;
+    bool m_fitting = false;
 };
 
 } // namespace
 
 QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
-                 std::optional<int> pointSize)
+                 std::optional<int> pointSize, const QList<int>& yielding)
 {
     if (rows.empty())
         return rsEmpty(kRsNoData);
-    auto* table = new RsRowsTable(int(rows.size()), int(headers.size()));
+    auto* table = new RsRowsTable(int(rows.size()), int(headers.size()), yielding);
     table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -50,9 +102,12 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
     table->setShowGrid(false);
     table->setWordWrap(false);
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A screen reader reads the rows cell by cell, the buttons of a row
+    // (the widgets of its cells) included.
+    exposeItems(table, ItemAccessibility{});
     // Set on each cell: the theme's style sheet sets the table's own font.
     QFont font = table->font();
     if (pointSize)
@@ -67,7 +122,8 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
                 table->setCellWidget(r, c, cell.widget);
                 continue;
             }
-            auto* item = new QTableWidgetItem(cell.text);
+            // Amounts, days and codes read left to right: a minus stays in front.
+            auto* item = new QTableWidgetItem(rsLeftToRight(cell.text));
             item->setData(Qt::ForegroundRole, LiveTableModelBase::toneColour(cell.tone));
             if (cell.bold || pointSize)
                 item->setFont(cell.bold ? boldFont : font);
@@ -75,6 +131,7 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
         }
     }
     table->resizeRowsToContents();
+    table->fitColumns();
     return table;
 }
 

@@ -34,8 +34,14 @@ struct RsCell {
 // texts, as tall as its rows and scrolling sideways when wider than its
 // place; with no row, only kRsNoData. The live lists of the stock pages use
 // the kit's LiveListView with the same empty text. A point size, when
-// given, is the cells' text size.
+// given, is the cells' text size. Texts without Arabic letters (amounts,
+// days) read left to right in their cells (rsLeftToRight).
+//
+// The yielding columns (names, notes) give way when the columns are wider
+// than the place: their texts are cut with an ellipsis, whole in their
+// tooltips, so that the others (quantities, amounts, a row's buttons) stay
+// in view. It scrolls sideways only when even that is not enough.
 QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
-                 std::optional<int> pointSize = std::nullopt);
+                 std::optional<int> pointSize = std::nullopt, const QList<int>& yielding = {});
 
 } // namespace norvelle

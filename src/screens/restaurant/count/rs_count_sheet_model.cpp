@@ -43,6 +43,21 @@ QFont boldCountFont()
 
 } // namespace
 
+QString RsCountSheetModel::refusedText()
+{
+    return kRsCountRefusedText;
+}
+
+QString RsCountSheetModel::actualFieldName(const QString& material)
+{
+    return QStringLiteral("الفعلي: ") + material;
+}
+
+QString RsCountSheetModel::unitFieldName(const QString& material)
+{
+    return QStringLiteral("وحدة الإدخال: ") + material;
+}
+
 void RsCountSheetModel::setSheet(std::vector<RsCountRow> rows)
 {
     beginResetModel();
@@ -106,6 +121,9 @@ QVariant RsCountSheetModel::data(const QModelIndex& index, int role) const
     case Actual:
         if (role == Qt::EditRole)
             return line.typed;
+        // Said with its material: a reader going from field to field hears whose it is.
+        if (role == Qt::AccessibleTextRole)
+            return actualFieldName(line.sheet.material.name);
         // A sign stays in front of its number.
         if (role == Qt::DisplayRole)
             return line.typed.isEmpty() ? QString() : countQuantityText(line.typed);
@@ -113,6 +131,8 @@ QVariant RsCountSheetModel::data(const QModelIndex& index, int role) const
     case Unit:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return line.unit;
+        if (role == Qt::AccessibleTextRole)
+            return unitFieldName(line.sheet.material.name);
         return {};
     case Difference:
         return differenceData(line, counted(index.row()), role);

@@ -23,6 +23,12 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // What a screen reader calls a material's quantity field and unit box.
+    static QString actualFieldName(const QString& material);
+    static QString unitFieldName(const QString& material);
+    // What the difference says of a quantity that cannot be counted.
+    static QString refusedText();
+
     // A new sheet, with nothing typed.
     void setSheet(std::vector<RsCountRow> rows);
     void clear() { setSheet({}); }

@@ -100,7 +100,7 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
             [this] { fireAndForget(pickDate(), QStringLiteral("Count date picker error")); });
     connect(m_load, &QPushButton::clicked, this, [this] { start(&RsCountTab::load); });
     connect(m_approve, &QPushButton::clicked, this, [this] { start(&RsCountTab::approve); });
-    m_dateButton->setText(rsDate(m_date));
+    showDate();
     showState();
 }
 
@@ -111,6 +111,13 @@ void RsCountTab::chooseWarehouse(const std::optional<QString>& warehouseId)
     m_chosenWarehouse = warehouseId;
     // What was typed belongs to the other warehouse's sheet.
     clearSheet();
+}
+
+void RsCountTab::showDate()
+{
+    m_dateButton->setText(rsDate(m_date));
+    // Said with what it is: a reader would speak the bare digits.
+    m_dateButton->setAccessibleName(QStringLiteral("تاريخ الجرد ") + rsDate(m_date));
 }
 
 QCoro::Task<void> RsCountTab::pickDate()
@@ -126,7 +133,7 @@ QCoro::Task<void> RsCountTab::pickDate()
     if (!self || !picked || *picked == m_date.toLocalTime().date())
         co_return;
     m_date = QDateTime(*picked, QTime(0, 0));
-    m_dateButton->setText(rsDate(m_date));
+    showDate();
     // What was typed belongs to the other day's sheet.
     clearSheet();
 }

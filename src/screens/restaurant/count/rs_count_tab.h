@@ -45,6 +45,7 @@ public:
 
 private:
     void chooseWarehouse(const std::optional<QString>& warehouseId);
+    void showDate();
     QCoro::Task<void> pickDate();
     QCoro::Task<void> load();
     QCoro::Task<void> approve();

@@ -68,6 +68,9 @@ RsInventoryTab::RsInventoryTab(AppContext& context, QWidget* parent)
     stockLayout->setContentsMargins(0, 0, 0, 0);
     stockLayout->setSpacing(ThemeSize::cardSpacing);
     stockLayout->addWidget(filters);
+    // Long names and notes give way before the figures leave the card.
+    m_stock->setYieldingColumns({0});
+    m_ledger->setYieldingColumns({1, 5});
     stockLayout->addWidget(m_stock);
 
     auto* layout = new QVBoxLayout(this);

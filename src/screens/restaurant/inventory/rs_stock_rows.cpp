@@ -67,7 +67,7 @@ QString rsStockValueLine(const std::vector<RsStockRow>& shown, const QString& co
         total += row.value.value_or(0.0);
     const QString method = costingMethod == RestaurantService::costingFifo ? QStringLiteral("FIFO")
                                                                            : QStringLiteral("متوسط مرجّح");
-    return QStringLiteral("قيمة المخزون (") + method + QStringLiteral("): ") + rsMoney(total);
+    return QStringLiteral("قيمة المخزون (") + method + QStringLiteral("): ") + rsLeftToRight(rsMoney(total));
 }
 
 } // namespace norvelle

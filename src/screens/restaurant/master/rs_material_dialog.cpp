@@ -1,6 +1,7 @@
 #include "screens/restaurant/master/rs_material_dialog.h"
 
 #include "ui/app_theme.h"
+#include "ui/choice_naming.h"
 #include "ui/field_rules.h"
 #include "ui/form.h"
 #include "ui/form_row.h"
@@ -125,8 +126,10 @@ RsMaterialDialog::RsMaterialDialog(QWidget* parent, const std::optional<LocalRsM
         m_supplier->addItem(supplier.name, supplier.id);
     const int storedSupplier = material && material->supplierId ? m_supplier->findData(*material->supplierId) : -1;
     m_supplier->setCurrentIndex(storedSupplier < 0 ? 0 : storedSupplier);
-    for (QComboBox* box : {m_baseUnit, m_supplier})
+    for (QComboBox* box : {m_baseUnit, m_supplier}) {
         box->setMinimumContentsLength(6);
+        nameChoiceByPurpose(box);
+    }
     m_supplier->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     auto* grid = new QGridLayout;

@@ -28,7 +28,7 @@ namespace {
 // The cost of one base unit as the list shows it.
 QString unitCostText(const LocalRsMaterial& m)
 {
-    return m.averageCost ? QString::number(*m.averageCost, 'f', 4) : QStringLiteral("غير معروفة");
+    return m.averageCost ? rsLeftToRight(QString::number(*m.averageCost, 'f', 4)) : QStringLiteral("غير معروفة");
 }
 
 std::vector<TableColumn<LocalRsMaterial>> materialColumns()
@@ -38,7 +38,7 @@ std::vector<TableColumn<LocalRsMaterial>> materialColumns()
          Qt::AlignVCenter | Qt::AlignLeading, true},
         {QStringLiteral("الوحدة"), [](const LocalRsMaterial& m) { return m.baseUnit; }},
         {QStringLiteral("العبوة"), [](const LocalRsMaterial& m) { return rsQuantity(m.baseUnit, m.packageQuantity); }},
-        {QStringLiteral("سعر العبوة"), [](const LocalRsMaterial& m) { return rsMoney(m.packagePrice); }},
+        {QStringLiteral("سعر العبوة"), [](const LocalRsMaterial& m) { return rsLeftToRight(rsMoney(m.packagePrice)); }},
         {QStringLiteral("تكلفة الوحدة"), unitCostText,
          // Nothing to cost it by at all: the stock reports would miss it.
          [](const LocalRsMaterial& m) {
@@ -61,6 +61,8 @@ RsMaterialsSection::RsMaterialsSection(AppContext& context, QWidget* parent)
       m_operations(new RsOneAtATime(this))
 {
     m_list->stateView()->setFailureText(QStringLiteral("تعذر تحميل المواد"));
+    // A long name gives way before the costs and a row's buttons leave the card.
+    m_list->setYieldingColumns({0});
     m_list->setCellWidgets(kActionColumn, [this](int row) {
         const LocalRsMaterial material = m_model->rowAt(row);
         return makeEditDeleteButtons(

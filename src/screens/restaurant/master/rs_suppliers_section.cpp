@@ -50,6 +50,8 @@ RsSuppliersSection::RsSuppliersSection(AppContext& context, QWidget* parent)
       m_operations(new RsOneAtATime(this))
 {
     m_list->stateView()->setFailureText(QStringLiteral("تعذر التحميل"));
+    // Long names and addresses give way before a row's buttons leave the card.
+    m_list->setYieldingColumns({0, 2, 3});
     m_list->setCellWidgets(kActionColumn, [this](int row) {
         const LocalRsSupplier supplier = m_model->rowAt(row);
         return makeEditDeleteButtons(

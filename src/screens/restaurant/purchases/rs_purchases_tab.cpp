@@ -47,7 +47,7 @@ std::vector<TableColumn<LocalRsPurchase>> purchaseColumns(const QHash<QString, Q
          [supplierNames](const LocalRsPurchase& p) {
              return p.supplierId ? supplierNames->value(*p.supplierId, QStringLiteral("-")) : QStringLiteral("-");
          }},
-        {QStringLiteral("الإجمالي"), [](const LocalRsPurchase& p) { return rsMoney(p.total); }},
+        {QStringLiteral("الإجمالي"), [](const LocalRsPurchase& p) { return rsLeftToRight(rsMoney(p.total)); }},
         {QStringLiteral("الحالة"),
          [](const LocalRsPurchase& p) {
              return p.status == kRsVoided ? QStringLiteral("ملغاة") : QStringLiteral("مرحّلة");
@@ -69,6 +69,8 @@ RsPurchasesTab::RsPurchasesTab(AppContext& context, QWidget* parent)
       m_operations(new RsOneAtATime(this))
 {
     m_list->stateView()->setFailureText(QStringLiteral("تعذر تحميل الفواتير"));
+    // A long supplier's name gives way before the total and a row's buttons.
+    m_list->setYieldingColumns({2});
     m_list->setCellWidgets(kActionColumn, [this](int row) { return rowButtons(row); });
     m_operations->addButton(m_new);
     connect(m_new, &QPushButton::clicked, this, [this] { m_operations->start([this] { return enter(); }); });

@@ -13,6 +13,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/choice_naming.h"
 #include "ui/form_row.h"
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
@@ -59,6 +60,7 @@ RsExpensesSection::RsExpensesSection(AppContext& context, QWidget* parent)
         m_category->addItem(category.label, category.code);
     m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_category->setMinimumContentsLength(8);
+    nameChoiceByPurpose(m_category);
     m_logLayout->setContentsMargins(0, 0, 0, 0);
     m_logState->setFailureText(QStringLiteral("تعذر تحميل سجل المصروفات"));
     m_operations->addButton(m_record);
@@ -109,7 +111,7 @@ void RsExpensesSection::showLog()
     cells.reserve(m_rows->rows().size());
     for (const LocalRsExpense& expense : m_rows->rows()) {
         const bool voided = expense.status == kRsExpenseVoided;
-        QLabel* amount = plainLabel(rsMoney(expense.amount), ThemeRole::strongText);
+        QLabel* amount = plainLabel(rsLeftToRight(rsMoney(expense.amount)), ThemeRole::strongText);
         const QString description = expense.description.value_or(QString()).trimmed();
         cells.push_back({
             RsCell(rsDate(expense.expenseDate)),
@@ -123,7 +125,7 @@ void RsExpensesSection::showLog()
     }
     QWidget* table = rsTable({QStringLiteral("التاريخ"), QStringLiteral("الفئة"), QStringLiteral("المبلغ"),
                               QStringLiteral("الوصف"), QStringLiteral("الحالة"), QString()},
-                             cells);
+                             cells, std::nullopt, {3});
     if (m_logTable) {
         m_logLayout->removeWidget(m_logTable);
         // Later: the list may change while a row's own button is being handled.

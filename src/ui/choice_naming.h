@@ -1,0 +1,13 @@
+#pragma once
+
+class QComboBox;
+
+namespace norvelle {
+
+// A screen reader names the drop-down by what it chooses (its accessible
+// name, else the label it is the buddy of) and reads the entry it shows as
+// its value. The toolkit on Linux names a drop-down by the entry it shows,
+// so that a unit box says only "kg" and a reason box only "تلف".
+void nameChoiceByPurpose(QComboBox* box);
+
+} // namespace norvelle
