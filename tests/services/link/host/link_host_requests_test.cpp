@@ -260,21 +260,25 @@ TEST_F(LinkHostRequestsTest, AWaiterOutsideTheStaffAndTextsBeyondTheirMeaningAre
     EXPECT_EQ(salesOfSession(u"s1"_qs).size(), 1u);
 }
 
-TEST_F(LinkHostRequestsTest, FailedSignInsWithNumbersNoAccountHasLeaveNoRecord)
+// A device learns nothing about which numbers have accounts here: an
+// unknown number is answered and locked exactly as a staff member's.
+TEST_F(LinkHostRequestsTest, UnknownAndKnownNumbersGetTheSameAnswersAndTheSameLock)
 {
     addStaff(u"e1"_qs, u"0912"_qs, u"secret"_qs, u"t1"_qs);
     auto device = admitted(u"a"_qs);
-    for (int i = 0; i < 50; ++i) {
-        device->sendJson(login("r" + std::to_string(i), "0999" + std::to_string(100000 + i), u"guess"_qs));
-        const auto answer = device->next("login_result");
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->value("error", ""), kWrongCredentialsMessage.toStdString());
+    const std::string wrong = kWrongCredentialsMessage.toStdString();
+    const std::string lock = LoginThrottle::lockMessage(std::chrono::minutes(15)).toStdString();
+    const std::vector<std::string> expected = {wrong, wrong, wrong, wrong, lock, lock};
+    for (const std::string phone : {"0912", "0999100000"}) {
+        std::vector<std::string> answers;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            device->sendJson(login(phone + "-" + std::to_string(i), phone, u"guess"_qs));
+            const auto answer = device->next("login_result");
+            ASSERT_TRUE(answer) << phone;
+            answers.push_back(answer->value("error", ""));
+        }
+        EXPECT_EQ(answers, expected) << phone;
     }
-    device->sendJson(login("known", "0912", u"wrong"_qs));
-    ASSERT_TRUE(device->next("login_result"));
-    EXPECT_TRUE(waitUntil([&] { return preferences->containsKey(u"login_fails_0912"_qs); }));
-    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100000"_qs));
-    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100049"_qs));
 }
 
 TEST_F(LinkHostRequestsTest, AStopMidBurstWritesNothingMoreAndFreesTheHost)
