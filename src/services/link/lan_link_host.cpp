@@ -19,6 +19,10 @@ namespace norvelle {
 
 namespace {
 
+// The port this main cashier's host last served: its paired devices look for
+// it there.
+const QString kServedPortKey = QStringLiteral("link_served_port");
+
 const QSet<QString> kWatchedTables = {QStringLiteral("local_tables"), QStringLiteral("local_table_sessions"),
                                       QStringLiteral("local_table_order_items"), QStringLiteral("local_shifts")};
 
@@ -75,11 +79,12 @@ QCoro::Task<void> LanLinkHost::start()
                       .arg(now.toMSecsSinceEpoch())
                       .arg(QDateTime::currentDateTime().time().msec());
     auto* server = new QTcpServer(this);
-    for (quint16 port : m_options.ports) {
+    for (quint16 port : portsToTry()) {
         if (!server->listen(QHostAddress::AnyIPv4, port))
             continue;
         m_server = server;
         m_port = server->serverPort();
+        rememberPort();
         m_requests = std::make_shared<LinkHostRequests>(m_database, m_preferences, m_tableService, m_printer,
                                                         m_options.clock);
         ++m_run;
@@ -94,6 +99,32 @@ QCoro::Task<void> LanLinkHost::start()
     }
     // Every port is taken: stay stopped; the settings go on offering a start.
     delete server;
+}
+
+std::vector<quint16> LanLinkHost::portsToTry() const
+{
+    std::vector<quint16> ports = m_options.ports;
+    std::optional<qint64> last;
+    try {
+        last = m_preferences->getInt(kServedPortKey);
+    } catch (const PreferenceTypeError&) {
+    }
+    // The paired devices know the last port: it comes first while it is one
+    // of the host's own.
+    const auto served = last ? std::find(ports.begin(), ports.end(), *last) : ports.end();
+    if (served != ports.end() && *served != 0)
+        std::rotate(ports.begin(), served, served + 1);
+    return ports;
+}
+
+void LanLinkHost::rememberPort()
+{
+    try {
+        m_preferences->setInt(kServedPortKey, m_port);
+    } catch (const PreferencesError& e) {
+        // The host serves all the same; the next start may pick another port.
+        qWarning().noquote() << "LAN host: the port served could not be stored:" << e.what();
+    }
 }
 
 QCoro::Task<void> LanLinkHost::stop()

@@ -82,8 +82,10 @@ public:
     // name defaults to "الكاشير الرئيسي".
     nlohmann::ordered_json buildQrPayload(std::optional<QString> deviceName = std::nullopt) const;
 
-    // Listens on the first free port of the list; stays stopped, quietly,
-    // when none binds.
+    // Listens on the port it last served when that one is in the list and
+    // free (stored in the preferences, so the paired devices find it again
+    // after a restart), else on the first free port of the list; stays
+    // stopped, quietly, when none binds.
     QCoro::Task<void> start();
     // Closes every connection and the listening socket, then reports stopped.
     QCoro::Task<void> stop();
@@ -93,6 +95,8 @@ Q_SIGNALS:
     void linkedDevicesChanged();
 
 private:
+    std::vector<quint16> portsToTry() const;
+    void rememberPort();
     void accept();
     void forget(LinkLineConnection* connection);
     void publishDevices();

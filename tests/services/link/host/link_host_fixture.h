@@ -69,9 +69,10 @@ protected:
             await(linkHost->stop());
     }
 
-    void startHost(LanLinkHostOptions options = {})
+    // On any free port unless the test names the host's ports.
+    void startHost(LanLinkHostOptions options = {}, std::vector<quint16> ports = {0})
     {
-        options.ports = {0};
+        options.ports = std::move(ports);
         options.lanAddress = [] { return QStringLiteral("127.0.0.1"); };
         options.clock = clock;
         if (options.limits.helloWithin == std::chrono::seconds(15))
