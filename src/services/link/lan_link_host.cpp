@@ -298,16 +298,29 @@ QCoro::Task<void> LanLinkHost::handleLine(LinkLineConnection* raw, QString line)
             fireAndForget(requests->printInvoiceAfterClose(close->payload.sessionId),
                           QStringLiteral("LAN host invoice printing error"));
     } else if (const auto* print = std::get_if<link::PrintTableOrder>(&message)) {
-        bool printed = false;
-        try {
-            auto printing = requests->printOrder(*print);
-            printed = co_await std::move(printing);
-        } catch (const std::exception& e) {
-            qWarning() << "LAN host: order ticket failed:" << e.what();
-        }
-        if (stillServing(connection, run))
-            send(connection, lineOf(link::PrintTableOrderResult{print->requestId, printed}));
+        // Without a printer the ticket waits on the print dialog until
+        // somebody answers it: the device's next lines, its close among
+        // them, go on meanwhile.
+        fireAndForget(printForDevice(weak_from_this(), requests, connection, run, *print),
+                      QStringLiteral("LAN host order ticket error"));
     }
+}
+
+QCoro::Task<void> LanLinkHost::printForDevice(std::weak_ptr<LanLinkHost> host, std::shared_ptr<LinkHostRequests> requests,
+                                              QPointer<LinkLineConnection> connection, quint64 run,
+                                              link::PrintTableOrder request)
+{
+    bool printed = false;
+    try {
+        auto printing = requests->printOrder(request);
+        printed = co_await std::move(printing);
+    } catch (const std::exception& e) {
+        qWarning() << "LAN host: order ticket failed:" << e.what();
+    }
+    // The host or the device may have gone while the ticket printed.
+    const auto alive = host.lock();
+    if (alive && alive->stillServing(connection, run))
+        alive->send(connection, lineOf(link::PrintTableOrderResult{request.requestId, printed}));
 }
 
 QCoro::Task<void> LanLinkHost::broadcast()

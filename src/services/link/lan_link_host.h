@@ -13,6 +13,7 @@
 // peer names is checked before anything is written.
 
 #include "database/app_database.h"
+#include "link/messages.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
 #include "services/link/link_line_connection.h"
@@ -103,6 +104,11 @@ private:
     void admit(LinkLineConnection* connection, const QString& token, const QString& deviceId,
                const QString& deviceName);
     QCoro::Task<void> handleLine(LinkLineConnection* connection, QString line);
+    // Prints a device's order ticket and answers it, unless the host or the
+    // connection is gone by then; holds neither while it waits.
+    static QCoro::Task<void> printForDevice(std::weak_ptr<LanLinkHost> host, std::shared_ptr<LinkHostRequests> requests,
+                                            QPointer<LinkLineConnection> connection, quint64 run,
+                                            link::PrintTableOrder request);
     QCoro::Task<void> broadcast();
     // Whether a request that started in run `run` may still answer this connection.
     bool stillServing(const QPointer<LinkLineConnection>& connection, quint64 run) const;
