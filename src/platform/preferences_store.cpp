@@ -30,6 +30,14 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+nlohmann::json stringArray(const QStringList& texts)
+{
+    auto array = nlohmann::json::array();
+    for (const auto& item : texts)
+        array.push_back(utf8(item));
+    return array;
+}
+
 [[noreturn]] void throwTypeError(const QString& key, const char* expected)
 {
     throw PreferenceTypeError(
@@ -264,10 +272,7 @@ void PreferencesStore::setDouble(const QString& key, double value)
 
 void PreferencesStore::setStringList(const QString& key, const QStringList& value)
 {
-    auto array = nlohmann::json::array();
-    for (const auto& item : value)
-        array.push_back(utf8(item));
-    store(key, std::move(array));
+    store(key, stringArray(value));
 }
 
 void PreferencesStore::store(const QString& key, nlohmann::json value)
@@ -317,6 +322,11 @@ void PreferencesStore::remove(const QString& key)
 void PreferencesStore::setStringDeferred(const QString& key, const QString& value)
 {
     storeDeferred(key, nlohmann::json(utf8(value)));
+}
+
+void PreferencesStore::setStringListDeferred(const QString& key, const QStringList& value)
+{
+    storeDeferred(key, stringArray(value));
 }
 
 void PreferencesStore::removeDeferred(const QString& key)

@@ -82,10 +82,11 @@ public:
     // Removing an absent key does nothing.
     void remove(const QString& key);
 
-    // As setString and remove, with the file written later (see above). They
-    // never throw; a failed write is logged, and the next write of the file,
-    // of any kind, carries the value again.
+    // As setString, setStringList and remove, with the file written later
+    // (see above). They never throw; a failed write is logged, and the next
+    // write of the file, of any kind, carries the value again.
     void setStringDeferred(const QString& key, const QString& value);
+    void setStringListDeferred(const QString& key, const QStringList& value);
     void removeDeferred(const QString& key);
 
     // Writes the changes still waiting and returns once they are in the file;

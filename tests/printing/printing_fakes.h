@@ -7,7 +7,9 @@
 #include "platform/printing/printer_backend.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QtGlobal>
+#include <qcoro/qcorotimer.h>
 
 #include <functional>
 #include <optional>
@@ -52,6 +54,37 @@ public:
         jobs.push_back({QString(), std::move(jobName), std::move(pdf)});
         co_return answer(jobs.back());
     }
+};
+
+// A print dialog that stays open until the test answers it; every dialog
+// open then gets the same answer.
+class HeldPrintDialog final : public PrintDialog {
+public:
+    HeldPrintDialog() { m_answered.setSingleShot(true); }
+
+    int opened = 0;
+    int closed = 0;
+
+    QCoro::Task<bool> print(QString, QByteArray) override
+    {
+        ++opened;
+        // A timer is awaited only while it runs; answer() makes it fire now.
+        if (!m_answered.isActive())
+            m_answered.start(std::chrono::hours(24));
+        co_await m_answered;
+        ++closed;
+        co_return m_accepted;
+    }
+
+    void answer(bool accepted)
+    {
+        m_accepted = accepted;
+        m_answered.start(0);
+    }
+
+private:
+    QTimer m_answered;
+    bool m_accepted = false;
 };
 
 // Collects the log lines written while it lives.

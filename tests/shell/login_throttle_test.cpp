@@ -77,6 +77,48 @@ TEST_F(Throttle, AnExpiredLockIsDroppedAsTheNextFailureIsWritten)
     EXPECT_EQ(prefs->getString(u"login_fails_0912"_qs), u"{\"fails\":1,\"lockedUntil\":null}");
 }
 
+TEST_F(Throttle, BeyondItsBoundTheStoreDropsExpiredLocksThenTheOldestFailures)
+{
+    // Each step is a failure of a number ("+15m": the clock moves on 15 min
+    // and 1 s first; "*": the number is failed five times, a lock), each
+    // made by a throttle of its own over the same store, at most 3 records.
+    const struct {
+        const char* name;
+        std::vector<std::string> steps;
+        QStringList left;
+    } cases[] = {
+        {"within the bound", {"01", "02", "03"}, {u"01"_qs, u"02"_qs, u"03"_qs}},
+        {"the oldest failure goes", {"01", "02", "03", "04"}, {u"02"_qs, u"03"_qs, u"04"_qs}},
+        {"a number failing again is the newest", {"01", "02", "03", "01", "04"}, {u"01"_qs, u"03"_qs, u"04"_qs}},
+        {"an expired lock goes before older failures",
+         {"02", "*01", "03", "+15m", "04"},
+         {u"02"_qs, u"03"_qs, u"04"_qs}},
+        {"a record the order does not name is the oldest", {"old", "01", "02", "03"}, {u"01"_qs, u"02"_qs, u"03"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = PreferencesStore::inMemory();
+        auto caseClock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+        for (const std::string& step : c.steps) {
+            if (step == "+15m") {
+                caseClock->advance(15min + 1s);
+            } else if (step == "old") {
+                // Left by an earlier version, which kept no order.
+                store->setString(u"login_fails_0999"_qs, u"{\"fails\":1,\"lockedUntil\":null}"_qs);
+            } else {
+                const bool lock = step.front() == '*';
+                const QString phone = QString::fromStdString(lock ? step.substr(1) : step);
+                for (int i = 0; i < (lock ? 5 : 1); ++i)
+                    LoginThrottle(store, caseClock, 5, 15min, 3).recordFailure(phone);
+            }
+        }
+        QStringList left;
+        for (const QString& key : store->keysStartingWith(u"login_fails_"_qs))
+            left << key.mid(12);
+        EXPECT_EQ(left, c.left);
+    }
+}
+
 TEST(ThrottleFile, FailuresReachTheFileLaterAndOwnerOnly)
 {
     QTemporaryDir dir;

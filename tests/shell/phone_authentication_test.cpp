@@ -44,23 +44,20 @@ TEST_F(PhoneAuth, EmptyMalformedOrDeletedNeverMatch)
     addEmployee(u"copy"_qs, u"0912"_qs, u""_qs);                   // a client's copy
     addEmployee(u"upper"_qs, u"0913"_qs, passwordHash(u"x"_qs).toUpper());
     addEmployee(u"gone"_qs, u"0914"_qs, passwordHash(u"x"_qs), true);
-    // Whether an account has the number decides if the failure is recorded.
     const struct {
         const char* phone;
         QString hash;
-        bool phoneHasAccount;
     } attempts[] = {
-        {"0912", u""_qs, true},
-        {"0913", passwordHash(u"x"_qs).toUpper(), true},
-        {"0914", passwordHash(u"x"_qs), false},
-        {" 0912 ", u"' OR '1'='1"_qs, true},
-        {"0915", passwordHash(u"x"_qs), false},
+        {"0912", u""_qs},
+        {"0913", passwordHash(u"x"_qs).toUpper()},
+        {"0914", passwordHash(u"x"_qs)},
+        {" 0912 ", u"' OR '1'='1"_qs},
+        {"0915", passwordHash(u"x"_qs)},
     };
     for (const auto& a : attempts) {
         const PhoneAuthentication match = await(authenticateByPhone(database, QString::fromUtf8(a.phone), a.hash));
         EXPECT_FALSE(match.user) << a.phone;
         EXPECT_EQ(match.error, kWrongCredentialsMessage) << a.phone;
-        EXPECT_EQ(match.phoneHasAccount, a.phoneHasAccount) << a.phone;
     }
 }
 

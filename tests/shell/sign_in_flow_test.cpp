@@ -71,7 +71,8 @@ TEST(SignInFlow, FromTheSplashToHomeWithDefaultTables)
     }));
 }
 
-TEST(SignInFlow, OnlyANumberSomeAccountHasKeepsAFailureRecord)
+// A number without an account here may still be the cloud's: it is counted too.
+TEST(SignInFlow, EveryNumberTriedKeepsAFailureRecord)
 {
     TestApp test([](AppDatabase& db) { addEmployee(db, u"e1"_qs, u"0912"_qs, u"سر"_qs, u"t1"_qs); });
     test.preferences->setBool(u"server_enabled"_qs, false);
@@ -82,7 +83,7 @@ TEST(SignInFlow, OnlyANumberSomeAccountHasKeepsAFailureRecord)
         ASSERT_TRUE(waitUntil([&] { return !loginPage(app)->isLoading(); }));
         EXPECT_EQ(loginPage(app)->errorText(), kWrongCredentialsMessage);
     }
-    EXPECT_FALSE(test.preferences->containsKey(u"login_fails_0977"_qs));
+    EXPECT_TRUE(test.preferences->containsKey(u"login_fails_0977"_qs));
     EXPECT_TRUE(test.preferences->containsKey(u"login_fails_0912"_qs));
 }
 

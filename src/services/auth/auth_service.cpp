@@ -54,9 +54,9 @@ QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnMainCashier(QStri
     }
     const PhoneAuthentication match = co_await authenticateByPhone(m_database, p, hash);
     if (!match.user) {
+        // Counted whether or not an account here has the number: on a fresh
+        // main cashier the owner's account is still only the cloud's.
         m_lastError = match.error;
-        if (!match.phoneHasAccount)
-            co_return std::nullopt;
         if (const auto locked = m_throttle.recordFailure(p))
             m_lastError = LoginThrottle::lockMessage(*locked);
         co_return std::nullopt;

@@ -4,14 +4,23 @@
 #include "util/iso_time.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 namespace norvelle {
 
+namespace {
+
+const QString kFailureRecordPrefix = QStringLiteral("login_fails_");
+const QString kFailureOrderKey = QStringLiteral("login_failure_order");
+
+} // namespace
+
 LoginThrottle::LoginThrottle(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<const Clock> clock,
-                             int failureLimit, std::chrono::minutes lockTime)
-    : m_preferences(std::move(preferences)), m_clock(std::move(clock)), m_failureLimit(failureLimit), m_lockTime(lockTime)
+                             int failureLimit, std::chrono::minutes lockTime, int maxRecords)
+    : m_preferences(std::move(preferences)), m_clock(std::move(clock)), m_failureLimit(failureLimit),
+      m_lockTime(lockTime), m_maxRecords(std::max(1, maxRecords))
 {
 }
 
@@ -23,7 +32,7 @@ bool LoginThrottle::isAcceptablePhone(const QString& phone)
 
 QString LoginThrottle::keyOf(const QString& phone)
 {
-    return QStringLiteral("login_fails_") + phone.trimmed();
+    return kFailureRecordPrefix + phone.trimmed();
 }
 
 LoginThrottle::Record LoginThrottle::read(const QString& phone) const
@@ -73,6 +82,8 @@ std::optional<LoginThrottle::Duration> LoginThrottle::lockRemaining(const QStrin
 
 std::optional<LoginThrottle::Duration> LoginThrottle::recordFailure(const QString& phone)
 {
+    if (!isAcceptablePhone(phone))
+        return std::nullopt;
     if (auto left = lockRemaining(phone))
         return left;
     const Record record = read(phone);
@@ -86,27 +97,69 @@ std::optional<LoginThrottle::Duration> LoginThrottle::recordFailure(const QStrin
     value["fails"] = fails;
     value["lockedUntil"] = lockedUntil ? nlohmann::ordered_json(isoLocal(*lockedUntil).toStdString())
                                        : nlohmann::ordered_json(nullptr);
-    dropExpiredLocks();
     m_preferences->setStringDeferred(keyOf(phone), QString::fromStdString(canonicalJson(value)));
+    keepWithinBound(phone.trimmed());
     if (lockedUntil)
         return std::chrono::duration_cast<Duration>(m_lockTime);
     return std::nullopt;
 }
 
-void LoginThrottle::dropExpiredLocks()
+QStringList LoginThrottle::readOrder() const
+{
+    try {
+        return m_preferences->getStringList(kFailureOrderKey).value_or(QStringList());
+    } catch (const std::exception&) {
+        return {}; // a value of another type: every record counts as old
+    }
+}
+
+void LoginThrottle::keepWithinBound(const QString& newest)
 {
     const QDateTime now = m_clock->now();
-    for (const QString& key : m_preferences->keysStartingWith(QStringLiteral("login_fails_"))) {
+    QStringList kept; // phones, in key order
+    for (const QString& key : m_preferences->keysStartingWith(kFailureRecordPrefix)) {
+        const QString phone = key.mid(kFailureRecordPrefix.size());
+        if (phone == newest)
+            continue;
         // The next failure of such a number counts from 1, as with no record.
         const Record record = readKey(key);
         if (record.lockedUntil && *record.lockedUntil <= now)
             m_preferences->removeDeferred(key);
+        else
+            kept.append(phone);
     }
+    // From the oldest failure to the newest: first the records the order
+    // does not name, then those it names, in its order.
+    const QStringList stored = readOrder();
+    const QSet<QString> named(stored.begin(), stored.end());
+    const QSet<QString> present(kept.begin(), kept.end());
+    QStringList order;
+    for (const QString& phone : kept)
+        if (!named.contains(phone))
+            order.append(phone);
+    QSet<QString> placed(order.begin(), order.end());
+    for (const QString& phone : stored)
+        if (present.contains(phone) && !placed.contains(phone)) {
+            order.append(phone);
+            placed.insert(phone);
+        }
+    order.append(newest);
+    while (order.size() > m_maxRecords)
+        m_preferences->removeDeferred(keyOf(order.takeFirst()));
+    if (order != stored)
+        m_preferences->setStringListDeferred(kFailureOrderKey, order);
 }
 
 void LoginThrottle::clear(const QString& phone)
 {
     m_preferences->removeDeferred(keyOf(phone));
+    QStringList order = readOrder();
+    if (order.removeAll(phone.trimmed()) == 0)
+        return;
+    if (order.isEmpty())
+        m_preferences->removeDeferred(kFailureOrderKey);
+    else
+        m_preferences->setStringListDeferred(kFailureOrderKey, order);
 }
 
 QString LoginThrottle::lockMessage(Duration remaining)

@@ -30,9 +30,7 @@ QCoro::Task<PhoneAuthentication> authenticateByPhone(std::shared_ptr<AppDatabase
         if (!rows.empty())
             co_return PhoneAuthentication{std::nullopt, rows.front()};
     }
-    auto anyAccount = db::select(e).where(e.phone.equals(p) && e.isDeleted.equals(false)).limit(1);
-    const std::vector<LocalEmployee> holders = co_await database->get(anyAccount);
-    co_return PhoneAuthentication{kWrongCredentialsMessage, std::nullopt, !holders.empty()};
+    co_return PhoneAuthentication{kWrongCredentialsMessage, std::nullopt};
 }
 
 } // namespace norvelle

@@ -22,10 +22,6 @@ bool isPasswordHash(const QString& text);
 struct PhoneAuthentication {
     std::optional<QString> error;
     std::optional<LocalEmployee> user;
-    // On a failure: whether an account that is not deleted has the phone.
-    // Only such a number is worth a lock-out record; counting every number
-    // tried would let a stranger fill the preferences.
-    bool phoneHasAccount = false;
 };
 
 // The local match of a sign-in: an account that is not deleted, whose phone

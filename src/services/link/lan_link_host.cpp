@@ -19,6 +19,10 @@ namespace norvelle {
 
 namespace {
 
+// The port this main cashier's host last served: its paired devices look for
+// it there.
+const QString kServedPortKey = QStringLiteral("link_served_port");
+
 const QSet<QString> kWatchedTables = {QStringLiteral("local_tables"), QStringLiteral("local_table_sessions"),
                                       QStringLiteral("local_table_order_items"), QStringLiteral("local_shifts")};
 
@@ -75,11 +79,12 @@ QCoro::Task<void> LanLinkHost::start()
                       .arg(now.toMSecsSinceEpoch())
                       .arg(QDateTime::currentDateTime().time().msec());
     auto* server = new QTcpServer(this);
-    for (quint16 port : m_options.ports) {
+    for (quint16 port : portsToTry()) {
         if (!server->listen(QHostAddress::AnyIPv4, port))
             continue;
         m_server = server;
         m_port = server->serverPort();
+        rememberPort();
         m_requests = std::make_shared<LinkHostRequests>(m_database, m_preferences, m_tableService, m_printer,
                                                         m_options.clock);
         ++m_run;
@@ -94,6 +99,32 @@ QCoro::Task<void> LanLinkHost::start()
     }
     // Every port is taken: stay stopped; the settings go on offering a start.
     delete server;
+}
+
+std::vector<quint16> LanLinkHost::portsToTry() const
+{
+    std::vector<quint16> ports = m_options.ports;
+    std::optional<qint64> last;
+    try {
+        last = m_preferences->getInt(kServedPortKey);
+    } catch (const PreferenceTypeError&) {
+    }
+    // The paired devices know the last port: it comes first while it is one
+    // of the host's own.
+    const auto served = last ? std::find(ports.begin(), ports.end(), *last) : ports.end();
+    if (served != ports.end() && *served != 0)
+        std::rotate(ports.begin(), served, served + 1);
+    return ports;
+}
+
+void LanLinkHost::rememberPort()
+{
+    try {
+        m_preferences->setInt(kServedPortKey, m_port);
+    } catch (const PreferencesError& e) {
+        // The host serves all the same; the next start may pick another port.
+        qWarning().noquote() << "LAN host: the port served could not be stored:" << e.what();
+    }
 }
 
 QCoro::Task<void> LanLinkHost::stop()
@@ -267,16 +298,29 @@ QCoro::Task<void> LanLinkHost::handleLine(LinkLineConnection* raw, QString line)
             fireAndForget(requests->printInvoiceAfterClose(close->payload.sessionId),
                           QStringLiteral("LAN host invoice printing error"));
     } else if (const auto* print = std::get_if<link::PrintTableOrder>(&message)) {
-        bool printed = false;
-        try {
-            auto printing = requests->printOrder(*print);
-            printed = co_await std::move(printing);
-        } catch (const std::exception& e) {
-            qWarning() << "LAN host: order ticket failed:" << e.what();
-        }
-        if (stillServing(connection, run))
-            send(connection, lineOf(link::PrintTableOrderResult{print->requestId, printed}));
+        // Without a printer the ticket waits on the print dialog until
+        // somebody answers it: the device's next lines, its close among
+        // them, go on meanwhile.
+        fireAndForget(printForDevice(weak_from_this(), requests, connection, run, *print),
+                      QStringLiteral("LAN host order ticket error"));
     }
+}
+
+QCoro::Task<void> LanLinkHost::printForDevice(std::weak_ptr<LanLinkHost> host, std::shared_ptr<LinkHostRequests> requests,
+                                              QPointer<LinkLineConnection> connection, quint64 run,
+                                              link::PrintTableOrder request)
+{
+    bool printed = false;
+    try {
+        auto printing = requests->printOrder(request);
+        printed = co_await std::move(printing);
+    } catch (const std::exception& e) {
+        qWarning() << "LAN host: order ticket failed:" << e.what();
+    }
+    // The host or the device may have gone while the ticket printed.
+    const auto alive = host.lock();
+    if (alive && alive->stillServing(connection, run))
+        alive->send(connection, lineOf(link::PrintTableOrderResult{request.requestId, printed}));
 }
 
 QCoro::Task<void> LanLinkHost::broadcast()

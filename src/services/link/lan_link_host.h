@@ -13,6 +13,7 @@
 // peer names is checked before anything is written.
 
 #include "database/app_database.h"
+#include "link/messages.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
 #include "services/link/link_line_connection.h"
@@ -82,8 +83,10 @@ public:
     // name defaults to "الكاشير الرئيسي".
     nlohmann::ordered_json buildQrPayload(std::optional<QString> deviceName = std::nullopt) const;
 
-    // Listens on the first free port of the list; stays stopped, quietly,
-    // when none binds.
+    // Listens on the port it last served when that one is in the list and
+    // free (stored in the preferences, so the paired devices find it again
+    // after a restart), else on the first free port of the list; stays
+    // stopped, quietly, when none binds.
     QCoro::Task<void> start();
     // Closes every connection and the listening socket, then reports stopped.
     QCoro::Task<void> stop();
@@ -93,12 +96,19 @@ Q_SIGNALS:
     void linkedDevicesChanged();
 
 private:
+    std::vector<quint16> portsToTry() const;
+    void rememberPort();
     void accept();
     void forget(LinkLineConnection* connection);
     void publishDevices();
     void admit(LinkLineConnection* connection, const QString& token, const QString& deviceId,
                const QString& deviceName);
     QCoro::Task<void> handleLine(LinkLineConnection* connection, QString line);
+    // Prints a device's order ticket and answers it, unless the host or the
+    // connection is gone by then; holds neither while it waits.
+    static QCoro::Task<void> printForDevice(std::weak_ptr<LanLinkHost> host, std::shared_ptr<LinkHostRequests> requests,
+                                            QPointer<LinkLineConnection> connection, quint64 run,
+                                            link::PrintTableOrder request);
     QCoro::Task<void> broadcast();
     // Whether a request that started in run `run` may still answer this connection.
     bool stillServing(const QPointer<LinkLineConnection>& connection, quint64 run) const;

@@ -165,11 +165,10 @@ QCoro::Task<link::LoginResult> LinkHostRequests::signIn(link::Login request)
         result.employee = link::LinkEmployee{e.id, e.fullName, e.username, e.phone, e.role, e.permissionsJson};
         co_return result;
     }
-    // Another tenant's staff member has the number too.
-    if (match.user || match.phoneHasAccount) {
-        if (const auto locked = m_throttle.recordFailure(phone))
-            result.error = LoginThrottle::lockMessage(*locked);
-    }
+    // Every number is counted alike, so the answers never tell a device
+    // which numbers have accounts here.
+    if (const auto locked = m_throttle.recordFailure(phone))
+        result.error = LoginThrottle::lockMessage(*locked);
     co_return result;
 }
 

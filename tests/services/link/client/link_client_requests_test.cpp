@@ -2,8 +2,10 @@
 #include "services/link/host/link_host_fixture.h"
 #include "services/pos/sale_service.h"
 #include "services/tables/table_service.h"
+#include "support/closed_port.h"
 
 #include <QRegularExpression>
+#include <QTcpServer>
 
 namespace norvelle::testing {
 namespace {
@@ -189,6 +191,29 @@ TEST_F(LinkClientWithHostTest, SignInStoresTheStaffRowWithoutPasswordAndMirrorsT
     client->disconnect();
     EXPECT_FALSE(await(client->login(QStringLiteral("0912"), QStringLiteral("secret"))));
     EXPECT_EQ(client->lastError(), QStringLiteral("تعذّر الاتصال بجهاز الكاشير الرئيسي"));
+}
+
+// The main cashier comes back where its paired devices look for it, even
+// when a port before it has been freed meanwhile.
+TEST_F(LinkClientWithHostTest, AfterARestartTheHostServesItsLastPortAndTheDeviceReconnects)
+{
+    QTcpServer busy;
+    ASSERT_TRUE(busy.listen(QHostAddress::AnyIPv4, 0));
+    const std::vector<quint16> ports = {busy.serverPort(), closedLoopbackPort()};
+    const auto restartHost = [&] {
+        await(linkHost->stop());
+        linkHost.reset();
+        startHost({}, ports);
+    };
+    restartHost();
+    ASSERT_EQ(port(), ports[1]);
+    auto client = pairedClient();
+    ASSERT_TRUE(await(client->reconnectIfConfigured()));
+
+    busy.close();
+    restartHost();
+    EXPECT_EQ(port(), ports[1]);
+    EXPECT_TRUE(waitUntil([&] { return client->isConnected(); }));
 }
 
 TEST_F(LinkClientWithHostTest, ATableServedFromTheClientIsClosedOnceOnTheMainCashier)

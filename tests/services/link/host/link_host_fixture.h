@@ -69,14 +69,15 @@ protected:
             await(linkHost->stop());
     }
 
-    void startHost(LanLinkHostOptions options = {})
+    // On any free port unless the test names the host's ports.
+    void startHost(LanLinkHostOptions options = {}, std::vector<quint16> ports = {0})
     {
-        options.ports = {0};
+        options.ports = std::move(ports);
         options.lanAddress = [] { return QStringLiteral("127.0.0.1"); };
         options.clock = clock;
         if (options.limits.helloWithin == std::chrono::seconds(15))
             options.limits.helloWithin = std::chrono::seconds(5);
-        linkHost = std::make_shared<LanLinkHost>(database, preferences, tableService, nullptr, options);
+        linkHost = std::make_shared<LanLinkHost>(database, preferences, tableService, printer, options);
         await(linkHost->start());
         ASSERT_TRUE(linkHost->isRunning());
     }
@@ -122,6 +123,8 @@ protected:
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     std::shared_ptr<TableService> tableService = std::make_shared<TableService>(
         database, saleService, QStringLiteral("t1"), nullptr, ids(), clock);
+    // What the host prints with, set before it starts; none prints nothing.
+    std::shared_ptr<PrinterService> printer;
     std::shared_ptr<LanLinkHost> linkHost;
 };
 

@@ -1,5 +1,7 @@
 #include "services/link/host/link_host_fixture.h"
+#include "printing/printing_fakes.h"
 #include "services/auth/login_throttle.h"
+#include "services/pos/printer_service.h"
 
 #include <gtest/gtest.h>
 
@@ -260,21 +262,65 @@ TEST_F(LinkHostRequestsTest, AWaiterOutsideTheStaffAndTextsBeyondTheirMeaningAre
     EXPECT_EQ(salesOfSession(u"s1"_qs).size(), 1u);
 }
 
-TEST_F(LinkHostRequestsTest, FailedSignInsWithNumbersNoAccountHasLeaveNoRecord)
+// A device learns nothing about which numbers have accounts here: an
+// unknown number is answered and locked exactly as a staff member's.
+TEST_F(LinkHostRequestsTest, UnknownAndKnownNumbersGetTheSameAnswersAndTheSameLock)
 {
     addStaff(u"e1"_qs, u"0912"_qs, u"secret"_qs, u"t1"_qs);
     auto device = admitted(u"a"_qs);
-    for (int i = 0; i < 50; ++i) {
-        device->sendJson(login("r" + std::to_string(i), "0999" + std::to_string(100000 + i), u"guess"_qs));
-        const auto answer = device->next("login_result");
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->value("error", ""), kWrongCredentialsMessage.toStdString());
+    const std::string wrong = kWrongCredentialsMessage.toStdString();
+    const std::string lock = LoginThrottle::lockMessage(std::chrono::minutes(15)).toStdString();
+    const std::vector<std::string> expected = {wrong, wrong, wrong, wrong, lock, lock};
+    for (const std::string phone : {"0912", "0999100000"}) {
+        std::vector<std::string> answers;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            device->sendJson(login(phone + "-" + std::to_string(i), phone, u"guess"_qs));
+            const auto answer = device->next("login_result");
+            ASSERT_TRUE(answer) << phone;
+            answers.push_back(answer->value("error", ""));
+        }
+        EXPECT_EQ(answers, expected) << phone;
     }
-    device->sendJson(login("known", "0912", u"wrong"_qs));
-    ASSERT_TRUE(device->next("login_result"));
-    EXPECT_TRUE(waitUntil([&] { return preferences->containsKey(u"login_fails_0912"_qs); }));
-    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100000"_qs));
-    EXPECT_FALSE(preferences->containsKey(u"login_fails_0999100049"_qs));
+}
+
+// With no printer the ticket waits on the print dialog for as long as
+// nobody answers it; the device's next requests are answered meanwhile, and
+// a dialog answered after the host went finds nothing to write to.
+TEST_F(LinkHostRequestsTest, ATicketWaitingOnThePrintDialogHoldsNoLaterRequest)
+{
+    auto dialog = std::make_shared<HeldPrintDialog>();
+    printer = std::make_shared<PrinterService>(std::make_shared<FakePrinterBackend>(), dialog, clock);
+    await(linkHost->stop());
+    startHost();
+    await(tableService->openSession(u"table-1"_qs, u"w1"_qs, u"shift-1"_qs, u"s1"_qs));
+    await(tableService->addOrderItem(u"s1"_qs, tea, 1, u"w1"_qs, u"l1"_qs));
+    auto device = admitted(u"a"_qs);
+    const auto printTicket = [&](const std::string& requestId) {
+        device->sendJson({{"type", "print_table_order"},
+                          {"requestId", requestId},
+                          {"payload", {{"sessionId", "s1"}, {"itemIds", {"l1"}}}}});
+    };
+
+    printTicket("p1");
+    ASSERT_TRUE(waitUntil([&] { return dialog->opened == 1; }));
+    device->sendJson({{"type", "snapshot_request"}, {"requestId", "snap"}});
+    const auto snapshot = device->next("snapshot");
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->value("requestId", ""), "snap");
+    dialog->answer(true);
+    const auto printed = device->next("print_table_order_result");
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->value("requestId", ""), "p1");
+    EXPECT_TRUE(printed->value("success", false));
+
+    printTicket("p2");
+    ASSERT_TRUE(waitUntil([&] { return dialog->opened == 2; }));
+    await(linkHost->stop());
+    std::weak_ptr<LanLinkHost> gone = linkHost;
+    linkHost.reset();
+    EXPECT_TRUE(gone.expired());
+    dialog->answer(true);
+    EXPECT_TRUE(waitUntil([&] { return dialog->closed == 2; }));
 }
 
 TEST_F(LinkHostRequestsTest, AStopMidBurstWritesNothingMoreAndFreesTheHost)
