@@ -25,6 +25,7 @@ struct SalesSyncPlan {
     QHash<QString, bool> versions;
     qint64 seenAt = 0;
     std::vector<qint64> notCompleted;
+    quint64 replacements = 0;
 };
 
 // The text a screen shows for a failed booking.
@@ -105,13 +106,16 @@ void RsSalesSync::end(const std::shared_ptr<Flight>& flight, std::exception_ptr 
 QCoro::Task<void> RsSalesSync::runOnce(Request request)
 {
     const QString key = salesSyncScopeKey(request.scope);
-    const ScopeState known = m_scopes.value(key);
+    const ScopeState remembered = m_scopes.value(key);
     auto costs = std::make_shared<RsUnitCosts>(); // one lookup per material per run
     AppDatabase& db = *request.db;
     auto jobNow = [&request] { return StockJob{*request.db, request.scope, request.newId, request.clock->now()}; };
 
-    auto planning = [job = jobNow(), known, costs, method = request.costingMethod](db::Session& s) {
+    auto planning = [job = jobNow(), remembered, costs, method = request.costingMethod](db::Session& s) {
         SalesSyncPlan plan;
+        // What was remembered of rows since replaced says nothing of the rows there now.
+        plan.replacements = s.connection().contentReplacements();
+        const ScopeState known = remembered.replacements == plan.replacements ? remembered : ScopeState{};
         const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
         plan.last = stock::lastSaleLine(s, job.db).value_or(RsSaleLineMark{});
         plan.seenAt = job.now.toSecsSinceEpoch();
@@ -151,13 +155,14 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
     next.versions = plan.versions;
     next.versionsSeenAt = plan.seenAt;
     next.notCompleted = plan.notCompleted;
+    next.replacements = plan.replacements;
     if (plan.noRecipes) {
         m_scopes.insert(key, next);
         co_return;
     }
 
     std::vector<RsSaleLineRange> ranges;
-    const qint64 seenUpTo = plan.markHolds ? known.mark->rowId : 0;
+    const qint64 seenUpTo = plan.markHolds ? remembered.mark->rowId : 0;
     auto addSteps = [&ranges](qint64 after, qint64 upTo, const std::optional<std::vector<QString>>& products) {
         for (qint64 from = after; from < upTo; from += kStepLines)
             ranges.push_back({from, std::min(upTo, from + kStepLines), products});

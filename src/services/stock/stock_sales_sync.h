@@ -34,8 +34,9 @@ namespace norvelle {
 // a line whose sale was not completed is looked at again by every run, and
 // a product whose recipe gains lines that apply to older sales (its first
 // recipe, or one that had none) has its older lines looked at once. The
-// first run of a process, or one that finds the remembered line gone,
-// looks at everything.
+// first run of a process, one that finds the remembered line gone, and one
+// after the file's content was replaced (a restore, a wipe), which may put
+// other lines back under the same row ids, look at everything.
 class RsSalesSync : public std::enable_shared_from_this<RsSalesSync> {
 public:
     // What a run needs from the service that asks for it.
@@ -86,6 +87,7 @@ private:
         QHash<QString, bool> versions;        // version id: whether it had lines
         qint64 versionsSeenAt = 0;            // when (seconds since the epoch)
         std::vector<qint64> notCompleted;     // pending lines whose sale was not completed
+        quint64 replacements = 0;             // the connection's count of replaced content then
     };
 
     QCoro::Task<void> runOnce(Request request);
