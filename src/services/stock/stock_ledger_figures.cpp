@@ -12,6 +12,31 @@ QString figuresTableSql(const db::TableBase& table)
     return db::quoteIdentifier(table.actualTableName());
 }
 
+// Runs the reads in one read transaction, or in the caller's when one is
+// open. Only reads: it takes no write lock, so other programs' reads go on.
+template <typename Reads>
+void readOneState(db::Session& s, Reads reads)
+{
+    db::SqliteConnection& connection = s.connection();
+    if (connection.inTransaction()) {
+        reads();
+        return;
+    }
+    connection.execute(QStringLiteral("BEGIN DEFERRED"));
+    try {
+        reads();
+    } catch (...) {
+        // The read's own error is what the caller needs.
+        try {
+            if (connection.inTransaction())
+                connection.execute(QStringLiteral("ROLLBACK"));
+        } catch (const db::DatabaseError&) {
+        }
+        throw;
+    }
+    connection.execute(QStringLiteral("COMMIT"));
+}
+
 } // namespace
 
 void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64 rowId, double quantity,
@@ -47,22 +72,23 @@ void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64
 const RsLedgerFigures& RsLedgerFigures::current(db::Session& s, AppDatabase& db)
 {
     auto& m = db.localRsMovements();
-    const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
     RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
-    if (rewrites && figures.stillHolds(s, db, *rewrites, s.connection().dataVersion())) {
-        figures.addSince(s, db);
-        return figures;
-    }
-    // Summed in one read of the file, so that no other connection's commit
-    // falls between its statements; the data version read inside tells
-    // which commits the sums hold.
-    figures.m_summed = false;
-    s.transaction([&](db::Session& inner) {
-        figures.sumAll(inner, db);
-        figures.m_dataVersion = inner.connection().dataVersion();
+    // The check and what it leads to read one state of the file: another
+    // connection's commit between them would have rows added past a change
+    // the check did not see. The data version read inside tells which
+    // commits the sums hold.
+    readOneState(s, [&] {
+        const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
+        if (rewrites && figures.stillHolds(s, db, *rewrites, s.connection().dataVersion())) {
+            figures.addSince(s, db);
+            return;
+        }
+        figures.m_summed = false;
+        figures.sumAll(s, db);
+        figures.m_dataVersion = s.connection().dataVersion();
+        figures.m_summed = rewrites.has_value();
+        figures.m_rewrites = rewrites.value_or(0);
     });
-    figures.m_summed = rewrites.has_value();
-    figures.m_rewrites = rewrites.value_or(0);
     return figures;
 }
 
