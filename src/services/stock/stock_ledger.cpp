@@ -59,7 +59,11 @@ RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, co
     // Stock now comes from the running figures; stock at a past date is
     // summed from the ledger.
     if (!filter.until) {
-        const RsLedgerFigures& figures = RsLedgerFigures::current(s, db);
+        RsLedgerFigures cold;
+        const RsLedgerFigures& figures =
+            filter.materialIds ? RsLedgerFigures::forMaterials(
+                                     s, db, QSet<QString>(filter.materialIds->cbegin(), filter.materialIds->cend()), cold)
+                               : RsLedgerFigures::current(s, db);
         RsStockMap onHand;
         if (filter.materialIds) {
             for (const QString& id : *filter.materialIds) {

@@ -21,6 +21,7 @@ struct SalesSyncPlan {
     bool noRecipes = false;
     RsSaleLineMark last;
     bool markHolds = false;
+    qint64 seenUpTo = 0; // the lines up to it were looked at
     std::vector<QString> catchUp; // products whose older lines are looked at again
     QHash<QString, bool> versions;
     qint64 seenAt = 0;
@@ -103,6 +104,23 @@ void RsSalesSync::end(const std::shared_ptr<Flight>& flight, std::exception_ptr 
         QMetaObject::invokeMethod(m_progress.get(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }
 
+RsSalesSync::ScopeState RsSalesSync::rememberedInFile(db::Session& s, const StockJob& job, const RsRecipeBook& book)
+{
+    ScopeState state;
+    state.mark = stock::lastBookedSaleLine(s, job.db, job.scope).value_or(RsSaleLineMark{});
+    state.notCompleted = stock::unbookedLinesOfIncompleteSales(s, job.db, state.mark->rowId);
+    // A version with lines that booked nothing may apply to lines looked at
+    // while it had none (or while the product had no recipe): its product's
+    // older lines are looked at again, as for a version that gains lines.
+    for (const auto& versions : book.byProduct()) {
+        for (const RsRecipeBook::Version& version : versions)
+            state.versions.insert(version.id, !version.needs.empty() && stock::versionBooked(s, job.db, version.id));
+    }
+    state.versionsSeenAt = job.now.toSecsSinceEpoch();
+    state.replacements = s.connection().contentReplacements();
+    return state;
+}
+
 QCoro::Task<void> RsSalesSync::runOnce(Request request)
 {
     const QString key = salesSyncScopeKey(request.scope);
@@ -115,7 +133,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
         SalesSyncPlan plan;
         // What was remembered of rows since replaced says nothing of the rows there now.
         plan.replacements = s.connection().contentReplacements();
-        const ScopeState known = remembered.replacements == plan.replacements ? remembered : ScopeState{};
+        ScopeState known = remembered.replacements == plan.replacements ? remembered : ScopeState{};
         const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
         plan.last = stock::lastSaleLine(s, job.db).value_or(RsSaleLineMark{});
         plan.seenAt = job.now.toSecsSinceEpoch();
@@ -125,7 +143,10 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
         }
         const QString warehouseId = stock::defaultWarehouseId(s, job);
         stock::giveBackIncompleteSales(s, job);
+        if (!known.mark)
+            known = rememberedInFile(s, job, book);
         plan.markHolds = known.mark && stock::saleLineStillAt(s, job.db, *known.mark);
+        plan.seenUpTo = plan.markHolds ? known.mark->rowId : 0;
         for (auto product = book.byProduct().constBegin(); product != book.byProduct().constEnd(); ++product) {
             bool catchUp = false;
             for (const RsRecipeBook::Version& version : product.value()) {
@@ -162,7 +183,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
     }
 
     std::vector<RsSaleLineRange> ranges;
-    const qint64 seenUpTo = plan.markHolds ? remembered.mark->rowId : 0;
+    const qint64 seenUpTo = plan.seenUpTo;
     auto addSteps = [&ranges](qint64 after, qint64 upTo, const std::optional<std::vector<QString>>& products) {
         for (qint64 from = after; from < upTo; from += kStepLines)
             ranges.push_back({from, std::min(upTo, from + kStepLines), products});
