@@ -83,37 +83,33 @@ const RsLedgerFigures& RsLedgerFigures::current(db::Session& s, AppDatabase& db)
     return figures;
 }
 
+const RsLedgerFigures* RsLedgerFigures::unlessWarmingUp(db::Session& s, AppDatabase& db)
+{
+    auto& m = db.localRsMovements();
+    RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
+    const RsLedgerFigures* result = nullptr;
+    readOneState(s, [&] {
+        const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
+        if (!figures.m_complete || !rewrites || !figures.stillHolds(s, db, *rewrites, s.connection().dataVersion()))
+            return;
+        figures.addSince(s, db);
+        result = &figures;
+    });
+    return result;
+}
+
 const RsLedgerFigures& RsLedgerFigures::forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds,
                                                      RsLedgerFigures& cold)
 {
-    // Movements a reader of a few materials adds to the running figures
-    // rather than reading its materials alone.
-    constexpr qint64 kCatchUpRows = 20000;
     // Past this many materials the whole ledger is read anyway, faster in
     // the order it is stored than through the index.
     constexpr qsizetype kFewMaterials = 100;
     if (materialIds.size() > kFewMaterials)
         return current(s, db);
-    auto& m = db.localRsMovements();
-    RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
-    const RsLedgerFigures* chosen = &cold;
-    readOneState(s, [&] {
-        const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
-        if (rewrites && figures.stillHolds(s, db, *rewrites, s.connection().dataVersion())) {
-            qint64 last = 0;
-            s.connection().forEachRow(QLatin1String("SELECT max(rowid) FROM ") + figuresTableSql(m), {},
-                                      [&](const db::SqliteConnection::RowView& row) {
-                                          last = row.isNull(0) ? 0 : row.integer(0);
-                                      });
-            if (last - figures.m_lastRowId <= kCatchUpRows) {
-                figures.addSince(s, db);
-                chosen = &figures;
-                return;
-            }
-        }
-        cold.addMaterials(s, db, materialIds);
-    });
-    return *chosen;
+    if (const RsLedgerFigures* figures = unlessWarmingUp(s, db))
+        return *figures;
+    cold.addMaterials(s, db, materialIds);
+    return cold;
 }
 
 bool RsLedgerFigures::warmUp(db::Session& s, AppDatabase& db, qint64 rows)
@@ -138,6 +134,7 @@ void RsLedgerFigures::holdOrStartOver(db::Session& s, AppDatabase& db)
     if (rewrites && stillHolds(s, db, *rewrites, dataVersion))
         return;
     m_materials.clear();
+    m_complete = false;
     m_lastRowId = 0;
     m_lastId.clear();
     // Without tracked changes nothing tells later whether they still hold.
@@ -241,7 +238,9 @@ bool RsLedgerFigures::addSince(db::Session& s, AppDatabase& db, std::optional<qi
                                       m_lastId = row.text(0).toByteArray();
                                   });
     }
-    return !limit || filed < *limit;
+    const bool done = !limit || filed < *limit;
+    m_complete = m_complete || done;
+    return done;
 }
 
 void RsLedgerFigures::addMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds)

@@ -52,8 +52,12 @@ public:
     // The figures as the ledger stands in this session. A connection that
     // does not track its changes has them summed again at every call.
     static const RsLedgerFigures& current(db::Session& s, AppDatabase& db);
+    // The running figures brought up to date, once they have been summed to
+    // the end of the ledger; none while the first sum is under way (or not
+    // started), or when they no longer hold and would be summed again.
+    static const RsLedgerFigures* unlessWarmingUp(db::Session& s, AppDatabase& db);
     // Figures holding at least these materials as the ledger stands: the
-    // running figures when they are (nearly) up to date, else the
+    // running figures unless they are still being summed, else the
     // materials' own movements read through the ledger's index into
     // `cold`. A reader of a few materials (the till's stock check, the unit
     // cost of a sale's materials) never waits for the whole ledger's sum.
@@ -63,9 +67,9 @@ public:
     // movements to the running figures (starting afresh when they no longer
     // hold). True once they are up to date.
     static bool warmUp(db::Session& s, AppDatabase& db, qint64 rows);
-    // Movements a step of the warm-up adds: well under a second of the
+    // Movements a step of the warm-up adds: some tens of milliseconds of the
     // worker, which a till's job may be queued behind.
-    static constexpr qint64 kWarmUpRows = 100000;
+    static constexpr qint64 kWarmUpRows = 25000;
 
     // The material's figures; null when it has no movement.
     const Material* of(const QString& materialId) const;
@@ -86,6 +90,7 @@ private:
     Material& materialOf(QByteArrayView materialId);
 
     bool m_summed = false;
+    bool m_complete = false; // summed to the end of the ledger once since starting over
     quint64 m_rewrites = 0;  // the connection's count of rewrites when last brought up to date
     qint64 m_dataVersion = 0;
     qint64 m_lastRowId = 0;  // the last movement summed, 0 for none
