@@ -14,6 +14,8 @@
 // The first run after the program starts reads the whole history once, and
 // so does the first stock check (it sums the ledger); their times are
 // printed, without a goal.
+// - the first stock check after a start, with the till's last sales not
+//   booked yet and the sign-in's warm-up of the stock figures under way: 1 s.
 
 #include "database/app_database.h"
 #include "services/stock/restaurant_service.h"
@@ -296,6 +298,54 @@ void recipeCost(benchmark::State& state)
     });
 }
 
+// A start of the till: the file opened again with 20 of its last sales not
+// booked, the warm-up of the stock figures started as sign-in starts it,
+// then at once the first stock check of a cart; by each costing method.
+bool firstCheckAfterStart(const QString& costingMethod, qint64 firstSale)
+{
+    constexpr int kUnbookedSales = 20;
+    auto writing = g_booking->historyDb->transaction([firstSale](db::Session& s) {
+        const qint64 at = QDateTime::currentSecsSinceEpoch();
+        for (qint64 n = firstSale; n < firstSale + kUnbookedSales; ++n) {
+            const QString eventId = QString::fromLatin1(bookingId('F', n));
+            s.connection().execute(QStringLiteral("INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, "
+                                                  "sequence_number, invoice_number, shift_id, employee_id, total_amount, "
+                                                  "payment_method, created_at) VALUES (?, ?, 'pos-3', ?, ?, 'shift', "
+                                                  "'e1', 10.0, 'cash', ?)"),
+                                   {kTenant, eventId, n + 1, QStringLiteral("F%1").arg(n), at});
+            for (int j = 0; j < kLinesPerSale; ++j) {
+                s.connection().execute(QStringLiteral("INSERT INTO local_sale_items (id, sale_event_id, product_id, "
+                                                      "quantity, unit_price, line_total) VALUES (?, ?, ?, 1.0, 2.5, 2.5)"),
+                                       {QString::fromLatin1(bookingId('G', n * kLinesPerSale + j)), eventId,
+                                        QString::fromLatin1(productAt(int((n * 7 + j) % kProducts)))});
+            }
+        }
+    });
+    QCoro::waitFor(std::move(writing));
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto db = std::make_shared<AppDatabase>(g_booking->dir.filePath(QStringLiteral("history.db")));
+    const auto prefs = PreferencesStore::inMemory();
+    prefs->setString(QStringLiteral("rs_costing_method"), costingMethod);
+    const auto service = std::make_shared<RestaurantService>(db, prefs, kTenant);
+    auto warming = service->warmUp();
+    const QStringList shortages = QCoro::waitFor(service->shortagesForCart(cartAt(5)));
+    const double first = double(timer.nsecsElapsed()) / 1e6;
+    QCoro::waitFor(std::move(warming));
+    const double warmed = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    QCoro::waitFor(service->shortagesForCart(cartAt(6)));
+    const double next = double(timer.nsecsElapsed()) / 1e6;
+    db->close();
+
+    const bool met = shortages.isEmpty() && first <= 1000.0;
+    std::printf("first stock check after a start (%s), %d sales to book, warm-up under way: %.0f ms (goal 1000 ms)%s\n",
+                qPrintable(costingMethod), kUnbookedSales, first, shortages.isEmpty() ? "" : " - a material is short");
+    std::printf("  warm-up of the stock figures done after: %.0f ms; the next check: %.1f ms\n", warmed, next);
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,6 +365,10 @@ int main(int argc, char** argv)
         QCoro::waitFor(fixture.history->shortagesForCart(cartAt(0)));
         std::printf("first stock check after the start, which sums the ledger once: %.0f ms\n", double(timer.elapsed()));
     }
+    bool firstCheckMet = firstCheckAfterStart(RestaurantService::costingWeightedAverage, 0);
+    firstCheckMet = firstCheckAfterStart(RestaurantService::costingFifo, 1000) && firstCheckMet;
+    // The till the benchmarks below use signed in too: its figures are summed.
+    QCoro::waitFor(fixture.history->warmUp());
 
     const auto repeated = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
@@ -328,7 +382,7 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    bool met = true;
+    bool met = firstCheckMet;
     met = reporter.printTime("stock check of a 10-line cart, nothing pending", "cart_check_history", 0.050) && met;
     met = reporter.printSlowdown("the same check against one without history", "cart_check_history",
                                  "cart_check_empty", 2.0) && met;

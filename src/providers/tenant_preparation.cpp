@@ -1,6 +1,7 @@
 #include "providers/tenant_preparation.h"
 
 #include "providers/app_providers.h"
+#include "util/fire_and_forget.h"
 
 namespace norvelle {
 
@@ -13,6 +14,9 @@ QCoro::Task<void> prepareTenantData(ProviderGraph& providers)
     std::shared_ptr<TenantBootstrapService> bootstrap = providers.tenantBootstrapService.read();
     co_await registry->deactivateOrphanTenantUsers();
     co_await bootstrap->ensureLocalBeneficiary();
+    // The running stock figures are summed ahead of the first sale's stock
+    // check, without anybody waiting.
+    fireAndForget(providers.restaurantService.read()->warmUp(), QStringLiteral("Stock figures warm-up error"));
 }
 
 } // namespace norvelle

@@ -411,6 +411,12 @@ std::optional<quint64> SqliteConnection::rewritesOf(QByteArrayView table) const
     return m_rollbacks;
 }
 
+void SqliteConnection::noteContentReplaced()
+{
+    m_kept.clear();
+    ++m_contentReplacements;
+}
+
 qint64 SqliteConnection::dataVersion()
 {
     qint64 version = 0;

@@ -112,7 +112,8 @@ public:
     qint64 dataVersion();
 
     // State a reader derives from the file and keeps with the connection, one
-    // of each type, made on first use; it goes when the connection closes.
+    // of each type, made on first use; it goes when the connection closes or
+    // the content is replaced.
     template <typename T>
     T& kept()
     {
@@ -121,6 +122,13 @@ public:
             slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
+    // Says that a whole body of rows was replaced (a restore, a wipe): what
+    // readers derived from the old rows may look right while being wrong (a
+    // row put back under the same row id). The state kept with the
+    // connection goes, and the count moves on for state kept elsewhere,
+    // which compares it with the count it was derived under.
+    void noteContentReplaced();
+    quint64 contentReplacements() const { return m_contentReplacements; }
 
     // The prepared statements kept, at most this many bytes of them. Every
     // length of an IN list is a statement of its own, some 140 bytes per item
@@ -181,6 +189,7 @@ private:
     std::vector<std::pair<QByteArray, quint64>> m_rewrites; // by table, a handful
     quint64 m_rollbacks = 0;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
+    quint64 m_contentReplacements = 0;
 };
 
 } // namespace norvelle::db

@@ -307,8 +307,12 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
         write = [tables, tenantId](db::Session& s) { replaceRowsFromTree(s, *tables, tenantId); };
     }
     shared.reset();
+    auto replace = [write = std::move(write)](db::Session& s) {
+        s.connection().noteContentReplaced();
+        write(s);
+    };
     try {
-        co_await m_db->transaction(std::move(write));
+        co_await m_db->transaction(std::move(replace));
     } catch (const db::DatabaseError& e) {
         if (e.message().contains(QLatin1String("UNIQUE constraint")))
             throw TenantBackupException(kConflict);
@@ -417,6 +421,7 @@ QCoro::Task<void> TenantBackupService::clearOperationalData(QString tenantId)
         throw TenantBackupException(kNoTenant);
     auto self = shared_from_this();
     auto wipe = [tenantId](db::Session& s) {
+        s.connection().noteContentReplaced();
         const std::vector<db::SqlValue> tenant{tenantId};
         // First, while the sales still exist to say whose entries are whose. A
         // payload that is not JSON belongs to nobody known and stays, rather

@@ -34,6 +34,19 @@ QCoro::Task<RsStockMap> RestaurantService::stockMap(RsStockFilter filter) const
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<void> RestaurantService::warmUp(qint64 rowsPerStep)
+{
+    const auto self = shared_from_this();
+    for (;;) {
+        if (m_db->isClosed())
+            co_return; // nothing left to warm
+        auto work = [db = m_db.get(), rowsPerStep](db::Session& s) { return RsLedgerFigures::warmUp(s, *db, rowsPerStep); };
+        auto stepping = m_db->run(std::move(work));
+        if (co_await std::move(stepping))
+            co_return;
+    }
+}
+
 QCoro::Task<std::optional<double>> RestaurantService::currentUnitCost(QString materialId) const
 {
     const auto self = shared_from_this();

@@ -9,6 +9,7 @@
 #include "services/stock/stock_cart_check.h"
 #include "services/stock/stock_consumption_progress.h"
 #include "services/stock/stock_ledger.h"
+#include "services/stock/stock_ledger_figures.h"
 #include "services/stock/stock_materials.h"
 #include "services/stock/stock_operation_records.h"
 #include "services/stock/stock_recipe_records.h"
@@ -147,6 +148,11 @@ public:
     QCoro::Task<void> syncSales();
     // The progress of the consumption runs on this database.
     std::shared_ptr<RsConsumptionProgress> consumptionProgress() const;
+    // Sums the ledger's running stock figures ahead of need, in steps that
+    // are jobs of their own: a till's job waits for one step at most, and
+    // the first reader of the whole ledger finds the sum (nearly) done.
+    // Started after sign-in, without anybody waiting.
+    QCoro::Task<void> warmUp(qint64 rowsPerStep = RsLedgerFigures::kWarmUpRows);
 
     // --- Stock operations ---
     // What users do to the stock: each writes its own record, its movements

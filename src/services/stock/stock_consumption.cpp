@@ -242,6 +242,57 @@ bool saleLineStillAt(db::Session& s, AppDatabase& db, const RsSaleLineMark& mark
     return same;
 }
 
+std::optional<RsSaleLineMark> lastBookedSaleLine(db::Session& s, AppDatabase& db, const StockScope& scope)
+{
+    auto& i = db.localSaleItems();
+    auto& t = db.localRsTheoretical();
+    // Newest consumption row first, then its line by its key; the unary
+    // plus keeps the tenant's time index out of the walk back.
+    std::optional<RsSaleLineMark> mark;
+    s.connection().forEachRow(QLatin1String("SELECT ") + consumptionTableSql(i) + QLatin1String(".rowid, ")
+                                  + i.id.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(t)
+                                  + QLatin1String(" CROSS JOIN ") + consumptionTableSql(i) + QLatin1String(" ON ")
+                                  + i.id.qualifiedSql() + QLatin1String(" = ") + t.saleItemId.qualifiedSql()
+                                  + QLatin1String(" WHERE +") + t.beneficiaryId.qualifiedSql()
+                                  + QLatin1String(" = ? ORDER BY ") + consumptionTableSql(t)
+                                  + QLatin1String(".rowid DESC LIMIT 1"),
+                              {scope.stamp()}, [&](const db::SqliteConnection::RowView& row) {
+                                  mark = RsSaleLineMark{row.integer(0), QString::fromUtf8(row.text(1))};
+                              });
+    return mark;
+}
+
+std::vector<qint64> unbookedLinesOfIncompleteSales(db::Session& s, AppDatabase& db, qint64 upTo)
+{
+    auto& e = db.localSaleEvents();
+    auto& i = db.localSaleItems();
+    auto& t = db.localRsTheoretical();
+    // From the few sales not completed (their partial index repeats the
+    // condition's text) to their lines.
+    std::vector<qint64> rowIds;
+    s.connection().forEachRow(
+        QLatin1String("SELECT ") + consumptionTableSql(i) + QLatin1String(".rowid FROM ") + consumptionTableSql(e)
+            + QLatin1String(" CROSS JOIN ") + consumptionTableSql(i) + QLatin1String(" ON ")
+            + i.saleEventId.qualifiedSql() + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ")
+            + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ") + consumptionTableSql(i)
+            + QLatin1String(".rowid <= ? AND NOT EXISTS (SELECT 1 FROM ") + consumptionTableSql(t)
+            + QLatin1String(" WHERE ") + t.saleItemId.qualifiedSql() + QLatin1String(" = ") + i.id.qualifiedSql()
+            + QLatin1String(")"),
+        {upTo}, [&](const db::SqliteConnection::RowView& row) { rowIds.push_back(row.integer(0)); });
+    std::sort(rowIds.begin(), rowIds.end());
+    return rowIds;
+}
+
+bool versionBooked(db::Session& s, AppDatabase& db, const QString& versionId)
+{
+    auto& t = db.localRsTheoretical();
+    bool booked = false;
+    s.connection().forEachRow(QLatin1String("SELECT 1 FROM ") + consumptionTableSql(t) + QLatin1String(" WHERE ")
+                                  + t.recipeId.qualifiedSql() + QLatin1String(" = ? LIMIT 1"),
+                              {versionId}, [&](const db::SqliteConnection::RowView&) { booked = true; });
+    return booked;
+}
+
 RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
                                          const QString& warehouseId, const RsSaleLineRange& range,
                                          RsUnitCosts& costCache, const QString& costingMethod)

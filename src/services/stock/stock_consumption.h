@@ -72,6 +72,19 @@ std::optional<RsSaleLineMark> lastSaleLine(db::Session& s, AppDatabase& db);
 // before the first line).
 bool saleLineStillAt(db::Session& s, AppDatabase& db, const RsSaleLineMark& mark);
 
+// Where the scope's booking stopped, as the file tells it through indexes:
+// the sale line of the consumption row the scope wrote last; none before
+// the first. A run books its lines in ascending order, so the lines past
+// it are the ones a run may not have looked at; the row may come from an
+// earlier part of the history (older lines booked again for a product),
+// which only has more lines looked at.
+std::optional<RsSaleLineMark> lastBookedSaleLine(db::Session& s, AppDatabase& db, const StockScope& scope);
+// The row ids, at or before the line, of the lines without consumption rows
+// of the sales that are not completed: booked once they are.
+std::vector<qint64> unbookedLinesOfIncompleteSales(db::Session& s, AppDatabase& db, qint64 upTo);
+// Whether any sale has been booked with the recipe version.
+bool versionBooked(db::Session& s, AppDatabase& db, const QString& versionId);
+
 // Books the completed, not yet consumed sale lines of the range whose
 // product has a version valid at the sale's moment, each line once, into
 // the warehouse: a consumption row per material and a "SALE_THEORETICAL"

@@ -87,7 +87,8 @@ QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, con
     QHash<QString, RsFifoOpenLots> open;
     if (materialIds.isEmpty())
         return open;
-    const RsLedgerFigures& figures = RsLedgerFigures::current(s, db);
+    RsLedgerFigures cold;
+    const RsLedgerFigures& figures = RsLedgerFigures::forMaterials(s, db, materialIds, cold);
     for (const QString& id : materialIds) {
         const RsLedgerFigures::Material* material = figures.of(id);
         if (!material || material->lots.empty())

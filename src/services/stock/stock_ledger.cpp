@@ -57,9 +57,16 @@ RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, co
     if (filter.materialIds && filter.materialIds->empty())
         return {};
     // Stock now comes from the running figures; stock at a past date is
-    // summed from the ledger.
+    // summed from the ledger, and so is the stock of a tenant's few
+    // materials while the figures are not summed (the first stock check
+    // after a start), through the index that holds the quantities.
+    const RsLedgerFigures* running = nullptr;
     if (!filter.until) {
-        const RsLedgerFigures& figures = RsLedgerFigures::current(s, db);
+        running = filter.materialIds && scope.tenant ? RsLedgerFigures::unlessWarmingUp(s, db)
+                                                      : &RsLedgerFigures::current(s, db);
+    }
+    if (running) {
+        const RsLedgerFigures& figures = *running;
         RsStockMap onHand;
         if (filter.materialIds) {
             for (const QString& id : *filter.materialIds) {

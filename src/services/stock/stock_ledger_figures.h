@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace norvelle {
@@ -20,7 +22,9 @@ namespace norvelle {
 // to date by adding the movements written after the last one summed; any
 // other change to the ledger (rows updated or deleted, the table emptied, a
 // rolled-back transaction, another connection's commit) has them summed
-// again from the whole ledger at the next read.
+// again from the whole ledger at the next read. The first sum can be done
+// ahead of need in steps (warmUp): the figures then hold the movements up
+// to the last one filed, and the next step or read goes on from there.
 class RsLedgerFigures {
 public:
     // The movements of one material for one tenant in one warehouse.
@@ -48,6 +52,24 @@ public:
     // The figures as the ledger stands in this session. A connection that
     // does not track its changes has them summed again at every call.
     static const RsLedgerFigures& current(db::Session& s, AppDatabase& db);
+    // The running figures brought up to date, once they have been summed to
+    // the end of the ledger; none while the first sum is under way (or not
+    // started), or when they no longer hold and would be summed again.
+    static const RsLedgerFigures* unlessWarmingUp(db::Session& s, AppDatabase& db);
+    // Figures holding at least these materials as the ledger stands: the
+    // running figures unless they are still being summed, else the
+    // materials' own movements read through the ledger's index into
+    // `cold`. A reader of a few materials (the till's stock check, the unit
+    // cost of a sale's materials) never waits for the whole ledger's sum.
+    static const RsLedgerFigures& forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds,
+                                               RsLedgerFigures& cold);
+    // One step of summing the ledger ahead of need: adds at most `rows`
+    // movements to the running figures (starting afresh when they no longer
+    // hold). True once they are up to date.
+    static bool warmUp(db::Session& s, AppDatabase& db, qint64 rows);
+    // Movements a step of the warm-up adds: some tens of milliseconds of the
+    // worker, which a till's job may be queued behind.
+    static constexpr qint64 kWarmUpRows = 25000;
 
     // The material's figures; null when it has no movement.
     const Material* of(const QString& materialId) const;
@@ -56,13 +78,19 @@ public:
 
 private:
     bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites, qint64 dataVersion);
-    void sumAll(db::Session& s, AppDatabase& db);
-    // Files the movements past the last one filed, in the order written.
-    void addSince(db::Session& s, AppDatabase& db);
+    // Makes the figures hold again, from nothing, when they no longer do.
+    void holdOrStartOver(db::Session& s, AppDatabase& db);
+    // Files the movements past the last one filed, in the order written, at
+    // most `limit` of them; true when none is left.
+    bool addSince(db::Session& s, AppDatabase& db, std::optional<qint64> limit = std::nullopt);
+    // Files every movement of the materials, in the order written.
+    void addMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
+    void file(const db::SqliteConnection::RowView& row);
     Place& placeOf(Material& material, QByteArrayView tenant, QByteArrayView warehouseId);
     Material& materialOf(QByteArrayView materialId);
 
     bool m_summed = false;
+    bool m_complete = false; // summed to the end of the ledger once since starting over
     quint64 m_rewrites = 0;  // the connection's count of rewrites when last brought up to date
     qint64 m_dataVersion = 0;
     qint64 m_lastRowId = 0;  // the last movement summed, 0 for none

@@ -21,10 +21,12 @@ struct SalesSyncPlan {
     bool noRecipes = false;
     RsSaleLineMark last;
     bool markHolds = false;
+    qint64 seenUpTo = 0; // the lines up to it were looked at
     std::vector<QString> catchUp; // products whose older lines are looked at again
     QHash<QString, bool> versions;
     qint64 seenAt = 0;
     std::vector<qint64> notCompleted;
+    quint64 replacements = 0;
 };
 
 // The text a screen shows for a failed booking.
@@ -102,16 +104,36 @@ void RsSalesSync::end(const std::shared_ptr<Flight>& flight, std::exception_ptr 
         QMetaObject::invokeMethod(m_progress.get(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }
 
+RsSalesSync::ScopeState RsSalesSync::rememberedInFile(db::Session& s, const StockJob& job, const RsRecipeBook& book)
+{
+    ScopeState state;
+    state.mark = stock::lastBookedSaleLine(s, job.db, job.scope).value_or(RsSaleLineMark{});
+    state.notCompleted = stock::unbookedLinesOfIncompleteSales(s, job.db, state.mark->rowId);
+    // A version with lines that booked nothing may apply to lines looked at
+    // while it had none (or while the product had no recipe): its product's
+    // older lines are looked at again, as for a version that gains lines.
+    for (const auto& versions : book.byProduct()) {
+        for (const RsRecipeBook::Version& version : versions)
+            state.versions.insert(version.id, !version.needs.empty() && stock::versionBooked(s, job.db, version.id));
+    }
+    state.versionsSeenAt = job.now.toSecsSinceEpoch();
+    state.replacements = s.connection().contentReplacements();
+    return state;
+}
+
 QCoro::Task<void> RsSalesSync::runOnce(Request request)
 {
     const QString key = salesSyncScopeKey(request.scope);
-    const ScopeState known = m_scopes.value(key);
+    const ScopeState remembered = m_scopes.value(key);
     auto costs = std::make_shared<RsUnitCosts>(); // one lookup per material per run
     AppDatabase& db = *request.db;
     auto jobNow = [&request] { return StockJob{*request.db, request.scope, request.newId, request.clock->now()}; };
 
-    auto planning = [job = jobNow(), known, costs, method = request.costingMethod](db::Session& s) {
+    auto planning = [job = jobNow(), remembered, costs, method = request.costingMethod](db::Session& s) {
         SalesSyncPlan plan;
+        // What was remembered of rows since replaced says nothing of the rows there now.
+        plan.replacements = s.connection().contentReplacements();
+        ScopeState known = remembered.replacements == plan.replacements ? remembered : ScopeState{};
         const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
         plan.last = stock::lastSaleLine(s, job.db).value_or(RsSaleLineMark{});
         plan.seenAt = job.now.toSecsSinceEpoch();
@@ -121,7 +143,10 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
         }
         const QString warehouseId = stock::defaultWarehouseId(s, job);
         stock::giveBackIncompleteSales(s, job);
+        if (!known.mark)
+            known = rememberedInFile(s, job, book);
         plan.markHolds = known.mark && stock::saleLineStillAt(s, job.db, *known.mark);
+        plan.seenUpTo = plan.markHolds ? known.mark->rowId : 0;
         for (auto product = book.byProduct().constBegin(); product != book.byProduct().constEnd(); ++product) {
             bool catchUp = false;
             for (const RsRecipeBook::Version& version : product.value()) {
@@ -151,6 +176,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
     next.versions = plan.versions;
     next.versionsSeenAt = plan.seenAt;
     next.notCompleted = plan.notCompleted;
+    next.replacements = plan.replacements;
     if (plan.noRecipes) {
         m_scopes.insert(key, next);
         co_return;
@@ -158,7 +184,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
 
     std::vector<RsSaleLineRange> ranges;
     const qint64 stepLines = std::max<qint64>(1, m_limits.lines);
-    const qint64 seenUpTo = plan.markHolds ? known.mark->rowId : 0;
+    const qint64 seenUpTo = plan.seenUpTo;
     auto addSteps = [&ranges, stepLines](qint64 after, qint64 upTo, const std::optional<std::vector<QString>>& products) {
         for (qint64 from = after; from < upTo; from += stepLines)
             ranges.push_back({from, std::min(upTo, from + stepLines), products});

@@ -34,8 +34,11 @@ namespace norvelle {
 // a line whose sale was not completed is looked at again by every run, and
 // a product whose recipe gains lines that apply to older sales (its first
 // recipe, or one that had none) has its older lines looked at once. The
-// first run of a process, or one that finds the remembered line gone,
-// looks at everything.
+// first run of a process, and one after the file's content was replaced (a
+// restore, a wipe, which may put other lines back under the same row ids),
+// take what to remember from the file instead (see rememberedInFile), so
+// that the first stock check after a start does not read the whole history.
+// A run that finds the remembered line gone looks at everything.
 class RsSalesSync : public std::enable_shared_from_this<RsSalesSync> {
 public:
     // What a run needs from the service that asks for it.
@@ -90,8 +93,13 @@ private:
         QHash<QString, bool> versions;        // version id: whether it had lines
         qint64 versionsSeenAt = 0;            // when (seconds since the epoch)
         std::vector<qint64> notCompleted;     // pending lines whose sale was not completed
+        quint64 replacements = 0;             // the connection's count of replaced content then
     };
 
+    // What the runs would remember, told by the file through indexes: where
+    // the scope's booking stopped, the unbooked lines of sales not
+    // completed, and which versions booked something.
+    static ScopeState rememberedInFile(db::Session& s, const StockJob& job, const RsRecipeBook& book);
     QCoro::Task<void> runOnce(Request request);
     void end(const std::shared_ptr<Flight>& flight, std::exception_ptr error);
 

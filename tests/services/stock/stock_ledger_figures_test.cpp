@@ -2,6 +2,10 @@
 
 #include "services/stock/stock_ledger.h"
 
+#include <QFile>
+#include <sqlite3.h>
+
+#include <cstring>
 #include <stdexcept>
 
 using namespace norvelle;
@@ -152,4 +156,89 @@ TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
         step.change();
         EXPECT_EQ(read(database), summedDirectly()) << step.name;
     }
+}
+
+namespace {
+
+// Another program's connection that commits one change at the moment this
+// system's connection starts the statement that adds the movements past the
+// last one summed, and notes what the ledger of m1 held just before and
+// just after its attempt.
+class ChangeAmidTheRead {
+public:
+    ChangeAmidTheRead(AppDatabase& db, const QString& path, const char* change) : m_db(db), m_change(change)
+    {
+        sqlite3_open(QFile::encodeName(path).constData(), &m_other);
+        await(m_db.run([this](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_STMT, &onStatement, this); }));
+    }
+    ~ChangeAmidTheRead()
+    {
+        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
+        sqlite3_close(m_other);
+    }
+    bool changed() const { return m_attempted; }
+    double before() const { return m_before; }
+    double after() const { return m_after; }
+
+private:
+    double ledger()
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(m_other, "SELECT total(quantity) FROM local_rs_movements WHERE material_id = 'm1'", -1,
+                           &statement, nullptr);
+        sqlite3_step(statement);
+        const double sum = sqlite3_column_double(statement, 0);
+        sqlite3_finalize(statement);
+        return sum;
+    }
+    static int onStatement(unsigned, void* self, void* statement, void*)
+    {
+        auto* amid = static_cast<ChangeAmidTheRead*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (amid->m_attempted || !std::strstr(sql, "local_rs_movements") || !std::strstr(sql, "rowid > ?"))
+            return 0;
+        amid->m_attempted = true;
+        amid->m_before = amid->ledger();
+        // Refused while the read holds the file: that is the point.
+        if (sqlite3_exec(amid->m_other, amid->m_change, nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(amid->m_other, "ROLLBACK", nullptr, nullptr, nullptr);
+        amid->m_after = amid->ledger();
+        return 0;
+    }
+
+    AppDatabase& m_db;
+    const char* m_change;
+    sqlite3* m_other = nullptr;
+    bool m_attempted = false;
+    double m_before = 0.0;
+    double m_after = 0.0;
+};
+
+} // namespace
+
+// The check that the figures still hold and the adding of newer movements
+// read one state of the file: a figure is always one the ledger held, never
+// a mix of the state before another program's commit and the one after it.
+TEST_F(LedgerFiguresTest, AnotherProgramsCommitNeverFallsInsideARead)
+{
+    namespace T = RsMovementType;
+    move({T::purchase, 10, 1.0});
+    const auto restaurant = service();
+    ASSERT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 10.0);
+    move({T::purchase, 5, 1.0});
+
+    double read = 0.0;
+    double before = 0.0;
+    double after = 0.0;
+    {
+        ChangeAmidTheRead amid(db, dir.filePath(QStringLiteral("stock.db")),
+                               "BEGIN; DELETE FROM local_rs_movements WHERE id = 'mv-0001'; "
+                               "UPDATE local_rs_movements SET quantity = 6 WHERE id = 'mv-0002'; COMMIT");
+        read = await(restaurant->stockMap()).value(u"m1"_qs);
+        ASSERT_TRUE(amid.changed());
+        before = amid.before();
+        after = amid.after();
+    }
+    EXPECT_TRUE(read == before || read == after) << read << " is neither " << before << " nor " << after;
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), after) << "the next read";
 }
