@@ -89,10 +89,6 @@ public:
     QCoro::Task<QString> defaultWarehouseId();
     // A warehouse with the trimmed name, not the default.
     QCoro::Task<void> addWarehouse(QString name);
-    // Gives the warehouse the trimmed name; refuses an empty one.
-    QCoro::Task<void> renameWarehouse(QString warehouseId, QString name);
-    // Switches the warehouse off; refuses the default warehouse.
-    QCoro::Task<void> deactivateWarehouse(QString warehouseId);
     // The tenant's active warehouses by name.
     RsLiveRows<LocalRsWarehouse> watchWarehouses() const;
 
