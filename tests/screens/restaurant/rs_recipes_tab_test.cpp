@@ -187,6 +187,40 @@ TEST_F(RsRecipesTabTest, RefusedSavesKeepTheEditor)
     EXPECT_TRUE(storedRecipes().empty());
 }
 
+// A recipe that cannot be read leaves none of the product chosen before under
+// it, where a save would store them; chosen again, it is read again.
+TEST_F(RsRecipesTabTest, FailedReadLeavesNoLinesAndIsReadAgain)
+{
+    await(restaurant().saveRecipe({{m_salt, 5, u"g"_qs, 0}}, u"ماء مالح"_qs, u"p0"_qs, std::nullopt, 1));
+    const auto storeYield = [&](const QString& value) {
+        await(db().run([value](db::Session& s) {
+            s.customStatement(u"UPDATE local_rs_recipes SET yield_quantity = "_qs + value +
+                              u" WHERE product_id = 'p0'"_qs);
+        }));
+    };
+    storeYield(u"'x'"_qs);
+    choose(u"p1"_qs);
+    RsRecipeLineRow* line = m_tab->lines().first();
+    setMaterial(line, m_flour);
+    type(line->quantityField(), u"100"_qs);
+
+    QComboBox* box = m_tab->productBox();
+    box->setCurrentIndex(box->findData(u"p0"_qs));
+    Q_EMIT box->activated(box->currentIndex());
+    EXPECT_TRUE(redSnack(u"تعذر تحميل الوصفة"_qs));
+    EXPECT_TRUE(m_tab->lines().isEmpty());
+    m_tab->saveButton()->click();
+    EXPECT_TRUE(redSnack(u"أضف مكوناً واحداً على الأقل بكمية صحيحة"_qs));
+
+    storeYield(u"2"_qs);
+    ASSERT_EQ(storedRecipes().size(), 1u) << "nothing saved under the product";
+    choose(u"p0"_qs);
+    ASSERT_EQ(m_tab->lines().size(), 1);
+    EXPECT_EQ(m_tab->lines().first()->materialId(), m_salt);
+    EXPECT_EQ(m_tab->nameField()->text(), u"ماء مالح"_qs);
+    EXPECT_EQ(m_tab->yieldField()->text(), u"2.0"_qs);
+}
+
 // The booking of earlier sales shows its progress while it runs.
 TEST_F(RsRecipesTabTest, ConsumptionProgressShows)
 {

@@ -210,9 +210,19 @@ void RsRecipesTab::showProducts(const std::vector<LocalProduct>& products)
 
 void RsRecipesTab::choose(const QString& productId)
 {
-    if (m_productId == productId)
-        return;
+    // Picked again, even the same product is read again. What was typed
+    // belongs to the product shown before: it goes at once, so that no save
+    // can store it under this one, neither while this one's recipe is read
+    // nor when it cannot be read.
     m_productId = productId;
+    clearLines();
+    m_name->clear();
+    m_yield->setText(QStringLiteral("1"));
+    m_version.reset();
+    m_cost.reset();
+    ++m_costTicket; // an answer for the lines gone shows nowhere
+    showTag();
+    showCost();
     m_editor->show();
     m_versionsCard->show();
     m_versions->setList(m_context.providers.restaurantService.read()->watchRecipeVersions(productId));
