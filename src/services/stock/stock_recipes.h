@@ -29,8 +29,11 @@ inline double lineRequirement(double quantity, double wastePercent, double sold,
     return quantity * (1.0 + wastePercent / 100.0) * sold / effectiveYield(yieldQuantity);
 }
 
-// Refuses, with its Arabic text, a yield not above 0, a line quantity not
-// above 0, a negative waste percent and any number that is not finite.
+// Refuses, with its Arabic text, a line quantity not above 0, a negative
+// waste percent and any number not finite or beyond the largest the module
+// takes: what a recipe cost is never worked out from.
+void checkRecipeLines(const std::vector<RsRecipeLineInput>& lines);
+// The lines' refusals, and those of a yield not above 0.
 void checkRecipeInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity);
 
 // What saving a recipe did: the version written, and whether its lines

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -137,7 +138,23 @@ TEST_F(RsMasterTabTest, MaterialFormRefusesBadInput)
     QTest::qWait(20);
     EXPECT_TRUE(storedMaterials().empty());
 
+    // Stock levels below 0, or beyond any stock, are refused too.
     dialog->packageQuantityField()->setText(u" 250 "_qs);
+    for (FormRow* row : {dialog->minimumStockRow(), dialog->reorderLevelRow()}) {
+        auto* field = qobject_cast<QLineEdit*>(row->field());
+        for (const char* level : {"-5", "1e300"}) {
+            SCOPED_TRACE(level);
+            field->setText(QString::fromUtf8(level));
+            const QPointer<RsMaterialDialog> open = dialog;
+            dialog->saveButton()->click();
+            ASSERT_TRUE(open && dialog->isVisible());
+            EXPECT_EQ(row->errorText(), u"رقم غير صالح"_qs);
+        }
+        field->setText(u"0"_qs);
+    }
+    QTest::qWait(20);
+    EXPECT_TRUE(storedMaterials().empty());
+
     dialog->packagePriceField()->setText(u"1,5"_qs);
     dialog->minimumStockField()->setText(u"كثير"_qs);
     dialog->reorderLevelField()->setText(u"٢٫٥"_qs);

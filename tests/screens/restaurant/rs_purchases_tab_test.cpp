@@ -316,6 +316,47 @@ TEST_F(RsPurchasesTabTest, TypedDayIsKeptAndRefusedOutsideTheRange)
     }
 }
 
+// A number the service refuses is marked under its field as it is typed,
+// makes no total, and is refused in words when saving.
+TEST_F(RsPurchasesTabTest, AbsurdNumbersMakeNoTotalAndAreRefused)
+{
+    struct Case {
+        const char* name;
+        NumberField* (*field)(RsPurchaseDialog*);
+        QString typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"tax", [](RsPurchaseDialog* d) { return d->taxField(); }, u"1e308"_qs, u"قيمة الضريبة غير صالحة"_qs},
+        {"line total", [](RsPurchaseDialog* d) { return d->lines().first()->totalField(); }, u"1e308"_qs,
+         u"مبلغ البند غير صالح"_qs},
+        {"negative discount", [](RsPurchaseDialog* d) { return d->discountField(); }, u"-5"_qs,
+         u"قيمة الخصم غير صالحة"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<RsPurchaseDialog> dialog = newInvoice();
+        ASSERT_NE(dialog, nullptr);
+        fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+        NumberField* field = c.field(dialog);
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        auto* row = qobject_cast<FormRow*>(field->parentWidget());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->errorText(), u"رقم غير صالح"_qs);
+        EXPECT_EQ(dialog->totalLabel()->text(), u"الإجمالي: —"_qs);
+        if (field == dialog->lines().first()->totalField()) {
+            EXPECT_TRUE(dialog->lines().first()->hintLabel()->isHidden()) << "no cost of a unit either";
+        }
+        dialog->saveButton()->click();
+        EXPECT_TRUE(redSnack(c.refusal));
+        EXPECT_TRUE(storedPurchases().empty());
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    }
+}
+
 // A refusal of the service shows its text and keeps the dialog as typed.
 TEST_F(RsPurchasesTabTest, RefusedInvoiceKeepsTheDialog)
 {

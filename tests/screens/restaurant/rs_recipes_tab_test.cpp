@@ -3,6 +3,7 @@
 #include "screens/restaurant/recipes/rs_recipe_line_row.h"
 #include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
+#include "ui/form_row.h"
 #include "ui/number_field.h"
 
 #include <QLabel>
@@ -185,6 +186,35 @@ TEST_F(RsRecipesTabTest, RefusedSavesKeepTheEditor)
     EXPECT_TRUE(redSnack(u"الإنتاجية يجب أن تكون أكبر من صفر"_qs));
     EXPECT_EQ(line->quantityField()->text(), u"100"_qs);
     EXPECT_TRUE(storedRecipes().empty());
+}
+
+// A waste percent or quantity the service refuses is marked under its field
+// and costs nothing, rather than a cost worked out from it.
+TEST_F(RsRecipesTabTest, RefusedNumbersAreNotCosted)
+{
+    choose(u"p1"_qs);
+    RsRecipeLineRow* line = m_tab->lines().first();
+    setMaterial(line, m_flour);
+    type(line->quantityField(), u"250"_qs);
+    EXPECT_TRUE(figuresShow({u"1.00"_qs, u"10.00"_qs, u"9.00"_qs, u"90.0%"_qs, u"10.0%"_qs}));
+    const auto errorOf = [](QLineEdit* field) { return qobject_cast<FormRow*>(field->parentWidget())->errorText(); };
+    const struct {
+        QLineEdit* field;
+        QString typed;
+    } cases[] = {{line->wasteField(), u"-50"_qs}, {line->wasteField(), u"1e300"_qs}, {line->quantityField(), u"1e300"_qs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = c.field->text();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        EXPECT_EQ(errorOf(c.field), u"رقم غير صالح"_qs);
+        EXPECT_TRUE(figuresShow({u"—"_qs, u"10.00"_qs, u"—"_qs, u"—"_qs, u"—"_qs}));
+        EXPECT_TRUE(line->costLabel()->text().isEmpty());
+        c.field->selectAll();
+        QTest::keyClicks(c.field, before);
+        EXPECT_EQ(errorOf(c.field), QString());
+        EXPECT_TRUE(figuresShow({u"1.00"_qs, u"10.00"_qs, u"9.00"_qs, u"90.0%"_qs, u"10.0%"_qs}));
+    }
 }
 
 // A recipe that cannot be read leaves none of the product chosen before under

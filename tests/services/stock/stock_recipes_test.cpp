@@ -104,12 +104,25 @@ TEST_F(RecipeTest, RefusesImpossibleRecipes)
         {"infinite quantity", 1, inf, 0, kRsInvalidNumberText},
         {"negative waste", 1, 1, -1, kRsWasteNegativeText},
         {"waste not a number", 1, 1, nan, kRsInvalidNumberText},
+        {"waste beyond any", 1, 1, 1e300, kRsInvalidNumberText},
+        {"quantity beyond any", 1, 1e300, 0, kRsInvalidNumberText},
     };
     const auto restaurant = service();
     for (const auto& c : cases) {
+        const std::vector<RsRecipeLineInput> lines{{u"m1"_qs, c.quantity, u"g"_qs, c.waste}};
         try {
-            await(restaurant->saveRecipe({{u"m1"_qs, c.quantity, u"g"_qs, c.waste}}, u"a"_qs, u"tea"_qs, {}, c.yield));
+            await(restaurant->saveRecipe(lines, u"a"_qs, u"tea"_qs, {}, c.yield));
             ADD_FAILURE() << c.name << ": accepted";
+        } catch (const RsArgumentError& e) {
+            EXPECT_EQ(e.message(), c.text) << c.name;
+        }
+        // The cost worked out while typing refuses the same lines; only a
+        // yield of 0 or less is costed there, as 1.
+        if (c.yield != 1)
+            continue;
+        try {
+            await(restaurant->computeRecipeCost(lines, 1));
+            ADD_FAILURE() << c.name << ": costed";
         } catch (const RsArgumentError& e) {
             EXPECT_EQ(e.message(), c.text) << c.name;
         }

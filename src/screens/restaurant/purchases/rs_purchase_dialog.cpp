@@ -6,6 +6,7 @@
 #include "screens/restaurant/common/rs_feedback.h"
 #include "screens/restaurant/common/rs_follow_rows.h"
 #include "screens/restaurant/common/rs_format.h"
+#include "screens/restaurant/common/rs_number_rule.h"
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 #include "screens/restaurant/common/rs_operation.h"
 #include "screens/restaurant/purchases/rs_purchase_line_row.h"
@@ -110,8 +111,12 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     grid->addWidget(dateRow, 1, 1, Qt::AlignTop);
     grid->addLayout(m_linesLayout, 2, 0, 1, 2);
     grid->addWidget(m_addLine, 3, 0, 1, 2, Qt::AlignLeading);
-    grid->addWidget(new FormRow(QStringLiteral("الخصم"), m_discount), 4, 0, Qt::AlignTop);
-    grid->addWidget(new FormRow(QStringLiteral("الضريبة"), m_tax), 4, 1, Qt::AlignTop);
+    auto* discountRow = new FormRow(QStringLiteral("الخصم"), m_discount);
+    auto* taxRow = new FormRow(QStringLiteral("الضريبة"), m_tax);
+    rsCheckAsTyped(discountRow, m_discount, rsNumberRule());
+    rsCheckAsTyped(taxRow, m_tax, rsNumberRule());
+    grid->addWidget(discountRow, 4, 0, Qt::AlignTop);
+    grid->addWidget(taxRow, 4, 1, Qt::AlignTop);
     grid->addWidget(new FormRow(QStringLiteral("ملاحظات"), m_notes), 5, 0, 1, 2);
     grid->addWidget(m_total, 6, 0, 1, 2);
     grid->setColumnStretch(0, 1);
@@ -209,8 +214,13 @@ void RsPurchaseDialog::showSuppliers(const std::vector<LocalRsSupplier>& supplie
 
 void RsPurchaseDialog::showTotal()
 {
+    // A number the service refuses (marked under its field) makes no total.
+    const FieldRule rule = rsNumberRule();
+    bool refused = rsRefuses(rule, m_discount) || rsRefuses(rule, m_tax);
+    for (const RsPurchaseLineRow* line : std::as_const(m_lines))
+        refused = refused || line->refused();
     const double total = subtotal() - purchaseNumber(m_discount) + purchaseNumber(m_tax);
-    m_total->setText(QStringLiteral("الإجمالي: ") + rsMoney(total));
+    m_total->setText(QStringLiteral("الإجمالي: ") + rsMoney(refused ? std::nullopt : std::optional(total)));
 }
 
 std::optional<QString> RsPurchaseDialog::dateRefusal() const

@@ -11,6 +11,7 @@
 #include "screens/restaurant/recipes/rs_recipe_figures.h"
 #include "screens/restaurant/recipes/rs_recipe_line_row.h"
 #include "services/stock/restaurant_service.h"
+#include "services/stock/rs_argument_error.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
@@ -205,7 +206,7 @@ void RsRecipesTab::showProducts(const std::vector<LocalProduct>& products)
     // The chosen product shows only while it is listed.
     m_product->setCurrentIndex(m_productId ? m_product->findData(*m_productId) : -1);
     if (m_productId)
-        m_figures->show(price(), m_cost);
+        m_figures->show(price(), m_cost, m_costRefused);
 }
 
 void RsRecipesTab::choose(const QString& productId)
@@ -220,6 +221,7 @@ void RsRecipesTab::choose(const QString& productId)
     m_yield->setText(QStringLiteral("1"));
     m_version.reset();
     m_cost.reset();
+    m_costRefused = false;
     ++m_costTicket; // an answer for the lines gone shows nowhere
     showTag();
     showCost();
@@ -337,14 +339,20 @@ QCoro::Task<void> RsRecipesTab::computeCost(int ticket, std::vector<RsRecipeLine
     QPointer<RsRecipesTab> self(this);
     const std::shared_ptr<RestaurantService> service = m_context.providers.restaurantService.read();
     std::optional<RsRecipeCost> cost;
+    bool refused = false;
     try {
         cost = co_await service->computeRecipeCost(std::move(lines), yield);
+    } catch (const RsArgumentError&) {
+        // A number it refuses, marked under its field: no cost rather than
+        // one worked out from it, nor the cost of the lines typed before.
+        refused = true;
     } catch (const std::exception& error) {
         qWarning().noquote() << "Recipe cost failed:" << error.what();
     }
-    if (!self || ticket != m_costTicket || !cost)
+    if (!self || ticket != m_costTicket || (!cost && !refused))
         co_return;
     m_cost = std::move(cost);
+    m_costRefused = refused;
     showCost();
 }
 
@@ -352,7 +360,7 @@ void RsRecipesTab::showCost()
 {
     for (RsRecipeLineRow* line : std::as_const(m_lines))
         line->showCost(m_cost);
-    m_figures->show(price(), m_cost);
+    m_figures->show(price(), m_cost, m_costRefused);
 }
 
 QCoro::Task<void> RsRecipesTab::save()
