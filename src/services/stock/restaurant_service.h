@@ -132,7 +132,8 @@ public:
     // The product's versions, highest number first.
     RsLiveRows<LocalRsRecipe> watchRecipeVersions(QString productId) const;
     // The cost of one portion of the lines at today's unit costs; a yield
-    // not above 0 counts as 1. Lines a save would refuse are refused here too.
+    // not above 0 counts as 1. Lines and yields a save would refuse as out
+    // of range are refused here too.
     QCoro::Task<RsRecipeCost> computeRecipeCost(std::vector<RsRecipeLineInput> lines, double yieldQuantity) const;
     // The unit cost now of each distinct material.
     QCoro::Task<RsUnitCosts> unitCostsFor(std::vector<QString> materialIds) const;

@@ -35,10 +35,17 @@ void checkRecipeLines(const std::vector<RsRecipeLineInput>& lines)
 
 void checkRecipeInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity)
 {
-    if (!rsNumberInRange(yieldQuantity))
+    if (!rsYieldInRange(yieldQuantity))
         throw RsArgumentError(kRsInvalidNumberText);
     if (!(yieldQuantity > 0.0))
         throw RsArgumentError(kRsYieldNotPositiveText);
+    checkRecipeLines(lines);
+}
+
+void checkRecipeCostInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity)
+{
+    if (!rsYieldInRange(yieldQuantity))
+        throw RsArgumentError(kRsInvalidNumberText);
     checkRecipeLines(lines);
 }
 

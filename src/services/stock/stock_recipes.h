@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/stock/rs_argument_error.h"
 #include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 
@@ -14,6 +15,15 @@ namespace norvelle {
 inline const QString kRsYieldNotPositiveText = QStringLiteral("الإنتاجية يجب أن تكون أكبر من صفر");
 inline const QString kRsRecipeQuantityNotPositiveText = QStringLiteral("كمية كل مادة في الوصفة يجب أن تكون أكبر من صفر");
 inline const QString kRsWasteNegativeText = QStringLiteral("نسبة الهدر لا يمكن أن تكون سالبة");
+
+// Whether a yield can divide a recipe: within range, and not so small a
+// positive number that one portion would take more than any stock holds.
+// One of 0 or less is in range: it counts as 1 while typed, and a save
+// refuses it in its own words.
+inline bool rsYieldInRange(double yieldQuantity)
+{
+    return rsNumberInRange(yieldQuantity) && !(yieldQuantity > 0.0 && yieldQuantity < 1.0 / kRsLargestNumber);
+}
 
 namespace stock {
 
@@ -33,8 +43,11 @@ inline double lineRequirement(double quantity, double wastePercent, double sold,
 // waste percent and any number not finite or beyond the largest the module
 // takes: what a recipe cost is never worked out from.
 void checkRecipeLines(const std::vector<RsRecipeLineInput>& lines);
-// The lines' refusals, and those of a yield not above 0.
+// The lines' refusals, and those of a yield out of range or not above 0.
 void checkRecipeInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity);
+// What a recipe cost is not worked out from: the lines' refusals, and a
+// yield out of range (one of 0 or less is costed as 1).
+void checkRecipeCostInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity);
 
 // What saving a recipe did: the version written, and whether its lines
 // apply to sales made before (a product's first recipe, or lines given to a

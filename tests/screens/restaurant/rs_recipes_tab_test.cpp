@@ -188,7 +188,7 @@ TEST_F(RsRecipesTabTest, RefusedSavesKeepTheEditor)
     EXPECT_TRUE(storedRecipes().empty());
 }
 
-// A waste percent or quantity the service refuses is marked under its field
+// A waste percent, quantity or yield the service refuses is marked under its field
 // and costs nothing, rather than a cost worked out from it.
 TEST_F(RsRecipesTabTest, RefusedNumbersAreNotCosted)
 {
@@ -201,7 +201,10 @@ TEST_F(RsRecipesTabTest, RefusedNumbersAreNotCosted)
     const struct {
         QLineEdit* field;
         QString typed;
-    } cases[] = {{line->wasteField(), u"-50"_qs}, {line->wasteField(), u"1e300"_qs}, {line->quantityField(), u"1e300"_qs}};
+    } cases[] = {{line->wasteField(), u"-50"_qs},
+                 {line->wasteField(), u"1e300"_qs},
+                 {line->quantityField(), u"1e300"_qs},
+                 {m_tab->yieldField(), u"1e-300"_qs}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         const QString before = c.field->text();

@@ -99,6 +99,8 @@ TEST_F(RecipeTest, RefusesImpossibleRecipes)
         {"zero yield", 0, 1, 0, kRsYieldNotPositiveText},
         {"negative yield", -2, 1, 0, kRsYieldNotPositiveText},
         {"yield not a number", nan, 1, 0, kRsInvalidNumberText},
+        {"yield beyond any", 1e300, 1, 0, kRsInvalidNumberText},
+        {"a speck of a yield", 1e-300, 1, 0, kRsInvalidNumberText},
         {"zero quantity", 1, 0, 0, kRsRecipeQuantityNotPositiveText},
         {"negative quantity", 1, -5, 0, kRsRecipeQuantityNotPositiveText},
         {"infinite quantity", 1, inf, 0, kRsInvalidNumberText},
@@ -116,12 +118,12 @@ TEST_F(RecipeTest, RefusesImpossibleRecipes)
         } catch (const RsArgumentError& e) {
             EXPECT_EQ(e.message(), c.text) << c.name;
         }
-        // The cost worked out while typing refuses the same lines; only a
-        // yield of 0 or less is costed there, as 1.
-        if (c.yield != 1)
+        // The cost worked out while typing refuses the same; only a yield
+        // of 0 or less is costed there, as 1.
+        if (c.yield <= 0)
             continue;
         try {
-            await(restaurant->computeRecipeCost(lines, 1));
+            await(restaurant->computeRecipeCost(lines, c.yield));
             ADD_FAILURE() << c.name << ": costed";
         } catch (const RsArgumentError& e) {
             EXPECT_EQ(e.message(), c.text) << c.name;

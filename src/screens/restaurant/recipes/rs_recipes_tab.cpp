@@ -5,6 +5,7 @@
 #include "screens/restaurant/common/rs_feedback.h"
 #include "screens/restaurant/common/rs_follow_rows.h"
 #include "screens/restaurant/common/rs_format.h"
+#include "screens/restaurant/common/rs_number_rule.h"
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 #include "screens/restaurant/common/rs_operation.h"
 #include "screens/restaurant/common/rs_table.h"
@@ -12,6 +13,7 @@
 #include "screens/restaurant/recipes/rs_recipe_line_row.h"
 #include "services/stock/restaurant_service.h"
 #include "services/stock/rs_argument_error.h"
+#include "services/stock/stock_recipes.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
@@ -123,7 +125,8 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     auto* yieldLayout = new QVBoxLayout(yieldColumn);
     yieldLayout->setContentsMargins(0, 0, 0, 0);
     yieldLayout->setSpacing(ThemeSize::fieldSpacing);
-    yieldLayout->addWidget(new FormRow(QStringLiteral("الإنتاجية (حصص)"), m_yield));
+    auto* yieldRow = new FormRow(QStringLiteral("الإنتاجية (حصص)"), m_yield);
+    yieldLayout->addWidget(yieldRow);
     yieldLayout->addWidget(plainLabel(QStringLiteral("الدفعة كم حصة"), ThemeRole::mutedText));
 
     auto* heading = new QGridLayout;
@@ -171,6 +174,10 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, [this] { m_saving->start([this] { return save(); }); });
     connect(m_addLine, &QPushButton::clicked, this, [this] { addLine(); });
     connect(m_yield, &QLineEdit::textEdited, this, &RsRecipesTab::recalc);
+    rsCheckAsTyped(yieldRow, m_yield, [](const QString& text) -> std::optional<QString> {
+        const std::optional<double> typed = parseDecimal(text);
+        return typed && !rsYieldInRange(*typed) ? std::optional(kRsInvalidNumberText) : std::nullopt;
+    });
     connect(m_product, &QComboBox::activated, this,
             [this](int index) { choose(m_product->itemData(index).toString()); });
 
