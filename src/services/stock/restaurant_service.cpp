@@ -97,27 +97,6 @@ QCoro::Task<void> RestaurantService::addWarehouse(QString name)
     co_await std::move(writing);
 }
 
-QCoro::Task<void> RestaurantService::renameWarehouse(QString warehouseId, QString name)
-{
-    const auto self = shared_from_this();
-    auto work = [db = m_db.get(), warehouseId = std::move(warehouseId), name = std::move(name)](db::Session& s) {
-        stock::renameWarehouse(s, *db, warehouseId, name);
-    };
-    auto writing = m_db->run(std::move(work));
-    co_await std::move(writing);
-}
-
-QCoro::Task<void> RestaurantService::deactivateWarehouse(QString warehouseId)
-{
-    const auto self = shared_from_this();
-    auto work = [context = stockJob(), warehouseId = std::move(warehouseId)](db::Session& s) {
-        stock::deactivateWarehouse(s, context, warehouseId);
-    };
-    // The lookup of the default mark and the switch-off together.
-    auto writing = m_db->transaction(std::move(work));
-    co_await std::move(writing);
-}
-
 RsLiveRows<LocalRsWarehouse> RestaurantService::watchWarehouses() const
 {
     return stock::watchWarehouses(*m_db, m_scope);

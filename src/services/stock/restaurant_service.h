@@ -90,10 +90,6 @@ public:
     QCoro::Task<QString> defaultWarehouseId();
     // A warehouse with the trimmed name, not the default.
     QCoro::Task<void> addWarehouse(QString name);
-    // Gives the warehouse the trimmed name; refuses an empty one.
-    QCoro::Task<void> renameWarehouse(QString warehouseId, QString name);
-    // Switches the warehouse off; refuses the default warehouse.
-    QCoro::Task<void> deactivateWarehouse(QString warehouseId);
     // The tenant's active warehouses by name.
     RsLiveRows<LocalRsWarehouse> watchWarehouses() const;
 
@@ -137,7 +133,8 @@ public:
     // The product's versions, highest number first.
     RsLiveRows<LocalRsRecipe> watchRecipeVersions(QString productId) const;
     // The cost of one portion of the lines at today's unit costs; a yield
-    // not above 0 counts as 1.
+    // not above 0 counts as 1. Lines and yields a save would refuse as out
+    // of range are refused here too.
     QCoro::Task<RsRecipeCost> computeRecipeCost(std::vector<RsRecipeLineInput> lines, double yieldQuantity) const;
     // The unit cost now of each distinct material.
     QCoro::Task<RsUnitCosts> unitCostsFor(std::vector<QString> materialIds) const;

@@ -60,6 +60,9 @@ QCoro::Task<RsRecipeCost> RestaurantService::computeRecipeCost(std::vector<RsRec
                                                                double yieldQuantity) const
 {
     const auto self = shared_from_this();
+    // A yield of 0 or less is costed as 1 while it is typed; the lines, and
+    // a yield out of range, are refused as a save would refuse them.
+    stock::checkRecipeCostInput(lines, yieldQuantity);
     auto work = [db = m_db.get(), scope = m_scope, lines = std::move(lines), yieldQuantity,
                  method = costingMethod()](db::Session& s) {
         return stock::computeRecipeCost(s, *db, scope, lines, yieldQuantity, method);

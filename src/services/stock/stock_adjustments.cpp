@@ -18,7 +18,7 @@ const QString kAdjustedMaterialEntity = QStringLiteral("material");
 
 void requireMovedQuantity(double quantity)
 {
-    if (!(quantity > 0.0) || !std::isfinite(quantity))
+    if (!(quantity > 0.0) || !rsNumberInRange(quantity))
         throw RsArgumentError(kRsInvalidQuantityText);
 }
 

@@ -41,7 +41,7 @@ std::vector<RsCountedQuantity> checkedCount(const std::vector<RsCountedQuantity>
     std::vector<RsCountedQuantity> once;
     QHash<QString, std::size_t> position;
     for (const RsCountedQuantity& entry : counted) {
-        if (!std::isfinite(entry.quantity) || entry.quantity < 0.0)
+        if (!rsNumberInRange(entry.quantity) || entry.quantity < 0.0)
             throw RsArgumentError(kRsInvalidQuantityText);
         // Counting a material twice would adjust it twice.
         const auto found = position.constFind(entry.materialId);

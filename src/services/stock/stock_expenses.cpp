@@ -17,7 +17,7 @@ constexpr int kExpenseListLimit = 300;
 void addExpense(db::Session& s, const StockJob& job, const QString& category, const std::optional<QString>& description,
                 const std::optional<QString>& userId, double amount)
 {
-    if (!std::isfinite(amount) || amount < 0.0)
+    if (!rsNumberInRange(amount) || amount < 0.0)
         throw RsArgumentError(kRsInvalidAmountText);
     const QString expenseId = job.newId();
     auto row = LocalRsExpensesCompanion::insert(expenseId, category, amount, job.now);

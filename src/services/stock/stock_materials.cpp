@@ -12,12 +12,14 @@ namespace {
 
 const QString kMaterialEntity = QStringLiteral("material");
 
-void requireFiniteMaterialNumbers(const RsMaterialInput& material)
+// Every number within range; the two stock levels, which the dashboard
+// compares stock with, never below 0.
+void requireSaneMaterialNumbers(const RsMaterialInput& material)
 {
-    const bool finite = std::isfinite(material.packageQuantity) && std::isfinite(material.minimumStock)
-                        && std::isfinite(material.reorderLevel)
-                        && (!material.packagePrice || std::isfinite(*material.packagePrice));
-    if (!finite)
+    const bool inRange = rsNumberInRange(material.packageQuantity) && rsNumberInRange(material.minimumStock)
+                         && rsNumberInRange(material.reorderLevel)
+                         && (!material.packagePrice || rsNumberInRange(*material.packagePrice));
+    if (!inRange || material.minimumStock < 0.0 || material.reorderLevel < 0.0)
         throw RsArgumentError(kRsInvalidNumberText);
 }
 
@@ -36,7 +38,7 @@ bool hasQuantitiesInBaseUnit(db::Session& s, AppDatabase& db, const QString& mat
 QString saveMaterial(db::Session& s, const StockJob& job, const RsMaterialInput& material,
                      const std::optional<QString>& userId)
 {
-    requireFiniteMaterialNumbers(material);
+    requireSaneMaterialNumbers(material);
     if (!material.id) {
         auto row = LocalRsMaterialsCompanion::insert(job.newId(), material.name.trimmed(), job.now, job.now);
         row.beneficiaryId = job.scope.stamp();

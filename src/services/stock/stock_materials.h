@@ -36,8 +36,9 @@ namespace stock {
 // with that id, keeping its average cost, state and tenant (audited
 // "Material cost changed" when the package price changed). Run it as one
 // transaction with its audit entry. Throws RsArgumentError for a number that
-// is not finite, and for a new base unit of a material that already has
-// movements or recipe lines. Returns the material's id.
+// is not finite or beyond the largest the module takes, for a negative
+// minimum stock or reorder level, and for a new base unit of a material that
+// already has movements or recipe lines. Returns the material's id.
 QString saveMaterial(db::Session& s, const StockJob& job, const RsMaterialInput& material,
                      const std::optional<QString>& userId);
 // Switches the material off; its movements and recipes stay.

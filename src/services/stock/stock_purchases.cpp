@@ -50,13 +50,16 @@ void checkPurchase(const RsPurchaseInput& purchase)
         throw RsArgumentError(kRsInvalidNumberText);
     if (!purchase.date.isValid())
         throw RsArgumentError(kRsInvalidDateText);
+    // Beyond the largest number, a total would be absurd or not finite at all.
     for (const RsPurchaseLine& line : purchase.lines) {
-        if (line.lineTotal < 0.0)
+        if (line.lineTotal < 0.0 || !rsNumberInRange(line.lineTotal))
             throw RsArgumentError(kRsInvalidLineTotalText);
+        if (!rsNumberInRange(line.quantity))
+            throw RsArgumentError(kRsInvalidQuantityText);
     }
     if (purchase.discount < 0.0 || purchase.discount > purchaseSubtotal(purchase))
         throw RsArgumentError(kRsInvalidDiscountText);
-    if (purchase.tax < 0.0)
+    if (purchase.tax < 0.0 || !rsNumberInRange(purchase.tax))
         throw RsArgumentError(kRsInvalidTaxText);
 }
 
@@ -95,9 +98,12 @@ QString createPurchase(db::Session& s, const StockJob& job, const RsPurchaseInpu
         if (!material)
             throw RsArgumentError(kRsUnknownMaterialText);
         const double quantity = purchaseLineBaseQuantity(line, *material);
-        if (!(quantity > 0.0) || !std::isfinite(quantity))
+        if (!(quantity > 0.0) || !rsNumberInRange(quantity))
             throw RsArgumentError(kRsInvalidQuantityText);
         const double unitCost = line.lineTotal * netRatio / quantity;
+        // A price spread over a speck of the material would poison its average.
+        if (!rsNumberInRange(unitCost))
+            throw RsArgumentError(kRsInvalidQuantityText);
 
         auto item = LocalRsPurchaseItemsCompanion::insert(job.newId(), purchaseId, line.materialId, quantity, line.unit,
                                                           line.quantity, unitCost, line.lineTotal);

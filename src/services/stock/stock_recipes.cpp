@@ -21,20 +21,32 @@ QDateTime recipeChainStart()
 
 } // namespace
 
-void checkRecipeInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity)
+void checkRecipeLines(const std::vector<RsRecipeLineInput>& lines)
 {
-    if (!std::isfinite(yieldQuantity))
-        throw RsArgumentError(kRsInvalidNumberText);
-    if (!(yieldQuantity > 0.0))
-        throw RsArgumentError(kRsYieldNotPositiveText);
     for (const RsRecipeLineInput& line : lines) {
-        if (!std::isfinite(line.quantity) || !std::isfinite(line.wastePercent))
+        if (!rsNumberInRange(line.quantity) || !rsNumberInRange(line.wastePercent))
             throw RsArgumentError(kRsInvalidNumberText);
         if (!(line.quantity > 0.0))
             throw RsArgumentError(kRsRecipeQuantityNotPositiveText);
         if (line.wastePercent < 0.0)
             throw RsArgumentError(kRsWasteNegativeText);
     }
+}
+
+void checkRecipeInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity)
+{
+    if (!rsYieldInRange(yieldQuantity))
+        throw RsArgumentError(kRsInvalidNumberText);
+    if (!(yieldQuantity > 0.0))
+        throw RsArgumentError(kRsYieldNotPositiveText);
+    checkRecipeLines(lines);
+}
+
+void checkRecipeCostInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity)
+{
+    if (!rsYieldInRange(yieldQuantity))
+        throw RsArgumentError(kRsInvalidNumberText);
+    checkRecipeLines(lines);
 }
 
 RsSavedRecipe saveRecipe(db::Session& s, const StockJob& job, const std::vector<RsRecipeLineInput>& lines,

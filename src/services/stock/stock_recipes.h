@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/stock/rs_argument_error.h"
 #include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 
@@ -15,6 +16,15 @@ inline const QString kRsYieldNotPositiveText = QStringLiteral("الإنتاجي�
 inline const QString kRsRecipeQuantityNotPositiveText = QStringLiteral("كمية كل مادة في الوصفة يجب أن تكون أكبر من صفر");
 inline const QString kRsWasteNegativeText = QStringLiteral("نسبة الهدر لا يمكن أن تكون سالبة");
 
+// Whether a yield can divide a recipe: within range, and not so small a
+// positive number that one portion would take more than any stock holds.
+// One of 0 or less is in range: it counts as 1 while typed, and a save
+// refuses it in its own words.
+inline bool rsYieldInRange(double yieldQuantity)
+{
+    return rsNumberInRange(yieldQuantity) && !(yieldQuantity > 0.0 && yieldQuantity < 1.0 / kRsLargestNumber);
+}
+
 namespace stock {
 
 // The yield a quantity is divided by: a stored yield not above 0 counts as 1.
@@ -29,9 +39,15 @@ inline double lineRequirement(double quantity, double wastePercent, double sold,
     return quantity * (1.0 + wastePercent / 100.0) * sold / effectiveYield(yieldQuantity);
 }
 
-// Refuses, with its Arabic text, a yield not above 0, a line quantity not
-// above 0, a negative waste percent and any number that is not finite.
+// Refuses, with its Arabic text, a line quantity not above 0, a negative
+// waste percent and any number not finite or beyond the largest the module
+// takes: what a recipe cost is never worked out from.
+void checkRecipeLines(const std::vector<RsRecipeLineInput>& lines);
+// The lines' refusals, and those of a yield out of range or not above 0.
 void checkRecipeInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity);
+// What a recipe cost is not worked out from: the lines' refusals, and a
+// yield out of range (one of 0 or less is costed as 1).
+void checkRecipeCostInput(const std::vector<RsRecipeLineInput>& lines, double yieldQuantity);
 
 // What saving a recipe did: the version written, and whether its lines
 // apply to sales made before (a product's first recipe, or lines given to a

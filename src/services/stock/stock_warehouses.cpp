@@ -30,31 +30,6 @@ void addWarehouse(db::Session& s, const StockJob& job, const QString& name)
     s.insert(row);
 }
 
-void renameWarehouse(db::Session& s, AppDatabase& db, const QString& warehouseId, const QString& name)
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        throw RsArgumentError(kWarehouseNameRequiredText);
-    auto& t = db.localRsWarehouses();
-    LocalRsWarehousesCompanion change;
-    change.name = trimmed;
-    s.update(t.id.equals(warehouseId), change);
-}
-
-void deactivateWarehouse(db::Session& s, const StockJob& job, const QString& warehouseId)
-{
-    auto& t = job.db.localRsWarehouses();
-    const std::optional<LocalRsWarehouse> warehouse = s.getSingleOrNull(db::select(t).where(t.id.equals(warehouseId)));
-    if (!warehouse)
-        return;
-    // A tenant's first warehouse serves as its default while none is marked.
-    if (warehouse->isDefault || defaultWarehouseId(s, job) == warehouseId)
-        throw RsArgumentError(kDefaultWarehouseLockedText);
-    LocalRsWarehousesCompanion change;
-    change.active = false;
-    s.update(t.id.equals(warehouseId), change);
-}
-
 RsLiveRows<LocalRsWarehouse> watchWarehouses(AppDatabase& db, const StockScope& scope)
 {
     auto& t = db.localRsWarehouses();

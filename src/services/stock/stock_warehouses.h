@@ -21,20 +21,6 @@ QString defaultWarehouseId(db::Session& s, const StockJob& job);
 // A warehouse with the trimmed name, not the default.
 void addWarehouse(db::Session& s, const StockJob& job, const QString& name);
 
-// The refusals of the two changes below.
-inline const QString kWarehouseNameRequiredText = QStringLiteral("اسم المخزن مطلوب");
-inline const QString kDefaultWarehouseLockedText = QStringLiteral("لا يمكن إيقاف المخزن الافتراضي، فمنه تُخصم المبيعات");
-
-// Gives the warehouse the trimmed name; an unknown id changes nothing.
-// Throws RsArgumentError for a name that is empty once trimmed.
-void renameWarehouse(db::Session& s, AppDatabase& db, const QString& warehouseId, const QString& name);
-
-// Switches the warehouse off: it leaves the lists and the choosers, its
-// movements stay. Throws RsArgumentError for the tenant's default warehouse
-// (marked or not), which sales are taken from. Run it as one transaction
-// with its lookup.
-void deactivateWarehouse(db::Session& s, const StockJob& job, const QString& warehouseId);
-
 // The tenant's active warehouses by name.
 RsLiveRows<LocalRsWarehouse> watchWarehouses(AppDatabase& db, const StockScope& scope);
 

@@ -130,7 +130,10 @@ TEST_F(RsCommonTest, ChoosersShowOnlyListedRows)
     withAll.setChosenId(kitchen);
     plain.setChosenId(kitchen);
     EXPECT_EQ(withAll.comboBox()->currentText(), u"المطبخ");
-    await(restaurant().deactivateWarehouse(kitchen));
+    // Switched off behind the screen's back (by a restore, say): it leaves the lists.
+    await(db().run([kitchen](db::Session& s) {
+        s.customStatement(u"UPDATE local_rs_warehouses SET active = 0 WHERE id = ?"_qs, {db::SqlValue(kitchen)});
+    }));
     ASSERT_TRUE(waitUntil([&] { return plain.comboBox()->count() == 1; }));
     EXPECT_EQ(withAll.comboBox()->currentText(), u"كل المخازن");
     EXPECT_EQ(plain.comboBox()->currentIndex(), -1) << "no choice, not the old name";

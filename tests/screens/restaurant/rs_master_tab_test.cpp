@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -139,7 +140,23 @@ TEST_F(RsMasterTabTest, MaterialFormRefusesBadInput)
     QTest::qWait(20);
     EXPECT_TRUE(storedMaterials().empty());
 
+    // Stock levels below 0, or beyond any stock, are refused too.
     dialog->packageQuantityField()->setText(u" 250 "_qs);
+    for (FormRow* row : {dialog->minimumStockRow(), dialog->reorderLevelRow()}) {
+        auto* field = qobject_cast<QLineEdit*>(row->field());
+        for (const char* level : {"-5", "1e300"}) {
+            SCOPED_TRACE(level);
+            field->setText(QString::fromUtf8(level));
+            const QPointer<RsMaterialDialog> open = dialog;
+            dialog->saveButton()->click();
+            ASSERT_TRUE(open && dialog->isVisible());
+            EXPECT_EQ(row->errorText(), u"رقم غير صالح"_qs);
+        }
+        field->setText(u"0"_qs);
+    }
+    QTest::qWait(20);
+    EXPECT_TRUE(storedMaterials().empty());
+
     dialog->packagePriceField()->setText(u"1,5"_qs);
     dialog->minimumStockField()->setText(u"كثير"_qs);
     dialog->reorderLevelField()->setText(u"٢٫٥"_qs);
@@ -373,9 +390,9 @@ TEST_F(RsMasterTabTest, SupplierAddedEditedDeactivated)
     EXPECT_EQ(storedMaterials().front().supplierId, supplierId);
 }
 
-// The tenant's first look creates its default warehouse; others are added,
-// renamed and switched off once confirmed; the default one cannot be.
-TEST_F(RsMasterTabTest, WarehouseAddedRenamedDeactivated)
+// Warehouses are added, never renamed nor switched off: their lines hold no
+// button, the default one is tagged, and blanks add nothing.
+TEST_F(RsMasterTabTest, WarehousesAreOnlyAdded)
 {
     auto* section = showSection<RsWarehousesSection>(2);
     ASSERT_NE(section, nullptr);
@@ -388,8 +405,6 @@ TEST_F(RsMasterTabTest, WarehouseAddedRenamedDeactivated)
     for (QLabel* label : mainLine->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(u"افتراضي - تُخصم منه المبيعات"_qs)) << texts.join(u'|').toStdString();
-    for (QToolButton* button : mainLine->findChildren<QToolButton*>())
-        EXPECT_EQ(button->isVisibleTo(mainLine), button->accessibleName() == kEdit) << "no bin on the default";
 
     // Blanks add nothing and say nothing.
     section->addButton()->click();
@@ -411,55 +426,10 @@ TEST_F(RsMasterTabTest, WarehouseAddedRenamedDeactivated)
     ask->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 2; }));
     const int kitchenRow = model->rowAt(0).name == u"المطبخ" ? 0 : 1;
-    const LocalRsWarehouse kitchen = model->rowAt(kitchenRow);
-    EXPECT_FALSE(kitchen.isDefault);
-
-    const auto lineButton = [&](const QString& name) -> QToolButton* {
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->rowAt(row).id != kitchen.id)
-                continue;
-            for (QToolButton* button : section->line(row)->findChildren<QToolButton*>())
-                if (button->accessibleName() == name)
-                    return button;
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(waitUntil([&] { return lineButton(kEdit) != nullptr; }));
-    lineButton(kEdit)->click();
-    ask = openDialog<InputDialog>();
-    ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->field()->text(), u"المطبخ");
-    ask->field()->setText(u"الفرع 1"_qs);
-    ask->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] {
-        for (const LocalRsWarehouse& w : model->rows())
-            if (w.name == u"الفرع 1")
-                return true;
-        return false;
-    }));
-
-    ASSERT_TRUE(waitUntil([&] { return lineButton(kDelete) != nullptr; }));
-    lineButton(kDelete)->click();
-    answer(true);
-    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 1; }));
-    EXPECT_TRUE(model->rowAt(0).isDefault);
-
-    // The service refuses the default one too, in its own words.
-    EXPECT_THROW(await(restaurant().deactivateWarehouse(model->rowAt(0).id)), RsArgumentError);
-}
-
-// Warehouses added by hand before any default was made: the first serves as
-// the default, so it cannot be switched off either.
-TEST_F(RsMasterTabTest, TheFirstWarehouseServesAsDefaultUntilOneIsMarked)
-{
-    await(restaurant().addWarehouse(u"المطبخ"_qs));
-    await(restaurant().addWarehouse(u"الفرع 1"_qs));
-    const QString fallback = await(restaurant().defaultWarehouseId());
-    EXPECT_THROW(await(restaurant().deactivateWarehouse(fallback)), RsArgumentError);
-    for (const LocalRsWarehouse& w : await(db().get(db::select(db().localRsWarehouses())))) {
-        EXPECT_TRUE(w.active);
-        if (w.id != fallback)
-            await(restaurant().deactivateWarehouse(w.id));
+    EXPECT_FALSE(model->rowAt(kitchenRow).isDefault);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        ASSERT_TRUE(waitUntil([&] { return section->line(row) != nullptr; }));
+        EXPECT_TRUE(section->line(row)->findChildren<QAbstractButton*>().isEmpty()) << "row " << row;
     }
 }
 

@@ -5,12 +5,14 @@
 #include "screens/restaurant/purchases/rs_purchases_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
 #include "ui/confirm_dialog.h"
+#include "ui/form_row.h"
 #include "ui/live_list_view.h"
 #include "ui/number_field.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -263,6 +265,96 @@ TEST_F(RsPurchasesTabTest, InvoicePostedOnceListedAndVoided)
     EXPECT_EQ(storedPurchases().front().status, u"voided"_qs);
     EXPECT_EQ(rowButton(0, u"إلغاء (حركة عكسية)"_qs), nullptr) << "a voided invoice has no undo";
     EXPECT_NE(rowButton(0, u"عرض البنود"_qs), nullptr);
+}
+
+// A day typed outside 2020-01-01 to tomorrow stays as typed, is marked
+// under the field and refused with the range; a day inside it books the
+// invoice at its start.
+TEST_F(RsPurchasesTabTest, TypedDayIsKeptAndRefusedOutsideTheRange)
+{
+    test.clock->set(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    const QString refusal = u"تاريخ الفاتورة خارج المدى المسموح: من "_qs + ltr(u"2020-01-01"_qs) + u" إلى "_qs +
+                            ltr(u"2026-12-16"_qs);
+    struct Case {
+        QDateTimeEdit::Section section;
+        QString typed;
+        QDate day;
+        bool booked;
+    };
+    const Case cases[] = {
+        {QDateTimeEdit::YearSection, u"2019"_qs, QDate(2019, 12, 15), false},
+        {QDateTimeEdit::YearSection, u"2030"_qs, QDate(2030, 12, 15), false},
+        {QDateTimeEdit::DaySection, u"17"_qs, QDate(2026, 12, 17), false},
+        {QDateTimeEdit::YearSection, u"2020"_qs, QDate(2020, 12, 15), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QPointer<RsPurchaseDialog> dialog = newInvoice();
+        ASSERT_NE(dialog, nullptr);
+        fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+        QDateEdit* field = dialog->dateField();
+        field->setFocus();
+        field->setSelectedSection(c.section);
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(field->date(), c.day) << "never changed silently";
+        auto* row = qobject_cast<FormRow*>(field->parentWidget());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->errorText(), c.booked ? QString() : refusal);
+        dialog->saveButton()->click();
+        if (c.booked) {
+            EXPECT_TRUE(snackShows(test, u"تم حفظ فاتورة الشراء وتحديث المخزون"_qs));
+            ASSERT_EQ(storedPurchases().size(), 1u);
+            EXPECT_EQ(storedPurchases().front().purchaseDate, QDateTime(c.day, QTime(0, 0)));
+            continue;
+        }
+        EXPECT_TRUE(redSnack(refusal));
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_TRUE(storedPurchases().empty());
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    }
+}
+
+// A number the service refuses is marked under its field as it is typed,
+// makes no total, and is refused in words when saving.
+TEST_F(RsPurchasesTabTest, AbsurdNumbersMakeNoTotalAndAreRefused)
+{
+    struct Case {
+        const char* name;
+        NumberField* (*field)(RsPurchaseDialog*);
+        QString typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"tax", [](RsPurchaseDialog* d) { return d->taxField(); }, u"1e308"_qs, u"قيمة الضريبة غير صالحة"_qs},
+        {"line total", [](RsPurchaseDialog* d) { return d->lines().first()->totalField(); }, u"1e308"_qs,
+         u"مبلغ البند غير صالح"_qs},
+        {"negative discount", [](RsPurchaseDialog* d) { return d->discountField(); }, u"-5"_qs,
+         u"قيمة الخصم غير صالحة"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<RsPurchaseDialog> dialog = newInvoice();
+        ASSERT_NE(dialog, nullptr);
+        fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+        NumberField* field = c.field(dialog);
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        auto* row = qobject_cast<FormRow*>(field->parentWidget());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->errorText(), u"رقم غير صالح"_qs);
+        EXPECT_EQ(dialog->totalLabel()->text(), u"الإجمالي: —"_qs);
+        if (field == dialog->lines().first()->totalField()) {
+            EXPECT_TRUE(dialog->lines().first()->hintLabel()->isHidden()) << "no cost of a unit either";
+        }
+        dialog->saveButton()->click();
+        EXPECT_TRUE(redSnack(c.refusal));
+        EXPECT_TRUE(storedPurchases().empty());
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    }
 }
 
 // A refusal of the service shows its text and keeps the dialog as typed.

@@ -3,6 +3,7 @@
 #include "screens/restaurant/recipes/rs_recipe_line_row.h"
 #include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
+#include "ui/form_row.h"
 #include "ui/number_field.h"
 
 #include <QLabel>
@@ -185,6 +186,72 @@ TEST_F(RsRecipesTabTest, RefusedSavesKeepTheEditor)
     EXPECT_TRUE(redSnack(u"الإنتاجية يجب أن تكون أكبر من صفر"_qs));
     EXPECT_EQ(line->quantityField()->text(), u"100"_qs);
     EXPECT_TRUE(storedRecipes().empty());
+}
+
+// A waste percent, quantity or yield the service refuses is marked under its field
+// and costs nothing, rather than a cost worked out from it.
+TEST_F(RsRecipesTabTest, RefusedNumbersAreNotCosted)
+{
+    choose(u"p1"_qs);
+    RsRecipeLineRow* line = m_tab->lines().first();
+    setMaterial(line, m_flour);
+    type(line->quantityField(), u"250"_qs);
+    EXPECT_TRUE(figuresShow({u"1.00"_qs, u"10.00"_qs, u"9.00"_qs, u"90.0%"_qs, u"10.0%"_qs}));
+    const auto errorOf = [](QLineEdit* field) { return qobject_cast<FormRow*>(field->parentWidget())->errorText(); };
+    const struct {
+        QLineEdit* field;
+        QString typed;
+    } cases[] = {{line->wasteField(), u"-50"_qs},
+                 {line->wasteField(), u"1e300"_qs},
+                 {line->quantityField(), u"1e300"_qs},
+                 {m_tab->yieldField(), u"1e-300"_qs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = c.field->text();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        EXPECT_EQ(errorOf(c.field), u"رقم غير صالح"_qs);
+        EXPECT_TRUE(figuresShow({u"—"_qs, u"10.00"_qs, u"—"_qs, u"—"_qs, u"—"_qs}));
+        EXPECT_TRUE(line->costLabel()->text().isEmpty());
+        c.field->selectAll();
+        QTest::keyClicks(c.field, before);
+        EXPECT_EQ(errorOf(c.field), QString());
+        EXPECT_TRUE(figuresShow({u"1.00"_qs, u"10.00"_qs, u"9.00"_qs, u"90.0%"_qs, u"10.0%"_qs}));
+    }
+}
+
+// A recipe that cannot be read leaves none of the product chosen before under
+// it, where a save would store them; chosen again, it is read again.
+TEST_F(RsRecipesTabTest, FailedReadLeavesNoLinesAndIsReadAgain)
+{
+    await(restaurant().saveRecipe({{m_salt, 5, u"g"_qs, 0}}, u"ماء مالح"_qs, u"p0"_qs, std::nullopt, 1));
+    const auto storeYield = [&](const QString& value) {
+        await(db().run([value](db::Session& s) {
+            s.customStatement(u"UPDATE local_rs_recipes SET yield_quantity = "_qs + value +
+                              u" WHERE product_id = 'p0'"_qs);
+        }));
+    };
+    storeYield(u"'x'"_qs);
+    choose(u"p1"_qs);
+    RsRecipeLineRow* line = m_tab->lines().first();
+    setMaterial(line, m_flour);
+    type(line->quantityField(), u"100"_qs);
+
+    QComboBox* box = m_tab->productBox();
+    box->setCurrentIndex(box->findData(u"p0"_qs));
+    Q_EMIT box->activated(box->currentIndex());
+    EXPECT_TRUE(redSnack(u"تعذر تحميل الوصفة"_qs));
+    EXPECT_TRUE(m_tab->lines().isEmpty());
+    m_tab->saveButton()->click();
+    EXPECT_TRUE(redSnack(u"أضف مكوناً واحداً على الأقل بكمية صحيحة"_qs));
+
+    storeYield(u"2"_qs);
+    ASSERT_EQ(storedRecipes().size(), 1u) << "nothing saved under the product";
+    choose(u"p0"_qs);
+    ASSERT_EQ(m_tab->lines().size(), 1);
+    EXPECT_EQ(m_tab->lines().first()->materialId(), m_salt);
+    EXPECT_EQ(m_tab->nameField()->text(), u"ماء مالح"_qs);
+    EXPECT_EQ(m_tab->yieldField()->text(), u"2.0"_qs);
 }
 
 // The booking of earlier sales shows its progress while it runs.

@@ -147,6 +147,22 @@ TEST_F(RsReportsTabTest, AnEmptyReportStillShowsItsFooter)
                                             u"صافي الربح التشغيلي (Net Operating Profit): "_qs + zero}));
 }
 
+// The footer names the period as its button does, from the first day to the last.
+TEST_F(RsReportsTabTest, TheFooterNamesThePeriodAsItsButtonDoes)
+{
+    RsReportsTab* tab = openReports();
+    ASSERT_NE(tab, nullptr);
+    for (const char* key : {"profit", "theoretical"}) {
+        SCOPED_TRACE(key);
+        tab->chooseReport(QString::fromLatin1(key));
+        Card* card = resultCard(tab);
+        ASSERT_NE(card, nullptr);
+        const QString button = tab->rangeBar()->button()->text();
+        EXPECT_EQ(button, rsIsolatedLtr(u"2024-03-03  →  2024-03-10"_qs));
+        EXPECT_TRUE(cardTexts(card).last().endsWith(u" - الفترة "_qs + button)) << cardTexts(card).last().toStdString();
+    }
+}
+
 TEST_F(RsReportsTabTest, AFailedRunSaysSoInTheReportsCard)
 {
     RsReportsTab* tab = openReports();

@@ -293,7 +293,7 @@ TEST_F(MasterDataTest, BaseUnitIsLockedByMovementsAndRecipeLines)
 }
 
 // A number that is not finite is refused before anything is written.
-TEST_F(MasterDataTest, MaterialNumbersMustBeFinite)
+TEST_F(MasterDataTest, MaterialNumbersMustBeInRange)
 {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
@@ -302,11 +302,20 @@ TEST_F(MasterDataTest, MaterialNumbersMustBeFinite)
         [&](RsMaterialInput& m) { m.packagePrice = inf; },
         [&](RsMaterialInput& m) { m.minimumStock = -inf; },
         [&](RsMaterialInput& m) { m.reorderLevel = nan; },
+        [&](RsMaterialInput& m) { m.minimumStock = -1.0; },
+        [&](RsMaterialInput& m) { m.reorderLevel = -0.5; },
+        [&](RsMaterialInput& m) { m.packagePrice = 1e308; },
+        [&](RsMaterialInput& m) { m.reorderLevel = 1e300; },
     };
     for (const auto& change : spoil) {
         RsMaterialInput m = flour();
         change(m);
-        EXPECT_THROW(await(service()->saveMaterial(m, std::nullopt)), RsArgumentError);
+        try {
+            await(service()->saveMaterial(m, std::nullopt));
+            ADD_FAILURE() << "saved with " << m.minimumStock << " " << m.reorderLevel;
+        } catch (const RsArgumentError& e) {
+            EXPECT_EQ(e.message(), u"رقم غير صالح"_qs);
+        }
     }
     EXPECT_TRUE(rows(db.localRsMaterials()).empty());
     EXPECT_TRUE(rows(db.localRsAudit()).empty());

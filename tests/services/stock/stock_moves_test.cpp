@@ -166,6 +166,7 @@ TEST_F(StockMovesTest, RefusedMovesWriteNothing)
         {"transfer of 0", transferOf(u"w1"_qs, u"w2"_qs, 0.0), invalid},
         {"transfer of NaN", transferOf(u"w1"_qs, u"w2"_qs, nan), invalid},
         {"transfer of infinity", transferOf(u"w1"_qs, u"w2"_qs, inf), invalid},
+        {"transfer beyond any stock", transferOf(u"w1"_qs, u"w2"_qs, 1e300), invalid},
         {"transfer from an unknown warehouse", transferOf(u"w9"_qs, u"w2"_qs, 1.0), unknown},
         {"transfer to another tenant's warehouse", transferOf(u"w1"_qs, u"w-other"_qs, 1.0), unknown},
         {"adjustment without a reason", adjustOf(u"w1"_qs, u"   "_qs, 1.0), u"سبب التعديل مطلوب"_qs},
@@ -290,6 +291,7 @@ TEST_F(StockMovesTest, RefusedCountsWriteNothing)
         {"a negative quantity", {{u"m1"_qs, 1.0}, {u"m2"_qs, -0.5}}, stockMoment(), u"w1"_qs, u"كمية غير صالحة"_qs},
         {"NaN", {{u"m1"_qs, std::nan("")}}, stockMoment(), u"w1"_qs, u"كمية غير صالحة"_qs},
         {"infinity", {{u"m1"_qs, std::numeric_limits<double>::infinity()}}, stockMoment(), u"w1"_qs, u"كمية غير صالحة"_qs},
+        {"beyond any stock", {{u"m1"_qs, 1e300}}, stockMoment(), u"w1"_qs, u"كمية غير صالحة"_qs},
         {"no date", {{u"m1"_qs, 1.0}}, QDateTime(), u"w1"_qs, u"تاريخ غير صالح"_qs},
         {"another tenant's warehouse", {{u"m1"_qs, 1.0}}, stockMoment(), u"w-other"_qs, u"المخزن غير موجود"_qs},
     };
@@ -343,7 +345,7 @@ TEST_F(StockMovesTest, ExpensesAndTheirVoids)
     }
     EXPECT_EQ(auditTexts, (std::vector<QString>{u"Expense created: كهرباء 120.5"_qs, u"Expense voided: "_qs}));
 
-    for (const double amount : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    for (const double amount : {-1.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e308}) {
         EXPECT_THROW(await(restaurant->addExpense(u"x"_qs, std::nullopt, kMover, amount)), RsArgumentError) << amount;
     }
     EXPECT_EQ(rows(db.localRsExpenses()).size(), 2u);

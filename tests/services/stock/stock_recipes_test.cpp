@@ -99,17 +99,32 @@ TEST_F(RecipeTest, RefusesImpossibleRecipes)
         {"zero yield", 0, 1, 0, kRsYieldNotPositiveText},
         {"negative yield", -2, 1, 0, kRsYieldNotPositiveText},
         {"yield not a number", nan, 1, 0, kRsInvalidNumberText},
+        {"yield beyond any", 1e300, 1, 0, kRsInvalidNumberText},
+        {"a speck of a yield", 1e-300, 1, 0, kRsInvalidNumberText},
         {"zero quantity", 1, 0, 0, kRsRecipeQuantityNotPositiveText},
         {"negative quantity", 1, -5, 0, kRsRecipeQuantityNotPositiveText},
         {"infinite quantity", 1, inf, 0, kRsInvalidNumberText},
         {"negative waste", 1, 1, -1, kRsWasteNegativeText},
         {"waste not a number", 1, 1, nan, kRsInvalidNumberText},
+        {"waste beyond any", 1, 1, 1e300, kRsInvalidNumberText},
+        {"quantity beyond any", 1, 1e300, 0, kRsInvalidNumberText},
     };
     const auto restaurant = service();
     for (const auto& c : cases) {
+        const std::vector<RsRecipeLineInput> lines{{u"m1"_qs, c.quantity, u"g"_qs, c.waste}};
         try {
-            await(restaurant->saveRecipe({{u"m1"_qs, c.quantity, u"g"_qs, c.waste}}, u"a"_qs, u"tea"_qs, {}, c.yield));
+            await(restaurant->saveRecipe(lines, u"a"_qs, u"tea"_qs, {}, c.yield));
             ADD_FAILURE() << c.name << ": accepted";
+        } catch (const RsArgumentError& e) {
+            EXPECT_EQ(e.message(), c.text) << c.name;
+        }
+        // The cost worked out while typing refuses the same; only a yield
+        // of 0 or less is costed there, as 1.
+        if (c.yield <= 0)
+            continue;
+        try {
+            await(restaurant->computeRecipeCost(lines, c.yield));
+            ADD_FAILURE() << c.name << ": costed";
         } catch (const RsArgumentError& e) {
             EXPECT_EQ(e.message(), c.text) << c.name;
         }

@@ -34,8 +34,7 @@ void RsDateRangeBar::setRange(const QDateTime& start, const QDateTime& end)
 {
     m_start = start;
     m_end = end;
-    // Read left to right, as the dates themselves: from the start to the end.
-    m_button->setText(QChar(0x2066) + rsDate(start) + QStringLiteral("  →  ") + rsDate(end) + QChar(0x2069));
+    m_button->setText(rsPeriod(start.toLocalTime().date(), end.toLocalTime().date()));
     // Said with what it is: a reader would speak the bare digits.
     m_button->setAccessibleName(QStringLiteral("الفترة من %1 إلى %2").arg(rsDate(start), rsDate(end)));
 }

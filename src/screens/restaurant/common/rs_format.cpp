@@ -41,6 +41,12 @@ QString rsDate(const QDateTime& moment)
     return moment.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+QString rsPeriod(const QDate& first, const QDate& last)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return QChar(0x2066) + first.toString(format) + QStringLiteral("  →  ") + last.toString(format) + QChar(0x2069);
+}
+
 QDateTime rsStartOfDay(const QDateTime& moment)
 {
     return QDateTime(moment.toLocalTime().date(), QTime(0, 0));

@@ -17,6 +17,9 @@ QString rsMoney(std::optional<double> amount);
 QString rsPct(std::optional<double> percent);
 // The local calendar day as "yyyy-MM-dd".
 QString rsDate(const QDateTime& moment);
+// A period of days, "first  →  last", kept reading left to right (from the
+// first day to the last) inside the right-to-left page.
+QString rsPeriod(const QDate& first, const QDate& last);
 // The first moment (00:00:00) of the moment's local calendar day.
 QDateTime rsStartOfDay(const QDateTime& moment);
 // The last millisecond (23:59:59.999) of the moment's local calendar day.

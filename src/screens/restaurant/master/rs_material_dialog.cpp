@@ -1,5 +1,6 @@
 #include "screens/restaurant/master/rs_material_dialog.h"
 
+#include "screens/restaurant/common/rs_number_rule.h"
 #include "ui/app_theme.h"
 #include "ui/choice_naming.h"
 #include "ui/field_rules.h"
@@ -151,7 +152,9 @@ RsMaterialDialog::RsMaterialDialog(QWidget* parent, const std::optional<LocalRsM
     showBaseUnit();
 
     m_form->addRow(m_nameRow, m_name, FieldRules::required());
-    m_form->addRow(m_packageQuantityRow, m_packageQuantity, packageQuantityRule);
+    m_form->addRow(m_packageQuantityRow, m_packageQuantity, FieldRules::allOf({packageQuantityRule, rsNumberRule()}));
+    m_form->addRow(m_minimumStockRow, m_minimumStock, rsNumberRule());
+    m_form->addRow(m_reorderLevelRow, m_reorderLevel, rsNumberRule());
 
     QPushButton* cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_save = addButton(QStringLiteral("حفظ"), ButtonKind::Filled);

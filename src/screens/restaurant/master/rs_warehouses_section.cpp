@@ -8,19 +8,16 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
-#include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/icon_text_button.h"
 #include "ui/input_dialog.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
-#include "ui/row_actions.h"
 #include "ui/state_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace norvelle {
@@ -29,14 +26,13 @@ namespace {
 
 const QString kRsWarehouseNameLabel = QStringLiteral("اسم المخزن (مثل: المطبخ، الفرع 1)");
 
-// Asks for a warehouse's name; none when cancelled, or when only blanks were typed.
-QCoro::Task<std::optional<QString>> askWarehouseName(QWidget* parent, QString title, QString confirm, QString name)
+// Asks for a new warehouse's name; none when cancelled, or when only blanks were typed.
+QCoro::Task<std::optional<QString>> askWarehouseName(QWidget* parent)
 {
     InputOptions options;
-    options.title = std::move(title);
+    options.title = QStringLiteral("مخزن جديد");
     options.label = kRsWarehouseNameLabel;
-    options.text = std::move(name);
-    options.confirmText = std::move(confirm);
+    options.confirmText = QStringLiteral("إضافة");
     options.dismissal = AppDialog::Dismissal::OutsideTapOrEsc;
     const std::optional<QString> typed = co_await InputDialog::askText(parent, options);
     if (!typed || typed->trimmed().isEmpty())
@@ -89,9 +85,7 @@ void RsWarehousesSection::showLines()
         break;
     }
     while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
-        // Later: the list may change while a line's own button is being handled.
-        item->widget()->hide();
-        item->widget()->deleteLater();
+        delete item->widget();
         delete item;
     }
     for (const LocalRsWarehouse& warehouse : m_model->rows())
@@ -109,63 +103,19 @@ QWidget* RsWarehousesSection::makeLine(const LocalRsWarehouse& warehouse)
     layout->addWidget(name, 1);
     if (warehouse.isDefault)
         layout->addWidget(plainLabel(QStringLiteral("افتراضي - تُخصم منه المبيعات"), ThemeRole::successText));
-    QWidget* buttons = makeEditDeleteButtons(
-        [this, warehouse] { m_operations->start([this, warehouse] { return rename(warehouse); }); },
-        [this, warehouse] { m_operations->start([this, warehouse] { return deactivate(warehouse); }); });
-    if (warehouse.isDefault) {
-        // Sales are taken from it: it cannot be switched off.
-        // Its place stays, so the pencils stand in one column.
-        QToolButton* bin = buttons->findChildren<QToolButton*>().last();
-        QSizePolicy policy = bin->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        bin->setSizePolicy(policy);
-        bin->hide();
-    }
-    layout->addWidget(buttons);
     return line;
 }
 
 QCoro::Task<void> RsWarehousesSection::add()
 {
     QPointer<RsWarehousesSection> self(this);
-    auto asked = askWarehouseName(this, QStringLiteral("مخزن جديد"), QStringLiteral("إضافة"), {});
+    auto asked = askWarehouseName(this);
     const std::optional<QString> name = co_await std::move(asked);
     if (!self || !name)
         co_return;
     RsOperation addition = [name = *name](RestaurantService& service) { return service.addWarehouse(name); };
     auto added = rsAttempt(m_context, std::move(addition));
     co_await std::move(added);
-}
-
-QCoro::Task<void> RsWarehousesSection::rename(LocalRsWarehouse warehouse)
-{
-    QPointer<RsWarehousesSection> self(this);
-    auto asked = askWarehouseName(this, QStringLiteral("تعديل مخزن"), QStringLiteral("حفظ"), warehouse.name);
-    const std::optional<QString> name = co_await std::move(asked);
-    if (!self || !name)
-        co_return;
-    RsOperation renaming = [id = warehouse.id, name = *name](RestaurantService& service) {
-        return service.renameWarehouse(id, name);
-    };
-    auto renamed = rsAttempt(m_context, std::move(renaming));
-    co_await std::move(renamed);
-}
-
-QCoro::Task<void> RsWarehousesSection::deactivate(LocalRsWarehouse warehouse)
-{
-    QPointer<RsWarehousesSection> self(this);
-    ConfirmOptions question;
-    question.title = QStringLiteral("إيقاف مخزن");
-    question.text = QStringLiteral("هل تريد إيقاف المخزن \"%1\"؟ لن يظهر في القوائم بعد الآن، وتبقى حركاته كما هي.")
-                        .arg(warehouse.name);
-    question.confirmText = QStringLiteral("إيقاف");
-    question.destructive = true;
-    const bool confirmed = co_await ConfirmDialog::ask(this, question);
-    if (!self || !confirmed)
-        co_return;
-    RsOperation off = [id = warehouse.id](RestaurantService& service) { return service.deactivateWarehouse(id); };
-    auto done = rsAttempt(m_context, std::move(off));
-    co_await std::move(done);
 }
 
 } // namespace norvelle

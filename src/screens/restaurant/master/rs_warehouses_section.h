@@ -16,9 +16,9 @@ class RsOneAtATime;
 class StateView;
 
 // The warehouses: one line per active warehouse of the tenant with its name,
-// the default one (where sales are taken from) tagged, a pencil that renames
-// it and, on every other, a bin that switches it off once confirmed; and a
-// button that adds one. A tenant's first look creates its default warehouse.
+// the default one (where sales are taken from) tagged, and a button that adds
+// one. A warehouse is neither renamed nor switched off: its movements and
+// counts name it. A tenant's first look creates its default warehouse.
 class RsWarehousesSection : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +34,6 @@ private:
     void showLines();
     QWidget* makeLine(const LocalRsWarehouse& warehouse);
     QCoro::Task<void> add();
-    QCoro::Task<void> rename(LocalRsWarehouse warehouse);
-    QCoro::Task<void> deactivate(LocalRsWarehouse warehouse);
 
     AppContext& m_context;
     LiveTableModel<LocalRsWarehouse>* m_model;

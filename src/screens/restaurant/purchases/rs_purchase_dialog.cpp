@@ -1,10 +1,12 @@
 #include "screens/restaurant/purchases/rs_purchase_dialog.h"
 
+#include "platform/clock.h"
 #include "providers/app_providers.h"
 #include "screens/restaurant/common/rs_choosers.h"
 #include "screens/restaurant/common/rs_feedback.h"
 #include "screens/restaurant/common/rs_follow_rows.h"
 #include "screens/restaurant/common/rs_format.h"
+#include "screens/restaurant/common/rs_number_rule.h"
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 #include "screens/restaurant/common/rs_operation.h"
 #include "screens/restaurant/purchases/rs_purchase_line_row.h"
@@ -34,6 +36,14 @@ namespace norvelle {
 namespace {
 
 const QString kRsIncompleteLines = QStringLiteral("أكمل بيانات كل البنود (مادة، كمية، إجمالي)");
+// The earliest day an invoice may be dated; the latest is tomorrow.
+const QDate kRsFirstPurchaseDay(2020, 1, 1);
+
+// A day kept left to right inside an Arabic line.
+QString purchaseDayText(const QDate& day)
+{
+    return QChar(0x2066) + day.toString(QStringLiteral("yyyy-MM-dd")) + QChar(0x2069);
+}
 
 std::optional<QString> purchaseTextOrNone(const QString& text)
 {
@@ -81,7 +91,8 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     m_date->setLayoutDirection(Qt::LeftToRight);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
-    m_date->setDateRange(QDate(2020, 1, 1), m_openedAt.addSecs(86400).toLocalTime().date());
+    // No range on the field itself: it would turn a day typed outside it into
+    // another day without a word. Such a day is refused when saving.
     m_date->setDate(m_openedAt.toLocalTime().date());
     m_addLine->setFlat(true);
     m_total->setProperty(ThemeProperty::tone, "success");
@@ -96,11 +107,16 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     grid->addWidget(new FormRow(QStringLiteral("المورد"), m_supplier), 0, 0, Qt::AlignTop);
     grid->addWidget(m_warehouse, 0, 1, Qt::AlignTop);
     grid->addWidget(new FormRow(QStringLiteral("رقم الفاتورة"), m_invoice), 1, 0, Qt::AlignTop);
-    grid->addWidget(new FormRow(QStringLiteral("التاريخ"), m_date), 1, 1, Qt::AlignTop);
+    auto* dateRow = new FormRow(QStringLiteral("التاريخ"), m_date);
+    grid->addWidget(dateRow, 1, 1, Qt::AlignTop);
     grid->addLayout(m_linesLayout, 2, 0, 1, 2);
     grid->addWidget(m_addLine, 3, 0, 1, 2, Qt::AlignLeading);
-    grid->addWidget(new FormRow(QStringLiteral("الخصم"), m_discount), 4, 0, Qt::AlignTop);
-    grid->addWidget(new FormRow(QStringLiteral("الضريبة"), m_tax), 4, 1, Qt::AlignTop);
+    auto* discountRow = new FormRow(QStringLiteral("الخصم"), m_discount);
+    auto* taxRow = new FormRow(QStringLiteral("الضريبة"), m_tax);
+    rsCheckAsTyped(discountRow, m_discount, rsNumberRule());
+    rsCheckAsTyped(taxRow, m_tax, rsNumberRule());
+    grid->addWidget(discountRow, 4, 0, Qt::AlignTop);
+    grid->addWidget(taxRow, 4, 1, Qt::AlignTop);
     grid->addWidget(new FormRow(QStringLiteral("ملاحظات"), m_notes), 5, 0, 1, 2);
     grid->addWidget(m_total, 6, 0, 1, 2);
     grid->setColumnStretch(0, 1);
@@ -118,7 +134,10 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
         const QVariant id = m_supplier->itemData(index);
         m_supplierId = id.isValid() ? std::optional(id.toString()) : std::nullopt;
     });
-    connect(m_date, &QDateEdit::dateChanged, this, [this] { m_datePicked = true; });
+    connect(m_date, &QDateEdit::dateChanged, this, [this, dateRow] {
+        m_datePicked = true;
+        dateRow->setError(dateRefusal());
+    });
     for (NumberField* field : {m_discount, m_tax})
         connect(field, &QLineEdit::textChanged, this, &RsPurchaseDialog::showTotal);
 
@@ -195,12 +214,32 @@ void RsPurchaseDialog::showSuppliers(const std::vector<LocalRsSupplier>& supplie
 
 void RsPurchaseDialog::showTotal()
 {
+    // A number the service refuses (marked under its field) makes no total.
+    const FieldRule rule = rsNumberRule();
+    bool refused = rsRefuses(rule, m_discount) || rsRefuses(rule, m_tax);
+    for (const RsPurchaseLineRow* line : std::as_const(m_lines))
+        refused = refused || line->refused();
     const double total = subtotal() - purchaseNumber(m_discount) + purchaseNumber(m_tax);
-    m_total->setText(QStringLiteral("الإجمالي: ") + rsMoney(total));
+    m_total->setText(QStringLiteral("الإجمالي: ") + rsMoney(refused ? std::nullopt : std::optional(total)));
+}
+
+std::optional<QString> RsPurchaseDialog::dateRefusal() const
+{
+    const QDate first = kRsFirstPurchaseDay;
+    const QDate last = m_context.providers.platform().clock->now().addSecs(86400).toLocalTime().date();
+    const QDate day = m_date->date();
+    if (!m_datePicked || (day >= first && day <= last))
+        return std::nullopt;
+    return QStringLiteral("تاريخ الفاتورة خارج المدى المسموح: من %1 إلى %2")
+        .arg(purchaseDayText(first), purchaseDayText(last));
 }
 
 QCoro::Task<void> RsPurchaseDialog::save()
 {
+    if (const std::optional<QString> refusal = dateRefusal()) {
+        rsSnack(m_context.snackBar, *refusal, true);
+        co_return;
+    }
     std::vector<RsPurchaseLine> lines;
     for (const RsPurchaseLineRow* row : std::as_const(m_lines)) {
         if (!row->materialId() || !(row->quantity() > 0) || !(row->lineTotal() > 0)) {

@@ -63,6 +63,9 @@ private:
     void removeLine(RsPurchaseLineRow* line);
     void showSuppliers(const std::vector<LocalRsSupplier>& suppliers);
     void showTotal();
+    // Why the day picked cannot date the invoice: it lies before 2020 or
+    // after tomorrow. None for the moment the dialog opened.
+    std::optional<QString> dateRefusal() const;
     QCoro::Task<void> save();
 
     AppContext& m_context;

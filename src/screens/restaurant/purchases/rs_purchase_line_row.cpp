@@ -1,6 +1,7 @@
 #include "screens/restaurant/purchases/rs_purchase_line_row.h"
 
 #include "screens/restaurant/common/rs_material_list.h"
+#include "screens/restaurant/common/rs_number_rule.h"
 #include "screens/restaurant/common/rs_unit_box.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
@@ -61,7 +62,8 @@ RsPurchaseLineRow::RsPurchaseLineRow(QWidget* parent)
     auto* totalLayout = new QVBoxLayout(totalColumn);
     totalLayout->setContentsMargins(0, 0, 0, 0);
     totalLayout->setSpacing(ThemeSize::fieldSpacing);
-    totalLayout->addWidget(new FormRow(QStringLiteral("إجمالي السعر"), m_total));
+    auto* totalRow = new FormRow(QStringLiteral("إجمالي السعر"), m_total);
+    totalLayout->addWidget(totalRow);
     totalLayout->addWidget(m_hint);
 
     auto* grid = new QGridLayout(this);
@@ -70,12 +72,16 @@ RsPurchaseLineRow::RsPurchaseLineRow(QWidget* parent)
     grid->setVerticalSpacing(ThemeSize::fieldSpacing);
     grid->addWidget(new FormRow(QStringLiteral("المادة"), m_material), 0, 0, 1, 3);
     grid->addWidget(m_remove, 0, 3, Qt::AlignBottom);
-    grid->addWidget(new FormRow(QStringLiteral("الكمية"), m_quantity), 1, 0, Qt::AlignTop);
+    auto* quantityRow = new FormRow(QStringLiteral("الكمية"), m_quantity);
+    grid->addWidget(quantityRow, 1, 0, Qt::AlignTop);
     grid->addWidget(new FormRow(QStringLiteral("الوحدة"), m_unit), 1, 1, Qt::AlignTop);
     grid->addWidget(totalColumn, 1, 2, 1, 2, Qt::AlignTop);
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 3);
+
+    rsCheckAsTyped(quantityRow, m_quantity, rsNumberRule());
+    rsCheckAsTyped(totalRow, m_total, rsNumberRule());
 
     connect(m_material, &QComboBox::activated, this, [this](int index) {
         m_materialId = m_material->itemData(index).toString();
@@ -121,6 +127,12 @@ double RsPurchaseLineRow::lineTotal() const
     return typedOrZero(m_total);
 }
 
+bool RsPurchaseLineRow::refused() const
+{
+    const FieldRule rule = rsNumberRule();
+    return rsRefuses(rule, m_quantity) || rsRefuses(rule, m_total);
+}
+
 void RsPurchaseLineRow::setRemovable(bool removable)
 {
     m_remove->setEnabled(removable);
@@ -150,7 +162,7 @@ void RsPurchaseLineRow::showHint()
     const double typed = quantity();
     const double total = lineTotal();
     QString hint;
-    if (chosen && typed > 0 && total > 0) {
+    if (chosen && typed > 0 && total > 0 && !refused()) {
         const double perUnit = unit() == RsUnits::package ? chosen->packageQuantity : RsUnits::factor(unit());
         const double base = typed * perUnit;
         if (base > 0) {

@@ -34,6 +34,9 @@ public:
     // The numbers typed; 0 when empty or unreadable.
     double quantity() const;
     double lineTotal() const;
+    // Whether the quantity or the price typed is one the service refuses
+    // (shown under its field): no figure is worked out from it.
+    bool refused() const;
     void setRemovable(bool removable);
 
     QComboBox* materialBox() const { return m_material; }

@@ -44,12 +44,12 @@ RsRecipeFigures::RsRecipeFigures(QWidget* parent)
     show(0.0, std::nullopt);
 }
 
-void RsRecipeFigures::show(double price, const std::optional<RsRecipeCost>& cost)
+void RsRecipeFigures::show(double price, const std::optional<RsRecipeCost>& cost, bool refused)
 {
     const bool incomplete = cost && !cost->missing.isEmpty();
     const double total = cost ? cost->total : 0.0;
     const double profit = price - total;
-    const bool percents = !incomplete && price != 0.0;
+    const bool percents = !incomplete && !refused && price != 0.0;
     m_notice->setVisible(incomplete);
     if (incomplete) {
         m_notice->setText(QStringLiteral("التكلفة غير مكتملة (INCOMPLETE) - مواد بلا تكلفة: ") +
@@ -62,7 +62,7 @@ void RsRecipeFigures::show(double price, const std::optional<RsRecipeCost>& cost
         rsKpi(QStringLiteral("تكلفة الوصفة (للحصة)"), cost ? rsMoney(total) : QStringLiteral("—"),
               incomplete ? AppColors::warning : AppColors::text),
         rsKpi(QStringLiteral("سعر البيع"), rsMoney(price)),
-        rsKpi(QStringLiteral("الربح الإجمالي"), incomplete ? QStringLiteral("—") : rsMoney(profit),
+        rsKpi(QStringLiteral("الربح الإجمالي"), incomplete || refused ? QStringLiteral("—") : rsMoney(profit),
               profit >= 0 ? AppColors::success : AppColors::error),
         rsKpi(QStringLiteral("هامش الربح %"),
               percents ? rsPct(profit / price * 100.0) : QStringLiteral("—")),

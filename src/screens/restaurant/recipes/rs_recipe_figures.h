@@ -23,8 +23,10 @@ class RsRecipeFigures : public QWidget {
 public:
     explicit RsRecipeFigures(QWidget* parent = nullptr);
 
-    // cost: the last computation, none before the first.
-    void show(double price, const std::optional<RsRecipeCost>& cost);
+    // cost: the last computation, none before the first. refused: the lines
+    // typed cannot be costed (a number the service refuses), so no figure
+    // that depends on the cost is shown.
+    void show(double price, const std::optional<RsRecipeCost>& cost, bool refused = false);
 
     QLabel* notice() const { return m_notice; }
     // The value texts of the five figures, in their order.

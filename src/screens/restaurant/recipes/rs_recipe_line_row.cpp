@@ -2,6 +2,7 @@
 
 #include "screens/restaurant/common/rs_format.h"
 #include "screens/restaurant/common/rs_material_list.h"
+#include "screens/restaurant/common/rs_number_rule.h"
 #include "screens/restaurant/common/rs_unit_box.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
@@ -44,9 +45,13 @@ RsRecipeLineRow::RsRecipeLineRow(QWidget* parent)
     grid->addWidget(new FormRow(QStringLiteral("المادة"), m_material), 0, 0, 1, 3);
     grid->addWidget(m_cost, 0, 3, Qt::AlignBottom);
     grid->addWidget(m_remove, 0, 4, Qt::AlignBottom);
-    grid->addWidget(new FormRow(QStringLiteral("الكمية"), m_quantity), 1, 0, Qt::AlignTop);
+    auto* quantityRow = new FormRow(QStringLiteral("الكمية"), m_quantity);
+    auto* wasteRow = new FormRow(QStringLiteral("هدر %"), m_waste);
+    rsCheckAsTyped(quantityRow, m_quantity, rsNumberRule());
+    rsCheckAsTyped(wasteRow, m_waste, rsNumberRule());
+    grid->addWidget(quantityRow, 1, 0, Qt::AlignTop);
     grid->addWidget(new FormRow(QStringLiteral("الوحدة"), m_unit), 1, 1, Qt::AlignTop);
-    grid->addWidget(new FormRow(QStringLiteral("هدر %"), m_waste), 1, 2, 1, 3, Qt::AlignTop);
+    grid->addWidget(wasteRow, 1, 2, 1, 3, Qt::AlignTop);
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(2, 2);

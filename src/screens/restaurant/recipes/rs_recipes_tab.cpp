@@ -5,12 +5,15 @@
 #include "screens/restaurant/common/rs_feedback.h"
 #include "screens/restaurant/common/rs_follow_rows.h"
 #include "screens/restaurant/common/rs_format.h"
+#include "screens/restaurant/common/rs_number_rule.h"
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 #include "screens/restaurant/common/rs_operation.h"
 #include "screens/restaurant/common/rs_table.h"
 #include "screens/restaurant/recipes/rs_recipe_figures.h"
 #include "screens/restaurant/recipes/rs_recipe_line_row.h"
 #include "services/stock/restaurant_service.h"
+#include "services/stock/rs_argument_error.h"
+#include "services/stock/stock_recipes.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
@@ -122,7 +125,8 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     auto* yieldLayout = new QVBoxLayout(yieldColumn);
     yieldLayout->setContentsMargins(0, 0, 0, 0);
     yieldLayout->setSpacing(ThemeSize::fieldSpacing);
-    yieldLayout->addWidget(new FormRow(QStringLiteral("الإنتاجية (حصص)"), m_yield));
+    auto* yieldRow = new FormRow(QStringLiteral("الإنتاجية (حصص)"), m_yield);
+    yieldLayout->addWidget(yieldRow);
     yieldLayout->addWidget(plainLabel(QStringLiteral("الدفعة كم حصة"), ThemeRole::mutedText));
 
     auto* heading = new QGridLayout;
@@ -170,6 +174,10 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, [this] { m_saving->start([this] { return save(); }); });
     connect(m_addLine, &QPushButton::clicked, this, [this] { addLine(); });
     connect(m_yield, &QLineEdit::textEdited, this, &RsRecipesTab::recalc);
+    rsCheckAsTyped(yieldRow, m_yield, [](const QString& text) -> std::optional<QString> {
+        const std::optional<double> typed = parseDecimal(text);
+        return typed && !rsYieldInRange(*typed) ? std::optional(kRsInvalidNumberText) : std::nullopt;
+    });
     connect(m_product, &QComboBox::activated, this,
             [this](int index) { choose(m_product->itemData(index).toString()); });
 
@@ -205,14 +213,25 @@ void RsRecipesTab::showProducts(const std::vector<LocalProduct>& products)
     // The chosen product shows only while it is listed.
     m_product->setCurrentIndex(m_productId ? m_product->findData(*m_productId) : -1);
     if (m_productId)
-        m_figures->show(price(), m_cost);
+        m_figures->show(price(), m_cost, m_costRefused);
 }
 
 void RsRecipesTab::choose(const QString& productId)
 {
-    if (m_productId == productId)
-        return;
+    // Picked again, even the same product is read again. What was typed
+    // belongs to the product shown before: it goes at once, so that no save
+    // can store it under this one, neither while this one's recipe is read
+    // nor when it cannot be read.
     m_productId = productId;
+    clearLines();
+    m_name->clear();
+    m_yield->setText(QStringLiteral("1"));
+    m_version.reset();
+    m_cost.reset();
+    m_costRefused = false;
+    ++m_costTicket; // an answer for the lines gone shows nowhere
+    showTag();
+    showCost();
     m_editor->show();
     m_versionsCard->show();
     m_versions->setList(m_context.providers.restaurantService.read()->watchRecipeVersions(productId));
@@ -327,14 +346,20 @@ QCoro::Task<void> RsRecipesTab::computeCost(int ticket, std::vector<RsRecipeLine
     QPointer<RsRecipesTab> self(this);
     const std::shared_ptr<RestaurantService> service = m_context.providers.restaurantService.read();
     std::optional<RsRecipeCost> cost;
+    bool refused = false;
     try {
         cost = co_await service->computeRecipeCost(std::move(lines), yield);
+    } catch (const RsArgumentError&) {
+        // A number it refuses, marked under its field: no cost rather than
+        // one worked out from it, nor the cost of the lines typed before.
+        refused = true;
     } catch (const std::exception& error) {
         qWarning().noquote() << "Recipe cost failed:" << error.what();
     }
-    if (!self || ticket != m_costTicket || !cost)
+    if (!self || ticket != m_costTicket || (!cost && !refused))
         co_return;
     m_cost = std::move(cost);
+    m_costRefused = refused;
     showCost();
 }
 
@@ -342,7 +367,7 @@ void RsRecipesTab::showCost()
 {
     for (RsRecipeLineRow* line : std::as_const(m_lines))
         line->showCost(m_cost);
-    m_figures->show(price(), m_cost);
+    m_figures->show(price(), m_cost, m_costRefused);
 }
 
 QCoro::Task<void> RsRecipesTab::save()

@@ -84,6 +84,7 @@ private:
     std::vector<LocalRsMaterial> m_materials;
     std::optional<qint64> m_version; // of the recipe loaded or saved
     std::optional<RsRecipeCost> m_cost;
+    bool m_costRefused = false; // the latest lines typed cannot be costed
     int m_loadTicket = 0;
     int m_costTicket = 0;
     std::shared_ptr<RsConsumptionProgress> m_progress;

@@ -16,21 +16,15 @@ QString rsReportMinute(const QDateTime& moment)
     return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QString rsReportDay(const QDate& day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 QString rsTextOrDash(const std::optional<QString>& text)
 {
     return text && !text->trimmed().isEmpty() ? *text : kRsNoText;
 }
 
-// Kept left to right inside the Arabic line, as the date bar shows it.
+// Written as the period's button writes it.
 QString rsPeriodText(const RsReportBasis& basis)
 {
-    return QChar(0x2066) + rsReportDay(basis.firstDay) + QStringLiteral(" → ") + rsReportDay(basis.lastDay) +
-           QChar(0x2069);
+    return rsPeriod(basis.firstDay, basis.lastDay);
 }
 
 // An amount inside an Arabic line, kept left to right so that a minus
