@@ -245,6 +245,9 @@ private:
     StockJob stockJob() const;
     // What a booking run of this service's tenant needs.
     RsSalesSync::Request salesSyncRequest() const;
+    // Books every sale written before the call, by a run that starts after
+    // it: for figures that are written back (a count, a purchase's average).
+    QCoro::Task<void> syncSalesWrittenBefore();
 
     std::shared_ptr<AppDatabase> m_db;
     StockSettings m_settings;

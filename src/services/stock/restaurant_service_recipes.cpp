@@ -85,6 +85,13 @@ QCoro::Task<void> RestaurantService::syncSales()
     co_await std::move(running);
 }
 
+QCoro::Task<void> RestaurantService::syncSalesWrittenBefore()
+{
+    const auto self = shared_from_this();
+    auto running = m_sync->sync(salesSyncRequest(), true);
+    co_await std::move(running);
+}
+
 std::shared_ptr<RsConsumptionProgress> RestaurantService::consumptionProgress() const
 {
     return m_sync->progress();

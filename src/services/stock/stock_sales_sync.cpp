@@ -65,11 +65,13 @@ QCoro::Task<void> RsSalesSync::sync(Request request, bool fresh)
     // A booking started in the background outlives the service that started it.
     const std::shared_ptr<RsSalesSync> self = shared_from_this();
     const QString key = salesSyncScopeKey(request.scope);
+    // A fresh call may join a run that starts after it, not this one.
+    const std::shared_ptr<Flight> startedBefore = fresh ? m_current : nullptr;
     while (m_current) {
         const std::shared_ptr<Flight> flight = m_current;
         FlightEnd ending{flight}; // g++ 12 destroys a temporary awaited in place twice
         co_await ending;
-        if (flight->scopeKey == key && !fresh) {
+        if (flight->scopeKey == key && flight != startedBefore) {
             if (flight->error)
                 std::rethrow_exception(flight->error);
             co_return;

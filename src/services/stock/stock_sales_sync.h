@@ -66,8 +66,9 @@ public:
     // Completes once a run for the scope has booked every pending sale line
     // and given back what sales no longer completed took. A call while a run
     // of the same scope is going joins it (its failure reaches every caller)
-    // unless `fresh`, which waits for it and starts a new one: what changed
-    // since it started is then included. A run of another scope is waited for.
+    // unless `fresh`, which waits for it and joins the next one, which starts
+    // after the call: what changed before the call is then included. A run of
+    // another scope is waited for.
     // A run keeps this instance alive until it ends, even when nobody waits.
     QCoro::Task<void> sync(Request request, bool fresh = false);
 
