@@ -54,6 +54,7 @@ struct RsSaleLineRange {
 struct RsConsumptionStepResult {
     qint64 consumed = 0;                 // sale lines booked
     std::vector<qint64> notCompleted;    // row ids of pending lines whose sale is not completed
+    QSet<QString> bookedSales;           // the sales whose lines it booked
 };
 
 // The last sale line written: its row id and id; row id 0 before the first.
@@ -89,7 +90,13 @@ RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, 
 // Gives back, with a "RETURN" movement dated now, every consumption not yet
 // given back whose sale still exists but is no longer completed, and marks
 // it given back. Returns how many rows it gave back.
-int giveBackIncompleteSales(db::Session& s, const StockJob& job);
+//
+// `settled`, when known, holds sales not completed whose consumption was all
+// given back before: only the others are followed to their consumption, so
+// that the refunds and voids of years cost nothing once given back. It is
+// set to the sales not completed now. A sale that was settled and then
+// booked again must have been taken out of it (see bookedSales).
+int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<QSet<QString>>& settled);
 
 } // namespace stock
 

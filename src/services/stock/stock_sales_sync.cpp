@@ -25,7 +25,18 @@ struct SalesSyncPlan {
     QHash<QString, bool> versions;
     qint64 seenAt = 0;
     std::vector<qint64> notCompleted;
+    std::optional<QSet<QString>> settled;
 };
+
+// Sales whose lines were booked again have something to give back should
+// they stop being completed.
+void unsettleBookedSales(std::optional<QSet<QString>>& settled, const QSet<QString>& booked)
+{
+    if (!settled)
+        return;
+    for (const QString& sale : booked)
+        settled->remove(sale);
+}
 
 // The text a screen shows for a failed booking.
 QString salesSyncErrorText(const std::exception_ptr& error)
@@ -122,7 +133,8 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
             return plan;
         }
         const QString warehouseId = stock::defaultWarehouseId(s, job);
-        stock::giveBackIncompleteSales(s, job);
+        plan.settled = known.settled;
+        stock::giveBackIncompleteSales(s, job, plan.settled);
         plan.markHolds = known.mark && stock::saleLineStillAt(s, job.db, *known.mark);
         for (auto product = book.byProduct().constBegin(); product != book.byProduct().constEnd(); ++product) {
             bool catchUp = false;
@@ -140,8 +152,10 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
                 plan.catchUp.push_back(product.key());
         }
         if (plan.markHolds) {
-            plan.notCompleted =
-                stock::consumeSaleLinesAt(s, job, book, warehouseId, known.notCompleted, *costs, method).notCompleted;
+            RsConsumptionStepResult booked =
+                stock::consumeSaleLinesAt(s, job, book, warehouseId, known.notCompleted, *costs, method);
+            plan.notCompleted = std::move(booked.notCompleted);
+            unsettleBookedSales(plan.settled, booked.bookedSales);
         }
         return plan;
     };
@@ -153,6 +167,7 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
     next.versions = plan.versions;
     next.versionsSeenAt = plan.seenAt;
     next.notCompleted = plan.notCompleted;
+    next.settled = plan.settled;
     if (plan.noRecipes) {
         m_scopes.insert(key, next);
         co_return;
@@ -182,11 +197,12 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
             auto step = [job = jobNow(), range, costs, method = request.costingMethod](db::Session& s) {
                 const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
                 const QString warehouseId = stock::defaultWarehouseId(s, job);
-                return stock::consumeSaleLines(s, job, book, warehouseId, range, *costs, method).notCompleted;
+                return stock::consumeSaleLines(s, job, book, warehouseId, range, *costs, method);
             };
             auto stepping = db.transaction(std::move(step));
-            const std::vector<qint64> notCompleted = co_await std::move(stepping);
-            next.notCompleted.insert(next.notCompleted.end(), notCompleted.begin(), notCompleted.end());
+            const RsConsumptionStepResult booked = co_await std::move(stepping);
+            next.notCompleted.insert(next.notCompleted.end(), booked.notCompleted.begin(), booked.notCompleted.end());
+            unsettleBookedSales(next.settled, booked.bookedSales);
             done += stepLines;
             if (shown)
                 m_progress->advance(std::min(done, total), total);
@@ -196,8 +212,13 @@ QCoro::Task<void> RsSalesSync::runOnce(Request request)
     }
     if (shown)
         m_progress->finish(!error, error ? salesSyncErrorText(error) : QString());
-    if (error)
-        std::rethrow_exception(error); // the state stays: the next run looks again
+    if (error) {
+        // The state stays, the next run looks again; the sales booked before
+        // the failure are no longer known, so it follows every sale not
+        // completed once.
+        m_scopes[key].settled.reset();
+        std::rethrow_exception(error);
+    }
     std::sort(next.notCompleted.begin(), next.notCompleted.end());
     next.notCompleted.erase(std::unique(next.notCompleted.begin(), next.notCompleted.end()), next.notCompleted.end());
     m_scopes.insert(key, next);

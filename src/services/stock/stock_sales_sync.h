@@ -8,6 +8,7 @@
 #include "util/uuid.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -35,7 +36,8 @@ namespace norvelle {
 // a product whose recipe gains lines that apply to older sales (its first
 // recipe, or one that had none) has its older lines looked at once. The
 // first run of a process, or one that finds the remembered line gone,
-// looks at everything.
+// looks at everything. Likewise a run remembers which sales no longer
+// completed it has given back, and later runs follow only the others.
 class RsSalesSync : public std::enable_shared_from_this<RsSalesSync> {
 public:
     // What a run needs from the service that asks for it.
@@ -91,6 +93,7 @@ private:
         QHash<QString, bool> versions;        // version id: whether it had lines
         qint64 versionsSeenAt = 0;            // when (seconds since the epoch)
         std::vector<qint64> notCompleted;     // pending lines whose sale was not completed
+        std::optional<QSet<QString>> settled; // sales not completed, all given back
     };
 
     QCoro::Task<void> runOnce(Request request);

@@ -3,6 +3,11 @@
 #include "services/pos/pos_fixture.h"
 #include "services/stock/stock_sales_sync.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+
 using namespace norvelle;
 using namespace norvelle::testing;
 
@@ -17,6 +22,35 @@ std::vector<RsRecipeLineInput> consumedLines(std::initializer_list<std::pair<con
         out.push_back({QString::fromLatin1(material), quantity, u"g"_qs, 0.0});
     return out;
 }
+
+// Counts the statements the database runs whose text names a table.
+class ConsumptionStatementCounter {
+public:
+    ConsumptionStatementCounter(AppDatabase& db, const char* table) : m_db(db), m_table(table)
+    {
+        await(m_db.run([this](db::Session& s) {
+            return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_PROFILE, &onFinished, this);
+        }));
+    }
+    ~ConsumptionStatementCounter()
+    {
+        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
+    }
+    int statements() const { return m_statements; }
+
+private:
+    static int onFinished(unsigned, void* self, void* statement, void*)
+    {
+        auto* counter = static_cast<ConsumptionStatementCounter*>(self);
+        if (std::strstr(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)), counter->m_table))
+            ++counter->m_statements;
+        return 0;
+    }
+
+    AppDatabase& m_db;
+    const char* m_table;
+    std::atomic<int> m_statements = 0;
+};
 
 // The consumed quantity of each sale line, by line id.
 QHash<QString, double> consumedBySaleLine(const std::vector<LocalRsTheoreticalData>& rows)
@@ -287,4 +321,45 @@ TEST_F(ConsumptionTest, BookedHistoryIsNeverScannedAgain)
         EXPECT_EQ(await(restaurant->shortagesForCart({{u"tea"_qs, 2}})).size(), 1);
         EXPECT_EQ(scans.rowsScanned(), 0) << table;
     }
+}
+
+// Sales refunded or voided long ago cost a run nothing once given back: only
+// a sale newly no longer completed is followed to its consumption, including
+// one that was given back, then completed, booked and voided again.
+TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
+{
+    material(u"m1"_qs, 0.01);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 10}}), u"a"_qs, u"tea"_qs, {}, 1));
+    for (int n = 0; n < 4; ++n)
+        sale(QStringLiteral("s%1").arg(n), stockMoment(), {{QStringLiteral("i%1").arg(n), u"tea"_qs}});
+    settle(restaurant);
+    setSaleStatus(u"s0"_qs, u"voided"_qs);
+    setSaleStatus(u"s1"_qs, u"refunded"_qs);
+    settle(restaurant);
+    const auto onHand = [&] { return await(restaurant->stockMap()).value(u"m1"_qs); };
+    EXPECT_EQ(onHand(), -20.0);
+    {
+        ConsumptionStatementCounter reads(db, "local_rs_theoretical");
+        await(restaurant->syncSales());
+        EXPECT_EQ(reads.statements(), 0) << "nothing new to give back";
+    }
+
+    setSaleStatus(u"s2"_qs, u"voided"_qs);
+    settle(restaurant);
+    EXPECT_EQ(onHand(), -10.0);
+
+    // Pending when a run looks at the sales to give back, completed before
+    // its next step books it, voided before the next run.
+    sale(u"late"_qs, stockMoment(), {{u"late-1"_qs, u"tea"_qs}}, u"pending"_qs);
+    auto running = restaurant->syncSales();
+    LocalSaleEventsCompanion completed;
+    completed.status = u"completed"_qs;
+    auto completing = db.update(db.localSaleEvents().eventId.equals(u"late"_qs), completed);
+    await(std::move(completing));
+    await(std::move(running));
+    EXPECT_EQ(onHand(), -20.0);
+    setSaleStatus(u"late"_qs, u"voided"_qs);
+    settle(restaurant);
+    EXPECT_EQ(onHand(), -10.0);
 }
