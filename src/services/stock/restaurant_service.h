@@ -77,9 +77,10 @@ public:
     QCoro::Task<void> setStockPolicy(QString policy);
     // One text per material the cart needs more of than the default warehouse
     // holds, in the order the materials are first needed; empty when nothing
-    // is short. Books the pending sales first. Errors of the booking and of
-    // the reads reach the caller. Virtual so that the screens' tests can
-    // stand in a shortage.
+    // is short. Books the sales made so far first, but does not wait for
+    // older sales a new recipe reaches back to, which book in the background.
+    // Errors of the booking and of the reads reach the caller. Virtual so
+    // that the screens' tests can stand in a shortage.
     virtual QCoro::Task<QStringList> shortagesForCart(std::vector<CartStockLine> lines);
 
     // --- Warehouses ---

@@ -17,6 +17,9 @@ QString consumptionTableSql(const db::TableBase& table)
 
 const QByteArray kConsumptionCompletedStatus = QByteArrayLiteral("completed");
 
+// The most sale lines one slice of a bounded booking reads and writes.
+constexpr qint64 kMaxSliceLines = 8192;
+
 // One sale line that may be pending, as the selection reads it.
 struct PendingSaleLine {
     qint64 rowId;
@@ -263,6 +266,40 @@ RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, co
     }
     const auto lines = readPendingSaleLines(s, pendingSaleLinesSql(job.db, where), params);
     return bookPendingSaleLines(s, job, book, warehouseId, lines, costCache, costingMethod);
+}
+
+RsBookedSpan consumeSaleLinesWithin(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                    const QString& warehouseId, const RsSaleLineRange& range, qint64 maxLines,
+                                    const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                                    const QString& costingMethod)
+{
+    RsBookedSpan span;
+    span.reached = range.after;
+    // A first slice small enough for a slow file; later ones follow the pace.
+    qint64 slice = 256;
+    const qint64 timeAtStart = deadline.remainingTimeNSecs();
+    while (span.reached < range.upTo && span.passed < maxLines) {
+        const qint64 lines = std::min({slice, range.upTo - span.reached, maxLines - span.passed});
+        RsConsumptionStepResult booked = consumeSaleLines(
+            s, job, book, warehouseId, {span.reached, span.reached + lines, range.products}, costCache, costingMethod);
+        span.reached += lines;
+        span.passed += lines;
+        span.result.consumed += booked.consumed;
+        span.result.notCompleted.insert(span.result.notCompleted.end(), booked.notCompleted.begin(),
+                                        booked.notCompleted.end());
+        span.result.bookedSales.unite(booked.bookedSales);
+        if (deadline.hasExpired())
+            break;
+        if (deadline.isForever()) {
+            slice = kMaxSliceLines;
+            continue;
+        }
+        // A quarter of the time left at the pace so far.
+        const qint64 left = deadline.remainingTimeNSecs();
+        const double spent = double(std::max<qint64>(1, timeAtStart - left));
+        slice = qint64(std::clamp(double(span.passed) * double(left) / spent / 4.0, 64.0, double(kMaxSliceLines)));
+    }
+    return span;
 }
 
 RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,

@@ -3,6 +3,7 @@
 #include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -65,6 +66,13 @@ struct RsSaleLineMark {
     bool operator==(const RsSaleLineMark&) const = default;
 };
 
+// What a bounded booking of a range did.
+struct RsBookedSpan {
+    qint64 reached = 0; // the range is looked at up to this row id
+    qint64 passed = 0;  // row ids passed
+    RsConsumptionStepResult result;
+};
+
 namespace stock {
 
 // The sale line written last; none when there is none.
@@ -81,8 +89,16 @@ bool saleLineStillAt(db::Session& s, AppDatabase& db, const RsSaleLineMark& mark
 RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
                                          const QString& warehouseId, const RsSaleLineRange& range,
                                          RsUnitCosts& costCache, const QString& costingMethod);
-// The same for lines picked by row id (pending lines seen before whose sale
-// was not completed then).
+// Books the range a slice of row ids at a time, in row id order, until it is
+// done, `maxLines` row ids are passed or the deadline has passed. The clock
+// is read after each slice, and each slice is sized from the pace so far to
+// take a fraction of the time left, so a step overruns its time by little.
+RsBookedSpan consumeSaleLinesWithin(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                    const QString& warehouseId, const RsSaleLineRange& range, qint64 maxLines,
+                                    const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                                    const QString& costingMethod);
+// The same as consumeSaleLines for lines picked by row id (pending lines
+// seen before whose sale was not completed then).
 RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,
                                            const QString& warehouseId, const std::vector<qint64>& rowIds,
                                            RsUnitCosts& costCache, const QString& costingMethod);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -25,10 +26,13 @@ namespace norvelle {
 // restaurant service on the database holds the same instance. Lives on the
 // UI thread; the work runs as jobs on the database's worker.
 //
-// A run books sales in steps of a few thousand sale lines, one transaction
-// each, so that a long history never holds the worker (and with it the
-// till) for long; each step selects its pending lines inside its own
-// transaction, and reads the recipes there too. Finding the pending lines
+// A run books sales in steps, one transaction each, that end after a short
+// time (or a number of sale lines), so that a long history never holds the
+// worker, the file's write lock and with them the till for long; each step
+// selects its pending lines inside its own transaction, and reads the
+// recipes there too. Each step first books the lines written since the run
+// last looked, then goes on with older ones (a new recipe's earlier sales),
+// so the till's check waits for one short step, never for a backlog. Finding the pending lines
 // without reading the whole history each time: sale lines are only ever
 // appended, so a run remembers the last line it looked at and later runs
 // look only past it. What can make an older line pending again is tracked:
@@ -50,10 +54,11 @@ public:
     };
 
     // How much one step books: each step is one transaction, which a till's
-    // sale waits behind (under a second on a history of millions); fewer,
-    // larger steps write each index page touched fewer times.
+    // sale and another program's writes wait behind; fewer, larger steps
+    // write each index page touched fewer times.
     struct StepLimits {
-        qint64 lines = 20000; // sale lines looked at per step
+        qint64 lines = 20000;                        // sale lines looked at per step, at most
+        std::chrono::milliseconds time{250};         // ends the step once passed
     };
 
     // The instance of this database, made on first need.
@@ -73,6 +78,13 @@ public:
     // another scope is waited for.
     // A run keeps this instance alive until it ends, even when nobody waits.
     QCoro::Task<void> sync(Request request, bool fresh = false);
+    // Completes once the sale lines written before the call are booked, and
+    // what sales no longer completed took is given back (by a run under way,
+    // as of its start). A run under way is joined only until its next step
+    // has booked them, which then books nothing older: older lines still
+    // pending (a new recipe's earlier sales) go on booking in the background.
+    // For the till's check.
+    QCoro::Task<void> syncRecent(Request request);
 
 private:
     struct Flight {
@@ -80,11 +92,22 @@ private:
         bool ended = false;
         std::exception_ptr error;
         std::vector<std::coroutine_handle<>> waiters;
+        qint64 steps = 0; // steps started
+        // Waiting for the recent lines: released by the first step started
+        // after `steps` had that value that books them all, or by the end.
+        std::vector<std::pair<qint64, std::coroutine_handle<>>> recentWaiters;
     };
     struct FlightEnd {
         std::shared_ptr<Flight> flight;
         bool await_ready() const noexcept { return flight->ended; }
         void await_suspend(std::coroutine_handle<> waiting) { flight->waiters.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+    struct RecentBooked {
+        std::shared_ptr<Flight> flight;
+        qint64 stepsBefore;
+        bool await_ready() const noexcept { return flight->ended; }
+        void await_suspend(std::coroutine_handle<> waiting) { flight->recentWaiters.emplace_back(stepsBefore, waiting); }
         void await_resume() const noexcept {}
     };
     // What the runs of one scope remember between them.
@@ -96,7 +119,13 @@ private:
         std::optional<QSet<QString>> settled; // sales not completed, all given back
     };
 
-    QCoro::Task<void> runOnce(Request request);
+    // Starts a run of the request's scope in the background.
+    std::shared_ptr<Flight> start(const Request& request);
+    QCoro::Task<void> drive(std::shared_ptr<Flight> flight, Request request);
+    QCoro::Task<void> runOnce(std::shared_ptr<Flight> flight, Request request);
+    // Lets the recent waiters that came before step `step` started go on.
+    void releaseRecent(Flight& flight, qint64 step);
+    void resumeLater(std::coroutine_handle<> waiting);
     void end(const std::shared_ptr<Flight>& flight, std::exception_ptr error);
 
     std::shared_ptr<RsConsumptionProgress> m_progress;

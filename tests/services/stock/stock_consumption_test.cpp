@@ -363,3 +363,60 @@ TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
     settle(restaurant);
     EXPECT_EQ(onHand(), -10.0);
 }
+
+// A new recipe's earlier sales book in the background: the till's check
+// meanwhile waits for the sales made so far, not for that backlog.
+TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
+{
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({10, std::chrono::hours(1)});
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    move({RsMovementType::adjustmentIn, 1000.0, 0.01, kitchen, stockMoment().addDays(-3), {}, {}, kStockTenant, u"m2"_qs});
+    await(restaurant->saveRecipe(consumedLines({{"m2", 5}}), u"قهوة"_qs, u"coffee"_qs, {}, 1));
+    constexpr int kBacklog = 300;
+    await(db.transaction([](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
+        event.beneficiaryId = kStockTenant;
+        s.insert(event);
+        for (int n = 0; n < kBacklog; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"tea"_qs, 1, 1, 1));
+    }));
+    settle(restaurant);
+    const auto teaRows = [&] {
+        const auto consumed = rows(db.localRsTheoretical());
+        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
+    };
+
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+    sale(u"now"_qs, stockMoment(), {{u"now-1"_qs, u"coffee"_qs}});
+    const QStringList shortages = await(restaurant->shortagesForCart({{u"coffee"_qs, 1000}}));
+    EXPECT_LT(teaRows(), kBacklog / 2) << "answered while the backlog books";
+    EXPECT_EQ(shortages, QStringList{u"m2: المتاح "_qs + RsUnits::display(u"g"_qs, 995.0) + u" والمطلوب "_qs
+                                     + RsUnits::display(u"g"_qs, 5000.0)})
+        << "the sale made just before is booked";
+    settle(restaurant);
+    EXPECT_EQ(teaRows(), kBacklog);
+}
+
+// A step ends once its time is up, whatever lines it may still take: with
+// no time at all, a backlog books a slice per step.
+TEST_F(ConsumptionTest, AStepEndsWhenItsTimeIsUp)
+{
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({100000, std::chrono::milliseconds(0)});
+    sale(u"old"_qs, stockMoment().addDays(-1), {});
+    await(db.transaction([](db::Session& s) {
+        for (int n = 0; n < 300; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"tea"_qs, 1, 1, 1));
+    }));
+    settle(restaurant);
+    int advances = 0;
+    QObject counting; // the connection ends with the test
+    QObject::connect(restaurant->consumptionProgress().get(), &RsConsumptionProgress::changed, &counting,
+                     [&](const RsConsumptionState& state) { advances += state.running && state.done > 0; });
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1));
+    settle(restaurant);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 300u);
+    EXPECT_GE(advances, 2) << "more than one step";
+}
