@@ -149,14 +149,15 @@ void RsSalesSync::resumeLater(std::coroutine_handle<> waiting)
     QMetaObject::invokeMethod(m_progress.get(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }
 
-void RsSalesSync::releaseRecent(Flight& flight, qint64 step)
+bool RsSalesSync::releaseRecent(Flight& flight, qint64 step)
 {
-    std::erase_if(flight.recentWaiters, [&](const std::pair<qint64, std::coroutine_handle<>>& waiter) {
-        if (waiter.first >= step)
-            return false;
-        resumeLater(waiter.second);
-        return true;
-    });
+    return std::erase_if(flight.recentWaiters, [&](const std::pair<qint64, std::coroutine_handle<>>& waiter) {
+               if (waiter.first >= step)
+                   return false;
+               resumeLater(waiter.second);
+               return true;
+           })
+           > 0;
 }
 
 void RsSalesSync::end(const std::shared_ptr<Flight>& flight, std::exception_ptr error)
@@ -292,14 +293,18 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
             next.notCompleted.insert(next.notCompleted.end(), stepDone.booked.notCompleted.begin(),
                                      stepDone.booked.notCompleted.end());
             unsettleBookedSales(next.settled, stepDone.booked.bookedSales);
-            if (recentAfter >= last.rowId)
-                releaseRecent(*flight, stepNumber);
+            const bool released = recentAfter >= last.rowId && releaseRecent(*flight, stepNumber);
             if (!shown && workLeft()) {
                 shown = true;
                 m_progress->start(total);
             }
             if (shown)
                 m_progress->advance(std::min(done, total), total);
+            // The tills let go ask for their reads before the next step.
+            if (released && workLeft()) {
+                NextTurn later{this};
+                co_await later;
+            }
         }
     } catch (...) {
         error = std::current_exception();

@@ -103,6 +103,13 @@ private:
         void await_suspend(std::coroutine_handle<> waiting) { flight->waiters.push_back(waiting); }
         void await_resume() const noexcept {}
     };
+    // Goes on from a later turn of the event loop, after what was asked before.
+    struct NextTurn {
+        RsSalesSync* sync;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { sync->resumeLater(waiting); }
+        void await_resume() const noexcept {}
+    };
     struct RecentBooked {
         std::shared_ptr<Flight> flight;
         qint64 stepsBefore;
@@ -123,8 +130,9 @@ private:
     std::shared_ptr<Flight> start(const Request& request);
     QCoro::Task<void> drive(std::shared_ptr<Flight> flight, Request request);
     QCoro::Task<void> runOnce(std::shared_ptr<Flight> flight, Request request);
-    // Lets the recent waiters that came before step `step` started go on.
-    void releaseRecent(Flight& flight, qint64 step);
+    // Lets the recent waiters that came before step `step` started go on;
+    // false when there were none.
+    bool releaseRecent(Flight& flight, qint64 step);
     void resumeLater(std::coroutine_handle<> waiting);
     void end(const std::shared_ptr<Flight>& flight, std::exception_ptr error);
 
