@@ -208,6 +208,25 @@ void writeCount(HistoryWriter& w, int day, qint64 at)
 
 } // namespace
 
+QByteArray tillId(char kind, qint64 n)
+{
+    // Two rounds of a 64-bit mix of the kind and the number.
+    const auto mix = [](quint64 x) {
+        x += 0x9e3779b97f4a7c15ULL;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    };
+    const quint64 high = mix((quint64(quint8(kind)) << 56) ^ quint64(n));
+    const quint64 low = mix(high ^ 0x5851f42d4c957f2dULL);
+    const QByteArray hex = (QByteArray::number(high, 16).rightJustified(16, '0')
+                            + QByteArray::number(low, 16).rightJustified(16, '0'));
+    QByteArray id = hex.mid(0, 8) + '-' + hex.mid(8, 4) + "-4" + hex.mid(13, 3) + '-';
+    id += "89ab"[hex.at(16) % 4];
+    id += hex.mid(17, 3) + '-' + hex.mid(20, 12);
+    return id;
+}
+
 QString RestaurantHistory::defaultWarehouse()
 {
     return QString::fromLatin1(warehouseKey(0));

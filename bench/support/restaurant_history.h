@@ -6,6 +6,7 @@
 // last day. Two files of different lengths share their last days row for
 // row, so a read of one day can be compared between them.
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -31,5 +32,10 @@ struct RestaurantHistory {
 // Writes the history of the `days` days up to kLastDay into a new file at
 // `path` (the schema created by the database itself, with its indexes).
 RestaurantHistory writeRestaurantHistory(const QString& path, int days);
+
+// An id shaped like the version 4 UUIDs a till gives its rows, and as
+// scattered as theirs (each row lands at a random place in its indexes),
+// yet the same for the same kind and number in every file.
+QByteArray tillId(char kind, qint64 n);
 
 } // namespace norvelle::bench

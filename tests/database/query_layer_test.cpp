@@ -192,7 +192,8 @@ TEST_F(QueryLayer, ACaughtInnerFailureUndoesOnlyItsOwnPart)
     auto& c = db.localCategories();
     auto live = watch(db, select(p));
     int emissions = 0;
-    QObject::connect(live.get(), &LiveQueryBase::updated, [&] { ++emissions; });
+    QObject counting; // the connection ends with the test
+    QObject::connect(live.get(), &LiveQueryBase::updated, &counting, [&] { ++emissions; });
     ASSERT_TRUE(waitUntil([&] { return emissions == 1; }));
 
     const auto failingInner = [&](Session& s) {
@@ -247,7 +248,8 @@ TEST_F(QueryLayer, WatchesFollowCommittedChangesOnly)
     auto& p = db.localProducts();
     auto live = watch(db, select(p).where(p.isDeleted.equals(false)).orderBy({p.id.asc()}));
     int emissions = 0;
-    QObject::connect(live.get(), &LiveQueryBase::updated, [&] { ++emissions; });
+    QObject counting; // the connection ends with the test
+    QObject::connect(live.get(), &LiveQueryBase::updated, &counting, [&] { ++emissions; });
     ASSERT_TRUE(waitUntil([&] { return emissions == 1; })); // at once
     EXPECT_TRUE(live->value()->empty());
 
@@ -294,8 +296,9 @@ TEST_F(QueryLayer, ASlotMayDestroyItsLiveQuery)
         });
         QPointer<LiveQueryBase> alive(live);
         QString error;
-        QObject::connect(live, &LiveQueryBase::updated, [&] { delete live; });
-        QObject::connect(live, &LiveQueryBase::failed, [&](const QString& message) {
+        QObject deleting; // a query left alive by a failure outlives this turn's locals
+        QObject::connect(live, &LiveQueryBase::updated, &deleting, [&] { delete live; });
+        QObject::connect(live, &LiveQueryBase::failed, &deleting, [&](const QString& message) {
             error = message;
             delete live;
         });
@@ -328,7 +331,9 @@ TEST_F(QueryLayer, OnlyTheWorkerThreadTouchesTheHandle)
 TEST_F(QueryLayer, AWriteIsAnnouncedBeforeItsAwaiterGoesOn)
 {
     std::vector<QSet<QString>> announced;
-    QObject::connect(&db, &DatabaseBase::tablesUpdated, [&](const QSet<QString>& tables) { announced.push_back(tables); });
+    QObject listening; // the database outlives the test's locals
+    QObject::connect(&db, &DatabaseBase::tablesUpdated, &listening,
+                     [&](const QSet<QString>& tables) { announced.push_back(tables); });
     await(db.insert(LocalCategoriesCompanion::insert(u"c"_qs, u"n"_qs, kT0)));
     EXPECT_EQ(announced, (std::vector<QSet<QString>>{{u"local_categories"_qs}}));
     await(db.transaction([](Session& s) { s.insert(LocalCategoriesCompanion::insert(u"d"_qs, u"n"_qs, kT0)); }));

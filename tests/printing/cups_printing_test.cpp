@@ -126,7 +126,7 @@ TEST_F(CupsPrintingTest, CancellingTheSystemDialogPrintsNothing)
 {
     SystemPrintDialog dialog(m_backend);
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
+    QObject::connect(&closer, &QTimer::timeout, &closer, [] {
         if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             open->reject();
     });

@@ -64,9 +64,9 @@ TEST(CartPanel, DiscountFieldReportsFiniteNumbersAndFollowsResets)
         const char* text;
         double reported;
     } typed[] = {{"5", 5}, {"-5", -5}, {"abc", 0}, {"", 0}, {"-", 0}, {"1e999", 0}, {"nan", 0}, {"2.5", 2.5}};
-    CartPanel panel;
     double reported = -1;
-    QObject::connect(&panel, &CartPanel::discountChanged, [&](double value) {
+    CartPanel panel; // goes first, with its connection
+    QObject::connect(&panel, &CartPanel::discountChanged, &panel, [&](double value) {
         reported = value;
         CartPanelView view = panel.view();
         view.discount = value;
@@ -110,18 +110,18 @@ TEST(ProductCard, UnitLabels)
 namespace {
 
 struct BankDialogTest : ::testing::Test {
-    QWidget page;
     QPointer<BankPaymentDialog> dialog;
     std::optional<BankPayment> confirmed;
     bool finished = false;
+    QWidget page; // goes first, with the dialog and its connections
 
     void open(std::chrono::milliseconds first = std::chrono::seconds(4), std::chrono::milliseconds second = std::chrono::seconds(3))
     {
         page.resize(800, 600);
         page.show();
         dialog = new BankPaymentDialog(&page, 12.5, first, second);
-        QObject::connect(dialog, &QDialog::accepted, [this] { confirmed = dialog->payment(); });
-        QObject::connect(dialog, &QDialog::finished, [this] { finished = true; });
+        QObject::connect(dialog, &QDialog::accepted, &page, [this] { confirmed = dialog->payment(); });
+        QObject::connect(dialog, &QDialog::finished, &page, [this] { finished = true; });
         dialog->open();
     }
 };

@@ -78,9 +78,10 @@ public:
     QCoro::Task<void> setStockPolicy(QString policy);
     // One text per material the cart needs more of than the default warehouse
     // holds, in the order the materials are first needed; empty when nothing
-    // is short. Books the pending sales first. Errors of the booking and of
-    // the reads reach the caller. Virtual so that the screens' tests can
-    // stand in a shortage.
+    // is short. Books the sales made so far first, but does not wait for
+    // older sales a new recipe reaches back to, which book in the background.
+    // Errors of the booking and of the reads reach the caller. Virtual so
+    // that the screens' tests can stand in a shortage.
     virtual QCoro::Task<QStringList> shortagesForCart(std::vector<CartStockLine> lines);
 
     // --- Warehouses ---
@@ -248,6 +249,9 @@ private:
     StockJob stockJob() const;
     // What a booking run of this service's tenant needs.
     RsSalesSync::Request salesSyncRequest() const;
+    // Books every sale written before the call, by a run that starts after
+    // it: for figures that are written back (a count, a purchase's average).
+    QCoro::Task<void> syncSalesWrittenBefore();
 
     std::shared_ptr<AppDatabase> m_db;
     StockSettings m_settings;

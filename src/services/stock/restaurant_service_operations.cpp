@@ -13,7 +13,7 @@ QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase,
     const auto self = shared_from_this();
     stock::checkPurchase(purchase);
     // The average is taken against what is left after the sales made so far.
-    co_await syncSales();
+    co_await syncSalesWrittenBefore();
     auto work = [context = stockJob(), purchase = std::move(purchase), userId = std::move(userId)](db::Session& s) {
         return stock::createPurchase(s, context, purchase, userId);
     };
@@ -25,7 +25,7 @@ QCoro::Task<void> RestaurantService::voidPurchase(QString purchaseId, std::optio
 {
     const auto self = shared_from_this();
     // The share leaves the average against what is left after the sales.
-    co_await syncSales();
+    co_await syncSalesWrittenBefore();
     auto work = [context = stockJob(), purchaseId = std::move(purchaseId), userId = std::move(userId)](db::Session& s) {
         stock::voidPurchase(s, context, purchaseId, userId);
     };
@@ -95,7 +95,7 @@ RsLiveRows<LocalRsWasteData> RestaurantService::watchWaste() const
 QCoro::Task<std::vector<RsCountRow>> RestaurantService::countSheet(QString warehouseId, QDateTime until)
 {
     const auto self = shared_from_this();
-    co_await syncSales();
+    co_await syncSalesWrittenBefore();
     auto work = [context = stockJob(), warehouseId = std::move(warehouseId), until = std::move(until)](db::Session& s) {
         return stock::countSheet(s, context, warehouseId, until);
     };
@@ -111,7 +111,7 @@ QCoro::Task<QString> RestaurantService::approveCount(std::vector<RsCountedQuanti
         throw RsArgumentError(kRsInvalidDateText);
     std::vector<RsCountedQuantity> once = stock::checkedCount(counted);
     // The ledger's quantities must include every sale made before the count.
-    co_await syncSales();
+    co_await syncSalesWrittenBefore();
     auto work = [context = stockJob(), method = costingMethod(), once = std::move(once),
                  countDate = std::move(countDate), userId = std::move(userId),
                  warehouseId = std::move(warehouseId)](db::Session& s) {

@@ -88,6 +88,13 @@ QCoro::Task<void> RestaurantService::syncSales()
     co_await std::move(running);
 }
 
+QCoro::Task<void> RestaurantService::syncSalesWrittenBefore()
+{
+    const auto self = shared_from_this();
+    auto running = m_sync->sync(salesSyncRequest(), true);
+    co_await std::move(running);
+}
+
 std::shared_ptr<RsConsumptionProgress> RestaurantService::consumptionProgress() const
 {
     return m_sync->progress();
@@ -96,7 +103,9 @@ std::shared_ptr<RsConsumptionProgress> RestaurantService::consumptionProgress() 
 QCoro::Task<QStringList> RestaurantService::shortagesForCart(std::vector<CartStockLine> lines)
 {
     const auto self = shared_from_this();
-    auto booking = syncSales();
+    // The sales made so far, not a backlog of older ones a new recipe reaches
+    // back to: that goes on booking in the background, a short step at a time.
+    auto booking = m_sync->syncRecent(salesSyncRequest());
     co_await std::move(booking);
     // One transaction: the default warehouse is made when the tenant has none.
     auto work = [context = stockJob(), lines = std::move(lines)](db::Session& s) {

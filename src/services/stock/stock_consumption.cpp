@@ -17,6 +17,9 @@ QString consumptionTableSql(const db::TableBase& table)
 
 const QByteArray kConsumptionCompletedStatus = QByteArrayLiteral("completed");
 
+// The most sale lines one slice of a bounded booking reads and writes.
+constexpr qint64 kMaxSliceLines = 8192;
+
 // One sale line that may be pending, as the selection reads it.
 struct PendingSaleLine {
     qint64 rowId;
@@ -100,6 +103,7 @@ RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job
         for (const RsRecipeBook::Need& need : version->needs)
             takes.push_back({&line, version, &need});
         ++result.consumed;
+        result.bookedSales.insert(line.eventId);
     }
     // The rows go in the order their tables' indexes keep them (consumption
     // by sale line, movements by material), and each table's fresh random
@@ -315,6 +319,40 @@ RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, co
     return bookPendingSaleLines(s, job, book, warehouseId, lines, costCache, costingMethod);
 }
 
+RsBookedSpan consumeSaleLinesWithin(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                    const QString& warehouseId, const RsSaleLineRange& range, qint64 maxLines,
+                                    const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                                    const QString& costingMethod)
+{
+    RsBookedSpan span;
+    span.reached = range.after;
+    // A first slice small enough for a slow file; later ones follow the pace.
+    qint64 slice = 256;
+    const qint64 timeAtStart = deadline.remainingTimeNSecs();
+    while (span.reached < range.upTo && span.passed < maxLines) {
+        const qint64 lines = std::min({slice, range.upTo - span.reached, maxLines - span.passed});
+        RsConsumptionStepResult booked = consumeSaleLines(
+            s, job, book, warehouseId, {span.reached, span.reached + lines, range.products}, costCache, costingMethod);
+        span.reached += lines;
+        span.passed += lines;
+        span.result.consumed += booked.consumed;
+        span.result.notCompleted.insert(span.result.notCompleted.end(), booked.notCompleted.begin(),
+                                        booked.notCompleted.end());
+        span.result.bookedSales.unite(booked.bookedSales);
+        if (deadline.hasExpired())
+            break;
+        if (deadline.isForever()) {
+            slice = kMaxSliceLines;
+            continue;
+        }
+        // A quarter of the time left at the pace so far.
+        const qint64 left = deadline.remainingTimeNSecs();
+        const double spent = double(std::max<qint64>(1, timeAtStart - left));
+        slice = qint64(std::clamp(double(span.passed) * double(left) / spent / 4.0, 64.0, double(kMaxSliceLines)));
+    }
+    return span;
+}
+
 RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,
                                            const QString& warehouseId, const std::vector<qint64>& rowIds,
                                            RsUnitCosts& costCache, const QString& costingMethod)
@@ -329,33 +367,41 @@ RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, 
     return bookPendingSaleLines(s, job, book, warehouseId, lines, costCache, costingMethod);
 }
 
-int giveBackIncompleteSales(db::Session& s, const StockJob& job)
+int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<QSet<QString>>& settled)
 {
     auto& e = job.db.localSaleEvents();
     auto& i = job.db.localSaleItems();
     auto& t = job.db.localRsTheoretical();
-    // From the few sales not completed (their partial index repeats the
-    // condition's text) through their lines to each line's consumption: the
-    // cross joins keep that order, so the consumption of every other sale is
-    // never visited.
-    QString sql = QLatin1String("SELECT ") + t.id.qualifiedSql() + QLatin1String(", ") + t.saleEventId.qualifiedSql()
-                  + QLatin1String(", ") + t.materialId.qualifiedSql() + QLatin1String(", ")
-                  + t.warehouseId.qualifiedSql() + QLatin1String(", ") + t.quantity.qualifiedSql()
-                  + QLatin1String(", ") + t.unitCost.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(e)
-                  + QLatin1String(" CROSS JOIN ") + consumptionTableSql(i) + QLatin1String(" ON ")
-                  + i.saleEventId.qualifiedSql() + QLatin1String(" = ") + e.eventId.qualifiedSql()
-                  + QLatin1String(" CROSS JOIN ") + consumptionTableSql(t) + QLatin1String(" ON ")
-                  + t.saleItemId.qualifiedSql() + QLatin1String(" = ") + i.id.qualifiedSql() + QLatin1String(" AND ")
-                  + t.saleEventId.qualifiedSql() + QLatin1String(" = ") + e.eventId.qualifiedSql()
-                  + QLatin1String(" WHERE ") + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ")
-                  + t.reversed.qualifiedSql() + QLatin1String(" = 0");
-    std::vector<db::SqlValue> params;
-    if (job.scope.tenant) {
-        // The unary plus keeps the tenant's time index out: the line's own
-        // index finds its few rows.
-        sql += QLatin1String(" AND +") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ?");
-        params.emplace_back(*job.scope.tenant);
-    }
+    const QString notCompleted = e.status.qualifiedSql() + QLatin1String(" <> 'completed'");
+    // The sales not completed, from their partial index (its condition's
+    // text repeated) alone.
+    QSet<QString> now;
+    std::vector<QString> unsettled;
+    s.connection().forEachRow(QLatin1String("SELECT ") + e.eventId.qualifiedSql() + QLatin1String(" FROM ")
+                                  + consumptionTableSql(e) + QLatin1String(" WHERE ") + notCompleted,
+                              {}, [&](const db::SqliteConnection::RowView& row) {
+                                  QString id = QString::fromUtf8(row.text(0));
+                                  if (settled && !settled->contains(id))
+                                      unsettled.push_back(id);
+                                  now.insert(std::move(id));
+                              });
+    // From those sales through their lines to each line's consumption: the
+    // cross joins keep that order, so the consumption of every other sale
+    // is never visited.
+    const QString sql = QLatin1String("SELECT ") + t.id.qualifiedSql() + QLatin1String(", ") + t.saleEventId.qualifiedSql()
+                        + QLatin1String(", ") + t.materialId.qualifiedSql() + QLatin1String(", ")
+                        + t.warehouseId.qualifiedSql() + QLatin1String(", ") + t.quantity.qualifiedSql()
+                        + QLatin1String(", ") + t.unitCost.qualifiedSql() + QLatin1String(" FROM ")
+                        + consumptionTableSql(e) + QLatin1String(" CROSS JOIN ") + consumptionTableSql(i)
+                        + QLatin1String(" ON ") + i.saleEventId.qualifiedSql() + QLatin1String(" = ")
+                        + e.eventId.qualifiedSql() + QLatin1String(" CROSS JOIN ") + consumptionTableSql(t)
+                        + QLatin1String(" ON ") + t.saleItemId.qualifiedSql() + QLatin1String(" = ")
+                        + i.id.qualifiedSql() + QLatin1String(" AND ") + t.saleEventId.qualifiedSql()
+                        + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ") + notCompleted
+                        + QLatin1String(" AND ") + t.reversed.qualifiedSql() + QLatin1String(" = 0");
+    // The unary plus keeps the tenant's time index out: the line's own index
+    // finds its few rows.
+    const QString tenantSql = QLatin1String(" AND +") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ?");
     struct GivenBack {
         QString id;
         QString eventId;
@@ -365,11 +411,34 @@ int giveBackIncompleteSales(db::Session& s, const StockJob& job)
         std::optional<double> unitCost;
     };
     std::vector<GivenBack> rows;
-    s.connection().forEachRow(sql, params, [&](const db::SqliteConnection::RowView& row) {
-        rows.push_back({QString::fromUtf8(row.text(0)), QString::fromUtf8(row.text(1)), QString::fromUtf8(row.text(2)),
-                        QString::fromUtf8(row.text(3)), row.real(4),
-                        row.isNull(5) ? std::nullopt : std::optional(row.real(5))});
-    });
+    const auto follow = [&](const QString& where, std::vector<db::SqlValue> params) {
+        QString query = sql + where;
+        if (job.scope.tenant) {
+            query += tenantSql;
+            params.emplace_back(*job.scope.tenant);
+        }
+        s.connection().forEachRow(query, params, [&](const db::SqliteConnection::RowView& row) {
+            rows.push_back({QString::fromUtf8(row.text(0)), QString::fromUtf8(row.text(1)),
+                            QString::fromUtf8(row.text(2)), QString::fromUtf8(row.text(3)), row.real(4),
+                            row.isNull(5) ? std::nullopt : std::optional(row.real(5))});
+        });
+    };
+    if (!settled) {
+        follow({}, {});
+    } else {
+        // The new ones by id, a bounded number of parameters at a time.
+        constexpr size_t kIdsPerQuery = 500;
+        for (size_t from = 0; from < unsettled.size(); from += kIdsPerQuery) {
+            const size_t to = std::min(unsettled.size(), from + kIdsPerQuery);
+            QString where = QLatin1String(" AND ") + e.eventId.qualifiedSql() + QLatin1String(" IN (");
+            std::vector<db::SqlValue> params;
+            for (size_t n = from; n < to; ++n) {
+                where += n == from ? QLatin1String("?") : QLatin1String(", ?");
+                params.emplace_back(unsettled[n]);
+            }
+            follow(where + QLatin1Char(')'), std::move(params));
+        }
+    }
     for (const GivenBack& row : rows) {
         writeMovement(s, job,
                       {row.materialId, RsReferenceType::saleReturn, RsMovementType::saleReturn, row.unitCost,
@@ -378,6 +447,7 @@ int giveBackIncompleteSales(db::Session& s, const StockJob& job)
         change.reversed = true;
         s.update(t.id.equals(row.id), change);
     }
+    settled = std::move(now);
     return int(rows.size());
 }
 

@@ -3,6 +3,7 @@
 #include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -54,6 +55,7 @@ struct RsSaleLineRange {
 struct RsConsumptionStepResult {
     qint64 consumed = 0;                 // sale lines booked
     std::vector<qint64> notCompleted;    // row ids of pending lines whose sale is not completed
+    QSet<QString> bookedSales;           // the sales whose lines it booked
 };
 
 // The last sale line written: its row id and id; row id 0 before the first.
@@ -62,6 +64,13 @@ struct RsSaleLineMark {
     QString id;
 
     bool operator==(const RsSaleLineMark&) const = default;
+};
+
+// What a bounded booking of a range did.
+struct RsBookedSpan {
+    qint64 reached = 0; // the range is looked at up to this row id
+    qint64 passed = 0;  // row ids passed
+    RsConsumptionStepResult result;
 };
 
 namespace stock {
@@ -93,8 +102,16 @@ bool versionBooked(db::Session& s, AppDatabase& db, const QString& versionId);
 RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
                                          const QString& warehouseId, const RsSaleLineRange& range,
                                          RsUnitCosts& costCache, const QString& costingMethod);
-// The same for lines picked by row id (pending lines seen before whose sale
-// was not completed then).
+// Books the range a slice of row ids at a time, in row id order, until it is
+// done, `maxLines` row ids are passed or the deadline has passed. The clock
+// is read after each slice, and each slice is sized from the pace so far to
+// take a fraction of the time left, so a step overruns its time by little.
+RsBookedSpan consumeSaleLinesWithin(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                    const QString& warehouseId, const RsSaleLineRange& range, qint64 maxLines,
+                                    const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                                    const QString& costingMethod);
+// The same as consumeSaleLines for lines picked by row id (pending lines
+// seen before whose sale was not completed then).
 RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,
                                            const QString& warehouseId, const std::vector<qint64>& rowIds,
                                            RsUnitCosts& costCache, const QString& costingMethod);
@@ -102,7 +119,13 @@ RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, 
 // Gives back, with a "RETURN" movement dated now, every consumption not yet
 // given back whose sale still exists but is no longer completed, and marks
 // it given back. Returns how many rows it gave back.
-int giveBackIncompleteSales(db::Session& s, const StockJob& job);
+//
+// `settled`, when known, holds sales not completed whose consumption was all
+// given back before: only the others are followed to their consumption, so
+// that the refunds and voids of years cost nothing once given back. It is
+// set to the sales not completed now. A sale that was settled and then
+// booked again must have been taken out of it (see bookedSales).
+int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<QSet<QString>>& settled);
 
 } // namespace stock
 

@@ -139,7 +139,9 @@ TEST_F(RsCommonTest, ChoosersShowOnlyListedRows)
     EXPECT_EQ(plain.comboBox()->currentIndex(), -1) << "no choice, not the old name";
 
     std::optional<std::optional<QString>> picked;
-    QObject::connect(&withAll, &RsListDropdown::changed, [&](const std::optional<QString>& id) { picked = id; });
+    QObject picking; // the connection ends with the test
+    QObject::connect(&withAll, &RsListDropdown::changed, &picking,
+                     [&](const std::optional<QString>& id) { picked = id; });
     Q_EMIT withAll.comboBox()->activated(withAll.comboBox()->findData(main));
     ASSERT_TRUE(picked);
     EXPECT_EQ(*picked, main);
@@ -158,7 +160,8 @@ TEST_F(RsCommonTest, DateRangePickerKeepsItsBounds)
     bar->setRange(QDateTime(QDate(2025, 6, 1), QTime(0, 0)), QDateTime(QDate(2025, 6, 3), QTime(0, 0)));
     EXPECT_TRUE(bar->button()->text().contains(u"2025-06-01  →  2025-06-03"_qs));
     std::vector<std::pair<QDateTime, QDateTime>> ranges;
-    QObject::connect(bar, &RsDateRangeBar::changed,
+    QObject picking; // the bar lives on in the window
+    QObject::connect(bar, &RsDateRangeBar::changed, &picking,
                      [&](const QDateTime& start, const QDateTime& end) { ranges.emplace_back(start, end); });
 
     bar->button()->click();

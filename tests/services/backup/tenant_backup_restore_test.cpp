@@ -79,7 +79,8 @@ TEST_F(TenantBackupRestoreTest, RestoreReplacesTheTenantsRowsAndLeavesOtherTenan
     await(db->customStatement(QStringLiteral("DELETE FROM local_sale_items WHERE id = 't1:local_sale_items'")));
 
     QSet<QString> announced;
-    QObject::connect(db.get(), &db::DatabaseBase::tablesUpdated,
+    QObject listening; // the database outlives the test's locals
+    QObject::connect(db.get(), &db::DatabaseBase::tablesUpdated, &listening,
                      [&](const QSet<QString>& tables) { announced.unite(tables); });
     await(service->restore(backup, t1));
 

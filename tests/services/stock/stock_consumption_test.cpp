@@ -3,6 +3,11 @@
 #include "services/pos/pos_fixture.h"
 #include "services/stock/stock_sales_sync.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+
 using namespace norvelle;
 using namespace norvelle::testing;
 
@@ -17,6 +22,35 @@ std::vector<RsRecipeLineInput> consumedLines(std::initializer_list<std::pair<con
         out.push_back({QString::fromLatin1(material), quantity, u"g"_qs, 0.0});
     return out;
 }
+
+// Counts the statements the database runs whose text names a table.
+class ConsumptionStatementCounter {
+public:
+    ConsumptionStatementCounter(AppDatabase& db, const char* table) : m_db(db), m_table(table)
+    {
+        await(m_db.run([this](db::Session& s) {
+            return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_PROFILE, &onFinished, this);
+        }));
+    }
+    ~ConsumptionStatementCounter()
+    {
+        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
+    }
+    int statements() const { return m_statements; }
+
+private:
+    static int onFinished(unsigned, void* self, void* statement, void*)
+    {
+        auto* counter = static_cast<ConsumptionStatementCounter*>(self);
+        if (std::strstr(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)), counter->m_table))
+            ++counter->m_statements;
+        return 0;
+    }
+
+    AppDatabase& m_db;
+    const char* m_table;
+    std::atomic<int> m_statements = 0;
+};
 
 // The consumed quantity of each sale line, by line id.
 QHash<QString, double> consumedBySaleLine(const std::vector<LocalRsTheoreticalData>& rows)
@@ -287,4 +321,102 @@ TEST_F(ConsumptionTest, BookedHistoryIsNeverScannedAgain)
         EXPECT_EQ(await(restaurant->shortagesForCart({{u"tea"_qs, 2}})).size(), 1);
         EXPECT_EQ(scans.rowsScanned(), 0) << table;
     }
+}
+
+// Sales refunded or voided long ago cost a run nothing once given back: only
+// a sale newly no longer completed is followed to its consumption, including
+// one that was given back, then completed, booked and voided again.
+TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
+{
+    material(u"m1"_qs, 0.01);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 10}}), u"a"_qs, u"tea"_qs, {}, 1));
+    for (int n = 0; n < 4; ++n)
+        sale(QStringLiteral("s%1").arg(n), stockMoment(), {{QStringLiteral("i%1").arg(n), u"tea"_qs}});
+    settle(restaurant);
+    setSaleStatus(u"s0"_qs, u"voided"_qs);
+    setSaleStatus(u"s1"_qs, u"refunded"_qs);
+    settle(restaurant);
+    const auto onHand = [&] { return await(restaurant->stockMap()).value(u"m1"_qs); };
+    EXPECT_EQ(onHand(), -20.0);
+    {
+        ConsumptionStatementCounter reads(db, "local_rs_theoretical");
+        await(restaurant->syncSales());
+        EXPECT_EQ(reads.statements(), 0) << "nothing new to give back";
+    }
+
+    setSaleStatus(u"s2"_qs, u"voided"_qs);
+    settle(restaurant);
+    EXPECT_EQ(onHand(), -10.0);
+
+    // Pending when a run looks at the sales to give back, completed before
+    // its next step books it, voided before the next run.
+    sale(u"late"_qs, stockMoment(), {{u"late-1"_qs, u"tea"_qs}}, u"pending"_qs);
+    auto running = restaurant->syncSales();
+    LocalSaleEventsCompanion completed;
+    completed.status = u"completed"_qs;
+    auto completing = db.update(db.localSaleEvents().eventId.equals(u"late"_qs), completed);
+    await(std::move(completing));
+    await(std::move(running));
+    EXPECT_EQ(onHand(), -20.0);
+    setSaleStatus(u"late"_qs, u"voided"_qs);
+    settle(restaurant);
+    EXPECT_EQ(onHand(), -10.0);
+}
+
+// A new recipe's earlier sales book in the background: the till's check
+// meanwhile waits for the sales made so far, not for that backlog.
+TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
+{
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({10, std::chrono::hours(1)});
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    move({RsMovementType::adjustmentIn, 1000.0, 0.01, kitchen, stockMoment().addDays(-3), {}, {}, kStockTenant, u"m2"_qs});
+    await(restaurant->saveRecipe(consumedLines({{"m2", 5}}), u"قهوة"_qs, u"coffee"_qs, {}, 1));
+    constexpr int kBacklog = 300;
+    await(db.transaction([](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
+        event.beneficiaryId = kStockTenant;
+        s.insert(event);
+        for (int n = 0; n < kBacklog; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"tea"_qs, 1, 1, 1));
+    }));
+    settle(restaurant);
+    const auto teaRows = [&] {
+        const auto consumed = rows(db.localRsTheoretical());
+        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
+    };
+
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+    sale(u"now"_qs, stockMoment(), {{u"now-1"_qs, u"coffee"_qs}});
+    const QStringList shortages = await(restaurant->shortagesForCart({{u"coffee"_qs, 1000}}));
+    EXPECT_LT(teaRows(), kBacklog / 2) << "answered while the backlog books";
+    EXPECT_EQ(shortages, QStringList{u"m2: المتاح "_qs + RsUnits::display(u"g"_qs, 995.0) + u" والمطلوب "_qs
+                                     + RsUnits::display(u"g"_qs, 5000.0)})
+        << "the sale made just before is booked";
+    settle(restaurant);
+    EXPECT_EQ(teaRows(), kBacklog);
+}
+
+// A step ends once its time is up, whatever lines it may still take: with
+// no time at all, a backlog books a slice per step.
+TEST_F(ConsumptionTest, AStepEndsWhenItsTimeIsUp)
+{
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({100000, std::chrono::milliseconds(0)});
+    sale(u"old"_qs, stockMoment().addDays(-1), {});
+    await(db.transaction([](db::Session& s) {
+        for (int n = 0; n < 300; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"tea"_qs, 1, 1, 1));
+    }));
+    settle(restaurant);
+    int advances = 0;
+    QObject counting; // the connection ends with the test
+    QObject::connect(restaurant->consumptionProgress().get(), &RsConsumptionProgress::changed, &counting,
+                     [&](const RsConsumptionState& state) { advances += state.running && state.done > 0; });
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1));
+    settle(restaurant);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 300u);
+    EXPECT_GE(advances, 2) << "more than one step";
 }

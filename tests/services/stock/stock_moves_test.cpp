@@ -415,3 +415,57 @@ TEST_F(StockMovesTest, OperationsBookTheSalesMadeSoFarFirst)
     auto& t = db.localRsMaterials();
     EXPECT_DOUBLE_EQ(await(db.getSingleOrNull(db::select(t).where(t.id.equals(u"m-tea"_qs))))->averageCost.value_or(-1), 2.5);
 }
+
+// A booking run already under way when the sheet, a count or a purchase is
+// asked for read the sales before the latest one: they wait for a run that
+// starts after them instead of joining it.
+TEST_F(StockMovesTest, OperationsSeeASaleWrittenWhileARunIsUnderWay)
+{
+    material(u"m-tea"_qs, 1.0);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe({{u"m-tea"_qs, 10.0, u"g"_qs, 0.0}}, u"شاي"_qs, u"tea"_qs, {}, 1.0));
+    settle(restaurant);
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    move({RsMovementType::adjustmentIn, 100.0, 1.0, kitchen, stockMoment().addDays(-1), {}, {}, kStockTenant, u"m-tea"_qs});
+    int sales = 0;
+    // One tea (10 g) sold while a run reads the sales, then the operation.
+    const auto whileARunIsUnderWay = [&](auto operation) {
+        auto running = restaurant->syncSales();
+        const QString id = QStringLiteral("late-%1").arg(++sales);
+        auto writing = db.transaction([id, n = sales](db::Session& s) {
+            auto event = LocalSaleEventsCompanion::insert(id, u"pos-1"_qs, 100 + n, id, u"shift-1"_qs, u"e1"_qs, 10.0,
+                                                          u"cash"_qs, stockMoment().addSecs(-60));
+            event.beneficiaryId = kStockTenant;
+            s.insert(event);
+            s.insert(LocalSaleItemsCompanion::insert(id + u"-1"_qs, id, u"tea"_qs, 1.0, 1.0, 1.0));
+        });
+        const auto result = operation();
+        await(std::move(writing));
+        await(std::move(running));
+        return result;
+    };
+    const auto held = [&](const std::vector<RsCountRow>& sheet) {
+        for (const RsCountRow& row : sheet)
+            if (row.material.id == u"m-tea"_qs)
+                return row.theoreticalQty;
+        return -1.0;
+    };
+
+    EXPECT_DOUBLE_EQ(held(whileARunIsUnderWay([&] { return await(restaurant->countSheet(kitchen, stockMoment())); })),
+                     90.0);
+
+    whileARunIsUnderWay([&] { return await(restaurant->approveCount({{u"m-tea"_qs, 80.0}}, stockMoment(), kMover, kitchen)); });
+    settle(restaurant);
+    EXPECT_DOUBLE_EQ(await(restaurant->stockMap()).value(u"m-tea"_qs), 80.0) << "the shelf's 80 stays";
+
+    RsPurchaseInput p;
+    p.warehouseId = kitchen;
+    p.date = stockMoment();
+    p.lines = {{u"m-tea"_qs, 30.0, u"g"_qs, 120.0}}; // 30 g at 4
+    const double left = await(restaurant->stockMap()).value(u"m-tea"_qs) - 10.0;
+    whileARunIsUnderWay([&] { return await(restaurant->createPurchase(p, kMover)); });
+    // What the sale left at 1, 30 g bought at 4.
+    auto& t = db.localRsMaterials();
+    EXPECT_DOUBLE_EQ(await(db.getSingleOrNull(db::select(t).where(t.id.equals(u"m-tea"_qs))))->averageCost.value_or(-1),
+                     (left * 1.0 + 120.0) / (left + 30.0));
+}

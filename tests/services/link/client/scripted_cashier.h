@@ -32,7 +32,7 @@ public:
         if (!m_server->listen(QHostAddress::LocalHost, port))
             return false;
         m_port = m_server->serverPort();
-        QObject::connect(m_server.get(), &QTcpServer::newConnection, [this] { accept(); });
+        QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), [this] { accept(); });
         return true;
     }
 
@@ -101,7 +101,8 @@ private:
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             ++m_connections;
             m_sockets.emplace_back(socket);
-            QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { read(socket); });
+            // The server owns its sockets and dies with this.
+            QObject::connect(socket, &QTcpSocket::readyRead, m_server.get(), [this, socket] { read(socket); });
         }
     }
 

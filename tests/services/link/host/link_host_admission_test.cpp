@@ -93,7 +93,8 @@ TEST_F(LinkHostAdmission, StopClosesEveryConnectionAndTheServer)
     ASSERT_TRUE(waitUntil([&] { return waiting.socket.state() == QAbstractSocket::ConnectedState; }));
     const quint16 was = port();
     bool stoppedSeen = false;
-    QObject::connect(linkHost.get(), &LanLinkHost::runningChanged, [&](bool running) {
+    QObject watching; // the host outlives the test's locals
+    QObject::connect(linkHost.get(), &LanLinkHost::runningChanged, &watching, [&](bool running) {
         // Reported only once the sockets are closed.
         stoppedSeen = !running;
     });
