@@ -349,7 +349,7 @@ bool firstCheckAfterStart(const QString& costingMethod, qint64 firstSale)
     auto writing = g_booking->historyDb->transaction([firstSale](db::Session& s) {
         const qint64 at = QDateTime::currentSecsSinceEpoch();
         for (qint64 n = firstSale; n < firstSale + kUnbookedSales; ++n) {
-            const QString eventId = QString::fromLatin1(bookingId('F', n));
+            const QString eventId = QString::fromLatin1(tillId('F', n));
             s.connection().execute(QStringLiteral("INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, "
                                                   "sequence_number, invoice_number, shift_id, employee_id, total_amount, "
                                                   "payment_method, created_at) VALUES (?, ?, 'pos-3', ?, ?, 'shift', "
@@ -358,7 +358,7 @@ bool firstCheckAfterStart(const QString& costingMethod, qint64 firstSale)
             for (int j = 0; j < kLinesPerSale; ++j) {
                 s.connection().execute(QStringLiteral("INSERT INTO local_sale_items (id, sale_event_id, product_id, "
                                                       "quantity, unit_price, line_total) VALUES (?, ?, ?, 1.0, 2.5, 2.5)"),
-                                       {QString::fromLatin1(bookingId('G', n * kLinesPerSale + j)), eventId,
+                                       {QString::fromLatin1(tillId('G', n * kLinesPerSale + j)), eventId,
                                         QString::fromLatin1(productAt(int((n * 7 + j) % kProducts)))});
             }
         }
