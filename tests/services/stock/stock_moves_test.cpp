@@ -35,6 +35,19 @@ protected:
         return await(service()->stockMap(filter)).value(u"m1"_qs, 0.0);
     }
 
+    // Tea sold by the 10 g of its material, with 100 g of it in the kitchen.
+    std::pair<std::shared_ptr<RestaurantService>, QString> teaWithStock()
+    {
+        material(u"m-tea"_qs, 1.0);
+        const auto restaurant = service();
+        await(restaurant->saveRecipe({{u"m-tea"_qs, 10.0, u"g"_qs, 0.0}}, u"شاي"_qs, u"tea"_qs, {}, 1.0));
+        settle(restaurant);
+        const QString kitchen = await(restaurant->defaultWarehouseId());
+        move({RsMovementType::adjustmentIn, 100.0, 1.0, kitchen, stockMoment().addDays(-1), {}, {}, kStockTenant,
+              u"m-tea"_qs});
+        return {restaurant, kitchen};
+    }
+
     std::size_t writtenRows()
     {
         return rows(db.localRsMovements()).size() + rows(db.localRsAudit()).size() + rows(db.localRsWaste()).size()
@@ -384,12 +397,7 @@ TEST_F(StockMovesTest, ListsAreTheTenantsNewestFirst)
 // purchase's weighted average is taken against what they left.
 TEST_F(StockMovesTest, OperationsBookTheSalesMadeSoFarFirst)
 {
-    material(u"m-tea"_qs, 1.0);
-    const auto restaurant = service();
-    await(restaurant->saveRecipe({{u"m-tea"_qs, 10.0, u"g"_qs, 0.0}}, u"شاي"_qs, u"tea"_qs, {}, 1.0));
-    settle(restaurant);
-    const QString kitchen = await(restaurant->defaultWarehouseId());
-    move({RsMovementType::adjustmentIn, 100.0, 1.0, kitchen, stockMoment().addDays(-1), {}, {}, kStockTenant, u"m-tea"_qs});
+    const auto [restaurant, kitchen] = teaWithStock();
     const auto heldOnSheet = [&] {
         for (const RsCountRow& row : await(restaurant->countSheet(kitchen, stockMoment())))
             if (row.material.id == u"m-tea"_qs)
@@ -421,12 +429,7 @@ TEST_F(StockMovesTest, OperationsBookTheSalesMadeSoFarFirst)
 // starts after them instead of joining it.
 TEST_F(StockMovesTest, OperationsSeeASaleWrittenWhileARunIsUnderWay)
 {
-    material(u"m-tea"_qs, 1.0);
-    const auto restaurant = service();
-    await(restaurant->saveRecipe({{u"m-tea"_qs, 10.0, u"g"_qs, 0.0}}, u"شاي"_qs, u"tea"_qs, {}, 1.0));
-    settle(restaurant);
-    const QString kitchen = await(restaurant->defaultWarehouseId());
-    move({RsMovementType::adjustmentIn, 100.0, 1.0, kitchen, stockMoment().addDays(-1), {}, {}, kStockTenant, u"m-tea"_qs});
+    const auto [restaurant, kitchen] = teaWithStock();
     int sales = 0;
     // One tea (10 g) sold while a run reads the sales, then the operation.
     const auto whileARunIsUnderWay = [&](auto operation) {
