@@ -95,9 +95,13 @@ void eachRow(db::SqliteConnection& connection, const QString& table, const QStri
         fail();
 }
 
+// The rows in the order they were written, so that a restore writes them
+// back in that order: the stock's averages and the booking of sales follow
+// the order rows were written in, never an index's order. The table is read
+// straight through rather than sorted: most of its rows are the tenant's.
 QString selectSql(const BackupScope& scope)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE %2").arg(scope.name(), scope.where);
+    return QStringLiteral("SELECT * FROM %1 NOT INDEXED WHERE %2 ORDER BY rowid").arg(scope.name(), scope.where);
 }
 
 const Json& rowsOf(const Json& tables, const std::string& table)

@@ -314,5 +314,33 @@ TEST_F(TenantBackupRestoreTest, FileChangedAfterItWasReadIsRefused)
     }
 }
 
+// Rows go out, and come back, in the order they were written, whatever an
+// index would sort them by: movements written newest date first, with ids
+// that sort backwards, keep that order through the file and a restore.
+TEST_F(TenantBackupRestoreTest, RowsTravelInTheOrderTheyWereWritten)
+{
+    const std::vector<std::pair<QString, int>> written{{u"mv-c"_qs, 3}, {u"mv-b"_qs, 2}, {u"mv-a"_qs, 1}, {u"mv-d"_qs, 2}};
+    for (const auto& [id, day] : written) {
+        auto row = LocalRsMovementsCompanion::insert(id, u"m1"_qs, u"w1"_qs, u"PURCHASE"_qs, 1.0,
+                                                     QDateTime(QDate(2025, 3, day), QTime(10, 0)));
+        row.beneficiaryId = t1;
+        await(db->insert(row));
+    }
+    const auto movementIds = [](const TenantBackup& backup) {
+        std::vector<std::string> ids;
+        for (const Json& row : backup.tables.at("local_rs_movements"))
+            if (row.at("id").get<std::string>().rfind("mv-", 0) == 0)
+                ids.push_back(row.at("id").get<std::string>());
+        return ids;
+    };
+    const std::vector<std::string> inOrder{"mv-c", "mv-b", "mv-a", "mv-d"};
+
+    const TenantBackup backup = throughFile(exportOf(db, t1));
+    EXPECT_EQ(movementIds(backup), inOrder);
+    auto fresh = openDatabase(QStringLiteral("fresh.db"));
+    await(serviceOn(fresh)->restore(backup, t1));
+    EXPECT_EQ(movementIds(exportOf(fresh, t1)), inOrder);
+}
+
 } // namespace
 } // namespace norvelle::testing
