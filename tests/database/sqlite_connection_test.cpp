@@ -1,6 +1,7 @@
 #include "database/sqlite/sqlite_connection.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -188,4 +189,34 @@ TEST_F(Connection, RewritesCountEveryChangeButAnAppend)
     connection->execute(QStringLiteral("DELETE FROM t"));
     connection->markChanged(QStringLiteral("t"));
     EXPECT_EQ(connection->rewritesOf("t"), t + 1);
+}
+
+// A write another program's lock keeps out past the wait fails with a message
+// a cashier can read and act on, in Arabic and without the engine's English;
+// the engine's text stays for the log. Other failures keep the engine's text.
+TEST_F(Connection, AWriteKeptOutByAnotherProgramSaysSoInArabic)
+{
+    auto other = SqliteConnection::open(dir.filePath(QStringLiteral("c.db")));
+    other->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    connection->setBusyTimeout(10);
+    try {
+        connection->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        FAIL() << "the lock was free";
+    } catch (const norvelle::db::DatabaseBusyError& e) {
+        EXPECT_EQ(e.message(), norvelle::db::DatabaseBusyError::kMessage);
+        EXPECT_FALSE(e.message().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("database is locked"))) << e.detail().toStdString();
+    }
+    other->execute(QStringLiteral("ROLLBACK"));
+    connection->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    connection->execute(QStringLiteral("ROLLBACK"));
+
+    try {
+        connection->execute(QStringLiteral("INSERT INTO missing (x) VALUES (1)"));
+        FAIL() << "the table exists";
+    } catch (const norvelle::db::DatabaseBusyError&) {
+        FAIL() << "not a lock";
+    } catch (const norvelle::db::SqlError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no such table"))) << e.message().toStdString();
+    }
 }

@@ -49,4 +49,20 @@ private:
     int m_code;
 };
 
+// Another program held the file's lock past the wait: nothing was written,
+// and the same action can simply be tried again. The message is for the
+// user; the engine's own text stays in detail() for the log.
+class DatabaseBusyError : public SqlError {
+public:
+    DatabaseBusyError(QString detail, int code);
+    const QString& detail() const { return m_detail; }
+    void raise() const override { throw *this; }
+    DatabaseBusyError* clone() const override { return new DatabaseBusyError(*this); }
+
+    static const QString kMessage;
+
+private:
+    QString m_detail;
+};
+
 } // namespace norvelle::db

@@ -138,8 +138,21 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::fail(const QString& sql) const
 {
-    throw SqlError(QStringLiteral("%1 (while running: %2)").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), sql),
-                   sqlite3_extended_errcode(m_db));
+    raiseEngineError(m_db, sql);
+}
+
+void SqliteConnection::raiseEngineError(sqlite3* handle, const QString& sql)
+{
+    const int code = sqlite3_extended_errcode(handle);
+    const QString text = QStringLiteral("%1 (while running: %2)").arg(QString::fromUtf8(sqlite3_errmsg(handle)), sql);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw DatabaseBusyError(text, code);
+    throw SqlError(text, code);
+}
+
+void SqliteConnection::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 SqliteConnection::Prepared SqliteConnection::prepare(const QString& sql)
@@ -371,9 +384,8 @@ void SqliteConnection::executeScript(const QString& sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        throw SqlError(message, sqlite3_extended_errcode(m_db));
+        sqlite3_free(error); // the handle's message is the same text
+        raiseEngineError(m_db, sql);
     }
 }
 

@@ -77,6 +77,13 @@ public:
     void forEachRow(const QString& sql, const std::vector<SqlValue>& params,
                     const std::function<void(const RowView&)>& onRow);
 
+    // The error for the engine's last failure on the handle while running
+    // `sql`: a DatabaseBusyError when another connection held the lock past
+    // the wait, else an SqlError with the engine's text.
+    [[noreturn]] static void raiseEngineError(sqlite3* handle, const QString& sql);
+    // How long a statement waits for another connection's lock (tests shorten it).
+    void setBusyTimeout(int milliseconds);
+
     // Runs statements separated by semicolons, without parameters.
     void executeScript(const QString& sql);
 

@@ -376,8 +376,7 @@ void BackupRowWriter::refuse(const RowBatch& batch, const RowBatch::Cell& cell, 
 
 void BackupRowWriter::fail(const QString& sql)
 {
-    throw db::SqlError(QStringLiteral("%1 (while running: %2)").arg(QString::fromUtf8(sqlite3_errmsg(m_handle)), sql),
-                       sqlite3_extended_errcode(m_handle));
+    db::SqliteConnection::raiseEngineError(m_handle, sql);
 }
 
 } // namespace

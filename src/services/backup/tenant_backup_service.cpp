@@ -50,8 +50,7 @@ void eachRow(db::SqliteConnection& connection, const QString& table, const QStri
     const QByteArray sqlText = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     const auto fail = [&] {
-        throw db::SqlError(QStringLiteral("%1 (while running: %2)").arg(QString::fromUtf8(sqlite3_errmsg(handle)), sql),
-                           sqlite3_extended_errcode(handle));
+        db::SqliteConnection::raiseEngineError(handle, sql);
     };
     if (sqlite3_prepare_v2(handle, sqlText.constData(), int(sqlText.size()), &raw, nullptr) != SQLITE_OK)
         fail();
