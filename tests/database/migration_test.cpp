@@ -466,6 +466,10 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "\"local_rs_counts_by_tenant_date\" ON \"local_rs_counts\" (\"beneficiary_id\", \"count_date\")'|",
                   "'local_rs_expenses_by_tenant_date'|'local_rs_expenses'|'CREATE INDEX "
                   "\"local_rs_expenses_by_tenant_date\" ON \"local_rs_expenses\" (\"beneficiary_id\", \"expense_date\")'|",
+                  "'local_rs_movements_by_material_apart_from_sales'|'local_rs_movements'|'CREATE INDEX "
+                  "\"local_rs_movements_by_material_apart_from_sales\" ON \"local_rs_movements\" (\"material_id\") "
+                  "WHERE NOT ((movement_type = 'SALE_THEORETICAL' AND quantity <= 0) OR (movement_type = 'RETURN' AND "
+                  "quantity >= 0))'|",
                   "'local_rs_movements_by_tenant_date'|'local_rs_movements'|'CREATE INDEX "
                   "\"local_rs_movements_by_tenant_date\" ON \"local_rs_movements\" (\"beneficiary_id\", "
                   "\"movement_date\")'|",

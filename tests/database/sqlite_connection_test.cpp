@@ -174,7 +174,9 @@ TEST_F(Connection, RewritesCountEveryChangeButAnAppend)
         {"each updated row", QStringLiteral("UPDATE t SET x = x + 10 WHERE x < 3"), 2, 0},
         {"a deleted row", QStringLiteral("DELETE FROM t WHERE x = 3"), 1, 0},
         {"another table's change", QStringLiteral("INSERT INTO u (y) VALUES (1); UPDATE u SET y = 2"), 0, 1},
-        {"a rolled-back transaction", QStringLiteral("BEGIN; INSERT INTO t (x) VALUES (5); ROLLBACK"), 1, 1},
+        // Its appended rows go again, which the reader's check of its last
+        // row tells; the rolled-back update counted when it was made.
+        {"a rolled-back transaction", QStringLiteral("BEGIN; INSERT INTO t (x) VALUES (5); UPDATE u SET y = 3; ROLLBACK"), 0, 1},
     };
     quint64 t = 0;
     quint64 u = 0;

@@ -31,7 +31,6 @@ void Session::rollback(const Level& level)
         } catch (const DatabaseError&) {
         }
     }
-    m_connection.noteRollback();
     m_connection.forgetChangesSince(level.changeMark);
 }
 

@@ -392,13 +392,7 @@ void SqliteConnection::executeScript(const QString& sql)
 void SqliteConnection::trackChanges()
 {
     sqlite3_update_hook(m_db, &SqliteConnection::onRowChange, this);
-    sqlite3_rollback_hook(m_db, &SqliteConnection::onRollback, this);
     m_tracking = true;
-}
-
-void SqliteConnection::onRollback(void* self)
-{
-    static_cast<SqliteConnection*>(self)->noteRollback();
 }
 
 void SqliteConnection::countRewrite(QByteArrayView table)
@@ -418,9 +412,9 @@ std::optional<quint64> SqliteConnection::rewritesOf(QByteArrayView table) const
         return std::nullopt;
     for (const auto& [name, count] : m_rewrites) {
         if (name == table)
-            return count + m_rollbacks;
+            return count;
     }
-    return m_rollbacks;
+    return 0;
 }
 
 void SqliteConnection::noteContentReplaced()

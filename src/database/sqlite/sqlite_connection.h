@@ -106,14 +106,14 @@ public:
     sqlite3* handle() const { return m_db; }
 
     // How often the table's rows changed on this connection other than by an
-    // appended row: updated or deleted rows, an emptying announced with
-    // markChanged, and every transaction or level rolled back (which may take
-    // appended rows away again). Figures summed from a table that is only
-    // appended to stay right while this count stands: the rows past the last
-    // one summed are all that is new. None while changes are not tracked.
+    // appended row: updated or deleted rows, and an emptying announced with
+    // markChanged. Figures summed from a table that is only appended to stay
+    // right while this count stands and the last row summed is still there
+    // under its id: the rows past it are all that is new. That last check
+    // also catches appended rows that a rollback took away again (their row
+    // ids are gone or reused by other rows) and another connection's
+    // replaced content. None while changes are not tracked.
     std::optional<quint64> rewritesOf(QByteArrayView table) const;
-    // Counts a rolled-back transaction level, which the engine's hooks miss.
-    void noteRollback() { ++m_rollbacks; }
     // Changes another connection committed to the file since this one last
     // asked (the engine's data version); the first ask answers 0.
     qint64 dataVersion();
@@ -176,7 +176,6 @@ private:
     [[noreturn]] void fail(const QString& sql) const;
 
     static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
-    static void onRollback(void* self);
     void countRewrite(QByteArrayView table);
 
     sqlite3* m_db;
@@ -194,7 +193,6 @@ private:
     std::vector<QString> m_knownTables;
     bool m_tracking = false;
     std::vector<std::pair<QByteArray, quint64>> m_rewrites; // by table, a handful
-    quint64 m_rollbacks = 0;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
     quint64 m_contentReplacements = 0;
 };

@@ -12,8 +12,10 @@ QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase,
 {
     const auto self = shared_from_this();
     stock::checkPurchase(purchase);
-    // The average is taken against what is left after the sales made so far.
+    // The average is taken against what is left after the sales made so far,
+    // from the running figures, summed first outside the write lock.
     co_await syncSalesWrittenBefore();
+    co_await warmUp();
     auto work = [context = stockJob(), purchase = std::move(purchase), userId = std::move(userId)](db::Session& s) {
         return stock::createPurchase(s, context, purchase, userId);
     };
@@ -24,8 +26,11 @@ QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase,
 QCoro::Task<void> RestaurantService::voidPurchase(QString purchaseId, std::optional<QString> userId)
 {
     const auto self = shared_from_this();
-    // The share leaves the average against what is left after the sales.
+    // The share leaves the average against what is left after the sales; the
+    // purchases are averaged again from the running figures, summed first
+    // outside the write lock.
     co_await syncSalesWrittenBefore();
+    co_await warmUp();
     auto work = [context = stockJob(), purchaseId = std::move(purchaseId), userId = std::move(userId)](db::Session& s) {
         stock::voidPurchase(s, context, purchaseId, userId);
     };

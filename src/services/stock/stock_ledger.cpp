@@ -189,78 +189,6 @@ double purchaseAverageStep(double k, double j, double q, double e)
     return average;
 }
 
-// What the replay of an average keeps of a material's ledger: its purchase
-// lines and its purchase voids, each with the sum of every movement written
-// before it, and the purchases voided.
-struct RsAverageReplayEntry {
-    double before = 0.0;
-    double quantity = 0.0;
-    double unitCost = 0.0;
-    QString purchaseId; // empty for a purchase line nothing can void
-    bool isVoid = false;
-};
-struct RsAverageReplay {
-    std::vector<RsAverageReplayEntry> entries; // in the order written
-    QSet<QString> voided;
-};
-
-// The tenants whose movements the material's stock sums: the scope's, or
-// without one every tenant the material has movements of.
-std::vector<QString> averageReplayTenants(db::Session& s, const StockJob& job, const QString& materialId)
-{
-    if (job.scope.tenant)
-        return {*job.scope.tenant};
-    std::vector<QString> tenants;
-    if (const RsLedgerFigures::Material* figures = RsLedgerFigures::current(s, job.db).of(materialId)) {
-        for (const RsLedgerFigures::Place& place : figures->places) {
-            if (std::find(tenants.cbegin(), tenants.cend(), place.tenant) == tenants.cend())
-                tenants.push_back(place.tenant);
-        }
-    }
-    return tenants;
-}
-
-// One pass over the material's movements through the tenant and material
-// index, in the order written: the many sales are only summed as they come.
-RsAverageReplay readAverageReplay(db::Session& s, const StockJob& job, const QString& materialId)
-{
-    static const QByteArray purchaseType = RsMovementType::purchase.toLatin1();
-    static const QByteArray adjustmentOut = RsMovementType::adjustmentOut.toLatin1();
-    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
-    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
-    RsAverageReplay replay;
-    const std::vector<QString> tenants = averageReplayTenants(s, job, materialId);
-    if (tenants.empty())
-        return replay;
-    auto& m = job.db.localRsMovements();
-    const db::Expr where = m.beneficiaryId.isIn(tenants) && m.materialId.equals(materialId);
-    double sum = 0.0;
-    s.connection().forEachRow(
-        QLatin1String("SELECT ") + m.quantity.qualifiedSql() + QLatin1String(", ") + m.movementType.qualifiedSql()
-            + QLatin1String(", ") + m.unitCost.qualifiedSql() + QLatin1String(", ") + m.referenceType.qualifiedSql()
-            + QLatin1String(", ") + m.referenceId.qualifiedSql() + QLatin1String(" FROM ")
-            + db::quoteIdentifier(m.actualTableName()) + QLatin1String(" WHERE ") + where.sql
-            + QLatin1String(" ORDER BY rowid"),
-        where.params, [&](const db::SqliteConnection::RowView& row) {
-            const double quantity = row.real(0);
-            const QByteArrayView type = row.text(1);
-            // A reference counts only when both its type and its id are there.
-            const bool referenced = !row.isNull(3) && !row.isNull(4);
-            const QByteArrayView referenceType = referenced ? row.text(3) : QByteArrayView();
-            if (type == purchaseType && quantity > 0.0 && !row.isNull(2)) {
-                replay.entries.push_back(
-                    {sum, quantity, row.real(2),
-                     referenceType == purchaseReference ? QString::fromUtf8(row.text(4)) : QString(), false});
-            } else if (type == adjustmentOut && referenceType == voidReference) {
-                const QString purchaseId = QString::fromUtf8(row.text(4));
-                replay.entries.push_back({sum, quantity, 0.0, purchaseId, true});
-                replay.voided.insert(purchaseId);
-            }
-            sum += quantity;
-        });
-    return replay;
-}
-
 } // namespace
 
 std::optional<double> RsAverageCostUpdate::apply(const QString& materialId, double q, double e)
@@ -287,7 +215,19 @@ std::optional<double> restateAverageCost(db::Session& s, const StockJob& job, co
     if (!material)
         return std::nullopt;
 
-    const RsAverageReplay replay = readAverageReplay(s, job, materialId);
+    // The purchases and voids as the running figures filed them, each with
+    // the stock just before it: of the scope's tenant, or of every tenant.
+    const RsLedgerFigures::Material* figures = RsLedgerFigures::current(s, job.db).of(materialId);
+    const std::vector<RsAveragingEntry> none;
+    const std::vector<RsAveragingEntry>& entries = figures ? figures->averaging : none;
+    const auto inScope = [&job](const RsAveragingEntry& entry) {
+        return !job.scope.tenant || entry.tenant == *job.scope.tenant;
+    };
+    QSet<QString> voided;
+    for (const RsAveragingEntry& entry : entries) {
+        if (entry.isVoid && inScope(entry))
+            voided.insert(entry.purchaseId);
+    }
 
     // The voided purchases' lines and their voids never happened: the stock
     // each kept purchase met is less what they had added or taken by then.
@@ -295,13 +235,16 @@ std::optional<double> restateAverageCost(db::Session& s, const StockJob& job, co
     LocalRsMaterial replayed = *material;
     replayed.averageCost = std::nullopt;
     double leftOut = 0.0;
-    for (const RsAverageReplayEntry& entry : replay.entries) {
-        if (entry.isVoid || (!entry.purchaseId.isEmpty() && replay.voided.contains(entry.purchaseId))) {
+    for (const RsAveragingEntry& entry : entries) {
+        if (!inScope(entry))
+            continue;
+        if (entry.isVoid || (!entry.purchaseId.isEmpty() && voided.contains(entry.purchaseId))) {
             leftOut += entry.quantity;
             continue;
         }
+        const double before = job.scope.tenant ? entry.tenantBefore : entry.allBefore;
         const double previous = ownUnitCost(replayed).value_or(entry.unitCost);
-        replayed.averageCost = purchaseAverageStep(previous, entry.before - leftOut, entry.quantity, entry.unitCost);
+        replayed.averageCost = purchaseAverageStep(previous, before - leftOut, entry.quantity, entry.unitCost);
     }
 
     LocalRsMaterialsCompanion change;

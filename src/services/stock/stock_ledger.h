@@ -102,8 +102,9 @@ private:
 // other purchases are averaged again, in the order written, as a purchase
 // averages, each against the sum of the material's movements written before
 // it other than the voided purchases' own and their voids. Without any such
-// purchase the average is none, as before the first. Runs in the caller's
-// transaction; an unknown material changes nothing and gives none.
+// purchase the average is none, as before the first. Reads the running
+// figures, which the caller sums ahead outside its write lock. Runs in the
+// caller's transaction; an unknown material changes nothing and gives none.
 std::optional<double> restateAverageCost(db::Session& s, const StockJob& job, const QString& materialId);
 
 } // namespace stock

@@ -90,7 +90,7 @@ const RsLedgerFigures* RsLedgerFigures::unlessWarmingUp(db::Session& s, AppDatab
     const RsLedgerFigures* result = nullptr;
     readOneState(s, [&] {
         const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
-        if (!figures.m_complete || !rewrites || !figures.stillHolds(s, db, *rewrites, s.connection().dataVersion()))
+        if (!figures.m_complete || !rewrites || !figures.stillHolds(s, db, *rewrites))
             return;
         figures.addSince(s, db);
         result = &figures;
@@ -130,33 +130,39 @@ void RsLedgerFigures::holdOrStartOver(db::Session& s, AppDatabase& db)
 {
     auto& m = db.localRsMovements();
     const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
-    const qint64 dataVersion = s.connection().dataVersion();
-    if (rewrites && stillHolds(s, db, *rewrites, dataVersion))
+    if (rewrites && stillHolds(s, db, *rewrites))
         return;
     m_materials.clear();
     m_complete = false;
     m_lastRowId = 0;
-    m_lastId.clear();
+    m_lastOfTenant.clear();
     // Without tracked changes nothing tells later whether they still hold.
     m_summed = rewrites.has_value();
     m_rewrites = rewrites.value_or(0);
-    m_dataVersion = dataVersion;
 }
 
-bool RsLedgerFigures::stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites, qint64 dataVersion)
+bool RsLedgerFigures::stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites)
 {
-    if (!m_summed || m_rewrites != rewrites || m_dataVersion != dataVersion)
+    if (!m_summed || m_rewrites != rewrites)
         return false;
-    if (m_lastRowId == 0)
-        return true;
-    // An emptied table escapes the engine's change hook; its last row goes
-    // with it.
+    // What replaces or edits a tenant's rows (a restore, a wipe, a backfill
+    // of its tenant, here or in another program, an emptying the engine's
+    // change hook misses) takes its last row away or changes it; a rollback
+    // takes away the rows appended meanwhile, the last one summed among
+    // them. Rows only appended since leave every one where it was.
     auto& m = db.localRsMovements();
-    bool same = false;
-    s.connection().forEachRow(QLatin1String("SELECT ") + m.id.qualifiedSql() + QLatin1String(" FROM ")
-                                  + figuresTableSql(m) + QLatin1String(" WHERE rowid = ?"),
-                              {m_lastRowId}, [&](const db::SqliteConnection::RowView& row) { same = row.text(0) == m_lastId; });
-    return same;
+    const QString sql = QLatin1String("SELECT ") + m.id.qualifiedSql() + QLatin1String(", ")
+                        + m.beneficiaryId.qualifiedSql() + QLatin1String(" FROM ") + figuresTableSql(m)
+                        + QLatin1String(" WHERE rowid = ?");
+    for (auto last = m_lastOfTenant.cbegin(); last != m_lastOfTenant.cend(); ++last) {
+        bool same = false;
+        s.connection().forEachRow(sql, {last->rowId}, [&](const db::SqliteConnection::RowView& row) {
+            same = row.text(0) == last->id && row.text(1) == last.key();
+        });
+        if (!same)
+            return false;
+    }
+    return true;
 }
 
 const RsLedgerFigures::Material* RsLedgerFigures::of(const QString& materialId) const
@@ -195,24 +201,61 @@ QString figuresMovementsSql(AppDatabase& db)
            + QLatin1String(", ") + m.warehouseId.qualifiedSql() + QLatin1String(", ") + m.quantity.qualifiedSql()
            + QLatin1String(", ") + m.movementType.qualifiedSql() + QLatin1String(", ") + m.movementDate.qualifiedSql()
            + QLatin1String(", ") + figuresTableSql(m) + QLatin1String(".rowid, ") + m.unitCost.qualifiedSql()
-           + QLatin1String(", ") + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql();
+           + QLatin1String(", ") + m.referenceType.qualifiedSql() + QLatin1String(", ") + m.referenceId.qualifiedSql()
+           + QLatin1String(", ") + m.id.qualifiedSql();
 }
+
+// The rows FIFO and the average must see one by one: every movement but
+// sales that took and returns that gave back, which are summed. The text is
+// the condition of the ledger's partial index by material, word for word,
+// so that the engine reads them from it.
+const QLatin1String kFiguresFewRows("NOT ((movement_type = 'SALE_THEORETICAL' AND quantity <= 0) OR "
+                                    "(movement_type = 'RETURN' AND quantity >= 0))");
 
 } // namespace
 
 void RsLedgerFigures::file(const db::SqliteConnection::RowView& row)
 {
+    static const QByteArray purchaseType = RsMovementType::purchase.toLatin1();
+    static const QByteArray adjustmentOut = RsMovementType::adjustmentOut.toLatin1();
+    static const QByteArray purchaseReference = RsReferenceType::purchase.toLatin1();
+    static const QByteArray voidReference = RsReferenceType::purchaseVoid.toLatin1();
     Material& material = materialOf(row.text(0));
-    Place& place = placeOf(material, row.text(1), row.text(2));
+    const QByteArrayView tenant = row.text(1);
+    const QByteArrayView type = row.text(4);
     const double quantity = row.real(3);
-    place.quantity += quantity;
-    ++place.movements;
+    const std::optional<double> unitCost = row.isNull(7) ? std::nullopt : std::optional(row.real(7));
     // A reference counts only when both its type and its id are there.
     const bool referenced = !row.isNull(8) && !row.isNull(9);
-    material.addFifo(row.text(4), row.integer(5), row.integer(6), quantity,
-                     row.isNull(7) ? std::nullopt : std::optional(row.real(7)),
-                     referenced ? row.text(8) : QByteArrayView(), referenced ? row.text(9) : QByteArrayView());
+    const QByteArrayView referenceType = referenced ? row.text(8) : QByteArrayView();
+    const QByteArrayView referenceId = referenced ? row.text(9) : QByteArrayView();
+
+    const bool purchaseLine = type == purchaseType && quantity > 0.0 && unitCost;
+    const bool purchaseVoid = type == adjustmentOut && referenceType == voidReference;
+    if (purchaseLine || purchaseVoid) {
+        RsAveragingEntry entry;
+        entry.tenant = QString::fromUtf8(tenant);
+        for (const Place& place : material.places) {
+            entry.allBefore += place.quantity;
+            if (place.tenant == entry.tenant)
+                entry.tenantBefore += place.quantity;
+        }
+        entry.quantity = quantity;
+        entry.unitCost = purchaseLine ? *unitCost : 0.0;
+        entry.isVoid = purchaseVoid;
+        if (purchaseVoid || referenceType == purchaseReference)
+            entry.purchaseId = QString::fromUtf8(referenceId);
+        material.averaging.push_back(std::move(entry));
+    }
+
+    Place& place = placeOf(material, tenant, row.text(2));
+    place.quantity += quantity;
+    ++place.movements;
+    material.addFifo(type, row.integer(5), row.integer(6), quantity, unitCost, referenceType, referenceId);
     m_lastRowId = row.integer(6);
+    Mark& last = m_lastOfTenant[tenant.toByteArray()];
+    last.rowId = m_lastRowId;
+    last.id = row.text(10).toByteArray();
 }
 
 bool RsLedgerFigures::addSince(db::Session& s, AppDatabase& db, std::optional<qint64> limit)
@@ -231,13 +274,6 @@ bool RsLedgerFigures::addSince(db::Session& s, AppDatabase& db, std::optional<qi
         file(row);
         ++filed;
     });
-    if (m_lastRowId != after) {
-        s.connection().forEachRow(QLatin1String("SELECT ") + m.id.qualifiedSql() + QLatin1String(" FROM ") + table
-                                      + QLatin1String(" WHERE rowid = ?"),
-                                  {m_lastRowId}, [&](const db::SqliteConnection::RowView& row) {
-                                      m_lastId = row.text(0).toByteArray();
-                                  });
-    }
     const bool done = !limit || filed < *limit;
     m_complete = m_complete || done;
     return done;
@@ -250,24 +286,65 @@ void RsLedgerFigures::addMaterials(db::Session& s, AppDatabase& db, const QSet<Q
     auto& m = db.localRsMovements();
     const QString table = figuresTableSql(m);
     const QString tenant = m.beneficiaryId.qualifiedSql();
-    // The ledger's index leads with the tenant, then the material: each
-    // tenant of the ledger, found by stepping from one to the next through
-    // the index, is looked up with the materials. FIFO takes a material's
-    // movements of every tenant.
-    QString sql = QLatin1String("WITH RECURSIVE figures_tenants(tenant) AS (SELECT min(") + tenant
-                  + QLatin1String(") FROM ") + table + QLatin1String(" UNION ALL SELECT (SELECT min(") + tenant
-                  + QLatin1String(") FROM ") + table + QLatin1String(" WHERE ") + tenant
-                  + QLatin1String(" > figures_tenants.tenant) FROM figures_tenants WHERE tenant IS NOT NULL) ")
-                  + figuresMovementsSql(db) + QLatin1String(" FROM figures_tenants CROSS JOIN ") + table
-                  + QLatin1String(" ON ") + tenant + QLatin1String(" = figures_tenants.tenant WHERE ")
-                  + m.materialId.qualifiedSql() + QLatin1String(" IN (");
-    std::vector<db::SqlValue> params;
+    QString inList = QLatin1String(" IN (");
+    std::vector<db::SqlValue> ids;
     for (const QString& id : materialIds) {
-        sql += params.empty() ? QLatin1String("?") : QLatin1String(", ?");
-        params.emplace_back(id);
+        inList += ids.empty() ? QLatin1String("?") : QLatin1String(", ?");
+        ids.emplace_back(id);
     }
-    sql += QLatin1String(") ORDER BY ") + table + QLatin1String(".rowid");
-    s.connection().forEachRow(sql, params, [&](const db::SqliteConnection::RowView& row) { file(row); });
+    inList += QLatin1Char(')');
+
+    // On hand per tenant and warehouse, summed by the engine from the
+    // quantities' index, which leads with the tenant, then the material, then
+    // the warehouse: one material of one tenant at a time, so the sums come
+    // out in the index's order without a sort of its entries. The tenants of
+    // the ledger are found by stepping from one to the next through the
+    // index. FIFO takes a material's movements of every tenant.
+    std::vector<QByteArray> tenants;
+    s.connection().forEachRow(QLatin1String("WITH RECURSIVE figures_tenants(tenant) AS (SELECT min(") + tenant
+                                  + QLatin1String(") FROM ") + table + QLatin1String(" UNION ALL SELECT (SELECT min(")
+                                  + tenant + QLatin1String(") FROM ") + table + QLatin1String(" WHERE ") + tenant
+                                  + QLatin1String(" > figures_tenants.tenant) FROM figures_tenants WHERE tenant IS NOT "
+                                                  "NULL) SELECT tenant FROM figures_tenants WHERE tenant IS NOT NULL"),
+                              {}, [&](const db::SqliteConnection::RowView& row) {
+                                  tenants.push_back(row.text(0).toByteArray());
+                              });
+    const QString sums = QLatin1String("SELECT ") + m.warehouseId.qualifiedSql() + QLatin1String(", total(")
+                         + m.quantity.qualifiedSql() + QLatin1String("), count(*) FROM ") + table
+                         + QLatin1String(" WHERE ") + tenant + QLatin1String(" = ? AND ") + m.materialId.qualifiedSql()
+                         + QLatin1String(" = ? GROUP BY ") + m.warehouseId.qualifiedSql();
+    QHash<QByteArray, double> summed; // by material: every movement
+    for (const QByteArray& tenantId : tenants) {
+        for (const QString& id : materialIds) {
+            const QByteArray materialId = id.toUtf8();
+            s.connection().forEachRow(sums, {QString::fromUtf8(tenantId), id},
+                                      [&](const db::SqliteConnection::RowView& row) {
+                                          Material& material = materialOf(materialId);
+                                          Place& place = placeOf(material, tenantId, row.text(0));
+                                          place.quantity += row.real(1);
+                                          place.movements += row.integer(2);
+                                          summed[materialId] += row.real(1);
+                                      });
+        }
+    }
+
+    // The few rows FIFO tells apart, one by one in the order written; what
+    // is left of the sum is what sales took less what returns gave back.
+    QHash<QByteArray, double> apart;
+    s.connection().forEachRow(figuresMovementsSql(db) + QLatin1String(" FROM ") + table + QLatin1String(" WHERE ")
+                                  + m.materialId.qualifiedSql() + inList + QLatin1String(" AND ") + kFiguresFewRows
+                                  + QLatin1String(" ORDER BY ") + table + QLatin1String(".rowid"),
+                              ids, [&](const db::SqliteConnection::RowView& row) {
+                                  Material& material = materialOf(row.text(0));
+                                  const bool referenced = !row.isNull(8) && !row.isNull(9);
+                                  material.addFifo(row.text(4), row.integer(5), row.integer(6), row.real(3),
+                                                   row.isNull(7) ? std::nullopt : std::optional(row.real(7)),
+                                                   referenced ? row.text(8) : QByteArrayView(),
+                                                   referenced ? row.text(9) : QByteArrayView());
+                                  apart[row.text(0).toByteArray()] += row.real(3);
+                              });
+    for (auto total = summed.cbegin(); total != summed.cend(); ++total)
+        m_materials[total.key()].consumed -= total.value() - apart.value(total.key());
 }
 
 } // namespace norvelle

@@ -16,15 +16,32 @@ namespace norvelle {
 // Running sums of the stock ledger, kept with the database connection, so
 // that a stock figure costs the same on the first day and after years of
 // sales: the on-hand quantity of every material per tenant and warehouse,
-// and what FIFO counts as consumed and given back per material.
+// what FIFO counts as consumed and given back per material, and what a
+// purchase void needs to average the material's purchases again.
 //
-// Movements are only ever appended. Once summed, the figures are brought up
-// to date by adding the movements written after the last one summed; any
-// other change to the ledger (rows updated or deleted, the table emptied, a
-// rolled-back transaction, another connection's commit) has them summed
+// Movements are only ever appended, by this program or by another one on
+// the same file. Once summed, the figures are brought up to date by adding
+// the movements written after the last one summed, for as long as every
+// tenant's last movement summed is still there under its id and tenant (a
+// restore, a wipe or a tenant's backfill, here or in another program, takes
+// it away or changes it; a rollback takes away rows appended meanwhile) and
+// this connection updated or deleted no movement; otherwise they are summed
 // again from the whole ledger at the next read. The first sum can be done
 // ahead of need in steps (warmUp): the figures then hold the movements up
 // to the last one filed, and the next step or read goes on from there.
+// A purchase line or a purchase void of a material as the weighted average
+// replays them: the material's stock just before it, of its tenant and of
+// every tenant together.
+struct RsAveragingEntry {
+    QString tenant;
+    double tenantBefore = 0.0;
+    double allBefore = 0.0;
+    double quantity = 0.0;  // signed, as written
+    double unitCost = 0.0;  // a purchase line's
+    QString purchaseId;     // empty for a purchase line nothing can void
+    bool isVoid = false;
+};
+
 class RsLedgerFigures {
 public:
     // The movements of one material for one tenant in one warehouse.
@@ -44,6 +61,9 @@ public:
         double returned = 0.0;
         std::vector<std::pair<QString, double>> voids; // purchase id, quantity taken back
         std::vector<RsFifoDatedLot> lots;               // in the order written
+        // The purchase lines and purchase voids, in the order written, each
+        // with the stock the material had just before it.
+        std::vector<RsAveragingEntry> averaging;
         // Files one movement's FIFO part (lots, consumption, returns, voids).
         void addFifo(QByteArrayView type, qint64 date, qint64 rowId, double quantity, std::optional<double> unitCost,
                      QByteArrayView referenceType, QByteArrayView referenceId);
@@ -58,9 +78,10 @@ public:
     static const RsLedgerFigures* unlessWarmingUp(db::Session& s, AppDatabase& db);
     // Figures holding at least these materials as the ledger stands: the
     // running figures unless they are still being summed, else the
-    // materials' own movements read through the ledger's index into
-    // `cold`. A reader of a few materials (the till's stock check, the unit
-    // cost of a sale's materials) never waits for the whole ledger's sum.
+    // materials' figures summed into `cold` by the engine from the ledger's
+    // indexes (see addMaterials). A reader of a few materials (the till's
+    // stock check, the unit cost of a sale's materials) never waits for the
+    // whole ledger's sum. Cold figures hold no averaging entries.
     static const RsLedgerFigures& forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds,
                                                RsLedgerFigures& cold);
     // One step of summing the ledger ahead of need: adds at most `rows`
@@ -77,13 +98,22 @@ public:
     const QHash<QByteArray, Material>& materials() const { return m_materials; }
 
 private:
-    bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites, qint64 dataVersion);
+    // A tenant's last movement summed.
+    struct Mark {
+        qint64 rowId = 0;
+        QByteArray id;
+    };
+
+    bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites);
     // Makes the figures hold again, from nothing, when they no longer do.
     void holdOrStartOver(db::Session& s, AppDatabase& db);
     // Files the movements past the last one filed, in the order written, at
     // most `limit` of them; true when none is left.
     bool addSince(db::Session& s, AppDatabase& db, std::optional<qint64> limit = std::nullopt);
-    // Files every movement of the materials, in the order written.
+    // Sums the materials' movements without bringing any of them out of the
+    // engine but the few FIFO tells apart (see the partial index of the
+    // ledger): on hand per tenant and warehouse from the quantities' index,
+    // and what sales took and returns gave back as the rest of that sum.
     void addMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
     void file(const db::SqliteConnection::RowView& row);
     Place& placeOf(Material& material, QByteArrayView tenant, QByteArrayView warehouseId);
@@ -92,9 +122,8 @@ private:
     bool m_summed = false;
     bool m_complete = false; // summed to the end of the ledger once since starting over
     quint64 m_rewrites = 0;  // the connection's count of rewrites when last brought up to date
-    qint64 m_dataVersion = 0;
     qint64 m_lastRowId = 0;  // the last movement summed, 0 for none
-    QByteArray m_lastId;     // and its id
+    QHash<QByteArray, Mark> m_lastOfTenant;
     QHash<QByteArray, Material> m_materials;
 };
 

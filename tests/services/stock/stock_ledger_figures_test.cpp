@@ -1,3 +1,4 @@
+#include "services/stock/ledger_rows_read.h"
 #include "services/stock/stock_fixture.h"
 
 #include "services/stock/stock_ledger.h"
@@ -44,9 +45,10 @@ void PrintTo(const FiguresReading& r, std::ostream* out)
 } // namespace
 
 // The running figures behind stock on hand and FIFO costs follow every
-// change of the ledger: appended movements are added, and whatever else
-// changes it (a rolled-back transaction or level, a deleted or edited row,
-// another connection's write) has them summed again.
+// change of the ledger: appended movements are added, another connection's
+// too, and whatever else changes it (a rolled-back transaction or level, a
+// deleted or edited row, another program replacing a tenant's rows) has
+// them summed again.
 TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
 {
     namespace T = RsMovementType;
@@ -145,11 +147,18 @@ TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
              move({T::purchase, 4, 5.0});
              move({T::saleTheoretical, -1, 5.0});
          }},
-        {"a movement written and an older one deleted through another connection",
+        {"movements written through another connection",
          [&] {
              AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
              await(other.insert(movement(u"elsewhere"_qs, T::saleTheoretical, -2, 3.0, u"m1"_qs, u"w1"_qs, kStockTenant)));
-             await(other.deleteWhere(other.localRsMovements(), other.localRsMovements().id.equals(QStringLiteral("mv-%1").arg(moveCount - 1, 4, 10, QLatin1Char('0')))));
+             await(other.insert(movement(u"elsewhere-2"_qs, T::purchase, 3, 1.5, u"m1"_qs, u"w1"_qs, kStockOtherTenant)));
+         }},
+        {"one tenant's movements replaced by another program, as its restore does",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             await(other.deleteWhere(other.localRsMovements(), other.localRsMovements().beneficiaryId.equals(kStockTenant)));
+             await(other.insert(movement(u"restored-1"_qs, T::purchase, 6, 2.5, u"m1"_qs, u"w1"_qs, kStockTenant)));
+             await(other.insert(movement(u"restored-2"_qs, T::saleTheoretical, -1, 2.5, u"m1"_qs, u"w1"_qs, kStockTenant)));
          }},
     };
     for (const auto& step : steps) {
@@ -241,4 +250,51 @@ TEST_F(LedgerFiguresTest, AnotherProgramsCommitNeverFallsInsideARead)
     }
     EXPECT_TRUE(read == before || read == after) << read << " is neither " << before << " nor " << after;
     EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), after) << "the next read";
+}
+
+// Another program that only appends movements (a second till on the same
+// file) leaves what was summed standing: a read after its commit adds its
+// rows, and a warm-up in steps goes on from where it was instead of
+// starting over at each of its commits.
+TEST_F(LedgerFiguresTest, WhatWasSummedStaysWhileAnotherProgramOnlyAppends)
+{
+    namespace T = RsMovementType;
+    for (int n = 0; n < 30; ++n) {
+        move({T::purchase, 2, 1.0});
+        move({T::saleTheoretical, -1, 1.0});
+    }
+    AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+    auto appendElsewhere = [&, n = 0]() mutable {
+        auto row = LocalRsMovementsCompanion::insert(QStringLiteral("elsewhere-%1").arg(++n), u"m1"_qs, u"w1"_qs,
+                                                     T::saleTheoretical, -1, stockMoment());
+        row.beneficiaryId = kStockTenant;
+        await(other.insert(row));
+    };
+    const auto restaurant = service();
+    ASSERT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 30.0);
+
+    appendElsewhere();
+    {
+        LedgerRowsRead counter(db);
+        EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 29.0);
+        EXPECT_LE(counter.rows(), 3) << "the new row and the check of the last one summed";
+    }
+
+    // A start: the figures are summed in steps of ten while the other
+    // program commits between them.
+    const auto reopened = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("stock.db")));
+    int steps = 0;
+    bool done = false;
+    {
+        LedgerRowsRead counter(*reopened);
+        while (!done && steps < 20) {
+            done = await(reopened->run([&](db::Session& s) { return RsLedgerFigures::warmUp(s, *reopened, 10); }));
+            ++steps;
+            appendElsewhere();
+        }
+        EXPECT_TRUE(done);
+        EXPECT_LE(counter.rows(), 61 + steps * 3) << "every movement once, and the checks of the last one summed";
+    }
+    const auto afterStart = std::make_shared<RestaurantService>(reopened, prefs, kStockTenant, nullptr, clock);
+    EXPECT_EQ(await(afterStart->stockMap()), await(afterStart->stockMap({{}, stockMoment().addYears(50)})));
 }

@@ -1,3 +1,4 @@
+#include "services/stock/ledger_rows_read.h"
 #include "services/stock/stock_fixture.h"
 
 #include "services/stock/stock_audit.h"
@@ -345,6 +346,29 @@ TEST_F(PurchaseTest, VoidLeavesTheAverageAsIfThePurchaseWasNeverEntered)
             }
         }
     }
+}
+
+// A void averages the material's purchases again from the running figures:
+// its transaction reads the few movements written since they were summed,
+// not the material's whole history of sales.
+TEST_F(PurchaseTest, VoidReadsOnlyWhatWasWrittenSinceTheFiguresWereSummed)
+{
+    unitMaterial(u"m1"_qs, u"g"_qs);
+    const auto restaurant = service();
+    await(restaurant->createPurchase(invoice({{u"m1"_qs, 100.0, u"g"_qs, 200.0}}), {}));
+    for (int n = 0; n < 300; ++n)
+        move({RsMovementType::saleTheoretical, -0.25, 2.0});
+    const QString mistyped = await(restaurant->createPurchase(invoice({{u"m1"_qs, 25.0, u"g"_qs, 2500.0}}), {}));
+    await(restaurant->warmUp());
+
+    int rowsRead = 0;
+    {
+        LedgerRowsRead counter(db);
+        await(restaurant->voidPurchase(mistyped, {}));
+        rowsRead = counter.rows();
+    }
+    EXPECT_LE(rowsRead, 6) << "the void's own movement and the figures' check of their last rows";
+    EXPECT_NEAR(averageOf(u"m1"_qs).value_or(0.0), 2.0, 1e-9);
 }
 
 // Only the tenant's own purchases can be voided.

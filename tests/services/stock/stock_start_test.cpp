@@ -1,9 +1,5 @@
+#include "services/stock/ledger_rows_read.h"
 #include "services/stock/stock_fixture.h"
-
-#include <sqlite3.h>
-
-#include <atomic>
-#include <cstring>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -28,30 +24,6 @@ protected:
             out[row.saleItemId] += row.quantity;
         return out;
     }
-};
-
-// Counts the rows the connection reads from the stock ledger.
-class LedgerRowsRead {
-public:
-    explicit LedgerRowsRead(AppDatabase& db) : m_db(db)
-    {
-        await(m_db.run([this](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_ROW, &onRow, this); }));
-    }
-    ~LedgerRowsRead()
-    {
-        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
-    }
-    int rows() const { return m_rows; }
-
-private:
-    static int onRow(unsigned, void* self, void* statement, void*)
-    {
-        if (std::strstr(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)), "local_rs_movements"))
-            ++static_cast<LedgerRowsRead*>(self)->m_rows;
-        return 0;
-    }
-    AppDatabase& m_db;
-    std::atomic<int> m_rows = 0;
 };
 
 } // namespace
@@ -102,6 +74,12 @@ TEST_F(StockStartTest, FirstCheckReadsOnlyTheCartsMaterialsAndTheRestIsSummedInS
         for (int n = 0; n < 10; ++n)
             move({T::purchase, 1, 1.0, warehouse, stockMoment(), {}, {}, kStockTenant, QString::fromLatin1(other)});
     }
+    // A staple's long history of sales and returns, which the first check
+    // must not bring out of the engine row by row.
+    for (int n = 0; n < 150; ++n) {
+        move({T::saleTheoretical, -0.5, 1.0, warehouse});
+        move({T::saleReturn, 0.5, 1.0, warehouse});
+    }
     await(before->saveRecipe({{u"m1"_qs, 2, u"g"_qs, 0}}, u"شاي"_qs, u"tea"_qs, {}, 1));
     settle(before);
     sale(u"s1"_qs, stockMoment(), {{u"i1"_qs, u"tea"_qs}});
@@ -115,7 +93,7 @@ TEST_F(StockStartTest, FirstCheckReadsOnlyTheCartsMaterialsAndTheRestIsSummedInS
         rowsRead = counter.rows();
     }
     EXPECT_EQ(shortages, QStringList{u"سكر: المتاح 3 g والمطلوب 4 g"_qs});
-    EXPECT_LE(rowsRead, 2 * 6) << "five purchases and one sale of m1, read for the cost and for the stock";
+    EXPECT_LE(rowsRead, 2 * 6) << "five purchases of m1 and sums, read for the cost and for the stock";
     const auto booked = rows(db.localRsTheoretical());
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0].unitCost, 1.0) << "the first lot's cost";
