@@ -34,4 +34,13 @@ void Session::rollback(const Level& level)
     m_connection.forgetChangesSince(level.changeMark);
 }
 
+void Session::endReadTransaction()
+{
+    try {
+        if (m_connection.inTransaction())
+            m_connection.execute(QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError&) {
+    }
+}
+
 } // namespace norvelle::db

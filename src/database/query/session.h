@@ -101,7 +101,36 @@ public:
         }
     }
 
+    // Runs the body's reads as one read transaction: they see one state of
+    // the file, and take no write lock (another program's write waits only
+    // for its end, and this connection's writes are not held up by it).
+    // Inside a transaction the body runs in it.
+    template <typename F>
+    auto readTransaction(F&& body)
+    {
+        if (m_connection.inTransaction())
+            return body(*this);
+        m_connection.execute(QStringLiteral("BEGIN DEFERRED"));
+        try {
+            if constexpr (std::is_void_v<decltype(body(*this))>) {
+                body(*this);
+                m_connection.execute(QStringLiteral("COMMIT"));
+            } else {
+                auto result = body(*this);
+                m_connection.execute(QStringLiteral("COMMIT"));
+                return result;
+            }
+        } catch (...) {
+            endReadTransaction();
+            throw;
+        }
+    }
+
 private:
+    // Ends a read transaction that failed; the body's own error is what the
+    // caller needs.
+    void endReadTransaction();
+
     // One transaction level, with where the changed tables stood when it
     // began: a rolled-back level forgets only the tables it changed first.
     struct Level {

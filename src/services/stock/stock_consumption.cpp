@@ -4,6 +4,9 @@
 #include "services/stock/stock_movement_types.h"
 #include "services/stock/stock_recipes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace norvelle {
@@ -17,8 +20,14 @@ QString consumptionTableSql(const db::TableBase& table)
 
 const QByteArray kConsumptionCompletedStatus = QByteArrayLiteral("completed");
 
-// The most sale lines one slice of a bounded booking reads and writes.
-constexpr qint64 kMaxSliceLines = 8192;
+// The most sale lines one slice of a read passes, and of a booking books.
+constexpr qint64 kMaxReadSlice = 8192;
+constexpr qint64 kMaxBookSlice = 1024;
+// The first slices: small enough for a slow file, later ones follow the pace.
+constexpr qint64 kFirstReadSlice = 256;
+constexpr qint64 kFirstBookSlice = 16;
+// Bound values per statement, well under SQLite's limit.
+constexpr size_t kRowIdsPerStatement = 500;
 
 // One sale line that may be pending, as the selection reads it.
 struct PendingSaleLine {
@@ -45,7 +54,8 @@ QString pendingSaleLinesSql(AppDatabase& db, const QString& where)
            + consumptionTableSql(e) + QLatin1String(" ON ") + e.eventId.qualifiedSql() + QLatin1String(" = ")
            + i.saleEventId.qualifiedSql() + QLatin1String(" WHERE ") + where
            + QLatin1String(" AND NOT EXISTS (SELECT 1 FROM ") + consumptionTableSql(t) + QLatin1String(" WHERE ")
-           + t.saleItemId.qualifiedSql() + QLatin1String(" = ") + i.id.qualifiedSql() + QLatin1String(")");
+           + t.saleItemId.qualifiedSql() + QLatin1String(" = ") + i.id.qualifiedSql() + QLatin1String(") ORDER BY ")
+           + consumptionTableSql(i) + QLatin1String(".rowid");
 }
 
 std::vector<PendingSaleLine> readPendingSaleLines(db::Session& s, const QString& sql, const std::vector<db::SqlValue>& params)
@@ -59,13 +69,77 @@ std::vector<PendingSaleLine> readPendingSaleLines(db::Session& s, const QString&
     return lines;
 }
 
-RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
-                                     const QString& warehouseId, const std::vector<PendingSaleLine>& lines,
-                                     RsUnitCosts& costCache, const QString& costingMethod)
+// The pending lines at these row ids, in their order, a bounded number of
+// ids per statement.
+std::vector<PendingSaleLine> readPendingSaleLinesAt(db::Session& s, AppDatabase& db, const std::vector<qint64>& rowIds)
 {
-    RsConsumptionStepResult result;
+    std::vector<PendingSaleLine> lines;
+    const QString rowId = consumptionTableSql(db.localSaleItems()) + QLatin1String(".rowid IN (");
+    for (size_t from = 0; from < rowIds.size(); from += kRowIdsPerStatement) {
+        const size_t to = std::min(rowIds.size(), from + kRowIdsPerStatement);
+        QString where = rowId;
+        std::vector<db::SqlValue> params;
+        for (size_t n = from; n < to; ++n) {
+            where += n == from ? QLatin1String("?") : QLatin1String(", ?");
+            params.emplace_back(rowIds[n]);
+        }
+        std::vector<PendingSaleLine> found = readPendingSaleLines(s, pendingSaleLinesSql(db, where + QLatin1Char(')')), params);
+        lines.insert(lines.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    return lines;
+}
+
+// Sorts the lines of a product with a recipe into what a booking would do
+// with them.
+void sortPending(const RsRecipeBook& book, const std::vector<PendingSaleLine>& lines, RsPendingLines& into)
+{
+    for (const PendingSaleLine& line : lines) {
+        if (!book.hasRecipe(line.productId))
+            continue;
+        if (!line.completed) {
+            into.notCompleted.push_back(line.rowId);
+            continue;
+        }
+        // No version valid then, or one without lines: the line stays
+        // pending until its recipe gives it something to take.
+        const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
+        if (!version || version->needs.empty())
+            continue;
+        into.bookable.push_back(line.rowId);
+        for (const RsRecipeBook::Need& need : version->needs)
+            into.materials.insert(need.materialId);
+    }
+}
+
+// The products whose lines a read looks at, as one JSON array bound to one
+// parameter: the statement stays the same whatever their number.
+QString productsJson(const RsRecipeBook& book, const std::optional<std::vector<QString>>& only)
+{
+    QJsonArray products;
+    if (only) {
+        for (const QString& product : *only)
+            products.append(product);
+    } else {
+        for (auto product = book.byProduct().cbegin(); product != book.byProduct().cend(); ++product)
+            products.append(product.key());
+    }
+    return QString::fromUtf8(QJsonDocument(products).toJson(QJsonDocument::Compact));
+}
+
+// What a slice of a booking booked.
+struct BookedSlice {
+    qint64 consumed = 0;
+    QSet<QString> bookedSales;
+    std::vector<qint64> notCompleted;
+};
+
+BookedSlice bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+                                 const QString& warehouseId, const std::vector<PendingSaleLine>& lines,
+                                 RsUnitCosts& costCache, const QString& costingMethod)
+{
+    BookedSlice result;
     // The unit costs the lines need and the run has not looked up yet, read
-    // together.
+    // together (the run's reads looked them up ahead, outside the write lock).
     std::vector<QString> uncosted;
     for (const PendingSaleLine& line : lines) {
         if (!line.completed)
@@ -95,8 +169,6 @@ RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job
             result.notCompleted.push_back(line.rowId);
             continue;
         }
-        // No version valid then, or one without lines: the line stays
-        // pending until its recipe gives it something to take.
         const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
         if (!version || version->needs.empty())
             continue;
@@ -163,6 +235,16 @@ RsConsumptionStepResult bookPendingSaleLines(db::Session& s, const StockJob& job
                               take.line->eventId, std::nullopt});
     }
     return result;
+}
+
+// The next slice's size: a quarter of the time left at the pace so far.
+qint64 nextSlice(const QDeadlineTimer& deadline, qint64 timeAtStart, qint64 passed, qint64 smallest, qint64 largest)
+{
+    if (deadline.isForever())
+        return largest;
+    const qint64 left = deadline.remainingTimeNSecs();
+    const double spent = double(std::max<qint64>(1, timeAtStart - left));
+    return qint64(std::clamp(double(passed) * double(left) / spent / 4.0, double(smallest), double(largest)));
 }
 
 } // namespace
@@ -266,27 +348,6 @@ std::optional<RsSaleLineMark> lastBookedSaleLine(db::Session& s, AppDatabase& db
     return mark;
 }
 
-std::vector<qint64> unbookedLinesOfIncompleteSales(db::Session& s, AppDatabase& db, qint64 upTo)
-{
-    auto& e = db.localSaleEvents();
-    auto& i = db.localSaleItems();
-    auto& t = db.localRsTheoretical();
-    // From the few sales not completed (their partial index repeats the
-    // condition's text) to their lines.
-    std::vector<qint64> rowIds;
-    s.connection().forEachRow(
-        QLatin1String("SELECT ") + consumptionTableSql(i) + QLatin1String(".rowid FROM ") + consumptionTableSql(e)
-            + QLatin1String(" CROSS JOIN ") + consumptionTableSql(i) + QLatin1String(" ON ")
-            + i.saleEventId.qualifiedSql() + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ")
-            + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ") + consumptionTableSql(i)
-            + QLatin1String(".rowid <= ? AND NOT EXISTS (SELECT 1 FROM ") + consumptionTableSql(t)
-            + QLatin1String(" WHERE ") + t.saleItemId.qualifiedSql() + QLatin1String(" = ") + i.id.qualifiedSql()
-            + QLatin1String(")"),
-        {upTo}, [&](const db::SqliteConnection::RowView& row) { rowIds.push_back(row.integer(0)); });
-    std::sort(rowIds.begin(), rowIds.end());
-    return rowIds;
-}
-
 bool versionBooked(db::Session& s, AppDatabase& db, const QString& versionId)
 {
     auto& t = db.localRsTheoretical();
@@ -297,77 +358,78 @@ bool versionBooked(db::Session& s, AppDatabase& db, const QString& versionId)
     return booked;
 }
 
-RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
-                                         const QString& warehouseId, const RsSaleLineRange& range,
-                                         RsUnitCosts& costCache, const QString& costingMethod)
+RsPendingLines findPendingSaleLines(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
+                                    const RsSaleLineRange& range, bool descending, qint64 maxLines,
+                                    const QDeadlineTimer& deadline)
 {
-    auto& i = job.db.localSaleItems();
-    const QString rowId = consumptionTableSql(i) + QLatin1String(".rowid");
-    QString where = rowId + QLatin1String(" > ? AND ") + rowId + QLatin1String(" <= ?");
-    std::vector<db::SqlValue> params{range.after, range.upTo};
-    if (range.products) {
-        if (range.products->empty())
-            return {};
-        where += QLatin1String(" AND ") + i.productId.qualifiedSql() + QLatin1String(" IN (");
-        for (size_t n = 0; n < range.products->size(); ++n) {
-            where += n ? QLatin1String(", ?") : QLatin1String("?");
-            params.emplace_back((*range.products)[n]);
-        }
-        where += QLatin1Char(')');
+    RsPendingLines found;
+    found.reached = descending ? range.upTo : range.after;
+    if (range.products && range.products->empty()) {
+        found.reached = descending ? range.after : range.upTo;
+        return found;
     }
-    const auto lines = readPendingSaleLines(s, pendingSaleLinesSql(job.db, where), params);
-    return bookPendingSaleLines(s, job, book, warehouseId, lines, costCache, costingMethod);
-}
-
-RsBookedSpan consumeSaleLinesWithin(db::Session& s, const StockJob& job, const RsRecipeBook& book,
-                                    const QString& warehouseId, const RsSaleLineRange& range, qint64 maxLines,
-                                    const QDeadlineTimer& deadline, RsUnitCosts& costCache,
-                                    const QString& costingMethod)
-{
-    RsBookedSpan span;
-    span.reached = range.after;
-    // A first slice small enough for a slow file; later ones follow the pace.
-    qint64 slice = 256;
+    auto& i = db.localSaleItems();
+    const QString rowId = consumptionTableSql(i) + QLatin1String(".rowid");
+    // The product's test first: the lines of products without a recipe cost
+    // the read of their row, not the look for their consumption.
+    const QString sql = pendingSaleLinesSql(db, i.productId.qualifiedSql()
+                                                    + QLatin1String(" IN (SELECT value FROM json_each(?)) AND ") + rowId
+                                                    + QLatin1String(" > ? AND ") + rowId + QLatin1String(" <= ?"));
+    const QString products = productsJson(book, range.products);
+    qint64 slice = kFirstReadSlice;
     const qint64 timeAtStart = deadline.remainingTimeNSecs();
-    while (span.reached < range.upTo && span.passed < maxLines) {
-        const qint64 lines = std::min({slice, range.upTo - span.reached, maxLines - span.passed});
-        RsConsumptionStepResult booked = consumeSaleLines(
-            s, job, book, warehouseId, {span.reached, span.reached + lines, range.products}, costCache, costingMethod);
-        span.reached += lines;
-        span.passed += lines;
-        span.result.consumed += booked.consumed;
-        span.result.notCompleted.insert(span.result.notCompleted.end(), booked.notCompleted.begin(),
-                                        booked.notCompleted.end());
-        span.result.bookedSales.unite(booked.bookedSales);
+    const auto left = [&] { return descending ? found.reached - range.after : range.upTo - found.reached; };
+    while (left() > 0 && found.passed < maxLines) {
+        const qint64 lines = std::min({slice, left(), maxLines - found.passed});
+        const qint64 from = descending ? found.reached - lines : found.reached;
+        sortPending(book, readPendingSaleLines(s, sql, {products, from, from + lines}), found);
+        found.reached = descending ? from : from + lines;
+        found.passed += lines;
         if (deadline.hasExpired())
             break;
-        if (deadline.isForever()) {
-            slice = kMaxSliceLines;
-            continue;
-        }
-        // A quarter of the time left at the pace so far.
-        const qint64 left = deadline.remainingTimeNSecs();
-        const double spent = double(std::max<qint64>(1, timeAtStart - left));
-        slice = qint64(std::clamp(double(span.passed) * double(left) / spent / 4.0, 64.0, double(kMaxSliceLines)));
+        slice = nextSlice(deadline, timeAtStart, found.passed, 64, kMaxReadSlice);
     }
-    return span;
+    std::sort(found.bookable.begin(), found.bookable.end());
+    std::sort(found.notCompleted.begin(), found.notCompleted.end());
+    return found;
 }
 
-RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,
-                                           const QString& warehouseId, const std::vector<qint64>& rowIds,
-                                           RsUnitCosts& costCache, const QString& costingMethod)
+RsPendingLines findPendingSaleLinesAt(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
+                                      const std::vector<qint64>& rowIds)
 {
-    auto& i = job.db.localSaleItems();
-    const QString sql = pendingSaleLinesSql(job.db, consumptionTableSql(i) + QLatin1String(".rowid = ?"));
-    std::vector<PendingSaleLine> lines;
-    for (const qint64 rowId : rowIds) {
-        auto found = readPendingSaleLines(s, sql, {rowId});
-        lines.insert(lines.end(), found.begin(), found.end());
-    }
-    return bookPendingSaleLines(s, job, book, warehouseId, lines, costCache, costingMethod);
+    RsPendingLines found;
+    sortPending(book, readPendingSaleLinesAt(s, db, rowIds), found);
+    std::sort(found.bookable.begin(), found.bookable.end());
+    std::sort(found.notCompleted.begin(), found.notCompleted.end());
+    return found;
 }
 
-int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<QSet<QString>>& settled)
+RsBooked bookSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book, const QString& warehouseId,
+                         const std::vector<qint64>& rowIds, const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                         const QString& costingMethod)
+{
+    RsBooked booked;
+    qint64 slice = kFirstBookSlice;
+    const qint64 timeAtStart = deadline.remainingTimeNSecs();
+    size_t at = 0;
+    while (at < rowIds.size()) {
+        const size_t to = std::min(rowIds.size(), at + size_t(slice));
+        const std::vector<qint64> part(rowIds.begin() + qint64(at), rowIds.begin() + qint64(to));
+        BookedSlice done = bookPendingSaleLines(s, job, book, warehouseId, readPendingSaleLinesAt(s, job.db, part),
+                                                costCache, costingMethod);
+        booked.consumed += done.consumed;
+        booked.bookedSales.unite(done.bookedSales);
+        booked.notCompleted.insert(booked.notCompleted.end(), done.notCompleted.begin(), done.notCompleted.end());
+        at = to;
+        if (deadline.hasExpired())
+            break;
+        slice = nextSlice(deadline, timeAtStart, qint64(at), kFirstBookSlice, kMaxBookSlice);
+    }
+    booked.left.assign(rowIds.begin() + qint64(at), rowIds.end());
+    return booked;
+}
+
+std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& job, std::optional<QSet<QString>>& settled)
 {
     auto& e = job.db.localSaleEvents();
     auto& i = job.db.localSaleItems();
@@ -402,15 +464,7 @@ int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<Q
     // The unary plus keeps the tenant's time index out: the line's own index
     // finds its few rows.
     const QString tenantSql = QLatin1String(" AND +") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ?");
-    struct GivenBack {
-        QString id;
-        QString eventId;
-        QString materialId;
-        QString warehouseId;
-        double quantity;
-        std::optional<double> unitCost;
-    };
-    std::vector<GivenBack> rows;
+    std::vector<RsGiveBack> rows;
     const auto follow = [&](const QString& where, std::vector<db::SqlValue> params) {
         QString query = sql + where;
         if (job.scope.tenant) {
@@ -427,9 +481,8 @@ int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<Q
         follow({}, {});
     } else {
         // The new ones by id, a bounded number of parameters at a time.
-        constexpr size_t kIdsPerQuery = 500;
-        for (size_t from = 0; from < unsettled.size(); from += kIdsPerQuery) {
-            const size_t to = std::min(unsettled.size(), from + kIdsPerQuery);
+        for (size_t from = 0; from < unsettled.size(); from += kRowIdsPerStatement) {
+            const size_t to = std::min(unsettled.size(), from + kRowIdsPerStatement);
             QString where = QLatin1String(" AND ") + e.eventId.qualifiedSql() + QLatin1String(" IN (");
             std::vector<db::SqlValue> params;
             for (size_t n = from; n < to; ++n) {
@@ -439,16 +492,32 @@ int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<Q
             follow(where + QLatin1Char(')'), std::move(params));
         }
     }
-    for (const GivenBack& row : rows) {
+    settled = std::move(now);
+    return rows;
+}
+
+int giveBack(db::Session& s, const StockJob& job, const std::vector<RsGiveBack>& rows)
+{
+    auto& e = job.db.localSaleEvents();
+    auto& t = job.db.localRsTheoretical();
+    // Found by a read before this transaction: given back only while it is
+    // still owed, once.
+    const QString mark = QLatin1String("UPDATE ") + consumptionTableSql(t) + QLatin1String(" SET ")
+                         + db::quoteIdentifier(t.reversed.name()) + QLatin1String(" = 1 WHERE ") + t.id.qualifiedSql()
+                         + QLatin1String(" = ? AND ") + t.reversed.qualifiedSql()
+                         + QLatin1String(" = 0 AND EXISTS (SELECT 1 FROM ") + consumptionTableSql(e)
+                         + QLatin1String(" WHERE ") + e.eventId.qualifiedSql() + QLatin1String(" = ? AND ")
+                         + e.status.qualifiedSql() + QLatin1String(" <> 'completed')");
+    int given = 0;
+    for (const RsGiveBack& row : rows) {
+        if (s.connection().execute(mark, {row.id, row.eventId}) != 1)
+            continue;
         writeMovement(s, job,
                       {row.materialId, RsReferenceType::saleReturn, RsMovementType::saleReturn, row.unitCost,
                        row.warehouseId, row.quantity, std::nullopt, std::nullopt, row.eventId, std::nullopt});
-        LocalRsTheoreticalCompanion change;
-        change.reversed = true;
-        s.update(t.id.equals(row.id), change);
+        ++given;
     }
-    settled = std::move(now);
-    return int(rows.size());
+    return given;
 }
 
 } // namespace stock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/stock/stock_ledger.h"
 #include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
 
@@ -43,19 +44,12 @@ private:
     QHash<QString, std::vector<Version>> m_byProduct; // highest number first
 };
 
-// Which sale lines a consumption step looks at: row ids in (after, upTo],
-// only of these products when a list is given.
+// Which sale lines a read looks at: row ids in (after, upTo], only of these
+// products when a list is given (else of every product with a recipe).
 struct RsSaleLineRange {
     qint64 after = 0;
     qint64 upTo = 0;
     std::optional<std::vector<QString>> products;
-};
-
-// What a step did.
-struct RsConsumptionStepResult {
-    qint64 consumed = 0;                 // sale lines booked
-    std::vector<qint64> notCompleted;    // row ids of pending lines whose sale is not completed
-    QSet<QString> bookedSales;           // the sales whose lines it booked
 };
 
 // The last sale line written: its row id and id; row id 0 before the first.
@@ -66,11 +60,32 @@ struct RsSaleLineMark {
     bool operator==(const RsSaleLineMark&) const = default;
 };
 
-// What a bounded booking of a range did.
-struct RsBookedSpan {
-    qint64 reached = 0; // the range is looked at up to this row id
-    qint64 passed = 0;  // row ids passed
-    RsConsumptionStepResult result;
+// What a read of sale lines found pending (without a consumption row) among
+// the lines of products with a recipe.
+struct RsPendingLines {
+    std::vector<qint64> bookable;     // completed, and their version takes something: row ids, ascending
+    std::vector<qint64> notCompleted; // their sale is not completed (yet): row ids, ascending
+    QSet<QString> materials;          // what the bookable lines take
+    qint64 reached = 0;               // how far the range was read (see findPendingSaleLines)
+    qint64 passed = 0;                // row ids passed
+};
+
+// What booking a list of lines did.
+struct RsBooked {
+    qint64 consumed = 0;               // sale lines booked
+    QSet<QString> bookedSales;         // the sales whose lines it booked
+    std::vector<qint64> notCompleted;  // lines whose sale was no longer completed
+    std::vector<qint64> left;          // lines the deadline left for later, in their order
+};
+
+// A consumption row to give back: its sale is no longer completed.
+struct RsGiveBack {
+    QString id;
+    QString eventId;
+    QString materialId;
+    QString warehouseId;
+    double quantity = 0.0;
+    std::optional<double> unitCost;
 };
 
 namespace stock {
@@ -80,52 +95,49 @@ std::optional<RsSaleLineMark> lastSaleLine(db::Session& s, AppDatabase& db);
 // Whether the line at that row id is still the one with that id (always
 // before the first line).
 bool saleLineStillAt(db::Session& s, AppDatabase& db, const RsSaleLineMark& mark);
-
-// Where the scope's booking stopped, as the file tells it through indexes:
-// the sale line of the consumption row the scope wrote last; none before
-// the first. A run books its lines in ascending order, so the lines past
-// it are the ones a run may not have looked at; the row may come from an
-// earlier part of the history (older lines booked again for a product),
-// which only has more lines looked at.
+// The sale line of the consumption row the scope wrote last; none before
+// the first. A hint of where booking stopped, never a promise: a restore
+// writes lines back in another order and a booking may have taken newer
+// lines before older ones.
 std::optional<RsSaleLineMark> lastBookedSaleLine(db::Session& s, AppDatabase& db, const StockScope& scope);
-// The row ids, at or before the line, of the lines without consumption rows
-// of the sales that are not completed: booked once they are.
-std::vector<qint64> unbookedLinesOfIncompleteSales(db::Session& s, AppDatabase& db, qint64 upTo);
 // Whether any sale has been booked with the recipe version.
 bool versionBooked(db::Session& s, AppDatabase& db, const QString& versionId);
 
-// Books the completed, not yet consumed sale lines of the range whose
-// product has a version valid at the sale's moment, each line once, into
-// the warehouse: a consumption row per material and a "SALE_THEORETICAL"
-// movement dated at the sale. Unit costs come from (and go into) the cache.
-// Run it inside the step's transaction.
-RsConsumptionStepResult consumeSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
-                                         const QString& warehouseId, const RsSaleLineRange& range,
-                                         RsUnitCosts& costCache, const QString& costingMethod);
-// Books the range a slice of row ids at a time, in row id order, until it is
-// done, `maxLines` row ids are passed or the deadline has passed. The clock
-// is read after each slice, and each slice is sized from the pace so far to
-// take a fraction of the time left, so a step overruns its time by little.
-RsBookedSpan consumeSaleLinesWithin(db::Session& s, const StockJob& job, const RsRecipeBook& book,
-                                    const QString& warehouseId, const RsSaleLineRange& range, qint64 maxLines,
-                                    const QDeadlineTimer& deadline, RsUnitCosts& costCache,
-                                    const QString& costingMethod);
-// The same as consumeSaleLines for lines picked by row id (pending lines
-// seen before whose sale was not completed then).
-RsConsumptionStepResult consumeSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book,
-                                           const QString& warehouseId, const std::vector<qint64>& rowIds,
-                                           RsUnitCosts& costCache, const QString& costingMethod);
+// Reads the range's pending lines, a slice of row ids at a time, only
+// reading, until it is read, `maxLines` row ids are passed or the deadline
+// has passed. Ascending, `reached` is how far up it read; descending (from
+// the top down), how far down: the range left is (after, reached].
+RsPendingLines findPendingSaleLines(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
+                                    const RsSaleLineRange& range, bool descending, qint64 maxLines,
+                                    const QDeadlineTimer& deadline);
+// The same for lines picked by row id (lines seen pending before whose sale
+// was not completed then); `reached` and `passed` stay 0.
+RsPendingLines findPendingSaleLinesAt(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
+                                      const std::vector<qint64>& rowIds);
 
-// Gives back, with a "RETURN" movement dated now, every consumption not yet
-// given back whose sale still exists but is no longer completed, and marks
-// it given back. Returns how many rows it gave back.
-//
-// `settled`, when known, holds sales not completed whose consumption was all
-// given back before: only the others are followed to their consumption, so
-// that the refunds and voids of years cost nothing once given back. It is
-// set to the sales not completed now. A sale that was settled and then
-// booked again must have been taken out of it (see bookedSales).
-int giveBackIncompleteSales(db::Session& s, const StockJob& job, std::optional<QSet<QString>>& settled);
+// Books the lines at these row ids that are still pending, completed and
+// given something to take by the version valid at the sale's moment, each
+// once, into the warehouse: a consumption row per material and a
+// "SALE_THEORETICAL" movement dated at the sale. A slice at a time, the
+// first small, until done or the deadline has passed: the rest is left.
+// Unit costs come from (and go into) the cache. Run it inside a transaction.
+RsBooked bookSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book, const QString& warehouseId,
+                         const std::vector<qint64>& rowIds, const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                         const QString& costingMethod);
+
+// The consumption rows to give back: not given back yet, of sales that
+// still exist but are no longer completed. `settled`, when known, holds
+// sales not completed whose consumption was all given back before: only
+// the others are followed to their consumption, so that the refunds and
+// voids of years cost nothing once given back. It is set to the sales not
+// completed now. A sale that was settled and then booked again must have
+// been taken out of it (see RsBooked::bookedSales). Only reads.
+std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& job,
+                                              std::optional<QSet<QString>>& settled);
+// Gives each back with a "RETURN" movement dated now and marks it given
+// back, unless that was done already or its sale is completed again.
+// Returns how many it gave back. Run it inside a transaction.
+int giveBack(db::Session& s, const StockJob& job, const std::vector<RsGiveBack>& rows);
 
 } // namespace stock
 

@@ -12,31 +12,6 @@ QString figuresTableSql(const db::TableBase& table)
     return db::quoteIdentifier(table.actualTableName());
 }
 
-// Runs the reads in one read transaction, or in the caller's when one is
-// open. Only reads: it takes no write lock, so other programs' reads go on.
-template <typename Reads>
-void readOneState(db::Session& s, Reads reads)
-{
-    db::SqliteConnection& connection = s.connection();
-    if (connection.inTransaction()) {
-        reads();
-        return;
-    }
-    connection.execute(QStringLiteral("BEGIN DEFERRED"));
-    try {
-        reads();
-    } catch (...) {
-        // The read's own error is what the caller needs.
-        try {
-            if (connection.inTransaction())
-                connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (const db::DatabaseError&) {
-        }
-        throw;
-    }
-    connection.execute(QStringLiteral("COMMIT"));
-}
-
 } // namespace
 
 void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64 rowId, double quantity,
@@ -76,7 +51,7 @@ const RsLedgerFigures& RsLedgerFigures::current(db::Session& s, AppDatabase& db)
     // connection's commit between them would have rows added past a change
     // the check did not see. The data version read inside tells which
     // commits the sums hold.
-    readOneState(s, [&] {
+    s.readTransaction([&](db::Session&) {
         figures.holdOrStartOver(s, db);
         figures.addSince(s, db);
     });
@@ -88,7 +63,7 @@ const RsLedgerFigures* RsLedgerFigures::unlessWarmingUp(db::Session& s, AppDatab
     auto& m = db.localRsMovements();
     RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
     const RsLedgerFigures* result = nullptr;
-    readOneState(s, [&] {
+    s.readTransaction([&](db::Session&) {
         const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
         if (!figures.m_complete || !rewrites || !figures.stillHolds(s, db, *rewrites))
             return;
@@ -119,7 +94,7 @@ bool RsLedgerFigures::warmUp(db::Session& s, AppDatabase& db, qint64 rows)
         return true; // nothing would be kept
     RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
     bool done = false;
-    readOneState(s, [&] {
+    s.readTransaction([&](db::Session&) {
         figures.holdOrStartOver(s, db);
         done = figures.addSince(s, db, rows);
     });

@@ -19,19 +19,7 @@ QString salesSyncScopeKey(const StockScope& scope)
     return scope.tenant ? QLatin1String("tenant:") + *scope.tenant : QStringLiteral("*");
 }
 
-// What the first step of a run found.
-struct SalesSyncPlan {
-    bool noRecipes = false;
-    RsSaleLineMark last;
-    bool markHolds = false;
-    qint64 seenUpTo = 0; // the lines up to it were looked at
-    std::vector<QString> catchUp; // products whose older lines are looked at again
-    QHash<QString, bool> versions;
-    qint64 seenAt = 0;
-    std::vector<qint64> notCompleted;
-    std::optional<QSet<QString>> settled;
-    quint64 replacements = 0;
-};
+const QString kSaleLinesTable = QStringLiteral("local_sale_items");
 
 // Sales whose lines were booked again have something to give back should
 // they stop being completed.
@@ -43,13 +31,16 @@ void unsettleBookedSales(std::optional<QSet<QString>>& settled, const QSet<QStri
         settled->remove(sale);
 }
 
-// What one step did.
-struct SalesSyncStepDone {
-    RsSaleLineMark last;        // the last line written when it started
-    qint64 recentReached = 0;   // the lines past the mark are looked at up to here
-    qint64 olderReached = 0;    // and the older ones
-    RsConsumptionStepResult booked;
-};
+void appendRowIds(std::vector<qint64>& to, const std::vector<qint64>& rowIds)
+{
+    to.insert(to.end(), rowIds.begin(), rowIds.end());
+}
+
+void keepOnce(std::vector<qint64>& rowIds)
+{
+    std::sort(rowIds.begin(), rowIds.end());
+    rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
+}
 
 // The text a screen shows for a failed booking.
 QString salesSyncErrorText(const std::exception_ptr& error)
@@ -67,6 +58,37 @@ QString salesSyncErrorText(const std::exception_ptr& error)
 
 } // namespace
 
+// What a run starts from.
+struct RsSalesSync::Plan {
+    bool noRecipes = false;
+    ScopeState state;
+    RsSaleLineMark last;
+    std::vector<RsGiveBack> giveBacks;
+};
+
+// What a step's reading found.
+struct RsSalesSync::StepRead {
+    RsSaleLineMark last; // the last line written when it read
+    std::optional<RsPendingLines> again;  // the lines whose sale was not completed, looked at again
+    std::optional<RsPendingLines> recent; // past the mark, up to `reached`
+    std::optional<RsPendingLines> older;  // in the newest sweep, down to `reached`
+    RsUnitCosts costs;                    // of what the lines take that the run had not costed
+};
+
+// What a run goes on with from step to step.
+struct RsSalesSync::RunState {
+    ScopeState state;
+    RsSaleLineMark last;
+    qint64 recentAfter = 0;              // the lines past it are left to look at
+    std::vector<qint64> bookRecent;      // found, not booked yet
+    std::vector<qint64> bookOlder;
+    std::vector<RsGiveBack> giveBacks;   // not given back yet
+    bool againRead = false;
+
+    bool recentLeft() const { return recentAfter < last.rowId || !bookRecent.empty() || !giveBacks.empty(); }
+    bool workLeft() const { return recentLeft() || !bookOlder.empty() || !state.sweeps.empty() || !againRead; }
+};
+
 std::shared_ptr<RsSalesSync> RsSalesSync::of(const std::shared_ptr<AppDatabase>& db)
 {
     // A live instance is held by a service of its database, which holds the
@@ -82,7 +104,16 @@ std::shared_ptr<RsSalesSync> RsSalesSync::of(const std::shared_ptr<AppDatabase>&
     return sync;
 }
 
-RsSalesSync::RsSalesSync() : m_progress(std::make_shared<RsConsumptionProgress>()) {}
+RsSalesSync::RsSalesSync() : m_progress(std::make_shared<RsConsumptionProgress>())
+{
+    m_napTimer.setSingleShot(true);
+    QObject::connect(&m_napTimer, &QTimer::timeout, &m_napTimer, [this] { wake(); });
+}
+
+RsSalesSync::~RsSalesSync()
+{
+    QObject::disconnect(m_napOnSale);
+}
 
 QCoro::Task<void> RsSalesSync::sync(Request request, bool fresh)
 {
@@ -115,6 +146,8 @@ QCoro::Task<void> RsSalesSync::syncRecent(Request request)
             continue;
         }
         RecentBooked booked{flight, flight->steps};
+        // A run resting between steps serves the till now.
+        wake();
         co_await booked;
         if (flight->ended && flight->error)
             std::rethrow_exception(flight->error);
@@ -151,6 +184,28 @@ void RsSalesSync::resumeLater(std::coroutine_handle<> waiting)
     QMetaObject::invokeMethod(m_progress.get(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
 }
 
+void RsSalesSync::startNap(std::coroutine_handle<> waiting, std::chrono::milliseconds length, AppDatabase* untilSaleOn)
+{
+    m_napping = waiting;
+    if (untilSaleOn) {
+        m_napOnSale = QObject::connect(untilSaleOn, &db::DatabaseBase::tablesUpdated, &m_napTimer,
+                                       [this](const QSet<QString>& tables) {
+                                           if (tables.contains(kSaleLinesTable))
+                                               wake();
+                                       });
+    }
+    m_napTimer.start(std::max(length, std::chrono::milliseconds(0)));
+}
+
+void RsSalesSync::wake()
+{
+    if (!m_napping)
+        return;
+    m_napTimer.stop();
+    QObject::disconnect(m_napOnSale);
+    resumeLater(std::exchange(m_napping, {}));
+}
+
 bool RsSalesSync::releaseRecent(Flight& flight, qint64 step)
 {
     return std::erase_if(flight.recentWaiters, [&](const std::pair<qint64, std::coroutine_handle<>>& waiter) {
@@ -174,180 +229,254 @@ void RsSalesSync::end(const std::shared_ptr<Flight>& flight, std::exception_ptr 
         resumeLater(waiting);
 }
 
-RsSalesSync::ScopeState RsSalesSync::rememberedInFile(db::Session& s, const StockJob& job, const RsRecipeBook& book)
+RsSalesSync::Plan RsSalesSync::plan(db::Session& s, const StockJob& job, ScopeState remembered)
 {
-    ScopeState state;
-    state.mark = stock::lastBookedSaleLine(s, job.db, job.scope).value_or(RsSaleLineMark{});
-    state.notCompleted = stock::unbookedLinesOfIncompleteSales(s, job.db, state.mark->rowId);
-    // A version with lines that booked nothing may apply to lines looked at
-    // while it had none (or while the product had no recipe): its product's
-    // older lines are looked at again, as for a version that gains lines.
-    for (const auto& versions : book.byProduct()) {
-        for (const RsRecipeBook::Version& version : versions)
-            state.versions.insert(version.id, !version.needs.empty() && stock::versionBooked(s, job.db, version.id));
+    Plan plan;
+    db::SqliteConnection& connection = s.connection();
+    // What was remembered of rows since replaced says nothing of the rows there now.
+    if (remembered.replacements != connection.contentReplacements())
+        remembered = ScopeState{};
+    ScopeState& state = plan.state;
+    state = std::move(remembered);
+    state.replacements = connection.contentReplacements();
+    const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
+    plan.last = stock::lastSaleLine(s, job.db).value_or(RsSaleLineMark{});
+    const qint64 now = job.now.toSecsSinceEpoch();
+    if (book.empty()) {
+        plan.noRecipes = true;
+        state.mark = plan.last;
+        state.sweeps.clear();
+        state.notCompleted.clear();
+        state.versions.clear();
+        state.versionsSeenAt = now;
+        return plan;
     }
-    state.versionsSeenAt = job.now.toSecsSinceEpoch();
-    state.replacements = s.connection().contentReplacements();
-    return state;
+
+    QHash<QString, bool> versions;
+    for (const auto& productVersions : book.byProduct()) {
+        for (const RsRecipeBook::Version& version : productVersions)
+            versions.insert(version.id, !version.needs.empty());
+    }
+    if (!state.mark || !stock::saleLineStillAt(s, job.db, *state.mark)) {
+        // Nothing known of this file's lines (the first run of the process,
+        // replaced content, the line looked at last gone): the till's checks
+        // wait for the lines past the last one the file shows booked, and
+        // every line up to it is looked at again in the background.
+        const RsSaleLineMark hint = stock::lastBookedSaleLine(s, job.db, job.scope).value_or(RsSaleLineMark{});
+        state.mark = hint;
+        state.sweeps.clear();
+        if (hint.rowId > 0)
+            state.sweeps.push_back({hint.rowId, std::nullopt});
+        state.notCompleted.clear();
+        state.settled.reset();
+    } else {
+        // Lines that apply to sales already looked at: a version seen before
+        // without lines, or one new to this run that starts before the last
+        // run looked (a product's first).
+        std::vector<QString> catchUp;
+        for (auto product = book.byProduct().constBegin(); product != book.byProduct().constEnd(); ++product) {
+            const bool reachesBack = std::any_of(product->begin(), product->end(), [&](const RsRecipeBook::Version& v) {
+                const auto before = state.versions.constFind(v.id);
+                return !v.needs.empty()
+                       && (before == state.versions.constEnd() ? v.from < state.versionsSeenAt : !*before);
+            });
+            if (reachesBack)
+                catchUp.push_back(product.key());
+        }
+        if (!catchUp.empty() && state.mark->rowId > 0)
+            state.sweeps.push_back({state.mark->rowId, std::move(catchUp)});
+    }
+    state.versions = std::move(versions);
+    state.versionsSeenAt = now;
+
+    // Only a change of a sale (on this connection, or any commit of another
+    // program) can make one no longer completed: without one there is
+    // nothing new to give back.
+    const std::optional<quint64> saleRewrites = connection.rewritesOf(job.db.localSaleEvents().actualTableName().toUtf8());
+    const qint64 dataVersion = connection.dataVersion();
+    if (!state.settled || !saleRewrites || saleRewrites != state.saleRewrites || dataVersion != state.saleDataVersion)
+        plan.giveBacks = stock::consumptionToGiveBack(s, job, state.settled);
+    state.saleRewrites = saleRewrites;
+    state.saleDataVersion = dataVersion;
+    return plan;
 }
 
 QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request request)
 {
     const QString key = flight->scopeKey;
-    const ScopeState remembered = m_scopes.value(key);
     auto costs = std::make_shared<RsUnitCosts>(); // one lookup per material per run
     AppDatabase& db = *request.db;
     auto jobNow = [&request] { return StockJob{*request.db, request.scope, request.newId, request.clock->now()}; };
 
-    auto planning = [job = jobNow(), remembered, costs, method = request.costingMethod](db::Session& s) {
-        SalesSyncPlan plan;
-        // What was remembered of rows since replaced says nothing of the rows there now.
-        plan.replacements = s.connection().contentReplacements();
-        ScopeState known = remembered.replacements == plan.replacements ? remembered : ScopeState{};
-        const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
-        plan.last = stock::lastSaleLine(s, job.db).value_or(RsSaleLineMark{});
-        plan.seenAt = job.now.toSecsSinceEpoch();
-        if (book.empty()) {
-            plan.noRecipes = true;
-            return plan;
-        }
-        const QString warehouseId = stock::defaultWarehouseId(s, job);
-        plan.settled = known.settled;
-        stock::giveBackIncompleteSales(s, job, plan.settled);
-        if (!known.mark)
-            known = rememberedInFile(s, job, book);
-        plan.markHolds = known.mark && stock::saleLineStillAt(s, job.db, *known.mark);
-        plan.seenUpTo = plan.markHolds ? known.mark->rowId : 0;
-        for (auto product = book.byProduct().constBegin(); product != book.byProduct().constEnd(); ++product) {
-            bool catchUp = false;
-            for (const RsRecipeBook::Version& version : product.value()) {
-                const bool hasLines = !version.needs.empty();
-                plan.versions.insert(version.id, hasLines);
-                const auto before = known.versions.constFind(version.id);
-                // Lines that apply to sales already looked at: a version seen
-                // before without lines, or one new to this run that starts
-                // before the last run looked (a product's first).
-                if (hasLines && (before == known.versions.constEnd() ? version.from < known.versionsSeenAt : !*before))
-                    catchUp = true;
-            }
-            if (catchUp)
-                plan.catchUp.push_back(product.key());
-        }
-        if (plan.markHolds) {
-            RsConsumptionStepResult booked =
-                stock::consumeSaleLinesAt(s, job, book, warehouseId, known.notCompleted, *costs, method);
-            plan.notCompleted = std::move(booked.notCompleted);
-            unsettleBookedSales(plan.settled, booked.bookedSales);
-        }
-        return plan;
+    auto planning = [job = jobNow(), remembered = m_scopes.value(key)](db::Session& s) {
+        return s.readTransaction([&](db::Session& read) { return plan(read, job, remembered); });
     };
-    auto planned = db.transaction(std::move(planning));
-    const SalesSyncPlan plan = co_await std::move(planned);
-
-    ScopeState next;
-    next.mark = plan.last;
-    next.versions = plan.versions;
-    next.versionsSeenAt = plan.seenAt;
-    next.notCompleted = plan.notCompleted;
-    next.settled = plan.settled;
-    next.replacements = plan.replacements;
-    if (plan.noRecipes) {
-        m_scopes.insert(key, next);
+    auto planned = db.run(std::move(planning));
+    Plan started = co_await std::move(planned);
+    if (started.noRecipes) {
+        m_scopes.insert(key, std::move(started.state));
         co_return;
     }
 
-    // What is left: the lines past the last one looked at (each step looks
-    // up to the last line written when it starts, so a long run takes in
-    // the sales made meanwhile) and, for products whose recipe now reaches
-    // back, the older ones.
-    qint64 recentAfter = plan.seenUpTo;
-    RsSaleLineMark last = plan.last;
-    const std::vector<QString> olderProducts = plan.catchUp;
-    const qint64 olderUpTo = plan.catchUp.empty() ? 0 : plan.seenUpTo;
-    qint64 olderAfter = 0;
-    const auto workLeft = [&] { return recentAfter < last.rowId || olderAfter < olderUpTo; };
+    RunState run;
+    run.state = std::move(started.state);
+    run.last = started.last;
+    run.recentAfter = run.state.mark->rowId;
+    run.giveBacks = std::move(started.giveBacks);
+    run.againRead = run.state.notCompleted.empty();
 
-    // Only a run of several steps shows: a till's check of a few new sales
-    // would make the progress blink.
-    qint64 total = std::max<qint64>(0, last.rowId - recentAfter) + olderUpTo;
+    // Only the lines the run will book show as progress: the look through
+    // every line after a start is a check, not work waiting to be done.
+    const auto shownLeft = [&run] {
+        qint64 left = std::max<qint64>(0, run.last.rowId - run.recentAfter);
+        for (const Sweep& sweep : run.state.sweeps)
+            left += sweep.products ? sweep.below : 0;
+        return left + qint64(run.bookRecent.size() + run.bookOlder.size());
+    };
+    qint64 total = shownLeft();
     qint64 done = 0;
     bool shown = false;
     std::exception_ptr error;
     try {
         // A till that waits for the recent lines has a step of its own even
         // when none seemed left: lines may have been written since.
-        while (workLeft() || !flight->recentWaiters.empty()) {
+        while (run.workLeft() || !flight->recentWaiters.empty()) {
             const qint64 stepNumber = ++flight->steps;
-            // A till waits: this step books the recent lines only.
+            // A till waits: this step takes the recent lines only.
             const bool recentOnly = !flight->recentWaiters.empty();
-            const RsSaleLineRange older{olderAfter, olderUpTo, olderProducts};
-            auto step = [job = jobNow(), costs, method = request.costingMethod, limits = m_limits, recentAfter, older,
-                         recentOnly](db::Session& s) {
-                const QDeadlineTimer deadline(limits.time);
-                SalesSyncStepDone stepDone;
-                const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
-                const QString warehouseId = stock::defaultWarehouseId(s, job);
-                stepDone.last = stock::lastSaleLine(s, job.db).value_or(RsSaleLineMark{});
-                const qint64 lines = std::max<qint64>(1, limits.lines);
-                const RsBookedSpan recent =
-                    stock::consumeSaleLinesWithin(s, job, book, warehouseId, {recentAfter, stepDone.last.rowId, std::nullopt},
-                                                  lines, deadline, *costs, method);
-                stepDone.recentReached = recent.reached;
-                stepDone.booked = recent.result;
-                stepDone.olderReached = older.after;
-                // Every step books something: the older lines go on when the
-                // recent ones took nothing, even when the time is up.
-                if (recent.reached >= stepDone.last.rowId && !recentOnly && recent.passed < lines
-                    && (recent.passed == 0 || !deadline.hasExpired()) && older.after < older.upTo) {
-                    const RsBookedSpan earlier = stock::consumeSaleLinesWithin(
-                        s, job, book, warehouseId, older, lines - recent.passed, deadline, *costs, method);
-                    stepDone.olderReached = earlier.reached;
-                    stepDone.booked.notCompleted.insert(stepDone.booked.notCompleted.end(),
-                                                        earlier.result.notCompleted.begin(),
-                                                        earlier.result.notCompleted.end());
-                    stepDone.booked.bookedSales.unite(earlier.result.bookedSales);
-                }
-                return stepDone;
+            const StepLimits limits = m_limits;
+            const qint64 before = shownLeft();
+
+            // Reading: what the step will book, and its unit costs.
+            const bool readAgain = !run.againRead;
+            const std::vector<qint64> again = readAgain ? run.state.notCompleted : std::vector<qint64>{};
+            const bool readOlder = !recentOnly && !run.state.sweeps.empty() && run.bookOlder.empty();
+            const Sweep sweep = readOlder ? run.state.sweeps.back() : Sweep{};
+            auto reading = [db = request.db, scope = request.scope, method = request.costingMethod, costs,
+                            recentAfter = run.recentAfter, again, readAgain, readOlder, sweep, limits](db::Session& s) {
+                return s.readTransaction([&](db::Session& read) {
+                    const QDeadlineTimer deadline(limits.readTime);
+                    StepRead found;
+                    const RsRecipeBook book = RsRecipeBook::read(read, *db, scope);
+                    found.last = stock::lastSaleLine(read, *db).value_or(RsSaleLineMark{});
+                    QSet<QString> materials;
+                    if (readAgain) {
+                        found.again = stock::findPendingSaleLinesAt(read, *db, book, again);
+                        materials.unite(found.again->materials);
+                    }
+                    const qint64 lines = std::max<qint64>(1, limits.lines);
+                    found.recent = stock::findPendingSaleLines(read, *db, book, {recentAfter, found.last.rowId, std::nullopt},
+                                                               false, lines, deadline);
+                    materials.unite(found.recent->materials);
+                    // Older lines when the recent ones are all read, even
+                    // when the time is up: every step moves on.
+                    if (readOlder && found.recent->reached >= found.last.rowId && found.recent->passed < lines
+                        && (found.recent->passed == 0 || !deadline.hasExpired())) {
+                        found.older = stock::findPendingSaleLines(read, *db, book, {0, sweep.below, sweep.products}, true,
+                                                                  lines - found.recent->passed, deadline);
+                        materials.unite(found.older->materials);
+                    }
+                    std::vector<QString> uncosted;
+                    for (const QString& material : materials) {
+                        if (!costs->contains(material))
+                            uncosted.push_back(material);
+                    }
+                    if (!uncosted.empty())
+                        found.costs = stock::currentUnitCosts(read, *db, uncosted, method);
+                    return found;
+                });
             };
-            auto stepping = db.transaction(std::move(step));
-            const SalesSyncStepDone stepDone = co_await std::move(stepping);
-            total += std::max<qint64>(0, stepDone.last.rowId - last.rowId);
-            done += (stepDone.recentReached - recentAfter) + (stepDone.olderReached - olderAfter);
-            last = stepDone.last;
-            recentAfter = stepDone.recentReached;
-            olderAfter = stepDone.olderReached;
-            next.notCompleted.insert(next.notCompleted.end(), stepDone.booked.notCompleted.begin(),
-                                     stepDone.booked.notCompleted.end());
-            unsettleBookedSales(next.settled, stepDone.booked.bookedSales);
-            const bool released = recentAfter >= last.rowId && releaseRecent(*flight, stepNumber);
-            if (!shown && workLeft()) {
+            auto read = db.run(std::move(reading));
+            StepRead found = co_await std::move(read);
+            costs->insert(found.costs);
+            run.last = found.last;
+            if (found.again) {
+                run.againRead = true;
+                run.state.notCompleted = found.again->notCompleted;
+                appendRowIds(run.bookRecent, found.again->bookable);
+            }
+            if (found.recent) {
+                run.recentAfter = found.recent->reached;
+                appendRowIds(run.bookRecent, found.recent->bookable);
+                appendRowIds(run.state.notCompleted, found.recent->notCompleted);
+            }
+            if (found.older) {
+                appendRowIds(run.bookOlder, found.older->bookable);
+                appendRowIds(run.state.notCompleted, found.older->notCompleted);
+                if (found.older->reached <= 0)
+                    run.state.sweeps.pop_back();
+                else
+                    run.state.sweeps.back().below = found.older->reached;
+            }
+
+            // Writing, only when there is something to write: the recent
+            // lines first, then older ones while the time lasts.
+            bool wrote = false;
+            if (!run.giveBacks.empty() || !run.bookRecent.empty() || (!recentOnly && !run.bookOlder.empty())) {
+                auto writing = [job = jobNow(), costs, method = request.costingMethod, limits,
+                                giveBacks = run.giveBacks, recent = run.bookRecent,
+                                older = recentOnly ? std::vector<qint64>{} : run.bookOlder](db::Session& s) {
+                    const QDeadlineTimer deadline(limits.time);
+                    const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
+                    const QString warehouseId = stock::defaultWarehouseId(s, job);
+                    stock::giveBack(s, job, giveBacks);
+                    std::pair<RsBooked, RsBooked> booked;
+                    booked.first = stock::bookSaleLinesAt(s, job, book, warehouseId, recent, deadline, *costs, method);
+                    booked.second.left = older;
+                    // Older lines go on when the recent ones took nothing,
+                    // even when the time is up: every step books something.
+                    if (!older.empty() && booked.first.left.empty() && (recent.empty() || !deadline.hasExpired()))
+                        booked.second = stock::bookSaleLinesAt(s, job, book, warehouseId, older, deadline, *costs, method);
+                    return booked;
+                };
+                auto written = db.transaction(std::move(writing));
+                const std::pair<RsBooked, RsBooked> booked = co_await std::move(written);
+                wrote = true;
+                run.giveBacks.clear();
+                run.bookRecent = booked.first.left;
+                run.bookOlder = booked.second.left;
+                for (const RsBooked* part : {&booked.first, &booked.second}) {
+                    unsettleBookedSales(run.state.settled, part->bookedSales);
+                    appendRowIds(run.state.notCompleted, part->notCompleted);
+                }
+            }
+
+            total += std::max<qint64>(0, shownLeft() - before);
+            done += std::max<qint64>(0, before - shownLeft());
+            const bool released = !run.recentLeft() && releaseRecent(*flight, stepNumber);
+            if (!shown && run.workLeft() && total > 0 && done < total) {
                 shown = true;
                 m_progress->start(total);
             }
             if (shown)
                 m_progress->advance(std::min(done, total), total);
-            // The tills let go ask for their reads before the next step.
-            if (released && workLeft()) {
-                NextTurn later{this};
-                co_await later;
+            if (!run.workLeft())
+                continue;
+            // A till answered writes its sale next: it goes first. Else a
+            // step that held the write lock leaves it free a while for other
+            // programs; a till's check cuts either short.
+            if (released) {
+                Nap waitForSale{this, limits.tillHold, request.db.get()};
+                co_await waitForSale;
+            } else if (flight->recentWaiters.empty()) {
+                Nap rest{this, wrote ? limits.pause : std::chrono::milliseconds(0)};
+                co_await rest;
             }
         }
     } catch (...) {
         error = std::current_exception();
     }
-    next.mark = last;
     if (shown)
         m_progress->finish(!error, error ? salesSyncErrorText(error) : QString());
     if (error) {
-        // The state stays, the next run looks again; the sales booked before
-        // the failure are no longer known, so it follows every sale not
-        // completed once.
-        m_scopes[key].settled.reset();
+        // What the run found and had not booked yet, and the sales it gave
+        // back, are no longer known: the next run starts as after a start.
+        m_scopes.remove(key);
         std::rethrow_exception(error);
     }
-    std::sort(next.notCompleted.begin(), next.notCompleted.end());
-    next.notCompleted.erase(std::unique(next.notCompleted.begin(), next.notCompleted.end()), next.notCompleted.end());
-    m_scopes.insert(key, next);
+    run.state.mark = run.last;
+    keepOnce(run.state.notCompleted);
+    m_scopes.insert(key, std::move(run.state));
 }
 
 } // namespace norvelle

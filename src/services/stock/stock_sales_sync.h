@@ -8,8 +8,11 @@
 #include "util/uuid.h"
 
 #include <QHash>
+#include <QMetaObject>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
@@ -26,26 +29,30 @@ namespace norvelle {
 // restaurant service on the database holds the same instance. Lives on the
 // UI thread; the work runs as jobs on the database's worker.
 //
-// A run books sales in steps, one transaction each, that end after a short
-// time (or a number of sale lines), so that a long history never holds the
-// worker, the file's write lock and with them the till for long; each step
-// selects its pending lines inside its own transaction, and reads the
-// recipes there too. Each step first books the lines written since the run
-// last looked, then goes on with older ones (a new recipe's earlier sales),
-// so the till's check waits for one short step, never for a backlog. Finding the pending lines
-// without reading the whole history each time: sale lines are only ever
-// appended, so a run remembers the last line it looked at and later runs
-// look only past it. What can make an older line pending again is tracked:
-// a line whose sale was not completed is looked at again by every run, and
-// a product whose recipe gains lines that apply to older sales (its first
-// recipe, or one that had none) has its older lines looked at once. The
-// first run of a process, and one after the file's content was replaced (a
-// restore, a wipe, which may put other lines back under the same row ids),
-// take what to remember from the file instead (see rememberedInFile), so
-// that the first stock check after a start does not read the whole history.
-// A run that finds the remembered line gone looks at everything. Likewise a
-// run remembers which sales no longer completed it has given back, and later
-// runs follow only the others.
+// A run works in steps. Each step first reads, without the write lock, the
+// pending lines it will book and looks up their unit costs; then, only when
+// it found something, books them in a transaction that ends once its time
+// is up, whatever one line costs, leaving the rest to the next step. Each
+// step first takes the lines written since the run last looked (the till's
+// sales), then goes on with older ones, newest first; so the till's check
+// waits for one short step, never for a backlog. Between steps that wrote,
+// a run leaves the file's lock alone for a while, so that another program's
+// write waiting on it gets in; after a till's check it waits for that
+// till's sale to be written (or a short while), so the sale never waits
+// behind the next step; and a till that asks meanwhile wakes it.
+//
+// Which lines may be pending is never taken on trust from the file: the
+// first run of a process, and a run after the file's content was replaced,
+// looks through every line again in the background (newest first, reading
+// only), while the till's checks wait only for the lines written since the
+// last one the file shows booked. A close, a kill or a restore at any
+// moment thus leaves no line unbooked for good: the next start finds it.
+// Within a process a run remembers the last line it looked at, the lines
+// whose sale was not completed (looked at again by every run), the products
+// whose recipe gained lines that apply to lines looked at before (their
+// older lines are looked at once more), and the sales no longer completed
+// it has given back (later runs follow only the others, and follow none
+// while no sale was changed).
 class RsSalesSync : public std::enable_shared_from_this<RsSalesSync> {
 public:
     // What a run needs from the service that asks for it.
@@ -57,18 +64,25 @@ public:
         QString costingMethod;
     };
 
-    // How much one step books: each step is one transaction, which a till's
-    // sale and another program's writes wait behind; fewer, larger steps
-    // write each index page touched fewer times.
+    // How a run shares the file: each writing step is one transaction, which
+    // a till's sale and another program's writes wait behind.
     struct StepLimits {
-        qint64 lines = 20000;                        // sale lines looked at per step, at most
-        std::chrono::milliseconds time{250};         // ends the step once passed
+        qint64 lines = 20000;                          // sale lines a step looks at, at most
+        std::chrono::milliseconds time{150};           // ends a step's writing once passed
+        std::chrono::milliseconds readTime{50};        // ends a step's reading once passed
+        // Left between steps that wrote: longer than another program's wait
+        // for the lock between two tries (SQLite's waits reach 100 ms).
+        std::chrono::milliseconds pause{120};
+        // How long a run waits, after answering a till's check, for the
+        // till's sale to be written before it goes on.
+        std::chrono::milliseconds tillHold{1500};
     };
 
     // The instance of this database, made on first need.
     static std::shared_ptr<RsSalesSync> of(const std::shared_ptr<AppDatabase>& db);
 
     RsSalesSync();
+    ~RsSalesSync();
 
     const std::shared_ptr<RsConsumptionProgress>& progress() const { return m_progress; }
     // Applies from the next step on.
@@ -84,10 +98,10 @@ public:
     QCoro::Task<void> sync(Request request, bool fresh = false);
     // Completes once the sale lines written before the call are booked, and
     // what sales no longer completed took is given back (by a run under way,
-    // as of its start). A run under way is joined only until its next step
-    // has booked them, which then books nothing older: older lines still
-    // pending (a new recipe's earlier sales) go on booking in the background.
-    // For the till's check.
+    // as of its start). A run under way is joined only until a step started
+    // after the call has booked them, which then books nothing older: older
+    // lines still pending go on booking in the background. For the till's
+    // check.
     QCoro::Task<void> syncRecent(Request request);
 
 private:
@@ -107,13 +121,6 @@ private:
         void await_suspend(std::coroutine_handle<> waiting) { flight->waiters.push_back(waiting); }
         void await_resume() const noexcept {}
     };
-    // Goes on from a later turn of the event loop, after what was asked before.
-    struct NextTurn {
-        RsSalesSync* sync;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> waiting) { sync->resumeLater(waiting); }
-        void await_resume() const noexcept {}
-    };
     struct RecentBooked {
         std::shared_ptr<Flight> flight;
         qint64 stepsBefore;
@@ -121,20 +128,40 @@ private:
         void await_suspend(std::coroutine_handle<> waiting) { flight->recentWaiters.emplace_back(stepsBefore, waiting); }
         void await_resume() const noexcept {}
     };
+    // A run's wait between steps: ends after `length`, when a till asks, or
+    // (with `db`) once a sale line is written.
+    struct Nap {
+        RsSalesSync* sync;
+        std::chrono::milliseconds length;
+        AppDatabase* untilSaleOn = nullptr;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { sync->startNap(waiting, length, untilSaleOn); }
+        void await_resume() const noexcept {}
+    };
+    // Older lines still to look at: row ids up to `below`, of these products
+    // only when a list is given.
+    struct Sweep {
+        qint64 below = 0;
+        std::optional<std::vector<QString>> products;
+    };
     // What the runs of one scope remember between them.
     struct ScopeState {
-        std::optional<RsSaleLineMark> mark;   // the last line looked at
+        std::optional<RsSaleLineMark> mark;   // lines up to it were looked at, or are left to a sweep
+        std::vector<Sweep> sweeps;
         QHash<QString, bool> versions;        // version id: whether it had lines
         qint64 versionsSeenAt = 0;            // when (seconds since the epoch)
         std::vector<qint64> notCompleted;     // pending lines whose sale was not completed
         std::optional<QSet<QString>> settled; // sales not completed, all given back
+        std::optional<quint64> saleRewrites;  // this connection's changes of sales then
+        qint64 saleDataVersion = 0;           // and the file's count of others' commits
         quint64 replacements = 0;             // the connection's count of replaced content then
     };
+    struct Plan;
+    struct StepRead;
+    struct RunState;
 
-    // What the runs would remember, told by the file through indexes: where
-    // the scope's booking stopped, the unbooked lines of sales not
-    // completed, and which versions booked something.
-    static ScopeState rememberedInFile(db::Session& s, const StockJob& job, const RsRecipeBook& book);
+    // Plans a run from what the scope remembers, reading only.
+    static Plan plan(db::Session& s, const StockJob& job, ScopeState remembered);
     // Starts a run of the request's scope in the background.
     std::shared_ptr<Flight> start(const Request& request);
     QCoro::Task<void> drive(std::shared_ptr<Flight> flight, Request request);
@@ -143,12 +170,18 @@ private:
     // false when there were none.
     bool releaseRecent(Flight& flight, qint64 step);
     void resumeLater(std::coroutine_handle<> waiting);
+    void startNap(std::coroutine_handle<> waiting, std::chrono::milliseconds length, AppDatabase* untilSaleOn);
+    // Ends a run's nap now, if it is napping.
+    void wake();
     void end(const std::shared_ptr<Flight>& flight, std::exception_ptr error);
 
     std::shared_ptr<RsConsumptionProgress> m_progress;
     StepLimits m_limits;
     std::shared_ptr<Flight> m_current;
     QHash<QString, ScopeState> m_scopes;
+    std::coroutine_handle<> m_napping;
+    QTimer m_napTimer;
+    QMetaObject::Connection m_napOnSale;
 };
 
 } // namespace norvelle

@@ -369,7 +369,7 @@ TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
 TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
 {
     const auto restaurant = service();
-    RsSalesSync::of(database)->setStepLimits({10, std::chrono::hours(1)});
+    RsSalesSync::of(database)->setStepLimits({.lines = 10, .time = std::chrono::hours(1), .pause = {}, .tillHold = {}});
     const QString kitchen = await(restaurant->defaultWarehouseId());
     move({RsMovementType::adjustmentIn, 1000.0, 0.01, kitchen, stockMoment().addDays(-3), {}, {}, kStockTenant, u"m2"_qs});
     await(restaurant->saveRecipe(consumedLines({{"m2", 5}}), u"قهوة"_qs, u"coffee"_qs, {}, 1));
@@ -399,12 +399,13 @@ TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
     EXPECT_EQ(teaRows(), kBacklog);
 }
 
-// A step ends once its time is up, whatever lines it may still take: with
-// no time at all, a backlog books a slice per step.
+// A step ends once its time is up, whatever lines it may still take and
+// whatever one line costs: with no time at all, a backlog books a first,
+// small slice per step.
 TEST_F(ConsumptionTest, AStepEndsWhenItsTimeIsUp)
 {
     const auto restaurant = service();
-    RsSalesSync::of(database)->setStepLimits({100000, std::chrono::milliseconds(0)});
+    RsSalesSync::of(database)->setStepLimits({.lines = 100000, .time = {}, .pause = {}});
     sale(u"old"_qs, stockMoment().addDays(-1), {});
     await(db.transaction([](db::Session& s) {
         for (int n = 0; n < 300; ++n)
@@ -418,5 +419,5 @@ TEST_F(ConsumptionTest, AStepEndsWhenItsTimeIsUp)
     await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1));
     settle(restaurant);
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), 300u);
-    EXPECT_GE(advances, 2) << "more than one step";
+    EXPECT_GE(advances, 300 / 16) << "a step of no time books at most sixteen lines";
 }

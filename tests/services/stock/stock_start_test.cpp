@@ -28,12 +28,11 @@ protected:
 
 } // namespace
 
-// The first booking after a start takes up where the file says booking
-// stopped instead of reading the whole history, and still finds what the
-// process before would have: a recipe given lines since, a sale not
-// completed then and completed later, a new sale. A line before that point
-// whose consumption was removed by hand stays as it is.
-TEST_F(StockStartTest, FirstBookingTakesUpWhereTheFileSaysBookingStopped)
+// The first booking after a start finds everything the process before would
+// have, and what it never saw: a recipe given lines since, a sale not
+// completed then and completed later, a new sale, and a line whose
+// consumption went missing before the last one the file shows booked.
+TEST_F(StockStartTest, FirstBookingAfterAStartFindsEveryPendingLine)
 {
     const auto before = service();
     await(before->saveRecipe({{u"m1"_qs, 2, u"g"_qs, 0}}, u"شاي"_qs, u"tea"_qs, {}, 1));
@@ -53,7 +52,8 @@ TEST_F(StockStartTest, FirstBookingTakesUpWhereTheFileSaysBookingStopped)
     sale(u"new"_qs, stockMoment(), {{u"new-1"_qs, u"tea"_qs}});
     settle(started);
 
-    const QHash<QString, double> expected{{u"open-1"_qs, 2.0}, {u"water-1"_qs, 1.0}, {u"old-2"_qs, 2.0}, {u"new-1"_qs, 2.0}};
+    const QHash<QString, double> expected{{u"open-1"_qs, 2.0}, {u"water-1"_qs, 1.0}, {u"old-1"_qs, 2.0},
+                                          {u"old-2"_qs, 2.0}, {u"new-1"_qs, 2.0}};
     EXPECT_EQ(consumedBySaleLine(), expected);
 }
 

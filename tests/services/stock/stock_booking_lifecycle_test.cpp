@@ -1,0 +1,300 @@
+#include "services/stock/stock_fixture.h"
+
+#include "services/backup/tenant_backup_service.h"
+#include "services/stock/stock_sales_sync.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+// The booking as a till lives it: closed or killed mid-way, restored from a
+// backup, sharing the file with another program.
+class BookingLifecycleTest : public StockFixture {
+protected:
+    const QString path = dir.filePath(QStringLiteral("stock.db"));
+
+    // The same file opened again, as a new process of the till would: its
+    // own connection and its own booking memory.
+    std::shared_ptr<AppDatabase> startAgain() { return std::make_shared<AppDatabase>(path); }
+    std::shared_ptr<RestaurantService> serviceOn(const std::shared_ptr<AppDatabase>& on)
+    {
+        return std::make_shared<RestaurantService>(on, prefs, kStockTenant,
+                                                   [n = idCount] { return QStringLiteral("id-%1").arg(++*n); }, clock);
+    }
+    // How many consumption rows each sale line has, on a file.
+    static QHash<QString, int> rowsBySaleLine(AppDatabase& on)
+    {
+        QHash<QString, int> out;
+        for (const LocalRsTheoreticalData& row : await(on.get(db::select(on.localRsTheoretical()))))
+            ++out[row.saleItemId];
+        return out;
+    }
+    static QHash<QString, int> once(const QStringList& lines)
+    {
+        QHash<QString, int> out;
+        for (const QString& line : lines)
+            out.insert(line, 1);
+        return out;
+    }
+};
+
+// Records, on the connection's own thread, the statements it starts.
+class StatementLog {
+public:
+    explicit StatementLog(AppDatabase& db) : m_db(db)
+    {
+        await(m_db.run([this](db::Session& s) {
+            return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_STMT, &onStatement, this);
+        }));
+    }
+    ~StatementLog()
+    {
+        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
+    }
+    std::vector<std::string> statements() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_statements;
+    }
+    size_t size() const { return statements().size(); }
+
+private:
+    static int onStatement(unsigned, void* self, void* statement, void*)
+    {
+        auto* log = static_cast<StatementLog*>(self);
+        std::lock_guard lock(log->m_mutex);
+        log->m_statements.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        return 0;
+    }
+    AppDatabase& m_db;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_statements;
+};
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+// A dish sold for months gets its first recipe; while its older sales book a
+// line per step, a sale is rung and checked; the till is closed after any
+// number of steps. The next start books every line exactly once.
+TEST_F(BookingLifecycleTest, ACloseAtAnyStepOfACatchUpThenAStartBooksEveryLineOnce)
+{
+    material(u"m1"_qs, 1.0);
+    {
+        const auto before = service();
+        settle(before);
+    }
+    QStringList older;
+    for (int n = 0; n < 6; ++n) {
+        const QString line = QStringLiteral("old-%1").arg(n);
+        sale(QStringLiteral("s-%1").arg(n), stockMoment().addDays(-10 + n), {{line, u"dish"_qs}});
+        older << line;
+    }
+    database->close();
+    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
+    ASSERT_TRUE(QFile::copy(path, pristine));
+
+    for (int closeAfter = 0; closeAfter <= 12; ++closeAfter) {
+        SCOPED_TRACE("closed after " + std::to_string(closeAfter) + " steps");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(pristine, path));
+        const auto first = startAgain();
+        RsSalesSync::of(first)->setStepLimits({.lines = 1, .pause = {}, .tillHold = {}});
+        const auto restaurant = serviceOn(first);
+        await(restaurant->syncSales()); // the lines are looked at: no recipe yet
+        int steps = 0;
+        QObject watching; // the connection ends with this round
+        QObject::connect(restaurant->consumptionProgress().get(), &RsConsumptionProgress::changed, &watching,
+                         [&](const RsConsumptionState& state) {
+                             if (state.running && ++steps == closeAfter)
+                                 first->close();
+                         });
+        QStringList lines = older;
+        try {
+            // The sale is rung as the recipe is saved, while its earlier
+            // lines book.
+            auto saving = restaurant->saveRecipe({{u"m1"_qs, 10, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1);
+            auto ringing = first->transaction([](db::Session& s) {
+                auto event = LocalSaleEventsCompanion::insert(u"now"_qs, u"pos-1"_qs, 99, u"now"_qs, u"shift-1"_qs,
+                                                              u"e1"_qs, 10.0, u"cash"_qs, stockMoment());
+                event.beneficiaryId = kStockTenant;
+                s.insert(event);
+                s.insert(LocalSaleItemsCompanion::insert(u"now-1"_qs, u"now"_qs, u"dish"_qs, 1, 1, 1));
+            });
+            await(std::move(saving));
+            await(std::move(ringing));
+            lines << u"now-1"_qs;
+            await(restaurant->shortagesForCart({{u"dish"_qs, 1}}));
+            await(restaurant->syncSales());
+        } catch (const std::exception&) {
+            // Closed under the till's feet: what was committed stays.
+        }
+        if (!lines.contains(u"now-1"_qs) && rowsBySaleLine(*startAgain()).contains(u"now-1"_qs))
+            lines << u"now-1"_qs;
+        first->close();
+
+        const auto second = startAgain();
+        const auto restarted = serviceOn(second);
+        await(restarted->syncSales());
+        await(restarted->syncSales());
+        EXPECT_EQ(rowsBySaleLine(*second), once(lines));
+        EXPECT_EQ(await(restarted->stockMap()).value(u"m1"_qs), -10.0 * lines.size());
+        second->close();
+    }
+}
+
+// A backup taken while the latest sales were not booked yet, whose lines
+// come back in another order than they were written (ids that sort
+// backwards, as an older export wrote them): after the restore and a start,
+// the lines restored before booked ones are booked too.
+TEST_F(BookingLifecycleTest, LinesARestorePutsBeforeBookedOnesAreBookedAfterAStart)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe({{u"m1"_qs, 10, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1));
+    sale(u"e9"_qs, stockMoment(), {{u"e9-1"_qs, u"dish"_qs}});
+    sale(u"e8"_qs, stockMoment(), {{u"e8-1"_qs, u"dish"_qs}});
+    settle(restaurant);
+    sale(u"e7"_qs, stockMoment(), {{u"e7-1"_qs, u"dish"_qs}});
+    sale(u"e6"_qs, stockMoment(), {{u"e6-1"_qs, u"dish"_qs}});
+    const auto backups = std::make_shared<TenantBackupService>(database, clock);
+    TenantBackup backup = await(backups->exportTenant(kStockTenant, std::nullopt));
+    auto& items = backup.tables.at("local_sale_items");
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.at("id") < b.at("id"); });
+
+    await(backups->restore(backup, kStockTenant));
+    database->close();
+    const auto started = startAgain();
+    const auto restarted = serviceOn(started);
+    await(restarted->syncSales());
+    await(restarted->syncSales());
+
+    EXPECT_EQ(rowsBySaleLine(*started), once({u"e6-1"_qs, u"e7-1"_qs, u"e8-1"_qs, u"e9-1"_qs}));
+    EXPECT_EQ(await(restarted->stockMap()).value(u"m1"_qs), -40.0);
+}
+
+// With every sale booked, a run reads and takes no write lock: the file
+// stays open to other programs' writes, and the till's own.
+TEST_F(BookingLifecycleTest, ARunWithNothingToBookTakesNoWriteLock)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe({{u"m1"_qs, 10, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1));
+    for (int n = 0; n < 5; ++n)
+        sale(QStringLiteral("s%1").arg(n), stockMoment(), {{QStringLiteral("i%1").arg(n), u"dish"_qs}});
+    settle(restaurant);
+
+    StatementLog log(db);
+    await(restaurant->syncSales());
+    for (const std::string& statement : log.statements())
+        EXPECT_FALSE(startsWith(statement, "BEGIN IMMEDIATE") || startsWith(statement, "INSERT")) << statement;
+}
+
+// While older lines book in the background, a till's check is answered and
+// the booking holds its next write until the till's sale is written: the
+// sale never waits behind a step it did not need.
+TEST_F(BookingLifecycleTest, AfterACheckTheBookingWaitsForTheTillsSale)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    // Long rests between steps: the check comes while the backlog books.
+    const auto sync = RsSalesSync::of(database);
+    sync->setStepLimits({.lines = 5, .pause = std::chrono::hours(1), .tillHold = std::chrono::hours(1)});
+    await(db.transaction([](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
+        event.beneficiaryId = kStockTenant;
+        s.insert(event);
+        for (int n = 0; n < 200; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"dish"_qs, 1, 1, 1));
+    }));
+    settle(restaurant); // looked at: no recipe yet
+    await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
+
+    await(restaurant->shortagesForCart({{u"dish"_qs, 1}}));
+    const size_t booked = rows(db.localRsTheoretical()).size();
+    ASSERT_LT(booked, 200u) << "the check came while the backlog booked";
+    // The cashier looks at the answer a while before paying.
+    QEventLoop idle;
+    QTimer::singleShot(300, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), booked) << "nothing written before the sale";
+
+    sync->setStepLimits({.lines = 5, .pause = {}});
+    sale(u"now"_qs, stockMoment(), {{u"now-1"_qs, u"dish"_qs}});
+    settle(restaurant);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 201u);
+}
+
+// Another program writing to the file while a backlog books (a second till
+// on the same file) gets the lock between two steps, long before the end.
+TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({.time = std::chrono::milliseconds(100)});
+    settle(restaurant);
+    // Each line booked costs some milliseconds, as on a slow disk: a step
+    // holds the lock for its whole time.
+    await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
+                             u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                             u"WHERE n < 20000) SELECT n FROM c); END"_qs));
+    constexpr int kLines = 300;
+    await(db.transaction([](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
+        event.beneficiaryId = kStockTenant;
+        s.insert(event);
+        for (int n = 0; n < kLines; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"dish"_qs, 1, 1, 1));
+    }));
+
+    std::atomic<bool> started = false;
+    std::atomic<int> bookedWhenItWrote = -1;
+    std::thread other([&] {
+        sqlite3* handle = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &handle);
+        sqlite3_busy_timeout(handle, 120000); // the engine's own waits between tries
+        while (!started)
+            std::this_thread::yield();
+        if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* count = nullptr;
+            sqlite3_prepare_v2(handle, "SELECT count(*) FROM local_rs_theoretical", -1, &count, nullptr);
+            if (sqlite3_step(count) == SQLITE_ROW)
+                bookedWhenItWrote = sqlite3_column_int(count, 0);
+            sqlite3_finalize(count);
+            sqlite3_exec(handle, "INSERT INTO local_rs_suppliers (beneficiary_id, id, name, created_at, updated_at) "
+                                 "VALUES ('t1', 'elsewhere', 'مورد', 0, 0); COMMIT",
+                         nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(handle);
+    });
+    QObject watching; // the connection ends with the test
+    QObject::connect(restaurant->consumptionProgress().get(), &RsConsumptionProgress::changed, &watching,
+                     [&](const RsConsumptionState& state) {
+                         if (state.running && state.done > 0)
+                             started = true;
+                     });
+    await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1));
+    settle(restaurant);
+    started = true;
+    other.join();
+    EXPECT_GE(bookedWhenItWrote.load(), 0);
+    EXPECT_LT(bookedWhenItWrote.load(), kLines / 2) << "it waited for most of the backlog";
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), size_t(kLines));
+}
