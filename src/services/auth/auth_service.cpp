@@ -40,8 +40,8 @@ QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnMainCashier(QStri
         m_lastError = kWrongCredentialsMessage;
         co_return std::nullopt;
     }
-    if (const auto left = m_throttle.lockRemaining(p)) {
-        m_lastError = LoginThrottle::lockMessage(*left);
+    if (const auto hold = m_throttle.holdOf(p)) {
+        m_lastError = hold->message();
         co_return std::nullopt;
     }
     const QString hash = passwordHash(password);
@@ -57,8 +57,8 @@ QCoro::Task<std::optional<LocalEmployee>> AuthService::signInOnMainCashier(QStri
         // Counted whether or not an account here has the number: on a fresh
         // main cashier the owner's account is still only the cloud's.
         m_lastError = match.error;
-        if (const auto locked = m_throttle.recordFailure(p))
-            m_lastError = LoginThrottle::lockMessage(*locked);
+        if (const auto hold = m_throttle.recordFailure(p))
+            m_lastError = hold->message();
         co_return std::nullopt;
     }
     m_throttle.clear(p);

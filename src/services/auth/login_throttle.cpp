@@ -15,6 +15,19 @@ namespace {
 const QString kFailureRecordPrefix = QStringLiteral("login_fails_");
 const QString kFailureOrderKey = QStringLiteral("login_failure_order");
 
+// "Try after N minutes": whole minutes rounded up, at least one.
+QString tryAfter(LoginThrottle::Duration remaining)
+{
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(remaining).count();
+    const qint64 minutes = std::max<qint64>(1, (seconds + 59) / 60);
+    return QStringLiteral("حاول بعد ") + QString::number(minutes) + QStringLiteral(" دقيقة");
+}
+
+nlohmann::ordered_json timeOrNull(const std::optional<QDateTime>& time)
+{
+    return time ? nlohmann::ordered_json(isoLocal(*time).toStdString()) : nlohmann::ordered_json(nullptr);
+}
+
 } // namespace
 
 LoginThrottle::LoginThrottle(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<const Clock> clock,
@@ -22,6 +35,7 @@ LoginThrottle::LoginThrottle(std::shared_ptr<PreferencesStore> preferences, std:
     : m_preferences(std::move(preferences)), m_clock(std::move(clock)), m_failureLimit(failureLimit),
       m_lockTime(lockTime), m_maxRecords(std::max(1, maxRecords))
 {
+    adoptEarlierRecords();
 }
 
 bool LoginThrottle::isAcceptablePhone(const QString& phone)
@@ -66,42 +80,21 @@ LoginThrottle::Record LoginThrottle::readKey(const QString& key) const
     }
     if (locked != json.end() && locked->is_string())
         record.lockedUntil = parseIsoLocal(QString::fromStdString(locked->get<std::string>()));
+    // Earlier versions wrote no time of the last failure; an unreadable one
+    // reads as none too.
+    const auto last = json.find("lastFailure");
+    if (last != json.end() && last->is_string())
+        record.lastFailure = parseIsoLocal(QString::fromStdString(last->get<std::string>()));
     return record;
 }
 
-std::optional<LoginThrottle::Duration> LoginThrottle::lockRemaining(const QString& phone) const
+void LoginThrottle::writeKey(const QString& key, const Record& record)
 {
-    const Record record = read(phone);
-    if (!record.lockedUntil)
-        return std::nullopt;
-    const qint64 left = m_clock->now().msecsTo(*record.lockedUntil);
-    if (left <= 0)
-        return std::nullopt;
-    return Duration(left);
-}
-
-std::optional<LoginThrottle::Duration> LoginThrottle::recordFailure(const QString& phone)
-{
-    if (!isAcceptablePhone(phone))
-        return std::nullopt;
-    if (auto left = lockRemaining(phone))
-        return left;
-    const Record record = read(phone);
-    // A lock that has run out starts the count again.
-    const qint64 fails = (record.lockedUntil ? 0 : record.fails) + 1;
-    std::optional<QDateTime> lockedUntil;
-    if (fails >= m_failureLimit)
-        lockedUntil = m_clock->now().addSecs(std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count());
-
     nlohmann::ordered_json value = nlohmann::ordered_json::object();
-    value["fails"] = fails;
-    value["lockedUntil"] = lockedUntil ? nlohmann::ordered_json(isoLocal(*lockedUntil).toStdString())
-                                       : nlohmann::ordered_json(nullptr);
-    m_preferences->setStringDeferred(keyOf(phone), QString::fromStdString(canonicalJson(value)));
-    keepWithinBound(phone.trimmed());
-    if (lockedUntil)
-        return std::chrono::duration_cast<Duration>(m_lockTime);
-    return std::nullopt;
+    value["fails"] = record.fails;
+    value["lockedUntil"] = timeOrNull(record.lockedUntil);
+    value["lastFailure"] = timeOrNull(record.lastFailure);
+    m_preferences->setStringDeferred(key, QString::fromStdString(canonicalJson(value)));
 }
 
 QStringList LoginThrottle::readOrder() const
@@ -109,44 +102,144 @@ QStringList LoginThrottle::readOrder() const
     try {
         return m_preferences->getStringList(kFailureOrderKey).value_or(QStringList());
     } catch (const std::exception&) {
-        return {}; // a value of another type: every record counts as old
+        return {}; // a value of another type names nothing
     }
 }
 
-void LoginThrottle::keepWithinBound(const QString& newest)
+QDateTime LoginThrottle::runsOutAt(const Record& record, const QDateTime& now) const
+{
+    if (record.lockedUntil)
+        return *record.lockedUntil;
+    const auto lockSeconds = std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count();
+    return record.lastFailure.value_or(now).addSecs(lockSeconds);
+}
+
+bool LoginThrottle::isRunning(const Record& record, const QDateTime& now) const
+{
+    return (record.fails > 0 || record.lockedUntil) && runsOutAt(record, now) > now;
+}
+
+LoginThrottle::Front LoginThrottle::frontOf(const QStringList& order, const QDateTime& now) const
+{
+    Front front;
+    for (; front.ranOut < order.size(); ++front.ranOut) {
+        const Record record = read(order[front.ranOut]);
+        if (isRunning(record, now)) {
+            front.nextRunOut = runsOutAt(record, now);
+            break;
+        }
+    }
+    return front;
+}
+
+std::optional<LoginThrottle::Hold> LoginThrottle::holdWhenFull(qsizetype running, const Front& front,
+                                                               const QDateTime& now) const
+{
+    if (running < m_maxRecords || !front.nextRunOut)
+        return std::nullopt;
+    // Room comes when the oldest running record runs out.
+    return Hold{Hold::Reason::storeFull, Duration(std::max<qint64>(1, now.msecsTo(*front.nextRunOut)))};
+}
+
+std::optional<LoginThrottle::Duration> LoginThrottle::lockLeft(const Record& record, const QDateTime& now)
+{
+    if (!record.lockedUntil)
+        return std::nullopt;
+    const qint64 left = now.msecsTo(*record.lockedUntil);
+    if (left <= 0)
+        return std::nullopt;
+    return Duration(left);
+}
+
+std::optional<LoginThrottle::Duration> LoginThrottle::lockRemaining(const QString& phone) const
+{
+    return lockLeft(read(phone), m_clock->now());
+}
+
+std::optional<LoginThrottle::Hold> LoginThrottle::holdOf(const QString& phone) const
 {
     const QDateTime now = m_clock->now();
-    QStringList kept; // phones, in key order
-    for (const QString& key : m_preferences->keysStartingWith(kFailureRecordPrefix)) {
-        const QString phone = key.mid(kFailureRecordPrefix.size());
-        if (phone == newest)
-            continue;
-        // The next failure of such a number counts from 1, as with no record.
-        const Record record = readKey(key);
-        if (record.lockedUntil && *record.lockedUntil <= now)
-            m_preferences->removeDeferred(key);
-        else
-            kept.append(phone);
+    if (const auto left = lockLeft(read(phone), now))
+        return Hold{Hold::Reason::numberLocked, *left};
+    const QStringList order = readOrder();
+    // A number the order names has its room already.
+    if (order.size() < m_maxRecords || order.contains(phone.trimmed()))
+        return std::nullopt;
+    const Front front = frontOf(order, now);
+    return holdWhenFull(order.size() - front.ranOut, front, now);
+}
+
+std::optional<LoginThrottle::Hold> LoginThrottle::recordFailure(const QString& phone)
+{
+    if (!isAcceptablePhone(phone))
+        return std::nullopt;
+    const QString p = phone.trimmed();
+    const QDateTime now = m_clock->now();
+    const Record record = read(p);
+    if (const auto left = lockLeft(record, now))
+        return Hold{Hold::Reason::numberLocked, *left};
+
+    QStringList order = readOrder();
+    const Front front = frontOf(order, now);
+    for (qsizetype i = 0; i < front.ranOut; ++i)
+        m_preferences->removeDeferred(keyOf(order[i]));
+    order.remove(0, front.ranOut);
+    // A number the order names has its room already.
+    if (order.removeAll(p) == 0) {
+        if (auto hold = holdWhenFull(order.size(), front, now)) {
+            if (front.ranOut > 0)
+                m_preferences->setStringListDeferred(kFailureOrderKey, order);
+            return hold;
+        }
     }
-    // From the oldest failure to the newest: first the records the order
-    // does not name, then those it names, in its order.
+
+    // A lock or a count that has run out starts the count again.
+    Record next;
+    next.fails = (isRunning(record, now) ? record.fails : 0) + 1;
+    next.lastFailure = now;
+    if (next.fails >= m_failureLimit)
+        next.lockedUntil = now.addSecs(std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count());
+    writeKey(keyOf(p), next);
+    order.append(p);
+    m_preferences->setStringListDeferred(kFailureOrderKey, order);
+    if (next.lockedUntil)
+        return Hold{Hold::Reason::numberLocked, std::chrono::duration_cast<Duration>(m_lockTime)};
+    return std::nullopt;
+}
+
+void LoginThrottle::adoptEarlierRecords()
+{
+    const QDateTime now = m_clock->now();
+    QStringList present;
+    for (const QString& key : m_preferences->keysStartingWith(kFailureRecordPrefix)) {
+        present.append(key.mid(kFailureRecordPrefix.size()));
+        Record record = readKey(key);
+        if (record.fails > 0 && !record.lockedUntil && !record.lastFailure) {
+            record.lastFailure = now;
+            writeKey(key, record);
+        }
+    }
+    present.sort(); // the keys come in no particular order
+    // The records the order does not name first, then those it names, in
+    // its order; names without a record are left out.
     const QStringList stored = readOrder();
     const QSet<QString> named(stored.begin(), stored.end());
-    const QSet<QString> present(kept.begin(), kept.end());
+    const QSet<QString> exists(present.begin(), present.end());
     QStringList order;
-    for (const QString& phone : kept)
+    for (const QString& phone : present)
         if (!named.contains(phone))
             order.append(phone);
     QSet<QString> placed(order.begin(), order.end());
     for (const QString& phone : stored)
-        if (present.contains(phone) && !placed.contains(phone)) {
+        if (exists.contains(phone) && !placed.contains(phone)) {
             order.append(phone);
             placed.insert(phone);
         }
-    order.append(newest);
-    while (order.size() > m_maxRecords)
-        m_preferences->removeDeferred(keyOf(order.takeFirst()));
-    if (order != stored)
+    if (order == stored)
+        return;
+    if (order.isEmpty())
+        m_preferences->removeDeferred(kFailureOrderKey);
+    else
         m_preferences->setStringListDeferred(kFailureOrderKey, order);
 }
 
@@ -164,10 +257,17 @@ void LoginThrottle::clear(const QString& phone)
 
 QString LoginThrottle::lockMessage(Duration remaining)
 {
-    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(remaining).count();
-    const qint64 minutes = std::max<qint64>(1, (seconds + 59) / 60);
-    return QStringLiteral("تم حظر الدخول مؤقتاً لهذا الرقم لكثرة المحاولات الفاشلة. حاول بعد ") + QString::number(minutes)
-        + QStringLiteral(" دقيقة");
+    return QStringLiteral("تم حظر الدخول مؤقتاً لهذا الرقم لكثرة المحاولات الفاشلة. ") + tryAfter(remaining);
+}
+
+QString LoginThrottle::storeFullMessage(Duration remaining)
+{
+    return QStringLiteral("تم إيقاف الدخول مؤقتاً لكثرة المحاولات الفاشلة بأرقام مختلفة. ") + tryAfter(remaining);
+}
+
+QString LoginThrottle::Hold::message() const
+{
+    return reason == Reason::numberLocked ? lockMessage(remaining) : storeFullMessage(remaining);
 }
 
 } // namespace norvelle

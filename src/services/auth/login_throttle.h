@@ -16,18 +16,41 @@ namespace norvelle {
 // Every phone-shaped number is counted, whether some account has it or not:
 // a number without an account here may still be the cloud's, and answering
 // strangers differently for the numbers that have accounts would name them.
-// The records stay few all the same: a record whose lock has run out, which
-// reads exactly as no record, is dropped at the next failure of any number,
-// and beyond maxRecords the numbers whose last failure is the oldest go
-// first. "login_failure_order" keeps the numbers from the oldest failure to
-// the newest; a record it does not name counts as older than all it names.
-// Everything is written with the preferences' deferred writes, so a burst of
-// failures never holds the UI thread on the disk.
+//
+// The records are at most maxRecords, and failing on other numbers never
+// makes room: a record stays until it runs out, a lock when it ends and a
+// count of failures the lock time after its last failure (so a count lets
+// four guesses through per lock time, fewer than the five of a lock).
+// "login_failure_order" names the records from the oldest last failure to
+// the newest, which is the order in which they run out: the ones that ran
+// out are dropped from its front, and a failure never scans the store. While
+// every record is still running, a number without one is held: its sign-in
+// is refused before its password is checked, until the oldest record runs
+// out. A number that has a record goes on being counted meanwhile.
+//
+// Records written by earlier versions are read as they are: on construction
+// the ones the order does not name are put in front of it as the oldest, and
+// a count without the time of its last failure is dated now. Everything is
+// written with the preferences' deferred writes, so a burst of failures
+// never holds the UI thread on the disk.
 class LoginThrottle {
 public:
     using Duration = std::chrono::milliseconds;
 
     static constexpr int kDefaultMaxRecords = 200;
+
+    // Why a sign-in is refused for a while, and for how long.
+    struct Hold {
+        enum class Reason {
+            numberLocked, // this number failed too often
+            storeFull,    // too many numbers failed: numbers without a record wait
+        };
+        Reason reason = Reason::numberLocked;
+        Duration remaining{};
+
+        QString message() const;
+        bool operator==(const Hold&) const = default;
+    };
 
     LoginThrottle(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<const Clock> clock, int failureLimit = 5,
                   std::chrono::minutes lockTime = std::chrono::minutes(15), int maxRecords = kDefaultMaxRecords);
@@ -40,27 +63,48 @@ public:
 
     // The time left of a running lock, or none. Never writes.
     std::optional<Duration> lockRemaining(const QString& phone) const;
-    // Counts one failure; gives the lock time when this failure locked the
-    // number, or the time left when a lock was already running. A number that
-    // is not phone-shaped is not counted.
-    std::optional<Duration> recordFailure(const QString& phone);
+    // Whether a sign-in of the number is refused before its password is
+    // checked: its own lock, or the store full of running records while the
+    // number has none. Never writes.
+    std::optional<Hold> holdOf(const QString& phone) const;
+    // Counts one failure. Gives the lock time when this failure locked the
+    // number, the time left when a lock was already running, and the store's
+    // hold, with nothing counted, when the number has no record and there is
+    // no room for one. A number that is not phone-shaped is not counted.
+    std::optional<Hold> recordFailure(const QString& phone);
     // Forgets the number's record.
     void clear(const QString& phone);
 
     static QString lockMessage(Duration remaining);
+    static QString storeFullMessage(Duration remaining);
 
 private:
     struct Record {
         qint64 fails = 0;
         std::optional<QDateTime> lockedUntil;
+        std::optional<QDateTime> lastFailure;
     };
     static QString keyOf(const QString& phone);
     Record read(const QString& phone) const;
     Record readKey(const QString& key) const;
+    void writeKey(const QString& key, const Record& record);
     QStringList readOrder() const;
-    // Drops the expired locks and, past the bound, the oldest records other
-    // than the one of newest, which has just failed.
-    void keepWithinBound(const QString& newest);
+    // When the record stops counting: the end of its lock, or the lock time
+    // after its last failure (now for a count that does not tell it).
+    QDateTime runsOutAt(const Record& record, const QDateTime& now) const;
+    bool isRunning(const Record& record, const QDateTime& now) const;
+    static std::optional<Duration> lockLeft(const Record& record, const QDateTime& now);
+    // The records at the front of the order that have run out, and when the
+    // first one still running runs out.
+    struct Front {
+        qsizetype ranOut = 0;
+        std::optional<QDateTime> nextRunOut;
+    };
+    Front frontOf(const QStringList& order, const QDateTime& now) const;
+    // The hold of a number without a record while `running` records, the
+    // first of them the front's, fill the store.
+    std::optional<Hold> holdWhenFull(qsizetype running, const Front& front, const QDateTime& now) const;
+    void adoptEarlierRecords();
 
     std::shared_ptr<PreferencesStore> m_preferences;
     std::shared_ptr<const Clock> m_clock;

@@ -150,8 +150,8 @@ QCoro::Task<link::LoginResult> LinkHostRequests::signIn(link::Login request)
     // the lock-out records, which a stranger could otherwise fill.
     if (!LoginThrottle::isAcceptablePhone(phone))
         co_return result;
-    if (const auto left = m_throttle.lockRemaining(phone)) {
-        result.error = LoginThrottle::lockMessage(*left);
+    if (const auto hold = m_throttle.holdOf(phone)) {
+        result.error = hold->message();
         co_return result;
     }
     const PhoneAuthentication match = co_await authenticateByPhone(m_database, phone, request.passwordHash);
@@ -167,8 +167,8 @@ QCoro::Task<link::LoginResult> LinkHostRequests::signIn(link::Login request)
     }
     // Every number is counted alike, so the answers never tell a device
     // which numbers have accounts here.
-    if (const auto locked = m_throttle.recordFailure(phone))
-        result.error = LoginThrottle::lockMessage(*locked);
+    if (const auto hold = m_throttle.recordFailure(phone))
+        result.error = hold->message();
     co_return result;
 }
 

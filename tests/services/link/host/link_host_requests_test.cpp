@@ -1,5 +1,6 @@
 #include "services/link/host/link_host_fixture.h"
 #include "printing/printing_fakes.h"
+#include "services/auth/auth_service.h"
 #include "services/auth/login_throttle.h"
 #include "services/pos/printer_service.h"
 
@@ -280,6 +281,74 @@ TEST_F(LinkHostRequestsTest, UnknownAndKnownNumbersGetTheSameAnswersAndTheSameLo
             answers.push_back(answer->value("error", ""));
         }
         EXPECT_EQ(answers, expected) << phone;
+    }
+}
+
+// Failures on a thousand other numbers, half on the main cashier's own
+// sign-in and half through the host, free no record: a lock lasts its whole
+// time and a count keeps its failures, on both ways in, and the records keep
+// to their bound.
+TEST_F(LinkHostRequestsTest, OtherNumbersFailingNeverFreeALockOrACount)
+{
+    using namespace std::chrono_literals;
+    addStaff(u"e1"_qs, u"0912"_qs, u"secret"_qs, u"t1"_qs);
+    enum class Way { till, host };
+    const struct {
+        const char* name;
+        int targetFailures; // of 0912, before the others fail
+        Way targetWay;
+    } cases[] = {
+        {"a lock set through the host", 5, Way::host},
+        {"four failures on the till", 4, Way::till},
+    };
+    constexpr int others = 1000;
+    constexpr int bound = LoginThrottle::kDefaultMaxRecords;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A main cashier with fresh preferences: its host and its own sign-in.
+        await(linkHost->stop());
+        preferences = PreferencesStore::inMemory();
+        preferences->setString(u"link_access_token"_qs, kToken);
+        startHost();
+        auto device = admitted(u"a"_qs);
+        const auto till = std::make_shared<AuthService>(database, preferences, nullptr, nullptr, clock);
+        // Whether the sign-in succeeded, and the text it answered.
+        const auto signIn = [&](Way way, const QString& phone, const QString& password) {
+            if (way == Way::till) {
+                const bool ok = await(till->loginWithPhoneAndPassword(phone, password)).has_value();
+                return std::pair(ok, till->lastError().value_or(QString()));
+            }
+            device->sendJson(login("r", phone.toStdString(), password));
+            const json answer = device->next("login_result").value_or(json::object());
+            return std::pair(answer.value("success", false), QString::fromStdString(answer.value("error", "")));
+        };
+        const QDateTime start = clock->now();
+        for (int i = 0; i < c.targetFailures; ++i)
+            signIn(c.targetWay, u"0912"_qs, u"wrong"_qs);
+
+        // All within the lock time, the last a second before its end.
+        int answeredWrong = 0;
+        std::pair<bool, QString> last;
+        for (int n = 0; n < others; ++n) {
+            clock->advance(899ms);
+            const Way way = n % 2 == 0 ? Way::till : Way::host;
+            last = signIn(way, u"0955"_qs + QString::number(n).rightJustified(6, u'0'), u"wrong"_qs);
+            answeredWrong += last.second == kWrongCredentialsMessage ? 1 : 0;
+            ASSERT_LE(preferences->keysStartingWith(u"login_fails_"_qs).size(), bound) << n;
+        }
+        // The target takes one room, the others the rest; then they wait
+        // for the oldest record, the target's.
+        EXPECT_EQ(answeredWrong, bound - 1);
+        EXPECT_EQ(last.second, LoginThrottle::storeFullMessage(1s));
+        clock->set(start.addSecs(15 * 60 - 1));
+        if (c.targetFailures == 5) {
+            for (const Way way : {Way::till, Way::host})
+                EXPECT_EQ(signIn(way, u"0912"_qs, u"secret"_qs), std::pair(false, LoginThrottle::lockMessage(1s)));
+            clock->advance(1s);
+            EXPECT_TRUE(signIn(Way::till, u"0912"_qs, u"secret"_qs).first);
+        } else {
+            EXPECT_EQ(signIn(Way::host, u"0912"_qs, u"wrong"_qs), std::pair(false, LoginThrottle::lockMessage(15min)));
+        }
     }
 }
 
