@@ -205,15 +205,16 @@ void RsLedgerFigures::file(const db::SqliteConnection::RowView& row)
     const QByteArrayView referenceType = referenced ? row.text(8) : QByteArrayView();
     const QByteArrayView referenceId = referenced ? row.text(9) : QByteArrayView();
 
+    Place& place = placeOf(material, tenant, row.text(2));
     const bool purchaseLine = type == purchaseType && quantity > 0.0 && unitCost;
     const bool purchaseVoid = type == adjustmentOut && referenceType == voidReference;
     if (purchaseLine || purchaseVoid) {
         RsAveragingEntry entry;
-        entry.tenant = QString::fromUtf8(tenant);
-        for (const Place& place : material.places) {
-            entry.allBefore += place.quantity;
-            if (place.tenant == entry.tenant)
-                entry.tenantBefore += place.quantity;
+        entry.tenant = place.tenant; // shared, not one more copy per entry
+        for (const Place& other : material.places) {
+            entry.allBefore += other.quantity;
+            if (other.tenant == entry.tenant)
+                entry.tenantBefore += other.quantity;
         }
         entry.quantity = quantity;
         entry.unitCost = purchaseLine ? *unitCost : 0.0;
@@ -222,8 +223,6 @@ void RsLedgerFigures::file(const db::SqliteConnection::RowView& row)
             entry.purchaseId = QString::fromUtf8(referenceId);
         material.averaging.push_back(std::move(entry));
     }
-
-    Place& place = placeOf(material, tenant, row.text(2));
     place.quantity += quantity;
     ++place.movements;
     material.addFifo(type, row.integer(5), row.integer(6), quantity, unitCost, referenceType, referenceId);
