@@ -11,10 +11,10 @@
 #include "ui/app_theme.h"
 #include "ui/check_state.h"
 #include "ui/card.h"
+#include "ui/date_field.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -99,8 +99,8 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
     setSecondPanel(items);
 
     connect(m_shiftChoice, &ListChoice::chosen, this, [this] { fireAndForget(load(), kLoadError); });
-    for (QDateEdit* field : {m_start, m_end})
-        connect(field, &QDateEdit::dateChanged, this, [this] { fireAndForget(load(), kLoadError); });
+    for (DateField* field : {m_start, m_end})
+        connect(field, &DateField::dateChanged, this, [this] { fireAndForget(load(), kLoadError); });
     watchList(this, context.providers.scope, context.providers.shifts, [this] { showShifts(); });
     watchList(this, context.providers.scope, context.providers.inventoryItems, [this] { showItems(); });
     setByShift(false);

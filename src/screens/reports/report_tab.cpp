@@ -4,11 +4,10 @@
 #include "screens/reports/watched_list.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/date_field.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
 
-#include <QCalendarWidget>
-#include <QDateEdit>
 #include <QException>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,25 +65,26 @@ std::optional<QHash<QString, QString>> ReportTab::staffNames() const
     return names;
 }
 
-QDateEdit* makeDateField(const QDate& day)
+DateField* makeDateField(const QDate& day)
 {
-    auto* field = new QDateEdit(day);
-    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    field->setCalendarPopup(true);
-    field->setMinimumDate(QDate(2020, 1, 1));
-    field->setMaximumDate(QDate::currentDate());
+    auto* field = new DateField(day);
+    field->setDateRange(QDate(2020, 1, 1), QDate::currentDate());
     return field;
 }
 
-QWidget* dateRangeRow(QDateEdit* start, QDateEdit* end)
+QWidget* dateRangeRow(DateField* start, DateField* end)
 {
+    start->setAccessibleName(QStringLiteral("من تاريخ"));
+    end->setAccessibleName(QStringLiteral("إلى تاريخ"));
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(start, 1);
+    layout->addWidget(dateFormRow(QString(), start), 1, Qt::AlignTop);
+    // Level with the fields, whatever a refusal adds under one of them.
     auto* to = new QLabel(QStringLiteral("إلى"));
-    layout->addWidget(to);
-    layout->addWidget(end, 1);
+    to->setFixedHeight(start->sizeHint().height());
+    layout->addWidget(to, 0, Qt::AlignTop);
+    layout->addWidget(dateFormRow(QString(), end), 1, Qt::AlignTop);
     return row;
 }
 

@@ -10,12 +10,11 @@
 #include <memory>
 #include <optional>
 
-class QDateEdit;
-
 namespace norvelle {
 
 struct AppContext;
 class Card;
+class DateField;
 class ResponsiveRow;
 class StateView;
 
@@ -53,12 +52,13 @@ private:
     QWidget* m_first;
 };
 
-// A date field: the day as "yyyy-MM-dd" with a calendar from 1 January 2020
-// to today.
-QDateEdit* makeDateField(const QDate& day);
+// A date field: the day as "yyyy-MM-dd", typed or picked from a calendar,
+// from 1 January 2020 to today.
+DateField* makeDateField(const QDate& day);
 
-// The start and end fields with "إلى" between them.
-QWidget* dateRangeRow(QDateEdit* start, QDateEdit* end);
+// The start and end fields with "إلى" between them, each with its refusal
+// under it.
+QWidget* dateRangeRow(DateField* start, DateField* end);
 
 // What an exception in a load says.
 QString failureText(const std::exception_ptr& error);

@@ -11,7 +11,7 @@ namespace norvelle {
 QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase, std::optional<QString> userId)
 {
     const auto self = shared_from_this();
-    stock::checkPurchase(purchase);
+    stock::checkPurchase(purchase, m_clock->now());
     // The average is taken against what is left after the sales made so far.
     co_await syncSalesWrittenBefore();
     auto work = [context = stockJob(), purchase = std::move(purchase), userId = std::move(userId)](db::Session& s) {
