@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableWidget>
 
 namespace norvelle {
@@ -92,7 +91,8 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its rows, up to the room its panel gives it.
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto* items = new Card(QStringLiteral("ربح كل صنف خلال الفترة"));
     m_state = new StateView(m_table, QStringLiteral("لا توجد معاملات مخزن مسجلة في هذه الفترة"));
     items->addWidget(m_state);
@@ -216,10 +216,6 @@ void InventoryProfitTab::showItems()
         m_table->setItem(row, 2, figure(entry.summary.expenses, AppColors::error));
         m_table->setItem(row, 3, figure(net, net >= 0 ? AppColors::success : AppColors::error, true));
     }
-    int height = m_table->horizontalHeader()->height() + 2 * m_table->frameWidth();
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        height += m_table->rowHeight(row);
-    m_table->setFixedHeight(height + m_table->horizontalScrollBar()->sizeHint().height());
     m_state->showContent();
 }
 

@@ -17,11 +17,15 @@ class Card;
 class DateField;
 class ResponsiveRow;
 class StateView;
+class VerticalScroll;
 
 // What every tab of the reports screen stands on: its two panels (choices
 // and totals, then the detailed list), side by side from 700 pixels of the
-// measured width and stacked below (the page scrolls); the queries; the
-// currency book as stored now; and the staff names.
+// measured width, aligned to the top, and stacked below; the tab's own
+// scrolling; the queries; the currency book as stored now; and the staff
+// names. The detailed list is never taller than the tab's visible height:
+// a list of thousands of sales scrolls within itself, and never pushes
+// the choices and totals out of sight.
 class ReportTab : public QWidget {
     Q_OBJECT
 public:
@@ -45,11 +49,18 @@ protected:
     // Every staff member's name by id; none while the list loads or failed.
     std::optional<QHash<QString, QString>> staffNames() const;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     AppContext& m_context;
 
 private:
+    // Keeps the second panel within the visible height of the tab.
+    void capSecondPanel();
+
     ResponsiveRow* m_panels;
     QWidget* m_first;
+    QWidget* m_second = nullptr;
+    VerticalScroll* m_scroll;
 };
 
 // A date field: the day as "yyyy-MM-dd", typed or picked from a calendar,
