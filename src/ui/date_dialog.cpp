@@ -1,8 +1,8 @@
 #include "ui/date_dialog.h"
 
+#include "ui/date_field.h"
 #include "ui/form_row.h"
 
-#include <QDateEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,20 +11,18 @@
 namespace norvelle {
 
 DateDialog::DateDialog(QWidget* parent, const DateOptions& options)
-    : AppDialog(parent, options.title, Dismissal::OutsideTapOrEsc), m_day(new QDateEdit)
+    : AppDialog(parent, options.title, Dismissal::OutsideTapOrEsc), m_day(new DateField(options.day))
 {
-    // A date reads left to right. Set before the format: a right-to-left
-    // field lays its sections out reversed.
-    m_day->setLayoutDirection(Qt::LeftToRight);
-    m_day->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_day->setCalendarPopup(true);
     m_day->setDateRange(options.first, options.last);
     m_day->setDate(options.day);
-    body()->addWidget(new FormRow(QStringLiteral("التاريخ"), m_day));
+    body()->addWidget(dateFormRow(QStringLiteral("التاريخ"), m_day));
     QPushButton* cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_confirm = addButton(QStringLiteral("تطبيق"), ButtonKind::Filled);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (m_day->commit())
+            accept();
+    });
 }
 
 QCoro::Task<std::optional<QDate>> DateDialog::ask(QWidget* parent, DateOptions options)

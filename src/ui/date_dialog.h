@@ -7,9 +7,9 @@
 
 #include <optional>
 
-class QDateEdit;
-
 namespace norvelle {
+
+class DateField;
 
 struct DateOptions {
     QString title = QStringLiteral("اختيار التاريخ");
@@ -18,14 +18,15 @@ struct DateOptions {
     QDate last;  // the latest
 };
 
-// Picks one day between two bounds, with a calendar. A tap outside or Esc
-// dismisses it.
+// Picks one day between two bounds, typed or with a calendar; a day typed
+// that cannot be taken is refused under the field and not confirmed. A tap
+// outside or Esc dismisses it.
 class DateDialog : public AppDialog {
     Q_OBJECT
 public:
     DateDialog(QWidget* parent, const DateOptions& options);
 
-    QDateEdit* dayField() const { return m_day; }
+    DateField* dayField() const { return m_day; }
     QPushButton* confirmButton() const { return m_confirm; }
 
     // The day once confirmed; none when dismissed or cancelled, or when the
@@ -33,7 +34,7 @@ public:
     static QCoro::Task<std::optional<QDate>> ask(QWidget* parent, DateOptions options);
 
 private:
-    QDateEdit* m_day;
+    DateField* m_day;
     QPushButton* m_confirm;
 };
 

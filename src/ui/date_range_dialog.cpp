@@ -1,8 +1,8 @@
 #include "ui/date_range_dialog.h"
 
+#include "ui/date_field.h"
 #include "ui/form_row.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,14 +13,9 @@ namespace norvelle {
 
 namespace {
 
-QDateEdit* boundedDateField(const QDate& day, const DateRangeOptions& options)
+DateField* boundedDateField(const QDate& day, const DateRangeOptions& options)
 {
-    auto* field = new QDateEdit;
-    // A date reads left to right, as the period's button writes it. Set
-    // before the format: a right-to-left field lays its sections out reversed.
-    field->setLayoutDirection(Qt::LeftToRight);
-    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    field->setCalendarPopup(true);
+    auto* field = new DateField(day);
     field->setDateRange(options.first, options.last);
     field->setDate(day);
     return field;
@@ -34,15 +29,20 @@ DateRangeDialog::DateRangeDialog(QWidget* parent, const DateRangeOptions& option
       m_end(boundedDateField(options.end, options))
 {
     m_end->setMinimumDate(m_start->date());
-    connect(m_start, &QDateEdit::dateChanged, m_end, &QDateEdit::setMinimumDate);
+    connect(m_start, &DateField::dateChanged, m_end, &DateField::setMinimumDate);
     auto* fields = new QHBoxLayout;
-    fields->addWidget(new FormRow(QStringLiteral("من"), m_start), 1);
-    fields->addWidget(new FormRow(QStringLiteral("إلى"), m_end), 1);
+    fields->addWidget(dateFormRow(QStringLiteral("من"), m_start), 1, Qt::AlignTop);
+    fields->addWidget(dateFormRow(QStringLiteral("إلى"), m_end), 1, Qt::AlignTop);
     body()->addLayout(fields);
     QPushButton* cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_confirm = addButton(QStringLiteral("تطبيق"), ButtonKind::Filled);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        // Both read, so that each refusal shows at once.
+        const bool start = m_start->commit();
+        if (m_end->commit() && start)
+            accept();
+    });
 }
 
 DateRangeDialog::Range DateRangeDialog::range() const

@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
-class QDateEdit;
-
 namespace norvelle {
+
+class DateField;
 
 struct DateRangeOptions {
     QString title = QStringLiteral("اختيار الفترة");
@@ -20,8 +20,9 @@ struct DateRangeOptions {
 };
 
 // Picks a range of whole days between two bounds: a first and a last day,
-// each with a calendar. The last day cannot be set before the first. A tap
-// outside or Esc dismisses it.
+// each typed or with a calendar. The last day cannot be set before the
+// first; a day typed that cannot be taken is refused under its field and
+// not confirmed. A tap outside or Esc dismisses it.
 class DateRangeDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -29,8 +30,8 @@ public:
 
     DateRangeDialog(QWidget* parent, const DateRangeOptions& options);
 
-    QDateEdit* startField() const { return m_start; }
-    QDateEdit* endField() const { return m_end; }
+    DateField* startField() const { return m_start; }
+    DateField* endField() const { return m_end; }
     QPushButton* confirmButton() const { return m_confirm; }
     Range range() const;
 
@@ -39,8 +40,8 @@ public:
     static QCoro::Task<std::optional<Range>> ask(QWidget* parent, DateRangeOptions options);
 
 private:
-    QDateEdit* m_start;
-    QDateEdit* m_end;
+    DateField* m_start;
+    DateField* m_end;
     QPushButton* m_confirm;
 };
 

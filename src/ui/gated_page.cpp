@@ -13,20 +13,20 @@
 namespace norvelle {
 
 GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
-                     BuildContent build, QWidget* parent)
-    : GatedPage(providers, topBar, QStringList{permission}, std::move(lock), std::move(build), parent)
+                     BuildContent build, QWidget* parent, PageFrame::Scrolling scrolling)
+    : GatedPage(providers, topBar, QStringList{permission}, std::move(lock), std::move(build), parent, scrolling)
 {
 }
 
 GatedPage::GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringList& anyOf, LockTexts lock,
-                     BuildContent build, QWidget* parent)
+                     BuildContent build, QWidget* parent, PageFrame::Scrolling scrolling)
     : GatedPage(providers, topBar, &providers.currentUser,
                 [&providers, anyOf] {
                     const std::optional<LocalEmployee> user = providers.currentUser.read();
                     return std::any_of(anyOf.begin(), anyOf.end(),
                                        [&user](const QString& code) { return hasPermission(user, code); });
                 },
-                std::move(lock), std::move(build), parent, PageFrame::Scrolling::Vertical)
+                std::move(lock), std::move(build), parent, scrolling)
 {
 }
 

@@ -33,15 +33,16 @@ public:
     // Builds the content into the frame (the page's width is the frame's).
     using BuildContent = std::function<QWidget*(PageFrame* frame)>;
 
-    GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
-              BuildContent build, QWidget* parent = nullptr);
-    // Open to holders of any one of the codes.
-    GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringList& anyOf, LockTexts lock, BuildContent build,
-              QWidget* parent = nullptr);
-    // The same for a page whose access is a value of the graph (a module
-    // that also depends on the device's role); taken again whenever it changes.
     // A content that keeps its head in place and scrolls only its body asks
     // the frame for no scrolling.
+    GatedPage(ProviderGraph& providers, QWidget* topBar, const QString& permission, LockTexts lock,
+              BuildContent build, QWidget* parent = nullptr,
+              PageFrame::Scrolling scrolling = PageFrame::Scrolling::Vertical);
+    // Open to holders of any one of the codes.
+    GatedPage(ProviderGraph& providers, QWidget* topBar, const QStringList& anyOf, LockTexts lock, BuildContent build,
+              QWidget* parent = nullptr, PageFrame::Scrolling scrolling = PageFrame::Scrolling::Vertical);
+    // The same for a page whose access is a value of the graph (a module
+    // that also depends on the device's role); taken again whenever it changes.
     GatedPage(ProviderGraph& providers, QWidget* topBar, Provider<bool>& access, LockTexts lock, BuildContent build,
               QWidget* parent = nullptr, PageFrame::Scrolling scrolling = PageFrame::Scrolling::Vertical);
 

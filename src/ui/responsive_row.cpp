@@ -19,10 +19,10 @@ ResponsiveRow::ResponsiveRow(int sideBySideFrom, QWidget* parent)
     measure(this);
 }
 
-void ResponsiveRow::addWidget(QWidget* panel, int stretch)
+void ResponsiveRow::addWidget(QWidget* panel, int stretch, Qt::Alignment alignment)
 {
     m_panels.append({panel, stretch});
-    m_layout->addWidget(panel, m_sideBySide ? stretch : 0);
+    m_layout->addWidget(panel, m_sideBySide ? stretch : 0, alignment);
 }
 
 void ResponsiveRow::measure(QWidget* widget)

@@ -18,7 +18,8 @@ public:
     explicit ResponsiveRow(int sideBySideFrom, QWidget* parent = nullptr);
 
     // Side by side, the panels share the width in the ratio of their stretch.
-    void addWidget(QWidget* panel, int stretch = 1);
+    // A panel aligned to the top keeps its own height beside a taller one.
+    void addWidget(QWidget* panel, int stretch = 1, Qt::Alignment alignment = {});
     // Decide by this widget's width from now on.
     void measure(QWidget* widget);
     // Decide by the width a page gives its content inside the page margin

@@ -43,6 +43,44 @@ protected:
         await(db().insert(row));
     }
 
+    // A restaurant's real history: a shift a day for a year, the last of
+    // them open, and `perDay` completed sales a day over the last week
+    // (today's in the open shift), one line each of one of nine products.
+    void addLongHistory(int perDay)
+    {
+        const QDate today = QDate::currentDate();
+        QStringList sql;
+        sql << u"INSERT INTO local_products (beneficiary_id, id, name, price, updated_at) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9) "
+               "SELECT '%1', 'p' || i, 'صنف رقم ' || i, 10 * i, 1740000000 FROM n"_qs.arg(kTenant);
+        sql << u"INSERT INTO local_shifts (beneficiary_id, id, employee_id, device_id, opened_at, status) "
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 364) "
+               "SELECT '%1', 'day-' || i, 'me', 'pos-1', %2 - 86400 * i, CASE i WHEN 0 THEN 'open' ELSE 'closed' END "
+               "FROM n"_qs.arg(kTenant)
+                   .arg(QDateTime(today, QTime(8, 0)).toSecsSinceEpoch());
+        for (int day = 0; day < 7; ++day) {
+            // Today's sales a second apart from 00:00:01, so that none lies
+            // in the future; earlier days' a minute apart from 08:00.
+            const qint64 first = day == 0 ? kMorning.toSecsSinceEpoch()
+                                          : QDateTime(today.addDays(-day), QTime(8, 0)).toSecsSinceEpoch();
+            sql << u"INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, sequence_number, "
+                   "invoice_number, shift_id, employee_id, total_amount, payment_method, base_amount, created_at) "
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                   "SELECT '%1', 'd%3-' || i, 'pos-1', %3 * 10000 + i, 'POS-POS1-' || (%3 * 10000 + i), 'day-%3', "
+                   "'me', 12.5 * (i % 8 + 1), CASE WHEN i % 3 = 0 THEN 'bank_transfer' ELSE 'cash' END, "
+                   "12.5 * (i % 8 + 1), %4 + %5 * i FROM n"_qs.arg(kTenant)
+                       .arg(perDay)
+                       .arg(day)
+                       .arg(first)
+                       .arg(day == 0 ? 1 : 60);
+        }
+        sql << u"INSERT INTO local_sale_items (id, sale_event_id, product_id, quantity, unit_price, line_total) "
+               "SELECT 'line-' || event_id, event_id, 'p' || (sequence_number % 9 + 1), sequence_number % 3 + 1, 10, 10 "
+               "FROM local_sale_events"_qs;
+        for (const QString& statement : sql)
+            await(db().customStatement(statement));
+    }
+
     ReportsPanel* open()
     {
         test.app->router().go(u"/reports"_qs);

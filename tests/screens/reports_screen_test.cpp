@@ -1,4 +1,5 @@
 #include "screens/reports/best_sellers.h"
+#include "screens/reports/inventory_profit_tab.h"
 #include "screens/reports/list_choice.h"
 #include "screens/reports/period_tab.h"
 #include "screens/reports/report_lines.h"
@@ -12,14 +13,15 @@
 #include "screens/reports/waiter_tabs.h"
 #include "screens/reports_fixture.h"
 #include "services/pos/currency_book.h"
+#include "support/screenshots.h"
 #include "ui/busy_indicator.h"
 #include "ui/card.h"
+#include "ui/date_field.h"
 #include "ui/lock_card.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -215,5 +217,79 @@ TEST_F(ReportsScreenTest, PanelsStackBelowSevenHundredPixels)
         QCoreApplication::processEvents();
         EXPECT_EQ(panel->shiftTab()->panels()->isSideBySide(), sideBySide) << width;
         EXPECT_EQ(panel->tabBar()->expanding(), sideBySide) << width;
+    }
+}
+
+// A restaurant's week of 700 sales a day: whatever the size of the window
+// and whichever tab was shown before, each tab opens on its choices and
+// totals, beside (or above) a list of thousands of invoices that scrolls
+// within itself.
+TEST_F(ReportsScreenTest, ChoicesAndTotalsStandAtTheTopBesideALongList)
+{
+    signIn(test, u"admin"_qs);
+    addLongHistory(700);
+    await(test.app->providers().currentShift.read()->checkOpenShift());
+    QWidget& window = test.app->window();
+    window.show();
+    ReportsPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ShiftTab* shift = panel->shiftTab();
+    PeriodTab* period = panel->periodTab();
+    WaiterPeriodTab* waiter = panel->waiterPeriodTab();
+    auto* profit = panel->findChild<InventoryProfitTab*>();
+    ASSERT_TRUE(waitUntil([&] { return shift->salesTable()->rowCount() == 700; }));
+    panel->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return period->salesTable()->rowCount() == 4900; }));
+    ASSERT_TRUE(waitUntil([&] { return period->bestSellers()->lines().size() == 5; }));
+
+    // Seen as the tab opens: wholly inside the window, or at least its top
+    // for what may run on below the fold.
+    const auto whole = [&](QWidget* widget) {
+        const QRect place(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        return place.top() >= 0 && place.bottom() < window.height();
+    };
+    const auto begins = [&](QWidget* widget) {
+        const int top = widget->mapTo(&window, QPoint(0, 0)).y();
+        return top >= 0 && top < window.height();
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(800, 600), QSize(420, 800)}) {
+        SCOPED_TRACE(size.width());
+        for (const int index : {1, 0, 2, 3, 4, 1}) {
+            SCOPED_TRACE(index);
+            panel->tabBar()->setCurrentIndex(index);
+            // Pictured once loaded.
+            if (index == 1) {
+                ASSERT_TRUE(waitUntil([&] { return period->salesState()->state() == StateView::State::Content; }));
+            } else if (index == 4) {
+                ASSERT_TRUE(waitUntil([&] { return profit->itemsState()->state() != StateView::State::Loading; }));
+            }
+            renderAt(window, size, u"reports-long-history-%1"_qs.arg(index));
+            switch (index) {
+            case 0:
+                EXPECT_TRUE(whole(shift->shiftChoice()));
+                EXPECT_TRUE(begins(shift->summaryRows()));
+                EXPECT_LE(shift->salesTable()->height(), window.height()) << "the list scrolls within itself";
+                break;
+            case 1:
+                EXPECT_EQ(period->salesTable()->rowCount(), 4900);
+                EXPECT_TRUE(whole(period->startField()));
+                EXPECT_TRUE(whole(period->endField()));
+                EXPECT_TRUE(begins(period->totals()));
+                EXPECT_TRUE(begins(period->bestSellers()));
+                EXPECT_LE(period->salesTable()->height(), window.height()) << "the list scrolls within itself";
+                break;
+            case 2:
+                EXPECT_TRUE(whole(panel->waiterShiftTab()->shiftChoice()));
+                break;
+            case 3:
+                EXPECT_TRUE(whole(waiter->startField()));
+                EXPECT_TRUE(begins(waiter->totals()));
+                break;
+            case 4:
+                EXPECT_TRUE(whole(profit->startField()));
+                EXPECT_TRUE(begins(profit->totals()));
+                break;
+            }
+        }
     }
 }

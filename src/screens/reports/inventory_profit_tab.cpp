@@ -11,14 +11,13 @@
 #include "ui/app_theme.h"
 #include "ui/check_state.h"
 #include "ui/card.h"
+#include "ui/date_field.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableWidget>
 
 namespace norvelle {
@@ -92,15 +91,16 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its rows, up to the room its panel gives it.
+    m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto* items = new Card(QStringLiteral("ربح كل صنف خلال الفترة"));
     m_state = new StateView(m_table, QStringLiteral("لا توجد معاملات مخزن مسجلة في هذه الفترة"));
     items->addWidget(m_state);
     setSecondPanel(items);
 
     connect(m_shiftChoice, &ListChoice::chosen, this, [this] { fireAndForget(load(), kLoadError); });
-    for (QDateEdit* field : {m_start, m_end})
-        connect(field, &QDateEdit::dateChanged, this, [this] { fireAndForget(load(), kLoadError); });
+    for (DateField* field : {m_start, m_end})
+        connect(field, &DateField::dateChanged, this, [this] { fireAndForget(load(), kLoadError); });
     watchList(this, context.providers.scope, context.providers.shifts, [this] { showShifts(); });
     watchList(this, context.providers.scope, context.providers.inventoryItems, [this] { showItems(); });
     setByShift(false);
@@ -216,10 +216,6 @@ void InventoryProfitTab::showItems()
         m_table->setItem(row, 2, figure(entry.summary.expenses, AppColors::error));
         m_table->setItem(row, 3, figure(net, net >= 0 ? AppColors::success : AppColors::error, true));
     }
-    int height = m_table->horizontalHeader()->height() + 2 * m_table->frameWidth();
-    for (int row = 0; row < m_table->rowCount(); ++row)
-        height += m_table->rowHeight(row);
-    m_table->setFixedHeight(height + m_table->horizontalScrollBar()->sizeHint().height());
     m_state->showContent();
 }
 

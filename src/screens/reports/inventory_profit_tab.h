@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-class QDateEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace norvelle {
 
 class Card;
+class DateField;
 class ListChoice;
 class ReportRows;
 class StateView;
@@ -32,8 +32,8 @@ public:
     QPushButton* periodButton() const { return m_byPeriod; }
     QPushButton* shiftButton() const { return m_byShift; }
     ListChoice* shiftChoice() const { return m_shiftChoice; }
-    QDateEdit* startField() const { return m_start; }
-    QDateEdit* endField() const { return m_end; }
+    DateField* startField() const { return m_start; }
+    DateField* endField() const { return m_end; }
     Card* totalsCard() const { return m_totalsCard; }
     ReportRows* totals() const { return m_totals; }
     StateView* itemsState() const { return m_state; }
@@ -49,8 +49,8 @@ private:
     QPushButton* m_byPeriod;
     QPushButton* m_byShift;
     ListChoice* m_shiftChoice;
-    QDateEdit* m_start;
-    QDateEdit* m_end;
+    DateField* m_start;
+    DateField* m_end;
     QWidget* m_range;
     Card* m_totalsCard;
     ReportRows* m_totals;

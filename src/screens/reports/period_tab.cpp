@@ -8,10 +8,9 @@
 #include "screens/reports/watched_list.h"
 #include "ui/app_context.h"
 #include "ui/card.h"
+#include "ui/date_field.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
-
-#include <QDateEdit>
 
 namespace norvelle {
 
@@ -40,8 +39,8 @@ PeriodTab::PeriodTab(AppContext& context, QWidget* measured, QWidget* parent)
     sales->addWidget(m_state);
     setSecondPanel(sales);
 
-    for (QDateEdit* field : {m_start, m_end})
-        connect(field, &QDateEdit::dateChanged, this, [this] { fireAndForget(load(), QStringLiteral("Period report error")); });
+    for (DateField* field : {m_start, m_end})
+        connect(field, &DateField::dateChanged, this, [this] { fireAndForget(load(), QStringLiteral("Period report error")); });
     watchList(this, context.providers.scope, context.providers.employees, [this] { showSales(); });
     watchList(this, context.providers.scope, context.providers.products, [this] { showBestSellers(); });
     showTotals();

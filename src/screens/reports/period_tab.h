@@ -5,11 +5,10 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-class QDateEdit;
-
 namespace norvelle {
 
 class BestSellers;
+class DateField;
 class ReportRows;
 class SalesTable;
 class StateView;
@@ -25,8 +24,8 @@ public:
     void selected() override;
     QCoro::Task<void> load();
 
-    QDateEdit* startField() const { return m_start; }
-    QDateEdit* endField() const { return m_end; }
+    DateField* startField() const { return m_start; }
+    DateField* endField() const { return m_end; }
     ReportRows* totals() const { return m_totals; }
     BestSellers* bestSellers() const { return m_best; }
     StateView* salesState() const { return m_state; }
@@ -37,8 +36,8 @@ private:
     void showBestSellers();
     void showSales();
 
-    QDateEdit* m_start;
-    QDateEdit* m_end;
+    DateField* m_start;
+    DateField* m_end;
     ReportRows* m_totals;
     BestSellers* m_best;
     StateView* m_state;

@@ -4,35 +4,40 @@
 #include "screens/reports/watched_list.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/date_field.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
+#include "ui/vertical_scroll.h"
 
-#include <QCalendarWidget>
-#include <QDateEdit>
+#include <QEvent>
 #include <QException>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace norvelle {
 
 ReportTab::ReportTab(AppContext& context, QWidget* measured, QWidget* parent)
-    : QWidget(parent), m_context(context), m_panels(new ResponsiveRow(kSideBySideFrom)), m_first(new QWidget)
+    : QWidget(parent),
+      m_context(context),
+      m_panels(new ResponsiveRow(kSideBySideFrom)),
+      m_first(new QWidget),
+      m_scroll(new VerticalScroll(m_panels))
 {
     auto* column = new QVBoxLayout(m_first);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ThemeSize::cardSpacing);
-    column->setAlignment(Qt::AlignTop);
     m_panels->setSpacing(ThemeSize::cardSpacing);
-    m_panels->addWidget(m_first, 2);
+    m_panels->addWidget(m_first, 2, Qt::AlignTop);
     m_panels->measure(measured);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_panels);
-    layout->addStretch();
+    layout->addWidget(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
 }
 
 void ReportTab::addToFirstPanel(QWidget* widget)
@@ -42,7 +47,24 @@ void ReportTab::addToFirstPanel(QWidget* widget)
 
 void ReportTab::setSecondPanel(QWidget* widget)
 {
-    m_panels->addWidget(widget, 3);
+    m_second = widget;
+    m_panels->addWidget(widget, 3, Qt::AlignTop);
+    capSecondPanel();
+}
+
+bool ReportTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        capSecondPanel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportTab::capSecondPanel()
+{
+    // Side by side the list stands beside the choices at the top; stacked,
+    // once scrolled to, it fills the view and scrolls on within itself.
+    if (m_second)
+        m_second->setMaximumHeight(std::max(m_scroll->viewport()->height(), m_second->minimumSizeHint().height()));
 }
 
 std::shared_ptr<ReportService> ReportTab::reports() const
@@ -66,25 +88,26 @@ std::optional<QHash<QString, QString>> ReportTab::staffNames() const
     return names;
 }
 
-QDateEdit* makeDateField(const QDate& day)
+DateField* makeDateField(const QDate& day)
 {
-    auto* field = new QDateEdit(day);
-    field->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    field->setCalendarPopup(true);
-    field->setMinimumDate(QDate(2020, 1, 1));
-    field->setMaximumDate(QDate::currentDate());
+    auto* field = new DateField(day);
+    field->setDateRange(QDate(2020, 1, 1), QDate::currentDate());
     return field;
 }
 
-QWidget* dateRangeRow(QDateEdit* start, QDateEdit* end)
+QWidget* dateRangeRow(DateField* start, DateField* end)
 {
+    start->setAccessibleName(QStringLiteral("من تاريخ"));
+    end->setAccessibleName(QStringLiteral("إلى تاريخ"));
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(start, 1);
+    layout->addWidget(dateFormRow(QString(), start), 1, Qt::AlignTop);
+    // Level with the fields, whatever a refusal adds under one of them.
     auto* to = new QLabel(QStringLiteral("إلى"));
-    layout->addWidget(to);
-    layout->addWidget(end, 1);
+    to->setFixedHeight(start->sizeHint().height());
+    layout->addWidget(to, 0, Qt::AlignTop);
+    layout->addWidget(dateFormRow(QString(), end), 1, Qt::AlignTop);
     return row;
 }
 

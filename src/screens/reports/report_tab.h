@@ -10,19 +10,22 @@
 #include <memory>
 #include <optional>
 
-class QDateEdit;
-
 namespace norvelle {
 
 struct AppContext;
 class Card;
+class DateField;
 class ResponsiveRow;
 class StateView;
+class VerticalScroll;
 
 // What every tab of the reports screen stands on: its two panels (choices
 // and totals, then the detailed list), side by side from 700 pixels of the
-// measured width and stacked below (the page scrolls); the queries; the
-// currency book as stored now; and the staff names.
+// measured width, aligned to the top, and stacked below; the tab's own
+// scrolling; the queries; the currency book as stored now; and the staff
+// names. The detailed list is never taller than the tab's visible height:
+// a list of thousands of sales scrolls within itself, and never pushes
+// the choices and totals out of sight.
 class ReportTab : public QWidget {
     Q_OBJECT
 public:
@@ -46,19 +49,27 @@ protected:
     // Every staff member's name by id; none while the list loads or failed.
     std::optional<QHash<QString, QString>> staffNames() const;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     AppContext& m_context;
 
 private:
+    // Keeps the second panel within the visible height of the tab.
+    void capSecondPanel();
+
     ResponsiveRow* m_panels;
     QWidget* m_first;
+    QWidget* m_second = nullptr;
+    VerticalScroll* m_scroll;
 };
 
-// A date field: the day as "yyyy-MM-dd" with a calendar from 1 January 2020
-// to today.
-QDateEdit* makeDateField(const QDate& day);
+// A date field: the day as "yyyy-MM-dd", typed or picked from a calendar,
+// from 1 January 2020 to today.
+DateField* makeDateField(const QDate& day);
 
-// The start and end fields with "إلى" between them.
-QWidget* dateRangeRow(QDateEdit* start, QDateEdit* end);
+// The start and end fields with "إلى" between them, each with its refusal
+// under it.
+QWidget* dateRangeRow(DateField* start, DateField* end);
 
 // What an exception in a load says.
 QString failureText(const std::exception_ptr& error);

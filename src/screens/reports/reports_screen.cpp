@@ -12,7 +12,9 @@ ReportsScreen::ReportsScreen(AppContext& context, QWidget* parent)
                 {QStringLiteral("شاشة مغلقة - صلاحية غير كافية"),
                  QStringLiteral("عذراً، ليس لديك الصلاحية الكافية لعرض وإصدار التقارير المالية."),
                  QStringLiteral("العودة للرئيسية")},
-                [&context](PageFrame* frame) { return new ReportsPanel(context, frame); }, parent)
+                [&context](PageFrame* frame) { return new ReportsPanel(context, frame); }, parent,
+                // The title row and the tab bar stay; each tab scrolls its own content.
+                PageFrame::Scrolling::None)
 {
     connect(this, &GatedPage::lockButtonClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
 }

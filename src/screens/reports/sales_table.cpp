@@ -4,7 +4,6 @@
 #include "ui/app_theme.h"
 
 #include <QHeaderView>
-#include <QScrollBar>
 
 namespace norvelle {
 
@@ -23,8 +22,9 @@ SalesTable::SalesTable(const QStringList& titles, QString timeFormat, QWidget* p
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setStretchLastSection(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Every row shows: the page scrolls, not the table.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its rows, up to the room its panel gives it; beyond that
+    // it scrolls, so that only the rows in sight are ever drawn.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWordWrap(false);
     setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
 }
@@ -32,10 +32,7 @@ SalesTable::SalesTable(const QStringList& titles, QString timeFormat, QWidget* p
 void SalesTable::setSales(std::vector<ListedSale> sales, QHash<QString, QString> names, const CurrencyBook& book)
 {
     m_model->setSales(std::move(sales), std::move(names), book);
-    const int rows = m_model->rowCount();
-    const int height = horizontalHeader()->height() + 2 * frameWidth() + rows * verticalHeader()->defaultSectionSize();
-    // Room for the sideways scroll bar a narrow panel shows under the rows.
-    setFixedHeight(std::min(height + horizontalScrollBar()->sizeHint().height(), QWIDGETSIZE_MAX));
+    scrollToTop();
 }
 
 int SalesTable::rowCount() const

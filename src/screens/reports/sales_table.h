@@ -13,7 +13,8 @@ class CurrencyBook;
 class SalesModel;
 
 // The sales of a report, one row each in the order given: invoice number,
-// staff name ("-" for an id without a name), amount, payment and time.
+// staff name ("-" for an id without a name), amount, payment and time. It
+// scrolls within itself when its rows are taller than its room.
 class SalesTable : public QTableView {
     Q_OBJECT
 public:

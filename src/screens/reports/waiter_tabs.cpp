@@ -10,10 +10,9 @@
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
 #include "ui/card.h"
+#include "ui/date_field.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
-
-#include <QDateEdit>
 
 namespace norvelle {
 
@@ -151,8 +150,8 @@ WaiterPeriodTab::WaiterPeriodTab(AppContext& context, QWidget* measured, QWidget
     finishChoices();
     connect(waiterChoice(), &ListChoice::chosen, this,
             [this] { fireAndForget(load(), QStringLiteral("Waiter report error")); });
-    for (QDateEdit* field : {m_start, m_end})
-        connect(field, &QDateEdit::dateChanged, this, [this] { fireAndForget(load(), QStringLiteral("Waiter report error")); });
+    for (DateField* field : {m_start, m_end})
+        connect(field, &DateField::dateChanged, this, [this] { fireAndForget(load(), QStringLiteral("Waiter report error")); });
 }
 
 void WaiterPeriodTab::selected()

@@ -5,10 +5,9 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
-class QDateEdit;
-
 namespace norvelle {
 
+class DateField;
 class ListChoice;
 class ReportRows;
 class SalesTable;
@@ -76,12 +75,12 @@ public:
 
     void selected() override;
     QCoro::Task<void> load();
-    QDateEdit* startField() const { return m_start; }
-    QDateEdit* endField() const { return m_end; }
+    DateField* startField() const { return m_start; }
+    DateField* endField() const { return m_end; }
 
 private:
-    QDateEdit* m_start;
-    QDateEdit* m_end;
+    DateField* m_start;
+    DateField* m_end;
 };
 
 } // namespace norvelle

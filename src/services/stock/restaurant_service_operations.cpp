@@ -11,7 +11,7 @@ namespace norvelle {
 QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase, std::optional<QString> userId)
 {
     const auto self = shared_from_this();
-    stock::checkPurchase(purchase);
+    stock::checkPurchase(purchase, m_clock->now());
     // The average is taken against what is left after the sales made so far,
     // from the running figures, summed first outside the write lock.
     co_await syncSalesWrittenBefore();

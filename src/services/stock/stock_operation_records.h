@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/app_database.h"
+#include "util/bidi_text.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,6 +31,23 @@ inline QString rsUnitMismatchText(const QString& unit, const QString& materialNa
 {
     return QStringLiteral("وحدة ") + unit + QStringLiteral(" غير متوافقة مع مادة ") + materialName
            + QStringLiteral(" (") + baseUnit + QStringLiteral(")");
+}
+
+// The first day a purchase invoice may be dated.
+inline const QDate kRsFirstPurchaseDay(2020, 1, 1);
+
+// The last day a purchase invoice may be dated when it is posted at `now`:
+// the next day, for an invoice written up the evening before its goods.
+inline QDate rsLastPurchaseDay(const QDateTime& now)
+{
+    return now.toLocalTime().date().addDays(1);
+}
+
+// The refusal of an invoice dated outside its days.
+inline QString rsPurchaseDateRangeText(const QDate& first, const QDate& last)
+{
+    const auto day = [](const QDate& date) { return isolateLeftToRight(date.toString(QStringLiteral("yyyy-MM-dd"))); };
+    return QStringLiteral("تاريخ الفاتورة خارج المدى المسموح: من %1 إلى %2").arg(day(first), day(last));
 }
 
 // One line of a purchase invoice as typed: the quantity in its own unit

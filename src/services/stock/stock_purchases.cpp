@@ -39,7 +39,7 @@ double purchaseLineBaseQuantity(const RsPurchaseLine& line, const LocalRsMateria
 
 } // namespace
 
-void checkPurchase(const RsPurchaseInput& purchase)
+void checkPurchase(const RsPurchaseInput& purchase, const QDateTime& now)
 {
     if (purchase.lines.empty())
         throw RsArgumentError(kRsNoPurchaseLinesText);
@@ -50,6 +50,10 @@ void checkPurchase(const RsPurchaseInput& purchase)
         throw RsArgumentError(kRsInvalidNumberText);
     if (!purchase.date.isValid())
         throw RsArgumentError(kRsInvalidDateText);
+    // A mistyped year would file the stock under a day nobody looks at.
+    const QDate day = purchase.date.toLocalTime().date();
+    if (day < kRsFirstPurchaseDay || day > rsLastPurchaseDay(now))
+        throw RsArgumentError(rsPurchaseDateRangeText(kRsFirstPurchaseDay, rsLastPurchaseDay(now)));
     // Beyond the largest number, a total would be absurd or not finite at all.
     for (const RsPurchaseLine& line : purchase.lines) {
         if (line.lineTotal < 0.0 || !rsNumberInRange(line.lineTotal))
@@ -66,7 +70,7 @@ void checkPurchase(const RsPurchaseInput& purchase)
 QString createPurchase(db::Session& s, const StockJob& job, const RsPurchaseInput& purchase,
                        const std::optional<QString>& userId)
 {
-    checkPurchase(purchase);
+    checkPurchase(purchase, job.now);
     requireWarehouse(s, job, purchase.warehouseId);
     const QString purchaseId = job.newId();
     const double subtotal = purchaseSubtotal(purchase);

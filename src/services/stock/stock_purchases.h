@@ -12,11 +12,12 @@ namespace norvelle {
 
 namespace stock {
 
-// Throws RsArgumentError for an invoice that cannot be posted whatever the
-// materials say: no lines, a number that is not finite, a negative
-// discount, tax or line total, or a discount above the subtotal. Call it
+// Throws RsArgumentError for an invoice that cannot be posted at `now`
+// whatever the materials say: no lines, a number that is not finite, a
+// negative discount, tax or line total, a discount above the subtotal, or a
+// date before kRsFirstPurchaseDay or after rsLastPurchaseDay(now). Call it
 // before anything is written.
-void checkPurchase(const RsPurchaseInput& purchase);
+void checkPurchase(const RsPurchaseInput& purchase, const QDateTime& now);
 
 // Posts a checked invoice: the header, per line its item, its "PURCHASE"
 // movement at the line's net unit cost and the material's new weighted

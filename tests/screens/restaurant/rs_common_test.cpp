@@ -8,10 +8,10 @@
 #include "screens/restaurant/restaurant_fixture.h"
 #include "services/stock/restaurant_service.h"
 #include "ui/app_colors.h"
+#include "ui/date_field.h"
 #include "ui/date_range_dialog.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>

@@ -8,6 +8,7 @@
 #include "services/stock/stock_movement_types.h"
 #include "ui/app_colors.h"
 #include "ui/date_dialog.h"
+#include "ui/date_field.h"
 #include "ui/form_row.h"
 #include "ui/number_field.h"
 
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>

@@ -5,11 +5,11 @@
 #include "screens/restaurant/purchases/rs_purchases_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
 #include "ui/confirm_dialog.h"
+#include "ui/date_field.h"
 #include "ui/form_row.h"
 #include "ui/live_list_view.h"
 #include "ui/number_field.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -267,50 +267,64 @@ TEST_F(RsPurchasesTabTest, InvoicePostedOnceListedAndVoided)
     EXPECT_NE(rowButton(0, u"عرض البنود"_qs), nullptr);
 }
 
-// A day typed outside 2020-01-01 to tomorrow stays as typed, is marked
-// under the field and refused with the range; a day inside it books the
-// invoice at its start.
-TEST_F(RsPurchasesTabTest, TypedDayIsKeptAndRefusedOutsideTheRange)
+// A day typed whole is read as typed, in the forms people type it: from
+// 2020-01-01 to tomorrow it books the invoice at its start; outside, or
+// unreadable, it stays as typed, is marked under the field and refused,
+// and nothing is posted.
+TEST_F(RsPurchasesTabTest, TypedDayIsReadAsTypedOrRefused)
 {
     test.clock->set(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-    const QString refusal = u"تاريخ الفاتورة خارج المدى المسموح: من "_qs + ltr(u"2020-01-01"_qs) + u" إلى "_qs +
+    const QString outside = u"تاريخ الفاتورة خارج المدى المسموح: من "_qs + ltr(u"2020-01-01"_qs) + u" إلى "_qs +
                             ltr(u"2026-12-16"_qs);
     struct Case {
-        QDateTimeEdit::Section section;
         QString typed;
-        QDate day;
-        bool booked;
+        QDate day; // none: refused
+        QString refusal;
     };
     const Case cases[] = {
-        {QDateTimeEdit::YearSection, u"2019"_qs, QDate(2019, 12, 15), false},
-        {QDateTimeEdit::YearSection, u"2030"_qs, QDate(2030, 12, 15), false},
-        {QDateTimeEdit::DaySection, u"17"_qs, QDate(2026, 12, 17), false},
-        {QDateTimeEdit::YearSection, u"2020"_qs, QDate(2020, 12, 15), true},
+        {u"2026-03-10"_qs, QDate(2026, 3, 10), {}},
+        {u"2026/03/10"_qs, QDate(2026, 3, 10), {}},
+        {u"10.03.2026"_qs, QDate(2026, 3, 10), {}},
+        {u"٢٠٢٠-٠١-٠١"_qs, QDate(2020, 1, 1), {}},
+        {u"2026-12-16"_qs, QDate(2026, 12, 16), {}},
+        {u"2019-12-15"_qs, {}, outside},
+        {u"2026-12-17"_qs, {}, outside},
+        {u"2030-12-15"_qs, {}, outside},
+        {u"2026-02-30"_qs, {}, u"لا يوجد هذا اليوم في التقويم"_qs},
     };
+    size_t posted = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         QPointer<RsPurchaseDialog> dialog = newInvoice();
         ASSERT_NE(dialog, nullptr);
         fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
-        QDateEdit* field = dialog->dateField();
-        field->setFocus();
-        field->setSelectedSection(c.section);
-        QTest::keyClicks(field, c.typed);
+        auto* field = dialog->dateField();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+        for (QChar character : c.typed) // Arabic-Indic digits too
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
         QTest::keyClick(field, Qt::Key_Tab);
-        EXPECT_EQ(field->date(), c.day) << "never changed silently";
         auto* row = qobject_cast<FormRow*>(field->parentWidget());
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->errorText(), c.booked ? QString() : refusal);
+        EXPECT_EQ(row->errorText(), c.refusal);
         dialog->saveButton()->click();
-        if (c.booked) {
+        if (c.day.isValid()) {
             EXPECT_TRUE(snackShows(test, u"تم حفظ فاتورة الشراء وتحديث المخزون"_qs));
-            ASSERT_EQ(storedPurchases().size(), 1u);
-            EXPECT_EQ(storedPurchases().front().purchaseDate, QDateTime(c.day, QTime(0, 0)));
+            ASSERT_TRUE(waitUntil([&] { return storedPurchases().size() == posted + 1; }));
+            ++posted;
+            const std::vector<LocalRsPurchase> purchases = storedPurchases();
+            EXPECT_TRUE(std::any_of(purchases.begin(), purchases.end(), [&](const LocalRsPurchase& p) {
+                return p.purchaseDate == QDateTime(c.day, QTime(0, 0));
+            })) << "booked at the start of the day typed";
+            ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
             continue;
         }
-        EXPECT_TRUE(redSnack(refusal));
+        EXPECT_EQ(field->text(), c.typed) << "kept as typed";
+        EXPECT_EQ(field->date(), QDate(2026, 12, 15)) << "never another day";
+        EXPECT_TRUE(redSnack(c.refusal));
         ASSERT_TRUE(dialog && dialog->isVisible());
-        EXPECT_TRUE(storedPurchases().empty());
+        EXPECT_EQ(storedPurchases().size(), posted);
         dialog->cancelButton()->click();
         ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
     }

@@ -177,6 +177,45 @@ TEST_F(PurchaseTest, WeightedAverageAndNetRatio)
     }
 }
 
+// An invoice is dated from 2020-01-01 to the day after the service's own
+// today, whatever sent it; a day outside is refused in words before
+// anything is written.
+TEST_F(PurchaseTest, DatesRunFrom2020ToTomorrow)
+{
+    unitMaterial(u"m1"_qs, u"g"_qs);
+    const auto ltr = [](const char16_t* day) { return QChar(0x2066) + QString::fromUtf16(day) + QChar(0x2069); };
+    // The fixture's clock stands at 2025-03-01 10:00.
+    const QString refusal =
+        u"تاريخ الفاتورة خارج المدى المسموح: من "_qs + ltr(u"2020-01-01") + u" إلى "_qs + ltr(u"2025-03-02");
+    const struct {
+        const char* name;
+        QDateTime date;
+        bool posted;
+    } cases[] = {
+        {"the last second of 2019", QDateTime(QDate(2019, 12, 31), QTime(23, 59, 59)), false},
+        {"the first second of 2020", QDateTime(QDate(2020, 1, 1), QTime(0, 0)), true},
+        {"the last second of tomorrow", QDateTime(QDate(2025, 3, 2), QTime(23, 59, 59)), true},
+        {"the day after tomorrow", QDateTime(QDate(2025, 3, 3), QTime(0, 0)), false},
+        {"a typed day slid into another month", QDateTime(QDate(2025, 5, 3), QTime(0, 0)), false},
+    };
+    size_t posted = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RsPurchaseInput p = invoice({{u"m1"_qs, 1.0, u"g"_qs, 10.0}});
+        p.date = c.date;
+        try {
+            await(service()->createPurchase(p, kBuyer));
+            posted += 1;
+            EXPECT_TRUE(c.posted) << "posted";
+        } catch (const RsArgumentError& e) {
+            EXPECT_FALSE(c.posted);
+            EXPECT_EQ(e.message(), refusal);
+        }
+        EXPECT_EQ(rows(db.localRsPurchases()).size(), posted);
+        EXPECT_EQ(rows(db.localRsMovements()).size(), posted);
+    }
+}
+
 // A purchase that cannot be posted is refused with its reason and leaves
 // nothing behind: no header, line, movement, audit entry or new average.
 TEST_F(PurchaseTest, RefusedInvoicesWriteNothing)

@@ -14,6 +14,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/date_field.h"
 #include "ui/form_row.h"
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
@@ -22,7 +23,6 @@
 #include "util/decimal_parse.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,14 +36,6 @@ namespace norvelle {
 namespace {
 
 const QString kRsIncompleteLines = QStringLiteral("أكمل بيانات كل البنود (مادة، كمية، إجمالي)");
-// The earliest day an invoice may be dated; the latest is tomorrow.
-const QDate kRsFirstPurchaseDay(2020, 1, 1);
-
-// A day kept left to right inside an Arabic line.
-QString purchaseDayText(const QDate& day)
-{
-    return QChar(0x2066) + day.toString(QStringLiteral("yyyy-MM-dd")) + QChar(0x2069);
-}
 
 std::optional<QString> purchaseTextOrNone(const QString& text)
 {
@@ -72,7 +64,7 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
       m_supplier(new QComboBox),
       m_warehouse(new RsWarehouseDropdown(context.providers, QStringLiteral("المخزن"), false)),
       m_invoice(new QLineEdit),
-      m_date(new QDateEdit),
+      m_date(new DateField(m_openedAt.toLocalTime().date())),
       m_linesLayout(new QVBoxLayout),
       m_addLine(new IconTextButton(paintedIcon(IconGlyph::Plus, QColor::fromRgba(AppColors::primary)),
                                    QStringLiteral("إضافة بند"))),
@@ -86,14 +78,10 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     m_supplier->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_supplier->setMinimumContentsLength(8);
     m_supplier->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // A date reads left to right; set before the format, which a
-    // right-to-left field would lay out reversed.
-    m_date->setLayoutDirection(Qt::LeftToRight);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_date->setCalendarPopup(true);
-    // No range on the field itself: it would turn a day typed outside it into
-    // another day without a word. Such a day is refused when saving.
-    m_date->setDate(m_openedAt.toLocalTime().date());
+    // The days the stock service takes: one typed outside them is refused
+    // under the field in the service's words.
+    m_date->setDateRange(kRsFirstPurchaseDay, rsLastPurchaseDay(m_openedAt));
+    m_date->setRangeText(rsPurchaseDateRangeText);
     m_addLine->setFlat(true);
     m_total->setProperty(ThemeProperty::tone, "success");
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
@@ -107,8 +95,7 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     grid->addWidget(new FormRow(QStringLiteral("المورد"), m_supplier), 0, 0, Qt::AlignTop);
     grid->addWidget(m_warehouse, 0, 1, Qt::AlignTop);
     grid->addWidget(new FormRow(QStringLiteral("رقم الفاتورة"), m_invoice), 1, 0, Qt::AlignTop);
-    auto* dateRow = new FormRow(QStringLiteral("التاريخ"), m_date);
-    grid->addWidget(dateRow, 1, 1, Qt::AlignTop);
+    grid->addWidget(dateFormRow(QStringLiteral("التاريخ"), m_date), 1, 1, Qt::AlignTop);
     grid->addLayout(m_linesLayout, 2, 0, 1, 2);
     grid->addWidget(m_addLine, 3, 0, 1, 2, Qt::AlignLeading);
     auto* discountRow = new FormRow(QStringLiteral("الخصم"), m_discount);
@@ -134,10 +121,7 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
         const QVariant id = m_supplier->itemData(index);
         m_supplierId = id.isValid() ? std::optional(id.toString()) : std::nullopt;
     });
-    connect(m_date, &QDateEdit::dateChanged, this, [this, dateRow] {
-        m_datePicked = true;
-        dateRow->setError(dateRefusal());
-    });
+    connect(m_date, &DateField::dateChanged, this, [this] { m_datePicked = true; });
     for (NumberField* field : {m_discount, m_tax})
         connect(field, &QLineEdit::textChanged, this, &RsPurchaseDialog::showTotal);
 
@@ -223,21 +207,12 @@ void RsPurchaseDialog::showTotal()
     m_total->setText(QStringLiteral("الإجمالي: ") + rsMoney(refused ? std::nullopt : std::optional(total)));
 }
 
-std::optional<QString> RsPurchaseDialog::dateRefusal() const
-{
-    const QDate first = kRsFirstPurchaseDay;
-    const QDate last = m_context.providers.platform().clock->now().addSecs(86400).toLocalTime().date();
-    const QDate day = m_date->date();
-    if (!m_datePicked || (day >= first && day <= last))
-        return std::nullopt;
-    return QStringLiteral("تاريخ الفاتورة خارج المدى المسموح: من %1 إلى %2")
-        .arg(purchaseDayText(first), purchaseDayText(last));
-}
-
 QCoro::Task<void> RsPurchaseDialog::save()
 {
-    if (const std::optional<QString> refusal = dateRefusal()) {
-        rsSnack(m_context.snackBar, *refusal, true);
+    // The day is read as it stands now: one that cannot be taken stops the
+    // posting, with its refusal under the field.
+    if (!m_date->commit()) {
+        rsSnack(m_context.snackBar, m_date->refusal().value_or(QString()), true);
         co_return;
     }
     std::vector<RsPurchaseLine> lines;

@@ -10,13 +10,13 @@
 #include <vector>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QVBoxLayout;
 
 namespace norvelle {
 
 struct AppContext;
+class DateField;
 class NumberField;
 class RsOneAtATime;
 class RsPurchaseLineRow;
@@ -36,7 +36,7 @@ public:
     QComboBox* supplierBox() const { return m_supplier; }
     RsWarehouseDropdown* warehouseBox() const { return m_warehouse; }
     QLineEdit* invoiceField() const { return m_invoice; }
-    QDateEdit* dateField() const { return m_date; }
+    DateField* dateField() const { return m_date; }
     const QList<RsPurchaseLineRow*>& lines() const { return m_lines; }
     QPushButton* addLineButton() const { return m_addLine; }
     NumberField* discountField() const { return m_discount; }
@@ -63,9 +63,6 @@ private:
     void removeLine(RsPurchaseLineRow* line);
     void showSuppliers(const std::vector<LocalRsSupplier>& suppliers);
     void showTotal();
-    // Why the day picked cannot date the invoice: it lies before 2020 or
-    // after tomorrow. None for the moment the dialog opened.
-    std::optional<QString> dateRefusal() const;
     QCoro::Task<void> save();
 
     AppContext& m_context;
@@ -77,7 +74,7 @@ private:
     QComboBox* m_supplier;
     RsWarehouseDropdown* m_warehouse;
     QLineEdit* m_invoice;
-    QDateEdit* m_date;
+    DateField* m_date;
     QVBoxLayout* m_linesLayout;
     QList<RsPurchaseLineRow*> m_lines;
     QPushButton* m_addLine;
