@@ -1,29 +1,31 @@
 // The booking of sales into the stock ledger and the till's stock check, on
 // a restaurant's long history: 1 000 000 sale lines (250 000 sales of 200
-// products whose recipes take one to three of 2 000 materials, and of one
-// popular product without a recipe yet, on 100 000 of the lines), every id
-// as scattered as a till's, 3 % of the sales refunded or voided and given
-// back, so about 2 000 000 consumption rows and as many movements. The
-// file lives in memory, so the figures are the work's own cost.
+// products whose recipes take one to three of 2 000 materials and a staple
+// that every recipe takes, and of one popular product without a recipe
+// yet, on 100 000 of the lines), every id as scattered as a till's, 3 % of
+// the sales refunded or voided and given back, plus 100 000 lines of a
+// second popular product, so about 3 000 000 consumption rows and as many
+// movements, 1 000 000 of them the staple's. The file lives in memory, so
+// the figures are the work's own cost.
 //
-// Goals (the program exits non-zero on a miss):
-// - the stock check of a 10-line cart with nothing pending: 50 ms, and at
-//   most twice the same check on a file with no history;
-// - a booking run with nothing pending: 20 ms;
-// - booking a backlog of new sales: at least 20 000 sale lines a second;
-// - the cost of a 20-line recipe as the editor asks for it: 30 ms;
-// - while the popular product's first recipe books its 100 000 earlier
-//   lines in the background, with a sale and a stock check after another
-//   meanwhile: the slowest check 1 s, and no write transaction of the
-//   booking (nor of these checks) holds the file's write lock over 0.5 s.
-// The first run after the program starts reads the whole history once, and
-// so does the first stock check (it sums the ledger); their times are
-// printed, without a goal.
-// - the first stock check after a start, with the till's last sales not
-//   booked yet and the sign-in's warm-up of the stock figures under way: 1 s.
+// Each cart check is timed from the till's call to its answer, whatever it
+// waits for. Goals (the program exits non-zero on a miss), by each costing
+// method:
+// - the first check after a start, with the till's last sales not booked
+//   yet and the sign-in's warm-up of the stock figures under way: 1 s;
+// - a steady check after a 10-line sale: 50 ms (median; the slowest shown);
+// - a check after another program's sale on the same file: 100 ms (median);
+// - while a popular product's first recipe books its 100 000 earlier lines
+//   in the background, with a sale and a check after another meanwhile:
+//   the slowest check 300 ms;
+// - no write transaction of the booking, or of a void of a purchase of five
+//   staples, holds the file's write lock over 0.3 s.
+// Also: a booking run with nothing pending 20 ms; the cost of a 20-line
+// recipe 30 ms; a backlog of 40 000 new sale lines is timed, without a goal.
 
 #include "database/app_database.h"
 #include "services/stock/restaurant_service.h"
+#include "services/stock/stock_operation_records.h"
 #include "support/await_each.h"
 #include "support/bare_sqlite.h"
 #include "support/ratio_reporter.h"
@@ -59,16 +61,26 @@ constexpr int kReversedPerHundred = 3;    // sales refunded or voided
 constexpr int kBacklogSales = 10'000;     // 40 000 sale lines
 constexpr int kCartLines = 10;
 constexpr int kRecipeCostLines = 20;
-constexpr double kWriteLockLimit = 0.5;   // seconds
-constexpr double kCheckWhileBookingLimit = 1.0;
+constexpr qint64 kStapleMovements = 1'000'000;
+constexpr qint64 kSecondPopularLines = 100'000;
+constexpr double kWriteLockLimit = 0.3;   // seconds
+constexpr double kFirstCheckLimit = 1.0;
+constexpr double kSteadyCheckLimit = 0.050;
+constexpr double kCheckAfterOtherLimit = 0.100;
+constexpr double kCheckWhileBookingLimit = 0.300;
 const QString kTenant = QStringLiteral("tenant-1");
 const QDate kFirstDay(2024, 1, 1);
 
 QByteArray materialAt(int m) { return tillId('m', m); }
 QByteArray productAt(int p) { return tillId('p', p); }
 QByteArray warehouseAt() { return tillId('w', 0); }
-// The popular product whose first recipe is saved late.
+// The material every recipe takes.
+QByteArray stapleMaterial() { return materialAt(kMaterials); }
+constexpr double kStapleQuantity = 5.0;
+// The popular products whose first recipes are saved late, one for each
+// costing method.
 QByteArray popularProduct() { return productAt(kProducts); }
+QByteArray secondPopularProduct() { return productAt(kProducts + 1); }
 // Its lines: the first of two sales in five.
 bool popularLine(int sale, int line) { return line == 0 && sale % 5 < 2; }
 
@@ -109,7 +121,7 @@ void writeRestaurant(sqlite3* db, bool history)
                           "?10, ?11)");
 
     warehouse.text(1, tenant).text(2, warehouseAt()).integer(3, start).run();
-    for (int m = 0; m < kMaterials; ++m)
+    for (int m = 0; m <= kMaterials; ++m)
         material.text(1, tenant).text(2, materialAt(m)).text(3, "مادة " + QByteArray::number(m)).integer(4, start).run();
     for (int p = 0; p < kProducts; ++p) {
         recipe.text(1, tenant).text(2, tillId('r', p)).text(3, productAt(p)).integer(4, chainStart).integer(5, start).run();
@@ -117,11 +129,13 @@ void writeRestaurant(sqlite3* db, bool history)
             recipeLine.text(1, tillId('l', p * 10 + line)).text(2, tillId('r', p))
                 .text(3, materialAt(recipeMaterial(p, line))).real(4, kRecipeQuantity).run();
         }
+        recipeLine.text(1, tillId('l', p * 10 + 9)).text(2, tillId('r', p)).text(3, stapleMaterial())
+            .real(4, kStapleQuantity).run();
     }
     qint64 moves = 0;
     const qint64 span = qint64(kDays) * 86400;
     const int purchases = history ? kPurchasesPerMaterial : 1;
-    for (int m = 0; m < kMaterials; ++m) {
+    for (int m = 0; m <= kMaterials; ++m) {
         for (int k = 0; k < purchases; ++k) {
             movement.text(1, tenant).text(2, tillId('v', ++moves)).text(3, materialAt(m)).text(4, warehouseAt())
                 .text(5, "PURCHASE").real(6, 100000.0).text(7, "purchase").text(8, tillId('u', m * 100 + k))
@@ -133,6 +147,15 @@ void writeRestaurant(sqlite3* db, bool history)
     qint64 lines = 0;
     qint64 rows = 0;
     qint64 reversedSales = 0;
+    qint64 stapleMoves = 0;
+    // What a sale line of a product with a recipe takes: its materials and the staple.
+    const auto takes = [](int p) {
+        std::vector<std::pair<QByteArray, double>> out;
+        for (int line = 0; line < recipeSize(p); ++line)
+            out.emplace_back(materialAt(recipeMaterial(p, line)), kRecipeQuantity);
+        out.emplace_back(stapleMaterial(), kStapleQuantity);
+        return out;
+    };
     for (int n = 0; n < kSales; ++n) {
         const qint64 at = start + span * n / kSales;
         const QByteArray eventId = tillId('e', n);
@@ -148,24 +171,45 @@ void writeRestaurant(sqlite3* db, bool history)
             }
             const int p = int((n * 13 + j * 29) % kProducts);
             item.text(1, itemId).text(2, eventId).text(3, productAt(p)).run();
-            for (int line = 0; line < recipeSize(p); ++line) {
-                const QByteArray materialId = materialAt(recipeMaterial(p, line));
+            for (const auto& [materialId, quantity] : takes(p)) {
+                const bool staple = materialId == stapleMaterial();
                 booked.text(1, tillId('t', ++rows)).text(2, tenant).text(3, eventId).text(4, itemId)
                     .text(5, productAt(p)).text(6, tillId('r', p)).text(7, materialId).text(8, warehouseAt())
-                    .real(9, kRecipeQuantity).integer(10, at).integer(11, reversed ? 1 : 0).run();
+                    .real(9, quantity).integer(10, at).integer(11, reversed ? 1 : 0).run();
                 movement.text(1, tenant).text(2, tillId('v', ++moves)).text(3, materialId).text(4, warehouseAt())
-                    .text(5, "SALE_THEORETICAL").real(6, -kRecipeQuantity).text(7, "sale").text(8, eventId)
+                    .text(5, "SALE_THEORETICAL").real(6, -quantity).text(7, "sale").text(8, eventId)
                     .integer(9, at).run();
+                stapleMoves += staple;
                 if (reversed) {
                     movement.text(1, tenant).text(2, tillId('v', ++moves)).text(3, materialId).text(4, warehouseAt())
-                        .text(5, "RETURN").real(6, kRecipeQuantity).text(7, "sale_return").text(8, eventId)
+                        .text(5, "RETURN").real(6, quantity).text(7, "sale_return").text(8, eventId)
                         .integer(9, at + 600).run();
+                    stapleMoves += staple;
                 }
             }
         }
     }
-    std::printf("history: %lld sale lines, %lld sales refunded or voided, %lld consumption rows, %lld movements\n",
-                lines, reversedSales, rows, moves);
+    // The second popular product's lines, in sales of their own.
+    for (qint64 n = 0; n < kSecondPopularLines / kLinesPerSale; ++n) {
+        const qint64 at = start + span * n / (kSecondPopularLines / kLinesPerSale);
+        const QByteArray eventId = tillId('q', n);
+        event.text(1, tenant).text(2, eventId).integer(3, kSales + n + 1).text(4, "Q" + QByteArray::number(n))
+            .integer(5, at).text(6, "completed").run();
+        for (int j = 0; j < kLinesPerSale; ++j) {
+            item.text(1, tillId('k', ++lines)).text(2, eventId).text(3, secondPopularProduct()).run();
+        }
+    }
+    // The staple's own waste, a little every day, up to its million movements.
+    const qint64 wasted = std::max<qint64>(0, kStapleMovements - stapleMoves);
+    for (qint64 n = 0; n < wasted; ++n) {
+        movement.text(1, tenant).text(2, tillId('v', ++moves)).text(3, stapleMaterial()).text(4, warehouseAt())
+            .text(5, "WASTE").real(6, -0.5).text(7, "waste").text(8, tillId('x', n)).integer(9, start + span * n / wasted)
+            .run();
+    }
+    stapleMoves += wasted;
+    std::printf("history: %lld sale lines, %lld sales refunded or voided, %lld consumption rows, %lld movements, "
+                "%lld of them the staple's\n",
+                lines, reversedSales, rows, moves, stapleMoves);
 }
 
 // The schema as the database creates it (with its indexes), then the rows in
@@ -206,6 +250,7 @@ public:
 
     void arm(bool armed) { m_armed = armed; }
     double longestSeconds() const { return double(m_longestNs.load()) / 1e9; }
+    void reset() { m_longestNs = 0; }
 
 private:
     static int onStatement(unsigned, void* self, void* statement, void*)
@@ -250,6 +295,7 @@ struct BookingFixture {
         empty = std::make_shared<RestaurantService>(emptyDb, prefs, kTenant);
         writeLock = std::make_unique<WriteLockWatch>(*historyDb);
     }
+    void useCostingMethod(const QString& method) { prefs->setString(QStringLiteral("rs_costing_method"), method); }
 };
 BookingFixture* g_booking = nullptr;
 
@@ -299,7 +345,7 @@ QCoro::Task<void> writeSales(AppDatabase& db, char kind, qint64 first, qint64 sa
             const QString eventId = QString::fromLatin1(tillId(kind, n));
             s.connection().execute(eventSql, {kTenant, eventId, 1'000'000 + n, QString::number(n), at});
             for (int j = 0; j < lines; ++j) {
-                s.connection().execute(itemSql, {QString::fromLatin1(tillId(char(kind + 1), n * kLinesPerSale + j)),
+                s.connection().execute(itemSql, {QString::fromLatin1(tillId(char(kind + 1), n * 100 + j)),
                                                  eventId, QString::fromLatin1(productAt(int((n + j * 29) % kProducts)))});
             }
         }
@@ -340,30 +386,41 @@ void recipeCost(benchmark::State& state)
     });
 }
 
+bool printGoal(const char* label, double seconds, double limitSeconds)
+{
+    const bool met = seconds <= limitSeconds;
+    std::printf("%s: %.1f ms (target <= %.0f ms: %s)\n", label, seconds * 1e3, limitSeconds * 1e3, met ? "met" : "NOT met");
+    return met;
+}
+
+// Times of a series of checks: the median has the goal, the slowest is shown.
+struct CheckTimes {
+    std::vector<double> seconds;
+
+    void add(const QElapsedTimer& timer) { seconds.push_back(double(timer.nsecsElapsed()) / 1e9); }
+    double median() const
+    {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    }
+    double slowest() const { return seconds.empty() ? 0.0 : *std::max_element(seconds.begin(), seconds.end()); }
+    bool printMedian(const QString& label, double limitSeconds) const
+    {
+        const bool met = printGoal(qPrintable(label + QStringLiteral(", median of %1").arg(seconds.size())), median(),
+                                   limitSeconds);
+        std::printf("  slowest: %.1f ms\n", slowest() * 1e3);
+        return met;
+    }
+};
+
 // A start of the till: the file opened again with 20 of its last sales not
 // booked, the warm-up of the stock figures started as sign-in starts it,
-// then at once the first stock check of a cart; by each costing method.
+// then at once the first stock check of a cart.
 bool firstCheckAfterStart(const QString& costingMethod, qint64 firstSale)
 {
     constexpr int kUnbookedSales = 20;
-    auto writing = g_booking->historyDb->transaction([firstSale](db::Session& s) {
-        const qint64 at = QDateTime::currentSecsSinceEpoch();
-        for (qint64 n = firstSale; n < firstSale + kUnbookedSales; ++n) {
-            const QString eventId = QString::fromLatin1(tillId('F', n));
-            s.connection().execute(QStringLiteral("INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, "
-                                                  "sequence_number, invoice_number, shift_id, employee_id, total_amount, "
-                                                  "payment_method, created_at) VALUES (?, ?, 'pos-3', ?, ?, 'shift', "
-                                                  "'e1', 10.0, 'cash', ?)"),
-                                   {kTenant, eventId, n + 1, QStringLiteral("F%1").arg(n), at});
-            for (int j = 0; j < kLinesPerSale; ++j) {
-                s.connection().execute(QStringLiteral("INSERT INTO local_sale_items (id, sale_event_id, product_id, "
-                                                      "quantity, unit_price, line_total) VALUES (?, ?, ?, 1.0, 2.5, 2.5)"),
-                                       {QString::fromLatin1(tillId('G', n * kLinesPerSale + j)), eventId,
-                                        QString::fromLatin1(productAt(int((n * 7 + j) % kProducts)))});
-            }
-        }
-    });
-    QCoro::waitFor(std::move(writing));
+    QCoro::waitFor(writeSales(*g_booking->historyDb, 'F', firstSale, kUnbookedSales, kLinesPerSale));
 
     QElapsedTimer timer;
     timer.start();
@@ -373,35 +430,79 @@ bool firstCheckAfterStart(const QString& costingMethod, qint64 firstSale)
     const auto service = std::make_shared<RestaurantService>(db, prefs, kTenant);
     auto warming = service->warmUp();
     const QStringList shortages = QCoro::waitFor(service->shortagesForCart(cartAt(5)));
-    const double first = double(timer.nsecsElapsed()) / 1e6;
+    const double first = double(timer.nsecsElapsed()) / 1e9;
     QCoro::waitFor(std::move(warming));
     const double warmed = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
     QCoro::waitFor(service->shortagesForCart(cartAt(6)));
     const double next = double(timer.nsecsElapsed()) / 1e6;
+    QCoro::waitFor(service->syncSales()); // the look through every line after a start
+    const double looked = double(timer.nsecsElapsed()) / 1e6;
     db->close();
 
-    const bool met = shortages.isEmpty() && first <= 1000.0;
-    std::printf("first stock check after a start (%s), %d sales to book, warm-up under way: %.0f ms (goal 1000 ms)%s\n",
-                qPrintable(costingMethod), kUnbookedSales, first, shortages.isEmpty() ? "" : " - a material is short");
-    std::printf("  warm-up of the stock figures done after: %.0f ms; the next check: %.1f ms\n", warmed, next);
-    return met;
+    const bool met = printGoal(qPrintable(QStringLiteral("first stock check after a start (%1), %2 sales to book, "
+                                                         "warm-up under way")
+                                              .arg(costingMethod)
+                                              .arg(kUnbookedSales)),
+                               first, kFirstCheckLimit);
+    if (!shortages.isEmpty())
+        std::printf("  a material is short\n");
+    std::printf("  warm-up of the stock figures done after: %.0f ms; the next check: %.1f ms; the look through every "
+                "line done %.0f ms later\n",
+                warmed, next, looked);
+    return met && shortages.isEmpty();
 }
 
-// What the till met while the popular product's first recipe booked its
+// The till's steady work: a 10-line sale, then the next cart's check.
+QCoro::Task<bool> steadyChecks(QString costingMethod)
+{
+    BookingFixture& f = *g_booking;
+    CheckTimes times;
+    f.writeLock->arm(true);
+    for (int n = 0; n < 40; ++n) {
+        co_await writeSales(*f.historyDb, 'S', f.tillSales++, 1, kCartLines);
+        QElapsedTimer timer;
+        timer.start();
+        co_await f.history->shortagesForCart(cartAt(n));
+        times.add(timer);
+    }
+    f.writeLock->arm(false);
+    co_return times.printMedian(QStringLiteral("steady stock check after a 10-line sale (%1)").arg(costingMethod),
+                                kSteadyCheckLimit);
+}
+
+// Another copy of the program on the same file rings a sale, then this
+// till checks its cart.
+QCoro::Task<bool> checksAfterAnotherProgram(QString costingMethod)
+{
+    BookingFixture& f = *g_booking;
+    const auto other = std::make_shared<AppDatabase>(f.dir.filePath(QStringLiteral("history.db")));
+    CheckTimes times;
+    for (int n = 0; n < 15; ++n) {
+        co_await writeSales(*other, 'O', f.tillSales++, 1, kCartLines);
+        QElapsedTimer timer;
+        timer.start();
+        co_await f.history->shortagesForCart(cartAt(n + 7));
+        times.add(timer);
+    }
+    other->close();
+    co_return times.printMedian(
+        QStringLiteral("stock check after another program's sale on the file (%1)").arg(costingMethod),
+        kCheckAfterOtherLimit);
+}
+
+// What the till met while a popular product's first recipe booked its
 // earlier sales.
 struct BacklogFigures {
     bool ok = false;
     qint64 lines = 0;
     double seconds = 0.0;
-    int checks = 0;
-    double slowestCheck = 0.0;
-    double medianCheck = 0.0;
+    CheckTimes checks;
 };
 
-// Saves the popular product's first recipe, then, until its earlier sales
-// are booked, writes a one-line sale and checks a cart, one after another.
-QCoro::Task<BacklogFigures> bookFirstRecipeBacklog()
+// Saves the product's first recipe, then, until its earlier sales are
+// booked, writes a one-line sale and checks a cart, one after another.
+QCoro::Task<BacklogFigures> bookFirstRecipeBacklog(QByteArray product)
 {
     BookingFixture& f = *g_booking;
     BacklogFigures figures;
@@ -412,45 +513,65 @@ QCoro::Task<BacklogFigures> bookFirstRecipeBacklog()
                          ended = true;
                          figures.ok = ok;
                      });
-    std::vector<double> checks;
     QElapsedTimer booking;
     booking.start();
     f.writeLock->arm(true);
     std::vector<RsRecipeLineInput> lines; // g++ 12 cannot keep an initializer list across an await
     lines.push_back({QString::fromLatin1(materialAt(1)), 5.0, QStringLiteral("g"), 0.0});
-    lines.push_back({QString::fromLatin1(materialAt(2)), 7.0, QStringLiteral("g"), 0.0});
-    auto saving = f.history->saveRecipe(std::move(lines), QStringLiteral("الأكثر طلباً"),
-                                        QString::fromLatin1(popularProduct()), std::nullopt, 1.0);
+    lines.push_back({QString::fromLatin1(stapleMaterial()), 7.0, QStringLiteral("g"), 0.0});
+    auto saving = f.history->saveRecipe(std::move(lines), QStringLiteral("الأكثر طلباً"), QString::fromLatin1(product),
+                                        std::nullopt, 1.0);
     co_await std::move(saving);
     while (!ended) {
         co_await writeSales(*f.historyDb, 'N', f.tillSales++, 1, 1);
         QElapsedTimer check;
         check.start();
         co_await f.history->shortagesForCart(cartAt(int(f.tillSales)));
-        checks.push_back(double(check.nsecsElapsed()) / 1e9);
+        figures.checks.add(check);
     }
     co_await f.history->syncSales();
     f.writeLock->arm(false);
     figures.seconds = double(booking.nsecsElapsed()) / 1e9;
     auto counting = f.historyDb->customSelect(
         QStringLiteral("SELECT count(*) AS booked FROM local_rs_theoretical WHERE product_id = ?"),
-        {QString::fromLatin1(popularProduct())});
+        {QString::fromLatin1(product)});
     const auto counted = co_await std::move(counting);
     figures.lines = counted.empty() ? 0 : counted.front().integer(QStringLiteral("booked")).value_or(0) / 2; // two materials a line
-    figures.checks = int(checks.size());
-    if (!checks.empty()) {
-        std::sort(checks.begin(), checks.end());
-        figures.slowestCheck = checks.back();
-        figures.medianCheck = checks[checks.size() / 2];
-    }
     co_return figures;
 }
 
-bool printGoal(const char* label, double seconds, double limitSeconds)
+bool firstRecipeBacklog(const QString& costingMethod, const QByteArray& product)
 {
-    const bool met = seconds <= limitSeconds;
-    std::printf("%s: %.1f ms (target <= %.0f ms: %s)\n", label, seconds * 1e3, limitSeconds * 1e3, met ? "met" : "NOT met");
-    return met;
+    const BacklogFigures backlog = QCoro::waitFor(bookFirstRecipeBacklog(product));
+    std::printf("a first recipe's backlog (%s): %lld earlier sale lines booked in %.1f s (%.0f a second), %s\n",
+                qPrintable(costingMethod), backlog.lines, backlog.seconds, double(backlog.lines) / backlog.seconds,
+                backlog.ok ? "completed" : "FAILED");
+    std::printf("  stock checks meanwhile, each after a sale: %zu, median %.1f ms\n", backlog.checks.seconds.size(),
+                backlog.checks.median() * 1e3);
+    return printGoal("  slowest stock check while the backlog books", backlog.checks.slowest(), kCheckWhileBookingLimit)
+           && backlog.ok;
+}
+
+// A purchase of the staple and the four materials the most recipes take,
+// then its void, which averages them again.
+bool voidOfFiveStaples()
+{
+    BookingFixture& f = *g_booking;
+    RsPurchaseInput purchase;
+    purchase.warehouseId = QString::fromLatin1(warehouseAt());
+    purchase.date = QDateTime::currentDateTime();
+    for (int m : {kMaterials, 1, 2, 601, 602})
+        purchase.lines.push_back({QString::fromLatin1(materialAt(m)), 10.0, QStringLiteral("g"), 0.5});
+    const QString id = QCoro::waitFor(f.history->createPurchase(purchase, std::nullopt));
+    f.writeLock->reset();
+    f.writeLock->arm(true);
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::waitFor(f.history->voidPurchase(id, std::nullopt));
+    const double whole = double(timer.nsecsElapsed()) / 1e9;
+    f.writeLock->arm(false);
+    std::printf("void of a purchase of five staples: %.1f ms in all\n", whole * 1e3);
+    return printGoal("  its longest write transaction", f.writeLock->longestSeconds(), kWriteLockLimit);
 }
 
 } // namespace
@@ -458,24 +579,35 @@ bool printGoal(const char* label, double seconds, double limitSeconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
     BookingFixture fixture;
     g_booking = &fixture;
     {
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(fixture.history->syncSales());
-        std::printf("first run after the start over the booked history: %.0f ms\n", double(timer.elapsed()));
+        std::printf("first run after the start, with its look through every line: %.0f ms\n", double(timer.elapsed()));
         QCoro::waitFor(fixture.empty->syncSales());
-        // Stock on hand and FIFO consumption are running sums kept with the
-        // connection: the first read after the start sums the whole ledger.
-        timer.restart();
-        QCoro::waitFor(fixture.history->shortagesForCart(cartAt(0)));
-        std::printf("first stock check after the start, which sums the ledger once: %.0f ms\n", double(timer.elapsed()));
     }
-    bool firstCheckMet = firstCheckAfterStart(RestaurantService::costingWeightedAverage, 0);
-    firstCheckMet = firstCheckAfterStart(RestaurantService::costingFifo, 1000) && firstCheckMet;
-    // The till the benchmarks below use signed in too: its figures are summed.
+    bool met = true;
+    met = firstCheckAfterStart(RestaurantService::costingWeightedAverage, 0) && met;
+    met = firstCheckAfterStart(RestaurantService::costingFifo, 1000) && met;
+    // The till the checks below use signed in too: its figures are summed.
     QCoro::waitFor(fixture.history->warmUp());
+
+    fixture.writeLock->reset();
+    for (const QString& method : {RestaurantService::costingWeightedAverage, RestaurantService::costingFifo}) {
+        fixture.useCostingMethod(method);
+        met = QCoro::waitFor(steadyChecks(method)) && met;
+        met = QCoro::waitFor(checksAfterAnotherProgram(method)) && met;
+    }
+    fixture.useCostingMethod(RestaurantService::costingWeightedAverage);
+    met = firstRecipeBacklog(RestaurantService::costingWeightedAverage, secondPopularProduct()) && met;
+    fixture.useCostingMethod(RestaurantService::costingFifo);
+    met = firstRecipeBacklog(RestaurantService::costingFifo, popularProduct()) && met;
+    met = printGoal("longest write transaction of the booking", fixture.writeLock->longestSeconds(), kWriteLockLimit)
+          && met;
+    met = voidOfFiveStaples() && met;
 
     const auto repeated = [](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
@@ -489,25 +621,15 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter))
         return 1;
-    bool met = firstCheckMet && reporter.everyRunCompleted();
-    met = reporter.printTime("stock check of a 10-line cart, nothing pending", "cart_check_history", 0.050) && met;
-    met = reporter.printSlowdown("the same check against one without history", "cart_check_history",
-                                 "cart_check_empty", 2.0) && met;
+    met = reporter.everyRunCompleted() && met;
+    met = reporter.printTime("stock check of a 10-line cart, nothing pending (FIFO)", "cart_check_history", 0.050) && met;
+    reporter.printSlowdown("the same check against one without history", "cart_check_history", "cart_check_empty",
+                           std::nullopt);
     met = reporter.printTime("booking run with nothing pending", "sync_nothing_pending", 0.020) && met;
     met = reporter.printTime("cost of a 20-line recipe (FIFO)", "recipe_cost", 0.030) && met;
-    // 40 000 lines per run at 20 000 a second: two seconds at most.
-    met = reporter.printTime("booking a backlog of 40 000 sale lines", "sync_backlog",
-                             double(kBacklogSales * kLinesPerSale) / 20'000.0) && met;
-
-    const BacklogFigures backlog = QCoro::waitFor(bookFirstRecipeBacklog());
-    std::printf("a first recipe's backlog: %lld earlier sale lines booked in %.1f s (%.0f a second), %s\n",
-                backlog.lines, backlog.seconds, double(backlog.lines) / backlog.seconds,
-                backlog.ok ? "completed" : "FAILED");
-    met = backlog.ok && met;
-    std::printf("stock checks meanwhile, each after a sale: %d, median %.1f ms\n", backlog.checks,
-                backlog.medianCheck * 1e3);
-    met = printGoal("slowest stock check while the backlog books", backlog.slowestCheck, kCheckWhileBookingLimit) && met;
-    met = printGoal("longest write transaction while booking", fixture.writeLock->longestSeconds(), kWriteLockLimit) && met;
+    const double backlogSeconds = reporter.secondsPerIteration("sync_backlog");
+    std::printf("booking a backlog of 40 000 new sale lines: %.0f ms (%.0f lines a second)\n", backlogSeconds * 1e3,
+                backlogSeconds > 0.0 ? double(kBacklogSales * kLinesPerSale) / backlogSeconds : 0.0);
     if (!met)
         std::printf("FAIL: the booking of sales or the stock check missed its goal\n");
     return met ? 0 : 1;

@@ -84,6 +84,10 @@ struct RsSalesSync::RunState {
     std::vector<qint64> bookOlder;
     std::vector<RsGiveBack> giveBacks;   // not given back yet
     bool againRead = false;
+    // A till was served and its sale written: the next step goes on with the
+    // older lines too, even if another till already waits, so that a till
+    // checking without pause never starves them.
+    bool olderOwed = false;
 
     bool recentLeft() const { return recentAfter < last.rowId || !bookRecent.empty() || !giveBacks.empty(); }
     bool workLeft() const { return recentLeft() || !bookOlder.empty() || !state.sweeps.empty() || !againRead; }
@@ -343,7 +347,8 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
         while (run.workLeft() || !flight->recentWaiters.empty()) {
             const qint64 stepNumber = ++flight->steps;
             // A till waits: this step takes the recent lines only.
-            const bool recentOnly = !flight->recentWaiters.empty();
+            const bool olderOwed = std::exchange(run.olderOwed, false);
+            const bool recentOnly = !flight->recentWaiters.empty() && !olderOwed;
             const StepLimits limits = m_limits;
             const qint64 before = shownLeft();
 
@@ -458,6 +463,7 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
             if (released) {
                 Nap waitForSale{this, limits.tillHold, request.db.get()};
                 co_await waitForSale;
+                run.olderOwed = true;
             } else if (flight->recentWaiters.empty()) {
                 Nap rest{this, wrote ? limits.pause : std::chrono::milliseconds(0)};
                 co_await rest;

@@ -298,3 +298,32 @@ TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
     EXPECT_LT(bookedWhenItWrote.load(), kLines / 2) << "it waited for most of the backlog";
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), size_t(kLines));
 }
+
+// A till that checks and sells without a pause still leaves the older lines
+// a step between two of its sales: they book while it works.
+TEST_F(BookingLifecycleTest, ATillCheckingWithoutPauseNeverStarvesTheOlderLines)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({.lines = 5, .pause = {}});
+    await(db.transaction([](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
+        event.beneficiaryId = kStockTenant;
+        s.insert(event);
+        for (int n = 0; n < 100; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"dish"_qs, 1, 1, 1));
+    }));
+    settle(restaurant); // looked at: no recipe yet
+    await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
+
+    const auto olderBooked = [&] {
+        const auto booked = rows(db.localRsTheoretical());
+        return std::count_if(booked.begin(), booked.end(), [](const auto& row) { return row.saleEventId == u"old"; });
+    };
+    for (int round = 0; round < 40; ++round) {
+        await(restaurant->shortagesForCart({{u"dish"_qs, 1}}));
+        sale(QStringLiteral("now-%1").arg(round), stockMoment(), {{QStringLiteral("now-%1-1").arg(round), u"dish"_qs}});
+    }
+    EXPECT_EQ(olderBooked(), 100) << "booked between the till's sales, without waiting for the till to stop";
+}
