@@ -1,10 +1,10 @@
 #include "ui/choice_naming.h"
 
+#include "ui/accessible_override.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QSet>
 
 namespace norvelle {
 
@@ -56,35 +56,14 @@ private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QSet<const QObject*>& purposeNamedChoices()
-{
-    static QSet<const QObject*> boxes;
-    return boxes;
-}
-
-QAccessibleInterface* purposeNamedChoiceFactory(const QString&, QObject* object)
-{
-    if (!purposeNamedChoices().contains(object))
-        return nullptr;
-    return new PurposeNamedChoice(static_cast<QComboBox*>(object));
-}
-
 } // namespace
 
 void nameChoiceByPurpose(QComboBox* box)
 {
-    // Asked before the toolkit's own factory, so it speaks for these boxes.
-    static const bool installed = [] {
-        QAccessible::installFactory(&purposeNamedChoiceFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    purposeNamedChoices().insert(box);
-    // An interface made before (a box announces its entries and its name as
-    // they are set, reader or not) is the toolkit's: let it go, so that the
-    // next one asked for is this one.
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box)));
-    QObject::connect(box, &QObject::destroyed, qApp, [box] { purposeNamedChoices().remove(box); });
+    overrideAccessible(box, [](QObject* object) -> QAccessibleInterface* {
+        auto* shown = qobject_cast<QComboBox*>(object);
+        return shown ? new PurposeNamedChoice(shown) : nullptr;
+    });
 }
 
 } // namespace norvelle

@@ -1,5 +1,7 @@
 #include "ui/item_accessibility.h"
 
+#include "ui/accessible_override.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
@@ -155,9 +157,10 @@ public:
         const QModelIndex index = model->index(number / width, number % width, view()->rootIndex());
         if (!index.isValid())
             return nullptr;
+        followModel();
         // An item stands for its place only while the model keeps it there.
         if (const auto known = m_items.constFind(number); known != m_items.cend()) {
-            auto* item = static_cast<ExposedItemAccessible*>(QAccessible::accessibleInterface(*known));
+            auto* item = dynamic_cast<ExposedItemAccessible*>(QAccessible::accessibleInterface(*known));
             if (item && item->index() == index)
                 return item;
             QAccessible::deleteAccessibleInterface(*known);
@@ -195,36 +198,49 @@ private:
         return model ? model->columnCount(view()->rootIndex()) : 0;
     }
 
+    // Items end with the rows they stand for: a reader told of an item of a
+    // row that went finds nothing there any more.
+    void followModel() const
+    {
+        const QAbstractItemModel* model = view()->model();
+        if (m_followed == model)
+            return;
+        m_following = std::make_unique<QObject>(); // drops what followed the model before
+        m_followed = model;
+        const auto dropGone = [this] { dropGoneItems(); };
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, m_following.get(), dropGone);
+        QObject::connect(model, &QAbstractItemModel::columnsRemoved, m_following.get(), dropGone);
+        QObject::connect(model, &QAbstractItemModel::modelReset, m_following.get(), dropGone);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, m_following.get(), dropGone);
+    }
+    void dropGoneItems() const
+    {
+        for (auto known = m_items.begin(); known != m_items.end();) {
+            const auto* item = dynamic_cast<ExposedItemAccessible*>(QAccessible::accessibleInterface(*known));
+            if (item && item->index().isValid()) {
+                ++known;
+                continue;
+            }
+            QAccessible::deleteAccessibleInterface(*known);
+            known = m_items.erase(known);
+        }
+    }
+
     SharedItemAccessibility m_how;
     mutable QHash<int, QAccessible::Id> m_items;
+    mutable QPointer<const QAbstractItemModel> m_followed;
+    mutable std::unique_ptr<QObject> m_following; // the context of what follows m_followed
 };
-
-QHash<const QObject*, SharedItemAccessibility>& exposedItemViews()
-{
-    static QHash<const QObject*, SharedItemAccessibility> views;
-    return views;
-}
-
-QAccessibleInterface* exposedItemViewFactory(const QString&, QObject* object)
-{
-    const auto found = exposedItemViews().constFind(object);
-    if (found == exposedItemViews().cend())
-        return nullptr;
-    return new ExposedViewAccessible(static_cast<QAbstractItemView*>(object), *found);
-}
 
 } // namespace
 
 void exposeItems(QAbstractItemView* view, ItemAccessibility accessibility)
 {
-    // Asked before the toolkit's own factory, so it speaks for these views.
-    static const bool installed = [] {
-        QAccessible::installFactory(&exposedItemViewFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    exposedItemViews().insert(view, std::make_shared<const ItemAccessibility>(std::move(accessibility)));
-    QObject::connect(view, &QObject::destroyed, [view] { exposedItemViews().remove(view); });
+    overrideAccessible(view, [how = std::make_shared<const ItemAccessibility>(std::move(accessibility))](
+                                 QObject* object) -> QAccessibleInterface* {
+        auto* shown = qobject_cast<QAbstractItemView*>(object);
+        return shown ? new ExposedViewAccessible(shown, how) : nullptr;
+    });
 }
 
 } // namespace norvelle

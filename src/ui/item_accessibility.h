@@ -27,8 +27,8 @@ struct ItemAccessibility {
     std::function<QWidget*(const QModelIndex&)> widget;
 };
 
-// Gives the view this accessibility. Call it before anything asks for the
-// view's accessible interface: best in the view's owner's constructor.
+// Gives the view this accessibility, in place of the toolkit's; an
+// interface made for the view before is let go.
 void exposeItems(QAbstractItemView* view, ItemAccessibility accessibility);
 
 } // namespace norvelle

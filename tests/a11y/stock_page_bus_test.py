@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""The stock page through the accessibility bus, as a screen reader reads
+and works it: the buttons of the tables' rows, found under their rows and
+pressed.
+
+  stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import bus
+
+MATERIALS = ["أرز", "بصل", "بيض", "جبن", "حليب", "دقيق", "زبدة", "زيت", "سكر", "طماطم", "قهوة مطحونة", "ملح"]
+SUPPLIERS = ["المورد الأول", "المورد الثاني"]
+
+
+def open_tab(window, caption):
+    bus.do(bus.find(window, "page tab", caption))
+
+
+def open_section(window, caption):
+    bus.do(bus.find(window, "check box", caption), "Toggle")
+
+
+def rows_of(table):
+    """The table's cells row by row: a row starts at each cell of the first
+    column, which says so in its description."""
+    rows = []
+    cells = list(bus.children(table))
+    for cell in cells:
+        if not rows or bus.description(cell) == bus.description(cells[0]):
+            rows.append([])
+        rows[-1].append(cell)
+    return rows
+
+
+def table_of_rows(window, first_cells):
+    """The rows of the table whose rows start with these texts, once it shows them."""
+    def shown():
+        for table in bus.find_all(window, "table"):
+            rows = rows_of(table)
+            if [bus.name(row[0]) for row in rows] == first_cells:
+                return rows
+        return None
+    return bus.wait_for(shown, "a table of the rows %s" % first_cells)
+
+
+def row_with(window, text):
+    """The first row of the tables that has a cell whose name holds the text."""
+    return bus.wait_for(lambda: next((row for table in bus.find_all(window, "table") for row in rows_of(table)
+                                      if any(text in bus.name(cell) for cell in row)), None),
+                        "a row with %r" % text)
+
+
+def row_button(row, name):
+    """The row's one button of that name, under one of its cells."""
+    found = [button for cell in row for button in bus.find_all(cell, "push button", name)]
+    bus.check(len(found) == 1, "row %r: %d buttons %r" % (bus.name(row[0]), len(found), name))
+    return found[0]
+
+
+def dialog(program, title):
+    return bus.wait_for(lambda: next((w for w in program.windows()
+                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
+                        "the dialog %r" % title)
+
+
+def answer(program, title, button, check=lambda dialog: None):
+    """Waits for the dialog, checks it, closes it with the button."""
+    shown = dialog(program, title)
+    check(shown)
+    bus.do(bus.find(shown, "push button", button))
+    bus.wait_for(lambda: bus.gone(shown), "the dialog %r to close" % title)
+
+
+def says(name):
+    """The dialog has a text naming the row."""
+    return lambda shown: bus.check(bus.find_all(shown, "label", name, exact=False),
+                                   "the dialog names %r" % name)
+
+
+def edits(name, field):
+    return lambda shown: bus.check(bus.text_of(bus.find(shown, "text", field)) == name,
+                                   "the dialog edits %r" % name)
+
+
+def row_buttons_of_the_stock_tables(program):
+    window = program.window()
+    open_tab(window, "المواد والموردون")
+    for row in table_of_rows(window, MATERIALS):
+        name = bus.name(row[0])
+        bus.do(row_button(row, "تعديل"))
+        answer(program, "تعديل مادة", "إلغاء", edits(name, "اسم المادة *"))
+        bus.do(row_button(row, "حذف"))
+        answer(program, "إيقاف مادة", "إلغاء", says(name))
+
+    open_section(window, "الموردون")
+    for row in table_of_rows(window, SUPPLIERS):
+        name = bus.name(row[0])
+        bus.do(row_button(row, "تعديل"))
+        answer(program, "تعديل مورد", "إلغاء", edits(name, "الاسم *"))
+        bus.do(row_button(row, "حذف"))
+        answer(program, "إيقاف مورد", "إلغاء", says(name))
+
+    open_tab(window, "المشتريات")
+    purchase = row_with(window, "F-100")
+    bus.do(row_button(purchase, "عرض البنود"))
+    answer(program, "بنود الفاتورة", "إغلاق", says("دقيق"))
+    bus.do(row_button(purchase, "إلغاء (حركة عكسية)"))
+    answer(program, "إلغاء فاتورة الشراء", "رجوع")
+
+    open_tab(window, "الهدر والمصروفات")
+    open_section(window, "المصروفات التشغيلية")
+    expense = row_with(window, "إيجار الشهر")
+    bus.do(row_button(expense, "إلغاء"))
+    bus.find(window, "table cell", "ملغى")
+
+
+if __name__ == "__main__":
+    bus.main({"RowButtonsOfTheStockTables": ("stock", row_buttons_of_the_stock_tables)})
