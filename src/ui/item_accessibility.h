@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,11 +21,19 @@ namespace norvelle {
 struct ItemAccessibility {
     QAccessible::Role viewRole = QAccessible::Table;
     QAccessible::Role itemRole = QAccessible::Cell;
-    // Empty: the items have no action.
+    // Empty: the items have no action. In a settable view only the fields
+    // have it.
     std::function<void(const QModelIndex&)> press;
     // The widget shown in an item, or null; empty: the view's index widget.
     // A view that makes its widgets as the rows come on screen makes it here.
     std::function<QWidget*(const QModelIndex&)> widget;
+    // Settable: the editable items (Qt::ItemIsEditable) are fields that a
+    // reader sets as the person does, through the model (an editor open on
+    // the item follows): a text field whose text is the item's edit text,
+    // or, where choices gives entries, a drop-down whose entries the reader
+    // presses, the one the item holds being the selected one.
+    bool settable = false;
+    std::function<QStringList(const QModelIndex&)> choices;
 };
 
 // Gives the view this accessibility, in place of the toolkit's; an

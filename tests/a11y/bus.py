@@ -67,6 +67,10 @@ def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
+def selected(node):
+    return node.getState().contains(pyatspi.STATE_SELECTED)
+
+
 def children(node):
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The stock page through the accessibility bus, as a screen reader reads
 and works it: the buttons of the tables' rows, found under their rows and
-pressed.
+pressed; the count sheet's fields, set in row order with their units.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -113,5 +113,56 @@ def row_buttons_of_the_stock_tables(program):
     bus.find(window, "table cell", "ملغى")
 
 
+def count_sheet(window):
+    """The count sheet's rows, once loaded."""
+    bus.do(bus.find(window, "push button", "تحميل ورقة الجرد"))
+    return table_of_rows(window, MATERIALS)
+
+
+def count_sheet_fields_set_in_row_order(program):
+    window = program.window()
+    open_tab(window, "الجرد")
+    rows = count_sheet(window)
+    # Each row: the material, then its quantity field and its unit, named for it.
+    for row in rows:
+        material = bus.name(row[0])
+        fields = [cell for cell in row if bus.role(cell) in ("text", "combo box")]
+        bus.check([(bus.role(f), bus.name(f)) for f in fields]
+                  == [("text", "الفعلي: " + material), ("combo box", "وحدة الإدخال: " + material)],
+                  "row %r reads %s" % (material, [(bus.role(f), bus.name(f)) for f in fields]))
+    flour = next(row for row in rows if bus.name(row[0]) == "دقيق")
+    sugar = next(row for row in rows if bus.name(row[0]) == "سكر")
+    oil = next(row for row in rows if bus.name(row[0]) == "زيت")
+
+    def field(row):
+        return next(cell for cell in row if bus.role(cell) == "text")
+
+    def unit(row):
+        return next(cell for cell in row if bus.role(cell) == "combo box")
+
+    def chosen(row):
+        return [bus.name(entry) for entry in bus.children(unit(row)) if bus.selected(entry)]
+
+    # Counted in the bigger unit of the family at first; only the family's units offered.
+    bus.check([bus.name(e) for e in bus.children(unit(oil))] == ["ml", "L"] and chosen(oil) == ["L"],
+              "the oil's units: %s, chosen %s" % ([bus.name(e) for e in bus.children(unit(oil))], chosen(oil)))
+    bus.set_text(field(flour), "2.5")
+    bus.wait_for(lambda: bus.text_of(field(flour)) == "2.5", "the flour's count to read 2.5")
+    bus.wait_for(lambda: "+" in bus.name(flour[-1]), "the flour's difference to show more found")
+    bus.set_text(field(sugar), "750")
+    bus.do(next(entry for entry in bus.children(unit(sugar)) if bus.name(entry) == "g"))
+    bus.wait_for(lambda: chosen(sugar) == ["g"], "the sugar counted in grams")
+
+    bus.do(bus.find(window, "push button", "اعتماد الجرد"))
+    bus.find(window, "label", "تم اعتماد الجرد", exact=False)
+    # The ledger now holds what was counted, in what it was counted in.
+    rows = count_sheet(window)
+    theoretical = {bus.name(row[0]): bus.name(row[1]) for row in rows}
+    bus.check("2.5 kg" in theoretical["دقيق"] and "750 g" in theoretical["سكر"],
+              "after the count the ledger holds %s of flour and %s of sugar"
+              % (theoretical["دقيق"], theoretical["سكر"]))
+
+
 if __name__ == "__main__":
-    bus.main({"RowButtonsOfTheStockTables": ("stock", row_buttons_of_the_stock_tables)})
+    bus.main({"RowButtonsOfTheStockTables": ("stock", row_buttons_of_the_stock_tables),
+              "CountSheetFieldsSetInRowOrder": ("stock", count_sheet_fields_set_in_row_order)})
