@@ -21,54 +21,6 @@ void setItemText(QAbstractItemView* view, const QModelIndex& index, const QStrin
             delegate->setEditorData(editor, index);
 }
 
-// One entry of a drop-down item. It lives as long as its drop-down, which
-// deletes it.
-class ExposedChoiceAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    ExposedChoiceAccessible(ExposedDropDownAccessible* dropDown, QString choice)
-        : m_dropDown(dropDown), m_choice(std::move(choice))
-    {
-    }
-
-    bool isValid() const override { return m_dropDown->isValid() && m_dropDown->choices().contains(m_choice); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_dropDown->window(); }
-    QAccessibleInterface* parent() const override { return m_dropDown; }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text kind) const override { return kind == QAccessible::Name ? m_choice : QString(); }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override { return m_dropDown->rect(); }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = m_dropDown->state();
-        state.focusable = false;
-        state.focused = false;
-        state.selectable = true;
-        state.selected = m_dropDown->index().data(Qt::EditRole).toString() == m_choice;
-        return state;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction() && isValid() && !m_dropDown->state().disabled)
-            m_dropDown->choose(m_choice);
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    ExposedDropDownAccessible* m_dropDown;
-    QString m_choice;
-};
-
 } // namespace
 
 QString ExposedTextFieldAccessible::text(QAccessible::Text kind) const
@@ -150,33 +102,25 @@ QString ExposedTextFieldAccessible::typed() const
     return isValid() ? index().data(Qt::EditRole).toString() : QString();
 }
 
-ExposedDropDownAccessible::~ExposedDropDownAccessible()
+ExposedDropDownAccessible::ExposedDropDownAccessible(QAbstractItemView* view, const QModelIndex& index,
+                                                     SharedItemAccessibility how)
+    : ExposedItemAccessible(view, index, std::move(how)), m_entries(this, this)
 {
-    for (QAccessible::Id id : m_entries)
-        QAccessible::deleteAccessibleInterface(id);
 }
 
 int ExposedDropDownAccessible::childCount() const
 {
-    return widget() ? 1 : int(entries().size());
+    return widget() ? 1 : m_entries.count();
 }
 
 QAccessibleInterface* ExposedDropDownAccessible::child(int index) const
 {
-    if (widget())
-        return ExposedItemAccessible::child(index);
-    const std::vector<QAccessible::Id>& shown = entries();
-    return index >= 0 && index < int(shown.size()) ? QAccessible::accessibleInterface(shown[size_t(index)]) : nullptr;
+    return widget() ? ExposedItemAccessible::child(index) : m_entries.entry(index);
 }
 
 int ExposedDropDownAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    if (widget())
-        return ExposedItemAccessible::indexOfChild(child);
-    const std::vector<QAccessible::Id>& shown = entries();
-    const auto found = std::find(shown.cbegin(), shown.cend(),
-                                 QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)));
-    return found == shown.cend() ? -1 : int(found - shown.cbegin());
+    return widget() ? ExposedItemAccessible::indexOfChild(child) : m_entries.indexOf(child);
 }
 
 QString ExposedDropDownAccessible::text(QAccessible::Text kind) const
@@ -185,30 +129,21 @@ QString ExposedDropDownAccessible::text(QAccessible::Text kind) const
                                                    : ExposedItemAccessible::text(kind);
 }
 
-QStringList ExposedDropDownAccessible::choices() const
+QStringList ExposedDropDownAccessible::entryTexts() const
 {
     return isValid() && how().choices ? how().choices(index()) : QStringList();
 }
 
-void ExposedDropDownAccessible::choose(const QString& choice)
+int ExposedDropDownAccessible::heldEntry() const
 {
-    if (choices().contains(choice))
-        setItemText(view(), index(), choice);
+    return isValid() ? int(entryTexts().indexOf(index().data(Qt::EditRole).toString())) : -1;
 }
 
-const std::vector<QAccessible::Id>& ExposedDropDownAccessible::entries() const
+void ExposedDropDownAccessible::chooseEntry(int entry)
 {
-    const QStringList now = choices();
-    if (now != m_entryChoices) {
-        for (QAccessible::Id id : m_entries)
-            QAccessible::deleteAccessibleInterface(id);
-        m_entries.clear();
-        auto* self = const_cast<ExposedDropDownAccessible*>(this);
-        for (const QString& choice : now)
-            m_entries.push_back(QAccessible::registerAccessibleInterface(new ExposedChoiceAccessible(self, choice)));
-        m_entryChoices = now;
-    }
-    return m_entries;
+    const QStringList texts = entryTexts();
+    if (entry >= 0 && entry < texts.size())
+        setItemText(view(), index(), texts[entry]);
 }
 
 } // namespace norvelle

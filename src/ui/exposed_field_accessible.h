@@ -1,11 +1,10 @@
 #pragma once
 
+#include "ui/choice_entries.h"
 #include "ui/exposed_item_accessible.h"
 
 #include <QAccessibleEditableTextInterface>
 #include <QAccessibleTextInterface>
-
-#include <vector>
 
 namespace norvelle {
 
@@ -47,13 +46,11 @@ private:
 };
 
 // A settable item that holds one of its choices (see
-// ItemAccessibility::choices): a drop-down whose entries are its children,
-// pressed to choose them, the one it holds selected. An editor open on the
-// item takes the entries' place.
-class ExposedDropDownAccessible : public ExposedItemAccessible {
+// ItemAccessibility::choices): a drop-down whose entries are its children.
+// An editor open on the item takes the entries' place.
+class ExposedDropDownAccessible : public ExposedItemAccessible, public AccessibleChoices {
 public:
-    using ExposedItemAccessible::ExposedItemAccessible;
-    ~ExposedDropDownAccessible() override;
+    ExposedDropDownAccessible(QAbstractItemView* view, const QModelIndex& index, SharedItemAccessibility how);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -61,15 +58,12 @@ public:
     QString text(QAccessible::Text kind) const override;
     QAccessible::Role role() const override { return QAccessible::ComboBox; }
 
-    QStringList choices() const;
-    void choose(const QString& choice);
+    QStringList entryTexts() const override;
+    int heldEntry() const override;
+    void chooseEntry(int entry) override;
 
 private:
-    // The entries' interfaces, made again when the choices change.
-    const std::vector<QAccessible::Id>& entries() const;
-
-    mutable QStringList m_entryChoices;
-    mutable std::vector<QAccessible::Id> m_entries;
+    ChoiceEntries m_entries;
 };
 
 } // namespace norvelle

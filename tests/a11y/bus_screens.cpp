@@ -6,8 +6,9 @@
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
-// the system's print dialog. stock: the stock page of an admin with twelve
-// materials, suppliers, a purchase, an expense and waste. sign-in: the
+// the system's print dialog. stock: the stock page of an admin with the
+// same products, twelve materials, suppliers, a purchase, an expense and
+// waste. sign-in: the
 // sign-in screen. The program ends, with status 0, when its standard input
 // closes.
 
@@ -108,7 +109,7 @@ bool build(const QString& scenario, Scene& scene)
         return true;
     }
     if (scenario == u"stock"_qs) {
-        scene.test = std::make_unique<TestApp>();
+        scene.test = std::make_unique<TestApp>(seedProducts);
         signIn(*scene.test, u"admin"_qs);
         seedStock(*scene.test->app->providers().restaurantService.read());
         scene.test->app->router().go(u"/restaurant"_qs);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The stock page through the accessibility bus, as a screen reader reads
 and works it: the buttons of the tables' rows, found under their rows and
-pressed; the count sheet's fields, set in row order with their units.
+pressed; the count sheet's fields, set in row order with their units; the
+drop-downs, named by their labels.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -163,6 +164,42 @@ def count_sheet_fields_set_in_row_order(program):
               % (theoretical["دقيق"], theoretical["سكر"]))
 
 
+def choose(drop_down, text):
+    """Presses the drop-down's entry that starts with the text; gives the
+    entry's whole text."""
+    entry = bus.wait_for(lambda: next((e for e in bus.children(drop_down) if bus.name(e).startswith(text)), None),
+                         "the entry %r" % text)
+    bus.do(entry)
+    return bus.name(entry)
+
+
+def reads(drop_down, label, shown):
+    """Named by its label, with the entry it shows selected among its entries."""
+    bus.check(bus.name(drop_down) == label, "the drop-down %r is named %r" % (label, bus.name(drop_down)))
+    bus.wait_for(lambda: [bus.name(e) for e in bus.children(drop_down) if bus.selected(e)] == [shown],
+                 "the drop-down %r to show %r" % (label, shown))
+
+
+def drop_downs_named_by_their_labels(program):
+    window = program.window()
+    open_tab(window, "الوصفات")
+    product = bus.find(window, "combo box", "المنتج")
+    coffee = choose(product, "قهوة")
+    reads(product, "المنتج", coffee)
+    bus.do(bus.find(window, "push button", "إضافة مكوّن"))
+    line = bus.find(window, "combo box", "المادة")
+    reads(line, "المادة", choose(line, "دقيق"))
+    reads(product, "المنتج", coffee)
+
+    open_tab(window, "المشتريات")
+    bus.do(bus.find(window, "push button", "فاتورة شراء"))
+    purchase = dialog(program, "فاتورة شراء جديدة")
+    line = bus.find(purchase, "combo box", "المادة")
+    reads(line, "المادة", choose(line, "سكر"))
+    answer(program, "فاتورة شراء جديدة", "إلغاء")
+
+
 if __name__ == "__main__":
     bus.main({"RowButtonsOfTheStockTables": ("stock", row_buttons_of_the_stock_tables),
-              "CountSheetFieldsSetInRowOrder": ("stock", count_sheet_fields_set_in_row_order)})
+              "CountSheetFieldsSetInRowOrder": ("stock", count_sheet_fields_set_in_row_order),
+              "DropDownsNamedByTheirLabels": ("stock", drop_downs_named_by_their_labels)})
