@@ -59,8 +59,15 @@ QString ExposedItemAccessible::text(QAccessible::Text kind) const
         QString name = m_index.data(Qt::AccessibleTextRole).toString();
         if (name.isEmpty())
             name = m_index.data(Qt::DisplayRole).toString();
-        if (name.isEmpty() && widget())
-            name = m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
+        // A cell that only shows a widget says what the widget says (a
+        // warning sign its warning), else which column it is in (the
+        // buttons of a row).
+        if (QWidget* shown = name.isEmpty() ? widget() : nullptr) {
+            if (QAccessibleInterface* said = QAccessible::queryAccessibleInterface(shown))
+                name = said->text(QAccessible::Name);
+            if (name.isEmpty())
+                name = m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
+        }
         return name;
     }
     case QAccessible::Description: {

@@ -13,9 +13,9 @@ namespace norvelle {
 
 // How a screen reader sees the items of a view. Each item of the view's
 // model is a child of the view, named by its accessible text, else its
-// display text, else (an item that holds only a widget: the buttons of a
-// row, say) its column's title; a table's cell is described by its
-// column's title. The widget the view shows in an item is that
+// display text, else (an item that holds only a widget) the widget's name
+// (a warning sign's warning), else its column's title (the buttons of a
+// row, say); a table's cell is described by its column's title. The widget the view shows in an item is that
 // item's child, so that a reader reaches it; items with a press action are
 // buttons that the reader presses.
 struct ItemAccessibility {

@@ -71,6 +71,12 @@ def selected(node):
     return node.getState().contains(pyatspi.STATE_SELECTED)
 
 
+def extents(node):
+    """Where the object is on the screen: x, y, width, height."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
 def children(node):
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -275,7 +281,9 @@ def read_for_ever(app_name):
 
 
 def main(tests):
-    """Runs each named test against its own program: bus_test.py HOST [TEST...]."""
+    """Runs each named test against its own program: bus_test.py HOST [TEST...].
+    tests maps a test's name to the program's arguments ("stock 420x800")
+    and the test."""
     host = sys.argv[1]
     wanted = sys.argv[2:] or list(tests)
     failed = []
@@ -283,7 +291,7 @@ def main(tests):
         scenario, test = tests[test_name]
         print("[ RUN      ] %s" % test_name, flush=True)
         try:
-            run(test, [host, scenario])
+            run(test, [host] + scenario.split())
             print("[       OK ] %s" % test_name, flush=True)
         except Exception:
             traceback.print_exc()

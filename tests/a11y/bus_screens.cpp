@@ -2,15 +2,15 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | sign-in
+//   bus_screens sale | stock | sign-in [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
 // the system's print dialog. stock: the stock page of an admin with the
 // same products, twelve materials, suppliers, a purchase, an expense and
 // waste. sign-in: the
-// sign-in screen. The program ends, with status 0, when its standard input
-// closes.
+// sign-in screen. The window is 1280×800 unless a size is given. The program
+// ends, with status 0, when its standard input closes.
 
 #include "platform/printing/system_print_dialog.h"
 #include "platform/toolkit_translation.h"
@@ -133,13 +133,14 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     installToolkitArabic(app);
     const QStringList arguments = QApplication::arguments();
+    const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
-    if (arguments.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|sign-in\n");
+    if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
+        std::fprintf(stderr, "usage: bus_screens sale|stock|sign-in [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();
-    window.resize(1280, 800);
+    window.resize(size[0].toInt(), size[1].toInt());
     window.show();
 
     // Ends when the test closes the pipe.

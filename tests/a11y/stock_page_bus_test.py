@@ -2,7 +2,8 @@
 """The stock page through the accessibility bus, as a screen reader reads
 and works it: the buttons of the tables' rows, found under their rows and
 pressed; the count sheet's fields, set in row order with their units; the
-drop-downs, named by their labels.
+drop-downs, named by their labels; the tab bar's arrows, named by the way
+they move the tabs; the low-stock signs, saying their warning.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -199,7 +200,30 @@ def drop_downs_named_by_their_labels(program):
     answer(program, "فاتورة شراء جديدة", "إلغاء")
 
 
+def tab_arrows_named_by_the_way_they_move(program):
+    window = program.window()
+    tabs = bus.find(window, "page tab list")
+    last = bus.find(tabs, "page tab", "التقارير")  # the far end of a right-to-left bar, out of view
+    for arrow, moves in (("مرّر لليسار", lambda before, after: after > before),
+                         ("مرّر لليمين", lambda before, after: after < before)):
+        before = bus.extents(last)[0]
+        bus.do(bus.find(tabs, "push button", arrow))
+        bus.wait_for(lambda: moves(before, bus.extents(last)[0]), "%r to move the tabs that way" % arrow)
+
+
+def low_stock_signs_say_their_warning(program):
+    window = program.window()
+    open_tab(window, "المخزون")
+    rows = table_of_rows(window, MATERIALS)
+    signs = {bus.name(row[0]): bus.name(row[-1]) for row in rows}
+    # Rice is above its minimum; flour below it; the rest have none in stock.
+    bus.check(signs["أرز"] == "" and all(sign == "مخزون ناقص" for name, sign in signs.items() if name != "أرز"),
+              "the low-stock cells read %s" % signs)
+
+
 if __name__ == "__main__":
     bus.main({"RowButtonsOfTheStockTables": ("stock", row_buttons_of_the_stock_tables),
               "CountSheetFieldsSetInRowOrder": ("stock", count_sheet_fields_set_in_row_order),
-              "DropDownsNamedByTheirLabels": ("stock", drop_downs_named_by_their_labels)})
+              "DropDownsNamedByTheirLabels": ("stock", drop_downs_named_by_their_labels),
+              "TabArrowsNamedByTheWayTheyMove": ("stock 420x800", tab_arrows_named_by_the_way_they_move),
+              "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning)})
