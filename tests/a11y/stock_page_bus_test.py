@@ -83,23 +83,23 @@ def edits(name, field):
                                    "the dialog edits %r" % name)
 
 
+def edit_and_stop_each(program, rows, kind, name_field):
+    """Each row's pencil edits that row and its bin asks to stop that row:
+    the materials' and the suppliers' tables."""
+    for row in rows:
+        name = bus.name(row[0])
+        bus.do(row_button(row, "تعديل"))
+        answer(program, "تعديل " + kind, "إلغاء", edits(name, name_field))
+        bus.do(row_button(row, "حذف"))
+        answer(program, "إيقاف " + kind, "إلغاء", says(name))
+
+
 def row_buttons_of_the_stock_tables(program):
     window = program.window()
     open_tab(window, "المواد والموردون")
-    for row in table_of_rows(window, MATERIALS):
-        name = bus.name(row[0])
-        bus.do(row_button(row, "تعديل"))
-        answer(program, "تعديل مادة", "إلغاء", edits(name, "اسم المادة *"))
-        bus.do(row_button(row, "حذف"))
-        answer(program, "إيقاف مادة", "إلغاء", says(name))
-
+    edit_and_stop_each(program, table_of_rows(window, MATERIALS), "مادة", "اسم المادة *")
     open_section(window, "الموردون")
-    for row in table_of_rows(window, SUPPLIERS):
-        name = bus.name(row[0])
-        bus.do(row_button(row, "تعديل"))
-        answer(program, "تعديل مورد", "إلغاء", edits(name, "الاسم *"))
-        bus.do(row_button(row, "حذف"))
-        answer(program, "إيقاف مورد", "إلغاء", says(name))
+    edit_and_stop_each(program, table_of_rows(window, SUPPLIERS), "مورد", "الاسم *")
 
     open_tab(window, "المشتريات")
     purchase = row_with(window, "F-100")
