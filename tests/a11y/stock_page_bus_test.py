@@ -156,13 +156,12 @@ def count_sheet_fields_set_in_row_order(program):
     bus.wait_for(lambda: chosen(sugar) == ["g"], "the sugar counted in grams")
 
     bus.do(bus.find(window, "push button", "اعتماد الجرد"))
-    bus.find(window, "label", "تم اعتماد الجرد", exact=False)
-    # The ledger now holds what was counted, in what it was counted in.
-    rows = count_sheet(window)
-    theoretical = {bus.name(row[0]): bus.name(row[1]) for row in rows}
-    bus.check("2.5 kg" in theoretical["دقيق"] and "750 g" in theoretical["سكر"],
-              "after the count the ledger holds %s of flour and %s of sugar"
-              % (theoretical["دقيق"], theoretical["سكر"]))
+    # Approved, the sheet loads afresh: the ledger now holds what was
+    # counted, in what it was counted in.
+    def counted():
+        theoretical = {bus.name(row[0]): bus.name(row[1]) for row in table_of_rows(window, MATERIALS)}
+        return "2.5 kg" in theoretical["دقيق"] and "750 g" in theoretical["سكر"]
+    bus.wait_for(counted, "the ledger to hold 2.5 kg of flour and 750 g of sugar")
 
 
 def choose(drop_down, text):
