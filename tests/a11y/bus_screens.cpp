@@ -112,6 +112,10 @@ bool build(const QString& scenario, Scene& scene)
         scene.test = std::make_unique<TestApp>(seedProducts);
         signIn(*scene.test, u"admin"_qs);
         seedStock(*scene.test->app->providers().restaurantService.read());
+        // The application's clock stands still: set after everything seeded,
+        // so that a count (dated by it) is taken against all of it, however
+        // long the seeding took.
+        scene.test->clock->set(QDateTime::currentDateTime());
         scene.test->app->router().go(u"/restaurant"_qs);
         return true;
     }

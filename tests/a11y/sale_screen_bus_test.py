@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The sale screen through the accessibility bus: sales of ten lines, whose
-every print dialog is cancelled through the bus while another client reads
-the whole tree, and the program stays up.
+lines are changed and every print dialog cancelled through the bus while
+another client reads the whole tree, and the program stays up.
 
   sale_screen_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -39,6 +39,17 @@ def ten_line_sales_with_cancelled_print_dialogs(program):
                 bus.do(card)
             lines = bus.wait_for(lambda: len(cart_lines(window)) == LINES and cart_lines(window),
                                  "a cart of %d lines" % LINES)
+            # A line's buttons rebuild the lines under the reader that pressed them.
+            product = bus.name(lines[0]).split(": ", 1)[1]
+            bus.do(bus.find(window, "push button", "زيادة الكمية: " + product))
+            bus.find(window, "label", "2 × ", exact=False)
+            bus.do(bus.find(window, "push button", "إنقاص الكمية: " + product))
+            bus.wait_for(lambda: not bus.find_all(window, "label", "2 × ", exact=False), "one of it again")
+            bus.do(bus.find(window, "push button", "حذف الصنف: " + product))
+            bus.wait_for(lambda: len(cart_lines(window)) == LINES - 1, "the line removed")
+            bus.do(cards[0])
+            lines = bus.wait_for(lambda: len(cart_lines(window)) == LINES and cart_lines(window),
+                                 "a cart of %d lines again" % LINES)
             # Ten lines overflow the cart: its list shows a scroll bar, which
             # a reader counts among the list's parts.
             cart = scrolling_ancestor(lines[0])
