@@ -148,10 +148,15 @@ def count_sheet_fields_set_in_row_order(program):
     # Counted in the bigger unit of the family at first; only the family's units offered.
     bus.check([bus.name(e) for e in bus.children(unit(oil))] == ["ml", "L"] and chosen(oil) == ["L"],
               "the oil's units: %s, chosen %s" % ([bus.name(e) for e in bus.children(unit(oil))], chosen(oil)))
+    # Set while its editor is open (a press opens it): the editor shows it,
+    # and closing it keeps it.
+    bus.do(field(flour))
+    editor = bus.wait_for(lambda: next(iter(bus.children(field(flour))), None), "the flour's editor")
     bus.set_text(field(flour), "2.5")
-    bus.wait_for(lambda: bus.text_of(field(flour)) == "2.5", "the flour's count to read 2.5")
+    bus.wait_for(lambda: bus.text_of(editor) == "2.5", "the flour's editor to read 2.5")
     bus.wait_for(lambda: "+" in bus.name(flour[-1]), "the flour's difference to show more found")
     bus.set_text(field(sugar), "750")
+    bus.wait_for(lambda: bus.text_of(field(flour)) == "2.5", "the flour's count to stay 2.5")
     bus.do(next(entry for entry in bus.children(unit(sugar)) if bus.name(entry) == "g"))
     bus.wait_for(lambda: chosen(sugar) == ["g"], "the sugar counted in grams")
 

@@ -188,8 +188,11 @@ RsCountSheetView::RsCountSheetView(RsCountSheetModel* model, QWidget* parent)
                                             [this](const QModelIndex& index) {
                                                 if (!(index.flags() & Qt::ItemIsEditable))
                                                     return;
+                                                // Made current, a field opens its editor; it
+                                                // was current already when none is open.
                                                 setCurrentIndex(index);
-                                                edit(index);
+                                                if (!m_delegate->editorOf(index))
+                                                    edit(index);
                                             },
                                         .widget = [this](const QModelIndex& index) {
                                             return m_delegate->editorOf(index);
