@@ -3,6 +3,7 @@
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/page_wheel.h"
+#include "ui/scroll_area_accessible.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     QApplication::setLayoutDirection(Qt::RightToLeft);
     AppTheme::apply(AppTheme::darkTheme());
     keepWheelForPages();
+    readScrollAreasSafely();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);

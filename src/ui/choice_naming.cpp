@@ -1,18 +1,22 @@
 #include "ui/choice_naming.h"
 
+#include "ui/accessible_override.h"
+#include "ui/choice_entries.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QSet>
+#include <QPointer>
 
 namespace norvelle {
 
 namespace {
 
-class PurposeNamedChoice : public QAccessibleWidget {
+class PurposeNamedChoice : public QAccessibleWidget, public AccessibleChoices {
 public:
-    explicit PurposeNamedChoice(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit PurposeNamedChoice(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox), m_entries(this, this)
+    {
+    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -22,16 +26,9 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
-    // The list the drop-down opens.
-    int childCount() const override { return 1; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && child->object() == box()->view() ? 0 : -1;
-    }
+    int childCount() const override { return m_entries.count(); }
+    QAccessibleInterface* child(int index) const override { return m_entries.entry(index); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_entries.indexOf(child); }
 
     QAccessible::State state() const override
     {
@@ -52,39 +49,40 @@ public:
             box()->showPopup();
     }
 
+    QStringList entryTexts() const override
+    {
+        QStringList texts;
+        for (int entry = 0; entry < box()->count(); ++entry)
+            texts << box()->itemText(entry);
+        return texts;
+    }
+    int heldEntry() const override { return box()->currentIndex(); }
+    void chooseEntry(int entry) override
+    {
+        // As the person's choice in the opened list: the box takes it and
+        // says so (whoever listens may rebuild the page, box and all).
+        const QPointer<QComboBox> chosen = box();
+        const QString text = chosen->itemText(entry);
+        chosen->setCurrentIndex(entry);
+        Q_EMIT chosen->activated(entry);
+        if (chosen)
+            Q_EMIT chosen->textActivated(text);
+    }
+
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    ChoiceEntries m_entries;
 };
-
-QSet<const QObject*>& purposeNamedChoices()
-{
-    static QSet<const QObject*> boxes;
-    return boxes;
-}
-
-QAccessibleInterface* purposeNamedChoiceFactory(const QString&, QObject* object)
-{
-    if (!purposeNamedChoices().contains(object))
-        return nullptr;
-    return new PurposeNamedChoice(static_cast<QComboBox*>(object));
-}
 
 } // namespace
 
 void nameChoiceByPurpose(QComboBox* box)
 {
-    // Asked before the toolkit's own factory, so it speaks for these boxes.
-    static const bool installed = [] {
-        QAccessible::installFactory(&purposeNamedChoiceFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    purposeNamedChoices().insert(box);
-    // An interface made before (a box announces its entries and its name as
-    // they are set, reader or not) is the toolkit's: let it go, so that the
-    // next one asked for is this one.
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box)));
-    QObject::connect(box, &QObject::destroyed, qApp, [box] { purposeNamedChoices().remove(box); });
+    overrideAccessible(box, [](QObject* object) -> QAccessibleInterface* {
+        auto* shown = qobject_cast<QComboBox*>(object);
+        return shown ? new PurposeNamedChoice(shown) : nullptr;
+    });
 }
 
 } // namespace norvelle

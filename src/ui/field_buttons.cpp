@@ -1,25 +1,50 @@
 #include "ui/field_buttons.h"
 
+#include "ui/accessible_override.h"
+
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace norvelle {
 
-void nameFieldButtons(QLineEdit* field, const QString& label)
+namespace {
+
+// A picture inside a field: no name, no action.
+class FieldIconAccessible : public QAccessibleWidget {
+public:
+    explicit FieldIconAccessible(QWidget* icon) : QAccessibleWidget(icon, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text) const override { return {}; }
+    QStringList actionNames() const override { return {}; }
+    void doAction(const QString&) override {}
+};
+
+} // namespace
+
+void addFieldIcon(QLineEdit* field, const QIcon& icon)
 {
-    // The toolkit's own clear button is the action of this name.
+    const QAction* action = field->addAction(icon, QLineEdit::LeadingPosition);
+    // The field shows the action as a tool button of its own.
+    for (QToolButton* shown : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (shown->defaultAction() != action)
+            continue;
+        overrideAccessible(shown, [](QObject* object) -> QAccessibleInterface* {
+            auto* picture = qobject_cast<QWidget*>(object);
+            return picture ? new FieldIconAccessible(picture) : nullptr;
+        });
+    }
+}
+
+void nameClearButton(QLineEdit* field)
+{
+    // The toolkit's own clear button is the action of this name, which the
+    // field owns (its list of actions leaves it out).
     static const QString clearAction = QStringLiteral("_q_qlineeditclearaction");
-    QString name = label.trimmed();
-    if (name.endsWith(u'*')) // a required field's mark is no part of its name
-        name = name.chopped(1).trimmed();
-    // The field owns the actions of its buttons, the clear button's included
-    // (which its list of actions leaves out).
-    for (QAction* action : field->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+    for (QAction* action : field->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
         if (action->objectName() == clearAction)
             action->setText(QStringLiteral("مسح النص"));
-        else if (action->text().isEmpty())
-            action->setText(name);
-    }
 }
 
 } // namespace norvelle

@@ -1,13 +1,17 @@
 #pragma once
 
+class QIcon;
 class QLineEdit;
-class QString;
 
 namespace norvelle {
 
-// Names the buttons a text field shows inside itself, for screen readers:
-// its clear button "مسح النص" and each icon after the field's label. Call it
-// once the field's icons are added.
-void nameFieldButtons(QLineEdit* field, const QString& label);
+// Shows a picture at the field's start: a phone by a phone number, a
+// magnifier by a search. Pressing it does nothing, so a screen reader reads
+// it as a picture with nothing to say, not as a button to press.
+void addFieldIcon(QLineEdit* field, const QIcon& icon);
+
+// Names the field's clear button "مسح النص" for screen readers. Call it once
+// the clear button is on.
+void nameClearButton(QLineEdit* field);
 
 } // namespace norvelle

@@ -10,7 +10,8 @@ namespace norvelle {
 
 // A field with its label above it and, when its rule fails, the error text
 // under it (the field then wears a red border). The label is muted and takes
-// the accent while the field has focus. Label and error are plain text.
+// the accent while the field has focus. Label and error are plain text. A
+// screen reader names the field by the label, a drop-down too.
 class FormRow : public QWidget {
     Q_OBJECT
 public:

@@ -16,8 +16,8 @@ LabeledField::LabeledField(const QString& label, QLineEdit* edit, std::optional<
     : FormRow(label, edit, parent), m_edit(edit)
 {
     if (glyph)
-        m_edit->addAction(paintedIcon(*glyph, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
-    nameFieldButtons(m_edit, label);
+        addFieldIcon(m_edit, paintedIcon(*glyph, QColor::fromRgba(AppColors::mutedText)));
+    nameClearButton(m_edit);
     m_edit->setAlignment(Qt::AlignVCenter | (isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft));
 }
 

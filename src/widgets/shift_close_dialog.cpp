@@ -116,9 +116,7 @@ QWidget* ShiftCloseDialog::buildForm()
 
     m_counted = new NumberField;
     m_counted->setPlaceholderText(QStringLiteral("ادخل المبلغ الفعلي المتواجد في الدرج"));
-    m_counted->addAction(paintedIcon(IconGlyph::Money, QColor::fromRgba(AppColors::mutedText)),
-                         QLineEdit::LeadingPosition);
-    m_countedRow = new LabeledField(QStringLiteral("الرصيد النقدي الفعلي في الدرج *"), m_counted);
+    m_countedRow = new LabeledField(QStringLiteral("الرصيد النقدي الفعلي في الدرج *"), m_counted, IconGlyph::Money);
     m_form->addRow(m_countedRow, m_counted,
                    FieldRules::allOf({FieldRules::required(QStringLiteral("الرجاء إدخال المبلغ الفعلي")),
                                       FieldRules::decimal(QStringLiteral("الرجاء إدخال رقم صحيح"))}));

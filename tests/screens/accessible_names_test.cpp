@@ -199,8 +199,9 @@ TEST_F(AccessibleNamesTest, LoginPageFieldsAndTheirButtons)
     test.app->router().go(u"/login"_qs);
     const ControlsFound found = controlsOf(&window());
     EXPECT_EQ(found.unnamed, QStringList());
-    EXPECT_EQ(found.names.count(u"رقم الهاتف"_qs), 2) << "the field, and the icon inside it";
-    EXPECT_EQ(found.names.count(u"كلمة السر"_qs), 2);
+    // The icon inside a field is a picture, not a second control.
+    EXPECT_EQ(found.names.count(u"رقم الهاتف"_qs), 1);
+    EXPECT_EQ(found.names.count(u"كلمة السر"_qs), 1);
 }
 
 // The rows' edit and delete buttons are reached through their tables.

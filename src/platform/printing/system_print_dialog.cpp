@@ -48,8 +48,10 @@ QCoro::Task<bool> SystemPrintDialog::print(QString jobName, QByteArray pdf)
     printer.setDocName(jobName);
     const QPointer<QDialog> dialog = m_makeDialog(&printer, parentWindow());
     const int answer = co_await openAndWait(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    // Gone before the printer it points to: nothing of it, not even what a
+    // screen reader was told about it, outlives this call. It has finished:
+    // none of its own code runs now.
+    delete dialog.data();
     if (answer != QDialog::Accepted)
         co_return false;
     if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {

@@ -39,8 +39,8 @@ ProductArea::ProductArea(QWidget* parent) : QWidget(parent)
     m_search->setPlaceholderText(searchLabel);
     m_search->setAccessibleName(searchLabel);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(paintedIcon(IconGlyph::Search, QColor::fromRgba(AppColors::mutedText)), QLineEdit::LeadingPosition);
-    nameFieldButtons(m_search, searchLabel);
+    addFieldIcon(m_search, paintedIcon(IconGlyph::Search, QColor::fromRgba(AppColors::mutedText)));
+    nameClearButton(m_search);
     top->addWidget(m_back);
     top->addWidget(m_currency);
     top->addWidget(m_search, 1);

@@ -41,8 +41,8 @@ namespace norvelle {
 
 namespace {
 
-const QString cash = QStringLiteral("cash");
-const QString bankTransfer = QStringLiteral("bank_transfer");
+const QString cashPayment = QStringLiteral("cash");
+const QString bankTransferPayment = QStringLiteral("bank_transfer");
 const QString saleCurrencyKey = QStringLiteral("sale_currency_code");
 const QString recordErrorPrefix = QStringLiteral("خطأ أثناء حفظ الفاتورة: ");
 
@@ -405,7 +405,7 @@ void SaleScreen::clearCart()
 {
     m_cart.clear();
     m_discount = 0.0;
-    m_paymentMethod = cash;
+    m_paymentMethod = cashPayment;
     refreshCart();
 }
 
@@ -509,7 +509,7 @@ QCoro::Task<void> SaleScreen::submitSale()
                         .currencyCode = currency.code,
                         .currencyName = currency.name,
                         .exchangeRate = currency.rate};
-    if (request.paymentMethod == bankTransfer) {
+    if (request.paymentMethod == bankTransferPayment) {
         const std::optional<BankPayment> payment = co_await BankPaymentDialog::ask(this, saleAmountsOf(lines, m_discount).total);
         if (!payment || !stillHere())
             co_return;

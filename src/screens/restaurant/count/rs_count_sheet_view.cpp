@@ -179,19 +179,30 @@ RsCountSheetView::RsCountSheetView(RsCountSheetModel* model, QWidget* parent)
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(RsCountSheetModel::Material, QHeaderView::Stretch);
-    // A reader finds each field under its material's name and presses it to
-    // type; the field open on a cell is that cell's child.
+    // A reader finds each row's fields under its material's name, row after
+    // row, and sets them: the quantity found as text, the unit among its
+    // family's; pressing one opens its editor, which is then the cell's child.
     exposeItems(this, ItemAccessibility{.viewRole = QAccessible::Table,
                                         .itemRole = QAccessible::Cell,
                                         .press =
                                             [this](const QModelIndex& index) {
                                                 if (!(index.flags() & Qt::ItemIsEditable))
                                                     return;
+                                                // Made current, a field opens its editor; it
+                                                // was current already when none is open.
                                                 setCurrentIndex(index);
-                                                edit(index);
+                                                if (!m_delegate->editorOf(index))
+                                                    edit(index);
                                             },
                                         .widget = [this](const QModelIndex& index) {
                                             return m_delegate->editorOf(index);
+                                        },
+                                        .settable = true,
+                                        .choices = [](const QModelIndex& index) {
+                                            const auto* sheet = qobject_cast<const RsCountSheetModel*>(index.model());
+                                            return sheet && index.column() == RsCountSheetModel::Unit
+                                                       ? sheet->unitsOf(index.row())
+                                                       : QStringList();
                                         }});
     connect(model, &QAbstractItemModel::modelReset, this, &RsCountSheetView::fitHeight);
     fitColumns();

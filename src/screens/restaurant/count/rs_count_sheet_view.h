@@ -40,8 +40,8 @@ private:
 // screen each row shows its material beside its field (the theoretical
 // quantity then goes under the name). A click on a quantity or a unit edits
 // it; Tab goes from field to field, row after row, and out after the last;
-// a screen reader finds each field under its material's name and edits it
-// with its press action.
+// a screen reader finds each field under its material's name, row after
+// row, and sets it: the quantity's text, the unit among its family's.
 class RsCountSheetView : public QTableView {
     Q_OBJECT
 public:

@@ -1,0 +1,40 @@
+#include "ui/accessible_override.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QHash>
+
+namespace norvelle {
+
+namespace {
+
+using MakeAccessible = std::function<QAccessibleInterface*(QObject*)>;
+
+QHash<const QObject*, MakeAccessible>& accessibleOverrides()
+{
+    static QHash<const QObject*, MakeAccessible> objects;
+    return objects;
+}
+
+QAccessibleInterface* accessibleOverrideFactory(const QString&, QObject* object)
+{
+    const auto found = accessibleOverrides().constFind(object);
+    return found == accessibleOverrides().cend() ? nullptr : (*found)(object);
+}
+
+} // namespace
+
+void overrideAccessible(QObject* object, MakeAccessible make)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&accessibleOverrideFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    if (QAccessibleInterface* before = QAccessible::queryAccessibleInterface(object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(before));
+    accessibleOverrides().insert(object, std::move(make));
+    QObject::connect(object, &QObject::destroyed, qApp, [object] { accessibleOverrides().remove(object); });
+}
+
+} // namespace norvelle

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class QAccessibleInterface;
+class QObject;
+
+namespace norvelle {
+
+// Makes a screen reader read the object through an interface of ours: from
+// now on, its accessible interface is the one make() gives (asked before
+// the toolkit's own), until the object is destroyed. make() is given the
+// object and gives null while it is not (or no longer) of the class it
+// expects: an object is asked for again while its destructor runs.
+//
+// The toolkit announces a widget's changes as it is built (when a reader
+// listens) and keeps the interface it made for that: an interface made
+// before is let go here, so that the next one asked for is this one.
+void overrideAccessible(QObject* object, std::function<QAccessibleInterface*(QObject*)> make);
+
+} // namespace norvelle

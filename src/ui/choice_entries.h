@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAccessible>
+#include <QStringList>
+
+#include <vector>
+
+namespace norvelle {
+
+// A drop-down as a screen reader reads and works it: its entries are its
+// children, list items named by their texts, the one it holds selected (so
+// a reader reads it as the drop-down's value), each pressed to choose it as
+// the person would.
+class AccessibleChoices {
+public:
+    virtual QStringList entryTexts() const = 0;
+    // The entry held, or -1 for none.
+    virtual int heldEntry() const = 0;
+    virtual void chooseEntry(int entry) = 0;
+
+protected:
+    ~AccessibleChoices() = default;
+};
+
+// The entries of one drop-down's interface, made as a reader asks for them
+// and made again when the entries change. They end with this object, which
+// the drop-down's interface holds: none outlives it.
+class ChoiceEntries {
+public:
+    ChoiceEntries(QAccessibleInterface* dropDown, AccessibleChoices* choices);
+    ~ChoiceEntries();
+    ChoiceEntries(const ChoiceEntries&) = delete;
+    ChoiceEntries& operator=(const ChoiceEntries&) = delete;
+
+    int count() const;
+    QAccessibleInterface* entry(int index) const;
+    int indexOf(const QAccessibleInterface* entry) const;
+
+private:
+    void follow() const;
+    void drop() const;
+
+    QAccessibleInterface* m_dropDown;
+    AccessibleChoices* m_choices;
+    mutable QStringList m_texts;
+    mutable std::vector<QAccessible::Id> m_ids;
+};
+
+} // namespace norvelle

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/choice_entries.h"
+#include "ui/exposed_item_accessible.h"
+
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
+
+namespace norvelle {
+
+// A settable item that holds typed text (see ItemAccessibility::settable):
+// a text field whose text a reader reads and sets.
+class ExposedTextFieldAccessible : public ExposedItemAccessible,
+                                   public QAccessibleTextInterface,
+                                   public QAccessibleEditableTextInterface {
+public:
+    using ExposedItemAccessible::ExposedItemAccessible;
+
+    QString text(QAccessible::Text kind) const override;
+    void setText(QAccessible::Text kind, const QString& text) override;
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    // The text, with no selection and the cursor at its end.
+    void selection(int, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return characterCount(); }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override;
+    QString attributes(int, int* startOffset, int* endOffset) const override;
+
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+private:
+    QString typed() const;
+};
+
+// A settable item that holds one of its choices (see
+// ItemAccessibility::choices): a drop-down whose entries are its children.
+// An editor open on the item takes the entries' place.
+class ExposedDropDownAccessible : public ExposedItemAccessible, public AccessibleChoices {
+public:
+    ExposedDropDownAccessible(QAbstractItemView* view, const QModelIndex& index, SharedItemAccessibility how);
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::Role role() const override { return QAccessible::ComboBox; }
+
+    QStringList entryTexts() const override;
+    int heldEntry() const override;
+    void chooseEntry(int entry) override;
+
+private:
+    ChoiceEntries m_entries;
+};
+
+} // namespace norvelle

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/item_accessibility.h"
+
+#include <QAccessibleActionInterface>
+#include <QPersistentModelIndex>
+#include <QPointer>
+
+#include <memory>
+
+class QAbstractItemView;
+
+namespace norvelle {
+
+using SharedItemAccessibility = std::shared_ptr<const ItemAccessibility>;
+
+// One item of a view given to exposeItems(). It has no object of its own:
+// the view's interface keeps it registered under an id for as long as it
+// stands for the same item, and deletes it when it no longer does.
+class ExposedItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ExposedItemAccessible(QAbstractItemView* view, const QModelIndex& index, SharedItemAccessibility how);
+
+    const QPersistentModelIndex& index() const { return m_index; }
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+
+    // The widget shown in the item, if any.
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+
+    QString text(QAccessible::Text kind) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return m_how->itemRole; }
+    QAccessible::State state() const override;
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QStringList actionNames() const override;
+    void doAction(const QString& name) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    QAbstractItemView* view() const { return m_view; }
+    const ItemAccessibility& how() const { return *m_how; }
+    // The widget shown in the item, or null.
+    QWidget* widget() const;
+
+private:
+    bool pressable() const;
+
+    QPointer<QAbstractItemView> m_view;
+    QPersistentModelIndex m_index;
+    SharedItemAccessibility m_how;
+};
+
+} // namespace norvelle

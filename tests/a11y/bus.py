@@ -1,0 +1,304 @@
+"""Reads and drives a program through the accessibility bus, as a screen reader does.
+
+Run inside tests/a11y/on-bus. Nothing here waits a fixed time for the program:
+every step polls the tree until what it waits for is there, up to a generous
+limit (the program may run several times slower under the sanitizers on a
+busy machine).
+"""
+import os
+import subprocess
+import sys
+import time
+import traceback
+
+import pyatspi
+
+# Seconds a step may wait for the program; ample on a loaded machine.
+PATIENCE = float(os.environ.get("NORVELLE_BUS_PATIENCE", "180"))
+
+# A call that the program does not answer in time fails: long enough for a
+# program under the sanitizers, short of hanging the test for ever.
+pyatspi.setTimeout(60000, 60000)
+
+
+class Failure(AssertionError):
+    pass
+
+
+def wait_for(condition, what, patience=None):
+    """Polls condition() until it gives a true value and returns that value.
+
+    A program changing under the reader (an object gone between two calls)
+    only means: not yet.
+    """
+    deadline = time.monotonic() + (PATIENCE if patience is None else patience)
+    last_error = None
+    while True:
+        if Program.current is not None:
+            Program.current.check_alive()
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as error:  # the bus's errors have no common type
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = " (last error: %s)" % last_error if last_error else ""
+            raise Failure("timed out waiting for %s%s" % (what, detail))
+        time.sleep(0.05)
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- reading the tree ---------------------------------------------------
+
+def role(node):
+    return node.getRoleName()
+
+
+def name(node):
+    return node.name or ""
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def selected(node):
+    return node.getState().contains(pyatspi.STATE_SELECTED)
+
+
+def extents(node):
+    """Where the object is on the screen: x, y, width, height."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def children(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield child
+
+
+def gone(node):
+    """The object no longer shows, or no longer is."""
+    try:
+        return not showing(node)
+    except Exception:
+        return True
+
+
+def walk(node, only_showing=True):
+    """Every object under node, node first, in the order a reader meets them."""
+    yield node
+    for child in children(node):
+        if only_showing and not showing(child):
+            continue
+        yield from walk(child, only_showing)
+
+
+def find_all(root, role_name, name_text=None, exact=True, only_showing=True):
+    def named(node):
+        if name_text is None:
+            return True
+        return name(node) == name_text if exact else name_text in name(node)
+    return [n for n in walk(root, only_showing) if role(n) == role_name and named(n)]
+
+
+def find(root, role_name, name_text=None, exact=True, only_showing=True):
+    """The first object of the role with the name, waiting until there is one."""
+    what = "%s %r" % (role_name, name_text)
+    return wait_for(lambda: next(iter(find_all(root, role_name, name_text, exact, only_showing)), None), what)
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def do(node, action_name="Press"):
+    """Does the object's action as a reader does (what a reader offers as pressing)."""
+    names = actions(node)
+    check(action_name in names, "%s %r offers %s, not %s" % (role(node), name(node), names, action_name))
+    node.queryAction().doAction(names.index(action_name))
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def set_text(node, value):
+    check(editable_text(node), "%s %r takes no text" % (role(node), name(node)))
+    node.queryEditableText().setTextContents(value)
+
+
+def editable_text(node):
+    try:
+        node.queryEditableText()
+        return True
+    except NotImplementedError:
+        return False
+
+
+def description(node):
+    return node.description or ""
+
+
+def describe(node):
+    """Asks all a reader asks of an object to speak it; what it does not
+    offer is left out."""
+    parts = []
+    for read in (role, name, description, lambda n: n.getState().getStates(), actions, text_of,
+                 lambda n: n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS),
+                 lambda n: n.getRelationSet(), lambda n: n.getIndexInParent()):
+        try:
+            parts.append(read(node))
+        except Exception:
+            parts.append(None)
+    return parts
+
+
+# --- the program under test ----------------------------------------------
+
+def ended(status):
+    return "killed by signal %d" % -status if status < 0 else "status %d" % status
+
+
+class Program:
+    """A program started for the test, found on the bus by its name; it ends
+    when its standard input closes."""
+
+    current = None  # the program the waits watch: a dead program fails them at once
+
+    def __init__(self, command, app_name):
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE)
+        Program.current = self
+        self.app_name = app_name
+        self.app = wait_for(self._find_app, "the program on the accessibility bus")
+
+    def _find_app(self):
+        self.check_alive()
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            if name(app) == self.app_name:
+                return app
+        return None
+
+    def check_alive(self):
+        status = self.process.poll()
+        if status is not None:
+            raise Failure("the program ended while the test drove it: " + ended(status))
+
+    def window(self):
+        """The program's first window that shows."""
+        return wait_for(lambda: next((w for w in children(self.app) if showing(w)), None), "a window")
+
+    def windows(self):
+        return [w for w in children(self.app) if showing(w)]
+
+    def close(self):
+        """Ends the program; fails unless it ends well."""
+        self.check_alive()
+        self.process.stdin.close()
+        try:
+            status = self.process.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise Failure("the program did not end")
+        check(status == 0, "the program ended badly: " + ended(status))
+
+
+def run(test, command, app_name="norvelle-bus-screens"):
+    """Starts the program, runs test(program), then ends the program."""
+    program = Program(command, app_name)
+    try:
+        test(program)
+    except BaseException:
+        if program.process.poll() is None:
+            program.process.kill()
+        raise
+    program.close()
+
+
+class Reader:
+    """Another client that reads the program's whole tree over and over, as
+    a screen reader following the screen does, while the test drives it."""
+
+    def __init__(self, app_name="norvelle-bus-screens"):
+        self.process = subprocess.Popen([sys.executable, __file__, "--read", app_name])
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+
+
+def read_for_ever(app_name):
+    """Reads as a screen reader does: whatever an event is about, as it comes,
+    and the whole tree between events."""
+    from gi.repository import GLib
+
+    def quietly(read):
+        try:
+            read()
+        except Exception:
+            pass  # what it read changed meanwhile
+
+    def on_event(event):
+        def read():
+            describe(event.source)
+            event.source.getIndexInParent()
+            parent = event.source.parent
+            if parent is not None:
+                describe(parent)
+            if isinstance(event.any_data, pyatspi.Accessible):
+                describe(event.any_data)
+        quietly(read)
+
+    def read_tree():
+        def read():
+            for app in children(pyatspi.Registry.getDesktop(0)):
+                if name(app) == app_name:
+                    for node in walk(app, only_showing=False):
+                        describe(node)
+        quietly(read)
+        return True  # and again
+
+    pyatspi.Registry.registerEventListener(on_event, "object", "window", "focus")
+    # At the events' own priority: a stream of events would starve an idle reader.
+    GLib.timeout_add(20, read_tree)
+    pyatspi.Registry.start()
+
+
+def main(tests):
+    """Runs each named test against its own program: bus_test.py HOST [TEST...].
+    tests maps a test's name to the program's arguments ("stock 420x800")
+    and the test."""
+    host = sys.argv[1]
+    wanted = sys.argv[2:] or list(tests)
+    failed = []
+    for test_name in wanted:
+        scenario, test = tests[test_name]
+        print("[ RUN      ] %s" % test_name, flush=True)
+        try:
+            run(test, [host] + scenario.split())
+            print("[       OK ] %s" % test_name, flush=True)
+        except Exception:
+            traceback.print_exc()
+            print("[  FAILED  ] %s" % test_name, flush=True)
+            failed.append(test_name)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--read"]:
+    read_for_ever(sys.argv[2])

@@ -1,0 +1,160 @@
+// bus_screens: one screen of the application over fakes, shown on the
+// display it is given, for a test that reads and drives it through the
+// accessibility bus as a screen reader would.
+//
+//   bus_screens sale | stock | sign-in [WIDTHxHEIGHT]
+//
+// sale: the sale screen of a signed-in cashier with an open shift, twelve
+// products in three categories and no printer, so that each invoice opens
+// the system's print dialog. stock: the stock page of an admin with the
+// same products, twelve materials, suppliers, a purchase, an expense and
+// waste. sign-in: the
+// sign-in screen. The window is 1280×800 unless a size is given. The program
+// ends, with status 0, when its standard input closes.
+
+#include "platform/printing/system_print_dialog.h"
+#include "platform/toolkit_translation.h"
+#include "printing/printing_fakes.h"
+#include "screens/staff_pages.h"
+#include "services/stock/restaurant_service.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace norvelle;
+using namespace norvelle::testing;
+
+namespace {
+
+const QDateTime kSeeded(QDate(2025, 1, 1), QTime(9, 0));
+
+// Twelve products, four to a category: a sale of ten lines prints three
+// invoices and the customer's copy.
+void seedProducts(AppDatabase& db)
+{
+    const QStringList categories{u"مشروبات"_qs, u"مأكولات"_qs, u"حلويات"_qs};
+    const QStringList names{u"شاي"_qs,   u"قهوة"_qs,  u"عصير"_qs,    u"ماء"_qs,   u"فطيرة"_qs, u"سلطة"_qs,
+                            u"شوربة"_qs, u"معكرونة"_qs, u"كعكة"_qs, u"بسبوسة"_qs, u"كنافة"_qs, u"مهلبية"_qs};
+    for (int c = 0; c < categories.size(); ++c) {
+        auto category = LocalCategoriesCompanion::insert(u"c%1"_qs.arg(c), categories[c], kSeeded);
+        category.beneficiaryId = kTenant;
+        await(db.insert(category));
+    }
+    for (int p = 0; p < names.size(); ++p) {
+        auto product = LocalProductsCompanion::insert(u"p%1"_qs.arg(p, 2, 10, QLatin1Char('0')), names[p],
+                                                      2.5 + p, kSeeded);
+        product.beneficiaryId = kTenant;
+        product.categoryId = u"c%1"_qs.arg(p / 4);
+        await(db.insert(product));
+    }
+}
+
+void openShift(AppDatabase& db, const QString& employeeId)
+{
+    auto shift = LocalShiftsCompanion::insert(u"shift-1"_qs, employeeId, u"pos-1"_qs, kSeeded);
+    shift.beneficiaryId = kTenant;
+    await(db.insert(shift));
+}
+
+// Twelve materials (the first two below their minimum), two suppliers, a
+// purchase, an expense and some waste.
+void seedStock(RestaurantService& stock)
+{
+    const QString store = await(stock.defaultWarehouseId());
+    for (const QString& name : {u"المورد الأول"_qs, u"المورد الثاني"_qs})
+        await(stock.saveSupplier({std::nullopt, name, u"0912345678"_qs, {}, {}, {}}));
+    const QStringList names{u"دقيق"_qs, u"سكر"_qs,  u"زيت"_qs,   u"أرز"_qs,  u"ملح"_qs,    u"حليب"_qs,
+                            u"بيض"_qs,  u"زبدة"_qs, u"طماطم"_qs, u"بصل"_qs, u"جبن"_qs, u"قهوة مطحونة"_qs};
+    std::vector<QString> ids;
+    for (int m = 0; m < names.size(); ++m) {
+        RsMaterialInput material;
+        material.name = names[m];
+        material.baseUnit = m == 2 || m == 5 ? u"ml"_qs : u"g"_qs;
+        material.purchaseUnit = m == 2 || m == 5 ? u"L"_qs : u"kg"_qs;
+        material.packagePrice = 1000;
+        material.minimumStock = m < 2 ? 5000 : 0;
+        ids.push_back(await(stock.saveMaterial(material, std::nullopt)));
+    }
+    RsPurchaseInput purchase;
+    purchase.warehouseId = store;
+    purchase.invoiceNumber = u"F-100"_qs;
+    purchase.date = QDateTime::currentDateTime();
+    purchase.lines = {{ids[0], 2, u"kg"_qs, 50}, {ids[3], 5, u"kg"_qs, 20}};
+    await(stock.createPurchase(purchase, std::nullopt));
+    await(stock.addExpense(u"rent"_qs, u"إيجار الشهر"_qs, std::nullopt, 100));
+    await(stock.recordWaste(ids[0], std::nullopt, u"expired"_qs, std::nullopt, store, 100));
+}
+
+struct Scene {
+    std::unique_ptr<TestApp> test;
+    std::shared_ptr<FakePrinterBackend> printers = std::make_shared<FakePrinterBackend>();
+};
+
+bool build(const QString& scenario, Scene& scene)
+{
+    if (scenario == u"sale"_qs) {
+        // No printer: every invoice goes through the system's print dialog.
+        scene.test = std::make_unique<TestApp>(seedProducts, [&scene](PlatformServices& platform) {
+            platform.printerBackend = scene.printers;
+            platform.printDialog = std::make_shared<SystemPrintDialog>(scene.printers);
+        });
+        const LocalEmployee cashier = signIn(*scene.test, u"cashier"_qs);
+        openShift(*scene.test->app->providers().database.read(), cashier.id);
+        scene.test->app->router().go(u"/sale"_qs);
+        return true;
+    }
+    if (scenario == u"stock"_qs) {
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        signIn(*scene.test, u"admin"_qs);
+        seedStock(*scene.test->app->providers().restaurantService.read());
+        // The application's clock stands still: set after everything seeded,
+        // so that a count (dated by it) is taken against all of it, however
+        // long the seeding took.
+        scene.test->clock->set(QDateTime::currentDateTime());
+        scene.test->app->router().go(u"/restaurant"_qs);
+        return true;
+    }
+    if (scenario == u"sign-in"_qs) {
+        scene.test = std::make_unique<TestApp>();
+        scene.test->app->router().go(u"/login"_qs);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The name a test finds the program by on the bus.
+    QApplication::setApplicationName(QStringLiteral("norvelle-bus-screens"));
+    QStandardPaths::setTestModeEnabled(true);
+    installToolkitArabic(app);
+    const QStringList arguments = QApplication::arguments();
+    const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
+    Scene scene;
+    if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
+        std::fprintf(stderr, "usage: bus_screens sale|stock|sign-in [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    QWidget& window = scene.test->app->window();
+    window.resize(size[0].toInt(), size[1].toInt());
+    window.show();
+
+    // Ends when the test closes the pipe.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+        char buffer[64];
+        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            QApplication::quit();
+        }
+    });
+    return app.exec();
+}
