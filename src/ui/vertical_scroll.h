@@ -8,7 +8,8 @@ namespace norvelle {
 
 // Content that scrolls up and down within the room it is given and is as
 // wide as that room: it never scrolls sideways. Content shorter than the
-// room stays at the top at its own height, unless it fills the room.
+// room stays at the top at its own height, unless it fills the room. The
+// widget that takes the keyboard's focus inside it is scrolled into view.
 class VerticalScroll : public QScrollArea {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ protected:
 
 private:
     int contentWidth() const;
+    // The area nearest around the widget, or null.
+    static VerticalScroll* innermostAround(QWidget* widget);
 
     QWidget* m_content;
     QVBoxLayout* m_column;
