@@ -51,6 +51,34 @@ void VerticalScroll::setKeepsContentWidth(bool keeps)
     updateGeometry();
 }
 
+void VerticalScroll::setMinimumRows(int rows, std::function<bool(const QWidget*)> isRow)
+{
+    m_minimumRows = rows;
+    m_isRow = std::move(isRow);
+    updateGeometry();
+}
+
+int VerticalScroll::rowsHeight() const
+{
+    QLayout* layout = m_content->layout();
+    if (m_minimumRows <= 0 || !layout)
+        return 0;
+    int height = 0;
+    int shown = 0;
+    int rows = 0;
+    for (int i = 0; i < layout->count() && rows < m_minimumRows; ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        QWidget* widget = item->widget();
+        if (!widget || item->isEmpty())
+            continue;
+        height += (shown++ ? layout->spacing() : 0) + item->sizeHint().height();
+        if (!m_isRow || m_isRow(widget))
+            ++rows;
+    }
+    const QMargins margins = layout->contentsMargins() + m_column->contentsMargins();
+    return height + margins.top() + margins.bottom() + 2 * frameWidth();
+}
+
 int VerticalScroll::contentWidth() const
 {
     // Room for the scroll bar too: it takes its width from the content's
@@ -63,6 +91,7 @@ QSize VerticalScroll::minimumSizeHint() const
     QSize hint = QScrollArea::minimumSizeHint();
     if (m_keepsContentWidth)
         hint.setWidth(qMax(hint.width(), contentWidth()));
+    hint.setHeight(qMax(hint.height(), rowsHeight()));
     return hint;
 }
 
@@ -71,14 +100,15 @@ QSize VerticalScroll::sizeHint() const
     QSize hint = QScrollArea::sizeHint();
     if (m_keepsContentWidth)
         hint.setWidth(qMax(hint.width(), contentWidth()));
+    hint.setHeight(qMax(hint.height(), rowsHeight()));
     return hint;
 }
 
 bool VerticalScroll::eventFilter(QObject* watched, QEvent* event)
 {
     // Content laid out anew (a line added, a longer figure) may need
-    // another width.
-    if (m_keepsContentWidth && watched == widget() && event->type() == QEvent::LayoutRequest)
+    // another width, or another room for its first rows.
+    if ((m_keepsContentWidth || m_minimumRows > 0) && watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QScrollArea::eventFilter(watched, event);
 }

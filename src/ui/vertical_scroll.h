@@ -2,6 +2,8 @@
 
 #include <QScrollArea>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace norvelle {
@@ -26,6 +28,12 @@ public:
     // for panes whose figures and buttons must show whole.
     void setKeepsContentWidth(bool keeps);
 
+    // The area keeps room for the first rows of its content's layout (the
+    // lines of a list), however short the window: what stands around it
+    // gives way first. isRow tells the rows from what stands among them (a
+    // heading), which takes its room too; without it every widget is a row.
+    void setMinimumRows(int rows, std::function<bool(const QWidget*)> isRow = {});
+
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -34,12 +42,16 @@ protected:
 
 private:
     int contentWidth() const;
+    // The height the first rows take, with the margins; 0 without rows.
+    int rowsHeight() const;
     // The area nearest around the widget, or null.
     static VerticalScroll* innermostAround(QWidget* widget);
 
     QWidget* m_content;
     QVBoxLayout* m_column;
     bool m_keepsContentWidth = false;
+    int m_minimumRows = 0;
+    std::function<bool(const QWidget*)> m_isRow;
 };
 
 } // namespace norvelle
