@@ -14,6 +14,7 @@
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
+#include "support/in_sight.h"
 #include "support/screenshots.h"
 #include "ui/page_frame.h"
 
@@ -30,15 +31,12 @@ using namespace norvelle;
 using norvelle::testing::SaleScreenFixture;
 using norvelle::testing::TestApp;
 using norvelle::testing::await;
+using norvelle::testing::inWindow;
+using norvelle::testing::shownPart;
+using norvelle::testing::shownWhole;
 using norvelle::testing::waitUntil;
 
 namespace {
-
-// The widget's place in its window.
-QRect inWindow(const QWidget* widget)
-{
-    return {widget->mapTo(widget->window(), QPoint()), widget->size()};
-}
 
 // Scrolls every list the widget lies in until it shows, as a person would,
 // and tells whether it is then wholly in sight: nothing of it cut by the
@@ -52,28 +50,13 @@ QRect inWindow(const QWidget* widget)
             area->ensureWidgetVisible(widget, 0, 0);
     QCoreApplication::processEvents();
     const QRect whole = inWindow(widget);
-    QRect shown = whole;
-    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-        shown &= inWindow(up);
+    const QRect shown = shownPart(widget);
     if (shown != whole)
         return ::testing::AssertionFailure() << what << " is cut: " << shown.width() << "×" << shown.height()
                                              << " of " << whole.width() << "×" << whole.height() << " shows";
     if (auto* label = qobject_cast<QLabel*>(widget); label && label->width() < label->sizeHint().width())
         return ::testing::AssertionFailure() << what << "'s text is cut";
     return ::testing::AssertionSuccess();
-}
-
-// The widget is shown whole as things stand: nothing of it is cut by the
-// window or by the lists it lies in, none of which is scrolled for it.
-bool shownWhole(const QWidget* widget)
-{
-    if (!widget->isVisible())
-        return false;
-    const QRect whole = inWindow(widget);
-    QRect shown = whole;
-    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-        shown &= inWindow(up);
-    return shown == whole;
 }
 
 // How many of the widgets are shown whole at once.
