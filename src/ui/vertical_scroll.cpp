@@ -113,4 +113,19 @@ bool VerticalScroll::eventFilter(QObject* watched, QEvent* event)
     return QScrollArea::eventFilter(watched, event);
 }
 
+PanelSheet panelSheet(int spacing)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    auto* area = new VerticalScroll(content);
+    area->setFillsHeight(true);
+    area->setKeepsContentWidth(true);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return {area, column};
+}
+
 } // namespace norvelle

@@ -54,4 +54,15 @@ private:
     std::function<bool(const QWidget*)> m_isRow;
 };
 
+// The sheet of a side panel (a cart, an order): a column of the panel's
+// parts, this far apart, that scrolls as one when the window is too short
+// for it and fills the height above the panel's foot; it keeps the width its
+// figures and buttons need (the page beside it gives way first), takes no
+// focus of its own and lets the panel's background show.
+struct PanelSheet {
+    VerticalScroll* area;
+    QVBoxLayout* column;
+};
+PanelSheet panelSheet(int spacing);
+
 } // namespace norvelle

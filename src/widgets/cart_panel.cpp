@@ -102,19 +102,11 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     // height than the window has, the amount due and the pay button stay in
     // view, and the lines keep room for four of them while the rest (the
     // header, the discount, the payment method) gives way.
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
     // The panel is as wide as its figures and its lines' buttons need: on
     // a small screen the products give way, not the cart.
-    auto* sheet = new VerticalScroll(content);
-    sheet->setFillsHeight(true);
-    sheet->setKeepsContentWidth(true);
-    sheet->setFocusPolicy(Qt::NoFocus);
-    sheet->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    outer->addWidget(sheet, 1);
+    const PanelSheet sheet = panelSheet(8);
+    QVBoxLayout* layout = sheet.column;
+    outer->addWidget(sheet.area, 1);
 
     // Header.
     auto* header = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "support/async.h"
+#include "support/right_to_left_line.h"
 #include "support/screenshots.h"
 #include "ui/button_row.h"
 #include "ui/card.h"
@@ -232,14 +233,8 @@ TEST(KitTexts, AnIsolatedPathReadsLeftToRightInArabicText)
     const QString prefix = QStringLiteral("نسخة أمان: ");
     const QString path = QStringLiteral("/home/u/a.json");
     const auto slashAtLeftOfPath = [&](const QString& run) {
-        QTextLayout layout(prefix + run, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(2000);
-        layout.endLayout();
+        const std::unique_ptr<QTextLayout> layout = norvelle::testing::rightToLeftLine(prefix + run);
+        const QTextLine line = layout->lineAt(0);
         // The places between the slash and "home", inside "home" and inside
         // "json" lie left to right, the slash at the left of them all.
         const auto x = [&](QChar c, bool last = false) {

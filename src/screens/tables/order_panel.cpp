@@ -54,17 +54,9 @@ OrderPanel::OrderPanel(QWidget* parent)
     // one when the window is too short for it: saving stays in view, and
     // the lines keep room for four of them while the rest (the table's
     // details, the total, the printing, the closing) gives way.
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* sheet = new VerticalScroll(content);
-    sheet->setFillsHeight(true);
-    sheet->setKeepsContentWidth(true);
-    sheet->setFocusPolicy(Qt::NoFocus);
-    sheet->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    m_layout->addWidget(sheet, 1);
+    const PanelSheet sheet = panelSheet(8);
+    QVBoxLayout* column = sheet.column;
+    m_layout->addWidget(sheet.area, 1);
 
     // The table, its waiter and its opening time on one line while there is room.
     auto* details = new QWidget;

@@ -6,6 +6,7 @@
 #include "services/stock/restaurant_service.h"
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_movement_types.h"
+#include "support/right_to_left_line.h"
 #include "ui/app_colors.h"
 #include "ui/date_dialog.h"
 #include "ui/form_row.h"
@@ -15,14 +16,13 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QGlyphRun>
-#include <QTextLayout>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -417,17 +417,9 @@ TEST_F(RsCountTabTest, TheTheoreticalLineReadsTheNumberThenItsUnit)
     for (const auto& c : cases) {
         const QString text = tab->sheet()->theoreticalLine(line(tab, c.material));
         SCOPED_TRACE(text.toStdString());
-        // Where each letter stands on a right-to-left line.
-        QTextLayout layout(text, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine shown = layout.createLine();
-        shown.setLineWidth(1000);
-        layout.endLayout();
+        const std::unique_ptr<QTextLayout> layout = rightToLeftLine(text);
         const auto centre = [&](const QString& part) {
-            const QList<QGlyphRun> glyphs = layout.glyphRuns(int(text.lastIndexOf(part)), 1);
+            const QList<QGlyphRun> glyphs = layout->glyphRuns(int(text.lastIndexOf(part)), 1);
             return glyphs.isEmpty() ? -1.0 : glyphs.front().boundingRect().center().x();
         };
         const QString digits = c.number.right(1);
