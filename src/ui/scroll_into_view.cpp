@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -48,12 +49,14 @@ void scrollIntoViewOnceLaidOut(QWidget* widget)
 {
     // The widget is the timer's context: gone, nothing is called.
     QTimer::singleShot(0, widget, [widget] {
+        const QPointer<QWidget> alive(widget);
         // Each round lays out one level further out (a line in its list, the
         // list in its sheet, the sheet in its page); requests posted while a
         // round runs wait for the next one.
         for (int round = 0; round < kLayoutLevels; ++round)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        scrollIntoView(widget);
+        if (alive)
+            scrollIntoView(widget);
     });
 }
 
