@@ -125,6 +125,12 @@ QPushButton* AppDialog::addButton(const QString& text, ButtonKind kind)
     return button;
 }
 
+void AppDialog::addFooter(QWidget* widget)
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_panel->layout());
+    layout->insertWidget(layout->indexOf(m_buttons), widget);
+}
+
 void AppDialog::coverHost()
 {
     if (m_host)

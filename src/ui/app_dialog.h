@@ -41,6 +41,10 @@ public:
     // stands at the start side. The caller connects what it does. A filled
     // button is the dialog's primary action.
     QPushButton* addButton(const QString& text, ButtonKind kind);
+    // Puts a widget (a total) just above the buttons, out of the content's
+    // scrolling: it stays in view with them whatever the content's length
+    // and whatever the content says under its fields.
+    void addFooter(QWidget* widget);
 
     QFrame* panel() const { return m_panel; }
     ButtonRow* buttonRow() const { return m_buttons; }

@@ -72,6 +72,8 @@ inline constexpr const char* dangerText = "dangerText";         // QLabel: red, 
 namespace ThemeSize {
 inline constexpr int buttonIcon = 22; // icon or progress ring beside a button's text
 inline constexpr int toolIcon = 24;   // icon-only buttons
+inline constexpr int lineIcon = 16;   // the buttons of a cart's or an order's lines
+inline constexpr int lineDropIcon = 12; // the button that takes a line out, beside its name
 inline constexpr int statusIcon = 20; // icon in a status box
 inline constexpr int appBarHeight = 56;
 inline constexpr int busyRing = 36;       // the ring of a loading state

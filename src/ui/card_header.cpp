@@ -2,7 +2,7 @@
 
 #include "ui/app_theme.h"
 #include "ui/card.h"
-#include "ui/elided_label.h"
+#include "ui/wrap_anywhere_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,8 +14,8 @@ QLabel* addCardHeader(Card* card, const QString& title, const QList<QWidget*>& t
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new ElidedLabel;
-    label->setFullText(title);
+    auto* label = new WrapAnywhereLabel(title);
+    label->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     label->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
     layout->addWidget(label, 1);
     for (QWidget* widget : trailing)

@@ -11,7 +11,7 @@ namespace norvelle {
 class Card;
 
 // Puts a header row at the top of a card made without a title: the bold
-// title, cut with an ellipsis when the card is narrow, and the widgets
+// title, on as many lines as a narrow card needs (never cut), and the widgets
 // (buttons) after it at the far end, in their order. Gives the title label.
 QLabel* addCardHeader(Card* card, const QString& title, const QList<QWidget*>& trailing);
 

@@ -5,18 +5,19 @@
 #include "ui/item_accessibility.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
+#include "ui/yielding_columns.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <memory>
-#include <numeric>
 
 namespace norvelle {
 
@@ -78,6 +79,9 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     m_state = new StateView(m_table, emptyText);
     // The rows that come on screen are known when they are about to be painted.
     m_table->viewport()->installEventFilter(this);
+    // The table takes its width when it first shows, after its rows came:
+    // its columns are fitted to the width it has, whenever that changes.
+    m_table->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,15 +146,15 @@ void LiveListView::refresh()
     }
 }
 
-void LiveListView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    fitColumns();
-    fitHeight();
-}
-
 bool LiveListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_table && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            fitColumns();
+            fitHeight();
+        }
+    }
     // Made before the rows are painted, the widgets are painted with them.
     if (watched == m_table->viewport() && event->type() == QEvent::Paint)
         placeCellWidgets(static_cast<QPaintEvent*>(event)->rect());
@@ -225,48 +229,25 @@ void LiveListView::fitColumns()
     m_fittingColumns = true;
     QHeaderView* header = m_table->horizontalHeader();
     const int columns = m_model->columnCount();
-    int total = 0;
-    int yieldingTotal = 0;
     std::vector<int> natural(size_t(columns), 0);
-    for (int column = 0; column < columns; ++column) {
+    for (int column = 0; column < columns; ++column)
         natural[size_t(column)] = naturalWidth(column);
-        total += natural[size_t(column)];
-        if (m_yielding.contains(column))
-            yieldingTotal += natural[size_t(column)];
-    }
     const int room = m_table->width() - 2 * m_table->frameWidth();
-    const int excess = total - room;
-    // The least a yielding column keeps: a few letters and the ellipsis.
-    const int floor = m_table->fontMetrics().averageCharWidth() * 4 + 2 * m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    if (excess <= 0 || yieldingTotal <= 0) {
-        for (int column : std::as_const(m_yielding))
-            if (column < columns)
-                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-        m_fittingColumns = false;
-        return;
-    }
-    // Each yielding column gives up its share of the excess, down to the floor.
-    std::vector<int> width = natural;
-    int widest = -1;
+    const std::vector<int> width = yieldingColumnWidths(m_table, natural, m_yielding, room);
     for (int column : std::as_const(m_yielding)) {
         if (column >= columns)
             continue;
-        const int own = natural[size_t(column)];
-        width[size_t(column)] = std::max(std::min(own, floor), own - int(qint64(excess) * own / yieldingTotal));
-        if (widest < 0 || width[size_t(column)] > width[size_t(widest)])
-            widest = column;
-    }
-    // What rounding and the floors left over comes off the widest of them.
-    const int over = std::accumulate(width.begin(), width.end(), 0) - room;
-    if (over > 0 && widest >= 0)
-        width[size_t(widest)] = std::max(std::min(natural[size_t(widest)], floor), width[size_t(widest)] - over);
-    for (int column : std::as_const(m_yielding)) {
-        if (column >= columns)
+        // Room enough: the column follows its texts again.
+        if (width[size_t(column)] == natural[size_t(column)]) {
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
             continue;
+        }
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width[size_t(column)]);
     }
     m_fittingColumns = false;
+    // Scrolling sideways now, or no longer: room for the scroll bar, or not.
+    fitHeight();
 }
 
 void LiveListView::fitHeight()

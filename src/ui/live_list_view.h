@@ -29,10 +29,11 @@ public:
     // cell of the column, made afresh whenever the rows change; make gives
     // null for a row that has none.
     void setCellWidgets(int column, std::function<QWidget*(int row)> make);
-    // Columns whose texts give way, cut with an ellipsis down to a few
-    // letters, when all the columns are wider than the room there is: the
-    // others (a row's buttons, say) then stay in view without scrolling
-    // sideways. The table scrolls sideways only when even that is not enough.
+    // Columns whose texts give way, cut with an ellipsis, when all the
+    // columns are wider than the room there is: the others (a row's buttons,
+    // say) then stay in view without scrolling sideways. The first is the
+    // row's name, which stays readable; past that the table scrolls sideways
+    // (yieldingColumnWidths).
     // A text cut short shows whole in its tooltip.
     void setYieldingColumns(QList<int> columns);
     // The widget in the row's cell of a column given to setCellWidgets, made
@@ -43,7 +44,6 @@ public:
     StateView* stateView() const { return m_state; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

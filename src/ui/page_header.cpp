@@ -1,10 +1,10 @@
 #include "ui/page_header.h"
 
-#include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/responsive.h"
 #include "ui/app_theme.h"
 #include "ui/width_watch.h"
+#include "ui/wrap_anywhere_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +16,7 @@
 namespace norvelle {
 
 PageHeader::PageHeader(const QString& title, IconGlyph backGlyph, const QString& backTooltip, QWidget* parent)
-    : QWidget(parent), m_back(makeIconButton(backGlyph, backTooltip)), m_title(new ElidedLabel(title))
+    : QWidget(parent), m_back(makeIconButton(backGlyph, backTooltip)), m_title(new WrapAnywhereLabel(title))
 {
     m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     auto* layout = new QHBoxLayout(this);

@@ -4,23 +4,23 @@
 
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
 namespace norvelle {
 
-class ElidedLabel;
 
 // The row at the top of a page's content: an icon button that leads back and
 // the page's title, bold, in the size Responsive::titleFontSize gives for the
-// page's width, and cut with an ellipsis when the row is too narrow for it.
+// page's width, on as many lines as the row needs: a title is never cut.
 class PageHeader : public QWidget {
     Q_OBJECT
 public:
     PageHeader(const QString& title, IconGlyph backGlyph, const QString& backTooltip, QWidget* parent = nullptr);
 
     QToolButton* backButton() const { return m_back; }
-    ElidedLabel* titleLabel() const { return m_title; }
+    QLabel* titleLabel() const { return m_title; }
 
     // Sizes the title for a page of this width.
     void setPageWidth(int width);
@@ -30,7 +30,7 @@ Q_SIGNALS:
 
 private:
     QToolButton* m_back;
-    ElidedLabel* m_title;
+    QLabel* m_title;
 };
 
 // Lays a page's content out as a column under its header, the header's title

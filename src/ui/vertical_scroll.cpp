@@ -1,5 +1,8 @@
 #include "ui/vertical_scroll.h"
 
+#include "ui/scroll_into_view.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -19,6 +22,21 @@ VerticalScroll::VerticalScroll(QWidget* content, QWidget* parent)
     m_column->addWidget(content);
     m_column->addStretch(1); // short content stays at the top
     setWidget(column);
+    // The keyboard's focus stays in sight: Tab into a field below the fold
+    // (a field opened in a table as tall as its rows, say) scrolls to it.
+    // The innermost area around the field answers for all of them.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && innermostAround(now) == this)
+            scrollIntoViewOnceLaidOut(now);
+    });
+}
+
+VerticalScroll* VerticalScroll::innermostAround(QWidget* widget)
+{
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<VerticalScroll*>(up))
+            return area;
+    return nullptr;
 }
 
 void VerticalScroll::setFillsHeight(bool fills)
@@ -33,6 +51,34 @@ void VerticalScroll::setKeepsContentWidth(bool keeps)
     updateGeometry();
 }
 
+void VerticalScroll::setMinimumRows(int rows, std::function<bool(const QWidget*)> isRow)
+{
+    m_minimumRows = rows;
+    m_isRow = std::move(isRow);
+    updateGeometry();
+}
+
+int VerticalScroll::rowsHeight() const
+{
+    QLayout* layout = m_content->layout();
+    if (m_minimumRows <= 0 || !layout)
+        return 0;
+    int height = 0;
+    int shown = 0;
+    int rows = 0;
+    for (int i = 0; i < layout->count() && rows < m_minimumRows; ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        QWidget* widget = item->widget();
+        if (!widget || item->isEmpty())
+            continue;
+        height += (shown++ ? layout->spacing() : 0) + item->sizeHint().height();
+        if (!m_isRow || m_isRow(widget))
+            ++rows;
+    }
+    const QMargins margins = layout->contentsMargins() + m_column->contentsMargins();
+    return height + margins.top() + margins.bottom() + 2 * frameWidth();
+}
+
 int VerticalScroll::contentWidth() const
 {
     // Room for the scroll bar too: it takes its width from the content's
@@ -45,6 +91,7 @@ QSize VerticalScroll::minimumSizeHint() const
     QSize hint = QScrollArea::minimumSizeHint();
     if (m_keepsContentWidth)
         hint.setWidth(qMax(hint.width(), contentWidth()));
+    hint.setHeight(qMax(hint.height(), rowsHeight()));
     return hint;
 }
 
@@ -53,16 +100,32 @@ QSize VerticalScroll::sizeHint() const
     QSize hint = QScrollArea::sizeHint();
     if (m_keepsContentWidth)
         hint.setWidth(qMax(hint.width(), contentWidth()));
+    hint.setHeight(qMax(hint.height(), rowsHeight()));
     return hint;
 }
 
 bool VerticalScroll::eventFilter(QObject* watched, QEvent* event)
 {
     // Content laid out anew (a line added, a longer figure) may need
-    // another width.
-    if (m_keepsContentWidth && watched == widget() && event->type() == QEvent::LayoutRequest)
+    // another width, or another room for its first rows.
+    if ((m_keepsContentWidth || m_minimumRows > 0) && watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QScrollArea::eventFilter(watched, event);
+}
+
+PanelSheet panelSheet(int spacing)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    auto* area = new VerticalScroll(content);
+    area->setFillsHeight(true);
+    area->setKeepsContentWidth(true);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return {area, column};
 }
 
 } // namespace norvelle

@@ -2,13 +2,16 @@
 
 #include <QScrollArea>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace norvelle {
 
 // Content that scrolls up and down within the room it is given and is as
 // wide as that room: it never scrolls sideways. Content shorter than the
-// room stays at the top at its own height, unless it fills the room.
+// room stays at the top at its own height, unless it fills the room. The
+// widget that takes the keyboard's focus inside it is scrolled into view.
 class VerticalScroll : public QScrollArea {
     Q_OBJECT
 public:
@@ -25,6 +28,12 @@ public:
     // for panes whose figures and buttons must show whole.
     void setKeepsContentWidth(bool keeps);
 
+    // The area keeps room for the first rows of its content's layout (the
+    // lines of a list), however short the window: what stands around it
+    // gives way first. isRow tells the rows from what stands among them (a
+    // heading), which takes its room too; without it every widget is a row.
+    void setMinimumRows(int rows, std::function<bool(const QWidget*)> isRow = {});
+
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -33,10 +42,27 @@ protected:
 
 private:
     int contentWidth() const;
+    // The height the first rows take, with the margins; 0 without rows.
+    int rowsHeight() const;
+    // The area nearest around the widget, or null.
+    static VerticalScroll* innermostAround(QWidget* widget);
 
     QWidget* m_content;
     QVBoxLayout* m_column;
     bool m_keepsContentWidth = false;
+    int m_minimumRows = 0;
+    std::function<bool(const QWidget*)> m_isRow;
 };
+
+// The sheet of a side panel (a cart, an order): a column of the panel's
+// parts, this far apart, that scrolls as one when the window is too short
+// for it and fills the height above the panel's foot; it keeps the width its
+// figures and buttons need (the page beside it gives way first), takes no
+// focus of its own and lets the panel's background show.
+struct PanelSheet {
+    VerticalScroll* area;
+    QVBoxLayout* column;
+};
+PanelSheet panelSheet(int spacing);
 
 } // namespace norvelle

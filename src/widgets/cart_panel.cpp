@@ -9,6 +9,7 @@
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
+#include "ui/scroll_into_view.h"
 #include "ui/vertical_scroll.h"
 #include "util/decimal_parse.h"
 #include "util/real_text.h"
@@ -52,10 +53,23 @@ QFrame* divider()
     return line;
 }
 
+// The lines the list keeps room for however short the window is.
+constexpr int kLinesAlwaysShown = 4;
+
+// The first line that is new or holds another quantity than before; -1
+// when none is (a line removed from the end, another currency).
+int lineAddedOrChanged(const std::vector<CartItem>& before, const std::vector<CartItem>& after)
+{
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i >= before.size() || after[i].productId != before[i].productId || after[i].quantity != before[i].quantity)
+            return int(i);
+    return -1;
+}
+
 QToolButton* smallButton(QToolButton* button)
 {
     button->setFocusPolicy(Qt::TabFocus);
-    button->setIconSize(QSize(16, 16));
+    button->setIconSize(QSize(ThemeSize::lineIcon, ThemeSize::lineIcon));
     return button;
 }
 
@@ -83,23 +97,16 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
     outer->setSpacing(8);
-    // Everything above the pay button scrolls as one when the window is too
-    // short for it (the lines keep a little room of their own): the panel
-    // never asks for more height than the window has, and the pay button
-    // stays in view.
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // Everything above the net amount and the pay button scrolls as one
+    // when the window is too short for it: the panel never asks for more
+    // height than the window has, the amount due and the pay button stay in
+    // view, and the lines keep room for four of them while the rest (the
+    // header, the discount, the payment method) gives way.
     // The panel is as wide as its figures and its lines' buttons need: on
     // a small screen the products give way, not the cart.
-    auto* sheet = new VerticalScroll(content);
-    sheet->setFillsHeight(true);
-    sheet->setKeepsContentWidth(true);
-    sheet->setFocusPolicy(Qt::NoFocus);
-    sheet->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    outer->addWidget(sheet, 1);
+    const PanelSheet sheet = panelSheet(8);
+    QVBoxLayout* layout = sheet.column;
+    outer->addWidget(sheet.area, 1);
 
     // Header.
     auto* header = new QHBoxLayout;
@@ -124,6 +131,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_linesLayout->addStretch(1);
     m_scroll = new VerticalScroll(m_linesBox);
     m_scroll->setFillsHeight(true);
+    m_scroll->setMinimumRows(kLinesAlwaysShown);
     m_scroll->setKeepsContentWidth(true);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_emptyBox = new QWidget;
@@ -176,7 +184,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_receipt);
 
     // Amounts.
-    const auto amountRow = [&](QLabel*& name, QLabel*& amount, const QString& text) {
+    const auto amountRow = [](QBoxLayout* into, QLabel*& name, QLabel*& amount, const QString& text) {
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -185,12 +193,12 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
         rowLayout->addWidget(name);
         rowLayout->addStretch(1);
         rowLayout->addWidget(amount);
-        layout->addWidget(row);
+        into->addWidget(row);
         return row;
     };
-    amountRow(m_subtotalLabel, m_subtotal, QStringLiteral("المجموع:"));
-    m_discountRow = amountRow(m_discountRowLabel, m_discountAmount, QStringLiteral("الخصم:"));
-    amountRow(m_netLabel, m_net, QStringLiteral("الصافي المستحق:"));
+    amountRow(layout, m_subtotalLabel, m_subtotal, QStringLiteral("المجموع:"));
+    m_discountRow = amountRow(layout, m_discountRowLabel, m_discountAmount, QStringLiteral("الخصم:"));
+    amountRow(outer, m_netLabel, m_net, QStringLiteral("الصافي المستحق:"));
     m_subtotalLabel->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
     m_discountRowLabel->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
     m_discountAmount->setProperty(ThemeProperty::role, ThemeRole::dangerText);
@@ -224,9 +232,13 @@ void CartPanel::setView(CartPanelView view)
 {
     const bool linesChanged = view.items != m_view.items || view.saleCurrencySymbol != m_view.saleCurrencySymbol
         || view.fontScale != m_view.fontScale || m_lines.size() != view.items.size();
+    const int followed = lineAddedOrChanged(m_view.items, view.items);
     m_view = std::move(view);
     if (linesChanged || m_lines.empty())
         rebuildLines();
+    // The line just added, or whose quantity changed, comes into view.
+    if (followed >= 0 && followed < int(m_lines.size()))
+        scrollIntoViewOnceLaidOut(m_lines[size_t(followed)].computation->parentWidget());
     applyFontScale();
     m_discountLabel->setText(QStringLiteral("تطبيق خصم (") + m_view.saleCurrencySymbol + QStringLiteral("):"));
     syncDiscountField();
@@ -276,7 +288,7 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     // Each line's buttons name its product: a screen reader reads them apart.
     auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف: ") + item.name));
     remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
-    remove->setIconSize(QSize(12, 12));
+    remove->setIconSize(QSize(ThemeSize::lineDropIcon, ThemeSize::lineDropIcon));
     top->addWidget(name, 1);
     top->addWidget(remove);
 

@@ -112,7 +112,7 @@ TEST_F(ProductsScreenTest, AddsACategoryAndAProductThroughTheForms)
     signIn(test, u"admin"_qs);
     ProductsPanel* panel = open();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->header()->titleLabel()->fullText(), u"إدارة الأصناف والمنتجات");
+    EXPECT_EQ(panel->header()->titleLabel()->text(), u"إدارة الأصناف والمنتجات");
 
     CategoryFormCard* categories = panel->categoryForm();
     categories->nameEdit()->setText(u"  مشروبات  "_qs);

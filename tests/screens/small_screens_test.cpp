@@ -14,6 +14,7 @@
 #include "screens/users/users_panel.h"
 #include "screens/users/users_screen.h"
 #include "screens/users/users_table_card.h"
+#include "support/in_sight.h"
 #include "support/screenshots.h"
 #include "ui/page_frame.h"
 
@@ -24,19 +25,18 @@
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace norvelle;
 using norvelle::testing::SaleScreenFixture;
 using norvelle::testing::TestApp;
 using norvelle::testing::await;
+using norvelle::testing::inWindow;
+using norvelle::testing::shownPart;
+using norvelle::testing::shownWhole;
 using norvelle::testing::waitUntil;
 
 namespace {
-
-// The widget's place in its window.
-QRect inWindow(const QWidget* widget)
-{
-    return {widget->mapTo(widget->window(), QPoint()), widget->size()};
-}
 
 // Scrolls every list the widget lies in until it shows, as a person would,
 // and tells whether it is then wholly in sight: nothing of it cut by the
@@ -50,15 +50,20 @@ QRect inWindow(const QWidget* widget)
             area->ensureWidgetVisible(widget, 0, 0);
     QCoreApplication::processEvents();
     const QRect whole = inWindow(widget);
-    QRect shown = whole;
-    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-        shown &= inWindow(up);
+    const QRect shown = shownPart(widget);
     if (shown != whole)
         return ::testing::AssertionFailure() << what << " is cut: " << shown.width() << "×" << shown.height()
                                              << " of " << whole.width() << "×" << whole.height() << " shows";
     if (auto* label = qobject_cast<QLabel*>(widget); label && label->width() < label->sizeHint().width())
         return ::testing::AssertionFailure() << what << "'s text is cut";
     return ::testing::AssertionSuccess();
+}
+
+// How many of the widgets are shown whole at once.
+template <typename Widgets>
+int shownWholeCount(const Widgets& widgets)
+{
+    return int(std::count_if(widgets.begin(), widgets.end(), [](const QWidget* w) { return shownWhole(w); }));
 }
 
 } // namespace
@@ -242,4 +247,69 @@ TEST(SmallScreens, ReportTabTitlesAreNeverCut)
             EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
                 << width << ": " << tabs->tabText(i).toStdString();
     }
+}
+
+// At 800×600 the cart keeps four lines in view, the header, discount and
+// payment giving way first, and each line added or changed comes into view.
+TEST_F(SaleScreenFixture, TheCartShowsFourLinesAndFollowsTheLineAt800)
+{
+    for (int i = 0; i < 5; ++i)
+        await(db().insert(norvelle::testing::product(u"extra-%1"_qs.arg(i), u"صنف إضافي رقم %1"_qs.arg(i), 1 + i)));
+    open({800, 600});
+    ASSERT_TRUE(waitUntil([&] { return grid()->model()->rowCount() == 11; }));
+    const auto lineWidgets = [&] {
+        std::vector<QWidget*> lines;
+        for (int row = 0; row < panel()->lineCount(); ++row)
+            lines.push_back(panel()->line(row).computation->parentWidget());
+        return lines;
+    };
+    const QStringList ids = {u"tea"_qs, u"coffee"_qs, u"extra-0"_qs, u"extra-1"_qs, u"extra-2"_qs, u"extra-3"_qs};
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        tap(id);
+        EXPECT_TRUE(waitUntil([&] {
+            return shownWhole(lineWidgets().back()) &&
+                   shownWholeCount(lineWidgets()) >= std::min(4, panel()->lineCount());
+        })) << "the line added, among four in view";
+    }
+    tap(u"tea"_qs);
+    EXPECT_TRUE(waitUntil([&] { return shownWhole(lineWidgets().front()) && shownWholeCount(lineWidgets()) >= 4; }))
+        << "the line whose quantity grew, among four in view";
+    EXPECT_TRUE(shownWhole(panel()->payButton()));
+    EXPECT_EQ(test.app->window().size(), QSize(800, 600));
+    renderAt(test.app->window(), {800, 600}, u"sale-six-lines"_qs);
+}
+
+// The same on a table's order at 800×600: four lines in view under their
+// headings, the draft just added followed, saving in view.
+TEST_F(SmallTableOrders, TheOrderShowsFourLinesAndFollowsTheLineAt800)
+{
+    signIn({u"pos.table.order.cancel"_qs, u"pos.table.session.close"_qs});
+    openShift();
+    const QString table = addTable(u"12"_qs);
+    const LocalTableSession session = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    for (int i = 0; i < 5; ++i) {
+        LocalProduct dish;
+        dish.id = u"dish-%1"_qs.arg(i);
+        dish.name = u"طبق رقم %1"_qs.arg(i);
+        dish.price = 100 + i;
+        await(tables().addOrderItem(session.id, dish, 1, u"w1"_qs));
+    }
+    TableOrdersScreen* orders = openOrders(table, session.id, {800, 600});
+    OrderPanel* panel = orders->orderPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->savedRows().size() == 5; }));
+    EXPECT_TRUE(waitUntil([&] { return shownWholeCount(panel->savedRows()) >= 4; }));
+    for (const QString& id : {u"juice"_qs, u"tea"_qs}) {
+        SCOPED_TRACE(id.toStdString());
+        Q_EMIT orders->productArea()->grid()->card()->tapped(id);
+        EXPECT_TRUE(waitUntil([&] {
+            std::vector<QWidget*> rows(panel->draftRows().begin(), panel->draftRows().end());
+            rows.insert(rows.end(), panel->savedRows().begin(), panel->savedRows().end());
+            return shownWhole(panel->draftRows().back()) && shownWholeCount(rows) >= 4;
+        })) << "the draft added, among four lines in view";
+    }
+    EXPECT_TRUE(shownWhole(panel->printOnSaveBox()));
+    EXPECT_TRUE(shownWhole(panel->saveButton()));
+    EXPECT_EQ(test.app->window().size(), QSize(800, 600));
+    renderAt(test.app->window(), {800, 600}, u"table-orders-seven-lines"_qs);
 }

@@ -86,7 +86,7 @@ TEST_F(UsersScreenTest, AddsAnAccountThroughTheForm)
     signIn(test, u"admin"_qs);
     UsersPanel* panel = open(1);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->header()->titleLabel()->fullText(), u"إدارة مستخدمي الكاشير والصلاحيات");
+    EXPECT_EQ(panel->header()->titleLabel()->text(), u"إدارة مستخدمي الكاشير والصلاحيات");
     UserFormCard* form = panel->userForm();
     EXPECT_EQ(form->title(), u"إضافة موظف جديد");
     EXPECT_EQ(form->pinRow()->label()->text(), u"رمز الدخول PIN *");

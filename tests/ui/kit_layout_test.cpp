@@ -1,7 +1,9 @@
 #include "support/async.h"
+#include "support/right_to_left_line.h"
 #include "support/screenshots.h"
 #include "ui/button_row.h"
 #include "ui/card.h"
+#include "ui/card_header.h"
 #include "ui/choice_box.h"
 #include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
@@ -9,6 +11,7 @@
 #include "ui/form_row.h"
 #include "ui/lock_card.h"
 #include "ui/page_frame.h"
+#include "ui/page_header.h"
 #include "ui/plain_label.h"
 #include "ui/responsive_row.h"
 #include "ui/snack_bar_host.h"
@@ -230,14 +233,8 @@ TEST(KitTexts, AnIsolatedPathReadsLeftToRightInArabicText)
     const QString prefix = QStringLiteral("نسخة أمان: ");
     const QString path = QStringLiteral("/home/u/a.json");
     const auto slashAtLeftOfPath = [&](const QString& run) {
-        QTextLayout layout(prefix + run, QApplication::font());
-        QTextOption option;
-        option.setTextDirection(Qt::RightToLeft);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(2000);
-        layout.endLayout();
+        const std::unique_ptr<QTextLayout> layout = norvelle::testing::rightToLeftLine(prefix + run);
+        const QTextLine line = layout->lineAt(0);
         // The places between the slash and "home", inside "home" and inside
         // "json" lie left to right, the slash at the left of them all.
         const auto x = [&](QChar c, bool last = false) {
@@ -280,4 +277,33 @@ TEST(KitLayout, FlowWrapsFromTheStartSide)
     EXPECT_EQ(wide->geometry().width(), 250) << "cut to the line";
     EXPECT_EQ(flow->heightForWidth(250), wide->geometry().bottom() + 1);
     EXPECT_EQ(flow->minimumSize().width(), 100) << "the widest minimum";
+}
+
+// On a narrow page a page's title and a card's title go onto further lines
+// rather than being cut: the whole title shows and its row grows taller.
+TEST(KitLayout, TitlesWrapRatherThanCut)
+{
+    const QString title = QStringLiteral("مخزن المواد الأولية - الشاملة");
+    const QString cardText = QStringLiteral("الجرد الفعلي للمخزون");
+    QWidget page;
+    page.setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QVBoxLayout(&page);
+    auto* header = new PageHeader(title, IconGlyph::Back, QStringLiteral("العودة للرئيسية"));
+    header->setPageWidth(200);
+    layout->addWidget(header);
+    auto* card = new Card;
+    QLabel* cardTitle = addCardHeader(card, cardText, {new QPushButton(QStringLiteral("اعتماد الجرد"))});
+    layout->addWidget(card);
+    layout->addStretch(1);
+    page.resize(200, 600);
+    page.show();
+    QTest::qWait(1);
+    const std::pair<QLabel*, QString> titles[] = {{header->titleLabel(), title}, {cardTitle, cardText}};
+    for (const auto& [label, text] : titles) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(label->text(), text) << "the whole title, not cut";
+        EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "narrower than one line";
+        EXPECT_GE(label->height(), 2 * label->fontMetrics().lineSpacing()) << "its lines have room";
+    }
+    EXPECT_EQ(page.width(), 200);
 }

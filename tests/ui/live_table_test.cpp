@@ -4,6 +4,7 @@
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
 
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -132,4 +133,58 @@ TEST_F(LiveTable, MakesCellWidgetsOnlyForTheRowsOnScreen)
     EXPECT_NE(view->cellWidget(kRows / 2, 1), nullptr) << "made when asked for";
     EXPECT_EQ(view->cellWidget(kRows / 2, 0), nullptr) << "a column without widgets";
     EXPECT_EQ(view->table()->rowHeight(0), view->table()->rowHeight(kRows - 1));
+}
+
+// On a narrow page the name gives way, cut with an ellipsis, but only down
+// to a readable width; the table then scrolls sideways, its scroll bar under
+// the rows rather than over them. That holds for a table that was loading
+// when the page took its width (the rows came later, into a table never
+// shown yet) as for one narrowed after it showed.
+TEST_F(LiveTable, NamesGiveWayOnlyToAReadableWidthThenTheTableScrollsSideways)
+{
+    Products model({
+        {QStringLiteral("اسم المنتج"), [](const LocalProduct& p) { return p.name; }, {}, Qt::AlignVCenter, true},
+        {QStringLiteral("السعر"), [](const LocalProduct& p) { return QString::number(p.price, 'f', 2); }},
+        {QStringLiteral("الباركود"), [](const LocalProduct& p) { return p.barcode.value_or(QString()); }},
+        {QString(), {}},
+    });
+    auto* view = new LiveListView(&model, QString());
+    view->setYieldingColumns({0});
+    view->setCellWidgets(3, [](int) {
+        auto* buttons = new QWidget;
+        buttons->setFixedSize(90, 30);
+        return buttons;
+    });
+    QScrollArea page;
+    page.setWidget(view);
+    page.setWidgetResizable(true);
+    page.resize(320, 400);
+    page.show();
+    for (const QString& id : {u"a"_qs, u"b"_qs}) {
+        auto product = LocalProductsCompanion::insert(id, u"عصير برتقال طازج بالجزر والزنجبيل"_qs, 12.5, kT0);
+        product.barcode = u"6281234567890123"_qs;
+        await(db.insert(product));
+    }
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 2; }));
+
+    QTableView* table = view->table();
+    const int readable = table->fontMetrics().averageCharWidth() * 12;
+    const int natural = table->fontMetrics().horizontalAdvance(model.rowAt(0).name);
+    const auto narrowAsItShould = [&] {
+        const int name = table->columnWidth(0);
+        return name >= readable && name < natural &&
+               table->horizontalHeader()->length() > table->viewport()->width() &&
+               table->viewport()->height() >= table->verticalHeader()->length();
+    };
+    EXPECT_TRUE(waitUntil(narrowAsItShould)) << "name " << table->columnWidth(0) << " of " << natural
+                                             << ", readable from " << readable << "; rows "
+                                             << table->verticalHeader()->length() << " in "
+                                             << table->viewport()->height();
+
+    page.resize(1000, 400);
+    EXPECT_TRUE(waitUntil([&] { return table->columnWidth(0) >= natural; })) << "room for the whole name";
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+    page.resize(320, 400);
+    EXPECT_TRUE(waitUntil(narrowAsItShould)) << "name " << table->columnWidth(0) << ", readable from " << readable;
 }

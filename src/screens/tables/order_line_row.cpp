@@ -25,7 +25,8 @@ OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget
     m_quantity->setMinimumWidth(28);
 
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(10, 6, 10, 6);
+    // Compact, as the cart's lines: a small screen shows four of them.
+    layout->setContentsMargins(10, 4, 10, 4);
     layout->setHorizontalSpacing(4);
     layout->setVerticalSpacing(2);
     layout->addWidget(m_name, 0, 0, 1, 3);
@@ -33,9 +34,12 @@ OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget
         auto* drop = makeIconButton(IconGlyph::Close, dropTooltip);
         drop->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
         m_drop = drop;
+        drop->setIconSize(QSize(ThemeSize::lineDropIcon, ThemeSize::lineDropIcon));
         layout->addWidget(drop, 0, 3, 1, 1, Qt::AlignTop);
         connect(drop, &QToolButton::clicked, this, &OrderLineRow::dropClicked);
     }
+    for (QAbstractButton* button : {m_minus, m_plus})
+        button->setIconSize(QSize(ThemeSize::lineIcon, ThemeSize::lineIcon));
     layout->addWidget(m_sum, 1, 0);
     layout->setColumnStretch(0, 1);
     layout->addWidget(m_minus, 1, 1);

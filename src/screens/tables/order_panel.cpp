@@ -3,9 +3,11 @@
 #include "screens/tables/table_texts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/flow_layout.h"
 #include "ui/icon_text_button.h"
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
+#include "ui/scroll_into_view.h"
 #include "ui/vertical_scroll.h"
 
 #include <QCheckBox>
@@ -15,6 +17,24 @@
 #include <QVBoxLayout>
 
 namespace norvelle {
+
+namespace {
+
+// The lines the list keeps room for however short the window is.
+constexpr int kOrderLinesAlwaysShown = 4;
+
+// The first row that is new or holds another quantity than before; -1 when
+// none is.
+int orderRowAddedOrChanged(const std::vector<OrderPanelView::Row>& before,
+                           const std::vector<OrderPanelView::Row>& after)
+{
+    for (size_t i = 0; i < after.size(); ++i)
+        if (i >= before.size() || after[i].id != before[i].id || after[i].line.quantity != before[i].line.quantity)
+            return int(i);
+    return -1;
+}
+
+} // namespace
 
 OrderPanel::OrderPanel(QWidget* parent)
     : QWidget(parent), m_title(new QLabel), m_waiter(new QLabel), m_opened(new QLabel), m_lines(new QWidget),
@@ -30,20 +50,34 @@ OrderPanel::OrderPanel(QWidget* parent)
 {
     m_layout->setContentsMargins(12, 12, 12, 12);
     m_layout->setSpacing(8);
+    // Everything above the saving (its print switch and button) scrolls as
+    // one when the window is too short for it: saving stays in view, and
+    // the lines keep room for four of them while the rest (the table's
+    // details, the total, the printing, the closing) gives way.
+    const PanelSheet sheet = panelSheet(8);
+    QVBoxLayout* column = sheet.column;
+    m_layout->addWidget(sheet.area, 1);
 
-    auto* titleRow = new QHBoxLayout;
+    // The table, its waiter and its opening time on one line while there is room.
+    auto* details = new QWidget;
+    auto* flow = new FlowLayout(details, 12, 2);
+    flow->setContentsMargins(0, 0, 0, 0);
+    auto* titleRow = new QWidget;
+    auto* titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel;
     icon->setPixmap(paintedIcon(IconGlyph::Table, QColor::fromRgba(AppColors::primary)).pixmap(ThemeSize::toolIcon));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
-    titleRow->addWidget(icon);
-    titleRow->addWidget(m_title, 1);
-    m_layout->addLayout(titleRow);
+    titleLayout->addWidget(icon);
+    titleLayout->addWidget(m_title, 1);
+    flow->addWidget(titleRow);
     for (QLabel* label : {m_waiter, m_opened}) {
         label->setTextFormat(Qt::PlainText);
         label->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
-        m_layout->addWidget(label);
+        flow->addWidget(label);
     }
+    column->addWidget(details);
 
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
     m_linesLayout->setSpacing(6);
@@ -52,7 +86,9 @@ OrderPanel::OrderPanel(QWidget* parent)
     auto* scroll = new VerticalScroll(m_lines);
     scroll->setFillsHeight(true);
     scroll->setKeepsContentWidth(true);
-    m_layout->addWidget(scroll, 1);
+    scroll->setMinimumRows(kOrderLinesAlwaysShown,
+                           [](const QWidget* widget) { return qobject_cast<const OrderLineRow*>(widget) != nullptr; });
+    column->addWidget(scroll, 1);
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setProperty(ThemeProperty::role, ThemeRole::secondaryText);
@@ -60,9 +96,7 @@ OrderPanel::OrderPanel(QWidget* parent)
     auto* divider = new QFrame;
     divider->setProperty(ThemeProperty::role, ThemeRole::divider);
     divider->setFixedHeight(1);
-    m_layout->addWidget(divider);
-    m_layout->addWidget(m_printOnSave);
-    m_layout->addWidget(m_save);
+    column->addWidget(divider);
     auto* totalRow = new QHBoxLayout;
     auto* totalLabel = new QLabel(QStringLiteral("الإجمالي حتى الآن"));
     totalLabel->setProperty(ThemeProperty::role, ThemeRole::strongText);
@@ -70,9 +104,12 @@ OrderPanel::OrderPanel(QWidget* parent)
     m_total->setProperty(ThemeProperty::tone, "success");
     totalRow->addWidget(totalLabel, 1);
     totalRow->addWidget(m_total);
-    m_layout->addLayout(totalRow);
+    column->addLayout(totalRow);
     m_interim->setProperty(ThemeProperty::role, ThemeRole::outlinedButton);
-    m_layout->addWidget(m_interim);
+    column->addWidget(m_interim);
+    m_sheetColumn = column;
+    m_layout->addWidget(m_printOnSave);
+    m_layout->addWidget(m_save);
 
     connect(m_printOnSave, &QCheckBox::toggled, this, &OrderPanel::printOnSaveChanged);
     connect(m_save, &QPushButton::clicked, this, &OrderPanel::saveClicked);
@@ -89,6 +126,8 @@ QLabel* OrderPanel::heading(const QString& text)
 
 void OrderPanel::setView(OrderPanelView view)
 {
+    const int draft = orderRowAddedOrChanged(m_view.drafts, view.drafts);
+    const int saved = orderRowAddedOrChanged(m_view.saved, view.saved);
     m_view = std::move(view);
     m_title->setText(QStringLiteral("طاولة ") + m_view.tableNumber);
     m_waiter->setVisible(m_view.waiterName.has_value());
@@ -97,6 +136,11 @@ void OrderPanel::setView(OrderPanelView view)
     if (m_view.openedAt)
         m_opened->setText(QStringLiteral("فُتحت: ") + m_view.openedAt->toLocalTime().toString(QStringLiteral("HH:mm")));
     rebuildLines();
+    // The line just added, or whose quantity changed, comes into view.
+    if (draft >= 0 && draft < int(m_draftRows.size()))
+        scrollIntoViewOnceLaidOut(m_draftRows[size_t(draft)]);
+    else if (saved >= 0 && saved < int(m_savedRows.size()))
+        scrollIntoViewOnceLaidOut(m_savedRows[size_t(saved)]);
 
     const QSignalBlocker blocker(m_printOnSave);
     m_printOnSave->setChecked(m_view.printOnSave);
@@ -108,7 +152,7 @@ void OrderPanel::setView(OrderPanelView view)
     if (m_view.mayClose && !m_close) {
         m_close = new ProgressButton(paintedIcon(IconGlyph::Money, QColor::fromRgba(AppColors::background)),
                                      QStringLiteral("إغلاق الحساب"), QStringLiteral("إغلاق الحساب"));
-        m_layout->addWidget(m_close);
+        m_sheetColumn->addWidget(m_close);
         connect(m_close, &QPushButton::clicked, this, &OrderPanel::closeClicked);
     } else if (!m_view.mayClose && m_close) {
         delete m_close;

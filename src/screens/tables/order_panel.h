@@ -37,8 +37,8 @@ struct OrderPanelView {
 
 // The order side of a table's screen: the table, its waiter and opening
 // time, the unsaved drafts and the saved lines with their controls, the
-// print-on-save switch, saving, the running total, the interim print and
-// the closing of the account. It keeps no order data: every press is
+// running total, the interim print, the closing of the account, and at the
+// foot the print-on-save switch and saving. It keeps no order data: every press is
 // reported and the screen answers with a new view.
 class OrderPanel : public QWidget {
     Q_OBJECT
@@ -100,6 +100,7 @@ private:
     QPushButton* m_interim;
     ProgressButton* m_close = nullptr;
     QVBoxLayout* m_layout;
+    QVBoxLayout* m_sheetColumn = nullptr; // what scrolls above the saving
 };
 
 } // namespace norvelle

@@ -105,7 +105,7 @@ TEST_F(RestaurantScreenTest, OnlyTheShownTabIsAlive)
     RestaurantScreen* screen = openScreen();
     RestaurantPanel* panel = screen->panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->header()->titleLabel()->fullText(), u"مخزن المواد الأولية - الشاملة");
+    EXPECT_EQ(panel->header()->titleLabel()->text(), u"مخزن المواد الأولية - الشاملة");
     QStringList captions;
     for (int i = 0; i < panel->tabBar()->count(); ++i)
         captions << panel->tabBar()->tabText(i);

@@ -6,6 +6,7 @@
 #include "services/stock/restaurant_service.h"
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_movement_types.h"
+#include "support/right_to_left_line.h"
 #include "ui/app_colors.h"
 #include "ui/date_dialog.h"
 #include "ui/date_field.h"
@@ -16,10 +17,12 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -397,3 +400,72 @@ TEST_F(RsCountTabTest, RefusalsAndFailures)
     EXPECT_EQ(tab->sheet()->rowCount(), 3) << "the sheet shown stays";
 }
 
+
+// Where the theoretical column has no room, the line under a material's
+// name reads on from "نظري:" to the number, its minus in front of it as in
+// the tables, and then to the unit; whatever the sign or the unit.
+TEST_F(RsCountTabTest, TheTheoreticalLineReadsTheNumberThenItsUnit)
+{
+    await(restaurant().adjustStock(false, m_flour, u"تلف"_qs, std::nullopt, m_main, 5));
+    await(restaurant().adjustStock(true, m_oil, u"رصيد"_qs, std::nullopt, m_main, 3000));
+    RsCountTab* tab = openCountTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(loadSheet(tab));
+    const struct {
+        QString material, number, unit;
+    } cases[] = {{u"دقيق"_qs, u"-5"_qs, u"g"_qs}, {u"سكر"_qs, u"0"_qs, u"g"_qs}, {u"زيت"_qs, u"3"_qs, u"L"_qs}};
+    for (const auto& c : cases) {
+        const QString text = tab->sheet()->theoreticalLine(line(tab, c.material));
+        SCOPED_TRACE(text.toStdString());
+        const std::unique_ptr<QTextLayout> layout = rightToLeftLine(text);
+        const auto centre = [&](const QString& part) {
+            const QList<QGlyphRun> glyphs = layout->glyphRuns(int(text.lastIndexOf(part)), 1);
+            return glyphs.isEmpty() ? -1.0 : glyphs.front().boundingRect().center().x();
+        };
+        const QString digits = c.number.right(1);
+        EXPECT_GT(centre(u":"_qs), centre(digits)) << "the number after the label";
+        EXPECT_GT(centre(digits), centre(c.unit)) << "then its unit";
+        if (c.number.startsWith(u'-'))
+            EXPECT_LT(centre(u"-"_qs), centre(digits)) << "the minus in front of the number";
+    }
+}
+
+// Tab from field to field down a long sheet scrolls the page to each field
+// it reaches, on a narrow screen and on a small one: what is typed is never
+// typed out of sight.
+TEST_F(RsCountTabTest, TabIntoARowBelowTheFoldScrollsItIntoView)
+{
+    for (int i = 0; i < 9; ++i)
+        material(u"مادة رقم %1"_qs.arg(i + 1), u"g"_qs);
+    RsCountTab* tab = openCountTab();
+    ASSERT_NE(tab, nullptr);
+    QWidget& window = test.app->window();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(loadSheet(tab, 12));
+    // The field with the focus lies whole in the part of the page in view.
+    const auto focusInSight = [] {
+        QWidget* field = QApplication::focusWidget();
+        if (!field)
+            return false;
+        QWidget* up = field->parentWidget();
+        while (up && !qobject_cast<QScrollArea*>(up))
+            up = up->parentWidget();
+        auto* page = qobject_cast<QScrollArea*>(up);
+        return page && page->viewport()->rect().contains(
+                           QRect(field->mapTo(page->viewport(), QPoint(0, 0)), field->size()));
+    };
+    for (const int width : {420, 800}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        tab->loadButton()->setFocus(Qt::OtherFocusReason);
+        for (int presses = 0; presses < 6 && !tab->sheetView()->isAncestorOf(QApplication::focusWidget()); ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (int step = 0; step < 2 * tab->sheet()->rowCount(); ++step) {
+            SCOPED_TRACE(step);
+            ASSERT_TRUE(tab->sheetView()->isAncestorOf(QApplication::focusWidget()));
+            EXPECT_TRUE(waitUntil(focusInSight, 1000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+}

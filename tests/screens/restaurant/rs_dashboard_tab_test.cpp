@@ -4,9 +4,11 @@
 #include "screens/restaurant/dashboard/rs_dashboard_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
 #include "ui/app_colors.h"
+#include "support/screenshots.h"
 #include "ui/card.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -217,11 +219,49 @@ TEST_F(RsDashboardTabTest, AQuietDayShowsZerosAndTheEmptyLists)
     EXPECT_EQ(dashboardCardTexts(cards[0]), (QStringList{u"المبيعات"_qs, u"0.00"_qs}));
     EXPECT_EQ(dashboardCardTexts(cards[2]), (QStringList{u"الربح الإجمالي"_qs, u"0.00"_qs, u"ليس صافي الربح"_qs}));
     EXPECT_EQ(dashboardCardTexts(cards[3]), (QStringList{u"نسبة تكلفة الطعام"_qs, u"—"_qs}));
-    for (const Card* card : cards)
-        EXPECT_EQ(card->width(), 190);
     const QStringList texts = shownTexts(tab);
     EXPECT_TRUE(texts.contains(u"لا مبيعات في الفترة"_qs));
     EXPECT_TRUE(texts.contains(u"أنشئ وصفات لعرض التكلفة"_qs));
+}
+
+// The figure cards share the whole width in as many columns of at least 190
+// as fit, one under the other on a narrow screen: no row leaves half of
+// the page empty.
+TEST_F(RsDashboardTabTest, FigureCardsShareTheWholeWidth)
+{
+    RsDashboardTab* tab = openDashboard();
+    ASSERT_NE(tab, nullptr);
+    QWidget& window = test.app->window();
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return tab->figureCards().size() == 7; }));
+    for (const int width : {420, 800, 1280}) {
+        SCOPED_TRACE(width);
+        renderAt(window, {width, 600}, u"restaurant-dashboard-cards"_qs);
+        const auto rowsFill = [&] {
+            const QList<Card*> cards = tab->figureCards();
+            if (cards.size() != 7)
+                return false;
+            const QWidget* holder = cards.front()->parentWidget();
+            QMap<int, std::pair<int, int>> rows; // top → leftmost, rightmost
+            for (const Card* card : cards) {
+                if (card->width() < 190)
+                    return false;
+                const QRect place = card->geometry();
+                auto row = rows.find(place.top());
+                if (row == rows.end())
+                    row = rows.insert(place.top(), {place.left(), place.right()});
+                row->first = std::min(row->first, place.left());
+                row->second = std::max(row->second, place.right());
+            }
+            // Every full row spans the holder; the last may be shorter.
+            const QList<std::pair<int, int>> spans = rows.values();
+            for (int i = 0; i + 1 < spans.size(); ++i)
+                if (spans[i].first > 1 || spans[i].second < holder->width() - 2)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(rowsFill());
+    }
 }
 
 TEST_F(RsDashboardTabTest, AFailedReadSaysSoAndRefreshTriesAgain)

@@ -530,3 +530,38 @@ TEST_F(RsMasterTabTest, DoubleClickAsksOnce)
     openDialog<RsMaterialDialog>()->reject();
     ASSERT_TRUE(waitUntil([&] { return add->isEnabled(); }));
 }
+
+// At 420 the suppliers' list is one table whichever section it was opened
+// from: the name gives way only down to a readable width, then the table
+// scrolls sideways with its scroll bar under the rows.
+TEST_F(RsMasterTabTest, SuppliersListIsOneTableWhereverItIsOpenedFrom)
+{
+    const QString name = u"شركة الخرطوم للمواد الغذائية والتوريدات"_qs;
+    await(restaurant().saveSupplier(
+        {std::nullopt, name, u"0912345678"_qs, u"sales@example.com"_qs, u"الخرطوم - بحري"_qs, {}}));
+    await(restaurant().saveSupplier(
+        {std::nullopt, u"مورد ثان"_qs, u"0912345679"_qs, u"b@example.com"_qs, u"أم درمان"_qs, {}}));
+    QWidget& window = test.app->window();
+    window.show();
+    window.resize(420, 600);
+    const auto columnsFrom = [&](int before) {
+        showSection<QWidget>(before);
+        QTest::qWait(20);
+        auto* suppliers = showSection<RsSuppliersSection>(1);
+        QTableView* table = suppliers->listView()->table();
+        const int readable = table->fontMetrics().averageCharWidth() * 12;
+        const bool settled = waitUntil([&] {
+            return suppliers->model()->rowCount() == 2 && table->columnWidth(0) >= readable &&
+                   table->columnWidth(0) < table->fontMetrics().horizontalAdvance(name) &&
+                   table->viewport()->height() >= table->verticalHeader()->length();
+        });
+        EXPECT_TRUE(settled) << "from section " << before << ": name " << table->columnWidth(0) << ", rows "
+                             << table->verticalHeader()->length() << " in " << table->viewport()->height();
+        QList<int> widths;
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            widths << table->columnWidth(column);
+        return widths;
+    };
+    const QList<int> fromSettings = columnsFrom(3);
+    EXPECT_EQ(columnsFrom(0), fromSettings);
+}

@@ -4,6 +4,8 @@
 #include "screens/restaurant/purchases/rs_purchase_line_row.h"
 #include "screens/restaurant/purchases/rs_purchases_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
+#include "support/in_sight.h"
+#include "support/screenshots.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_field.h"
 #include "ui/form_row.h"
@@ -413,3 +415,29 @@ TEST_F(RsPurchasesTabTest, EnterInAFieldSavesAndTheRefusalShowsOnTheDialog)
 }
 
 } // namespace
+
+// The invoice's total stays in view beside the save button on a small
+// screen and on a wide one, however many lines there are and with a field's
+// refusal shown under it.
+TEST_F(RsPurchasesTabTest, TheTotalStaysInViewBesideTheSaveButton)
+{
+    QWidget& window = test.app->window();
+    window.show();
+    for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QPointer<RsPurchaseDialog> dialog = newInvoice();
+        ASSERT_NE(dialog, nullptr);
+        fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+        for (int i = 0; i < 3; ++i)
+            dialog->addLineButton()->click();
+        dialog->discountField()->selectAll();
+        QTest::keyClicks(dialog->discountField(), u"-5"_qs);
+        ASSERT_EQ(qobject_cast<FormRow*>(dialog->discountField()->parentWidget())->errorText(), u"رقم غير صالح"_qs);
+        renderAt(window, size, u"restaurant-purchase-dialog-refusal"_qs);
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(dialog->totalLabel()) && shownWhole(dialog->saveButton()); }))
+            << "the total at " << inWindow(dialog->totalLabel()).y() << " in a window " << dialog->height() << " tall";
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    }
+}

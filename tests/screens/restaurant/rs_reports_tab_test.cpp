@@ -5,12 +5,12 @@
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
 #include "ui/card.h"
-#include "ui/elided_label.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -46,18 +46,24 @@ protected:
         return qobject_cast<Card*>(tab->result()->shown());
     }
 
-    // The title of a card of the stock pages: the first text of its header row.
+    // The title of a card of the stock pages: the text of its header row.
+    static const QLabel* titleLabel(Card* card)
+    {
+        const QLayoutItem* header = card->body()->itemAt(0);
+        return header && header->widget() ? header->widget()->findChild<QLabel*>() : nullptr;
+    }
+
     static QString cardTitle(Card* card)
     {
-        const auto* title = card->findChild<ElidedLabel*>();
-        return title ? title->fullText() : QString();
+        const QLabel* title = titleLabel(card);
+        return title ? title->text() : QString();
     }
 
     // The texts of the card's labels under its title, in order.
     static QStringList cardTexts(Card* card)
     {
         QStringList texts;
-        const auto* title = card->findChild<ElidedLabel*>();
+        const QLabel* title = titleLabel(card);
         for (const QLabel* label : card->findChildren<QLabel*>())
             if (label != title && !label->text().isEmpty())
                 texts.append(label->text());

@@ -63,6 +63,15 @@ QString rsQuantity(const QString& baseUnit, double quantity)
     return QChar(0x2066) + RsUnits::display(baseUnit, quantity) + QChar(0x2069);
 }
 
+QString rsQuantityInLine(const QString& baseUnit, double quantity)
+{
+    // Only the number is isolated: the unit then follows it in the line's
+    // own direction instead of standing between the label and the number.
+    const QString shown = RsUnits::display(baseUnit, quantity);
+    const qsizetype space = shown.lastIndexOf(u' ');
+    return rsLeftToRight(shown.left(space)) + shown.mid(space);
+}
+
 QString rsLeftToRight(const QString& text)
 {
     if (text.isEmpty() || text.startsWith(QChar(0x2066)) || text.isRightToLeft())

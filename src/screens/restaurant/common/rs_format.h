@@ -27,6 +27,10 @@ QDateTime rsEndOfDay(const QDateTime& moment);
 // A quantity with its unit (RsUnits::display), kept reading left to right
 // ("1.5 kg") inside the right-to-left page.
 QString rsQuantity(const QString& baseUnit, double quantity);
+// A quantity inside an Arabic line ("نظري: …"): the line reads on from its
+// label to the number (kept left to right, a minus in front of it, as the
+// tables show it), then to its unit.
+QString rsQuantityInLine(const QString& baseUnit, double quantity);
 // A text without right-to-left letters (an amount, a day, a code) kept
 // reading left to right inside the right-to-left page, so that "-10.00"
 // keeps its minus in front and "2024-03-05 09:05" its order. A text with

@@ -5,6 +5,7 @@
 #include "ui/app_theme.h"
 #include "ui/elided_item_tip.h"
 #include "ui/item_accessibility.h"
+#include "ui/yielding_columns.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -31,26 +32,9 @@ public:
         QHeaderView* header = horizontalHeader();
         const int columns = columnCount();
         std::vector<int> natural(size_t(columns), 0);
-        int total = 0;
-        int yieldingTotal = 0;
-        for (int column = 0; column < columns; ++column) {
+        for (int column = 0; column < columns; ++column)
             natural[size_t(column)] = std::max(header->sectionSizeHint(column), sizeHintForColumn(column));
-            total += natural[size_t(column)];
-            if (m_yielding.contains(column))
-                yieldingTotal += natural[size_t(column)];
-        }
-        std::vector<int> width = natural;
-        const int excess = total - viewport()->width();
-        if (excess > 0 && yieldingTotal > 0) {
-            // Each gives up its share of the excess, down to a few letters.
-            const int floor = fontMetrics().averageCharWidth() * 6;
-            for (int column : std::as_const(m_yielding)) {
-                if (column >= columns)
-                    continue;
-                const int own = natural[size_t(column)];
-                width[size_t(column)] = std::max(std::min(own, floor), own - int(qint64(excess) * own / yieldingTotal));
-            }
-        }
+        const std::vector<int> width = yieldingColumnWidths(this, natural, m_yielding, viewport()->width());
         m_fitting = true;
         for (int column = 0; column < columns; ++column)
             header->resizeSection(column, width[size_t(column)]);

@@ -40,7 +40,8 @@ struct RsCell {
 // The yielding columns (names, notes) give way when the columns are wider
 // than the place: their texts are cut with an ellipsis, whole in their
 // tooltips, so that the others (quantities, amounts, a row's buttons) stay
-// in view. It scrolls sideways only when even that is not enough.
+// in view; the first of them is the row's name, which stays readable. Past
+// that it scrolls sideways (yieldingColumnWidths).
 QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
                  std::optional<int> pointSize = std::nullopt, const QList<int>& yielding = {});
 

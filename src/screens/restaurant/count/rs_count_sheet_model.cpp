@@ -1,5 +1,6 @@
 #include "screens/restaurant/count/rs_count_sheet_model.h"
 
+#include "screens/restaurant/common/rs_format.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
 #include "util/decimal_parse.h"
@@ -68,6 +69,12 @@ void RsCountSheetModel::setSheet(std::vector<RsCountRow> rows)
         m_lines.push_back({std::move(row), QString(), unit});
     }
     endResetModel();
+}
+
+QString RsCountSheetModel::theoreticalLine(int row) const
+{
+    const RsCountRow& sheet = m_lines.at(size_t(row)).sheet;
+    return QStringLiteral("نظري: ") + rsQuantityInLine(sheet.material.baseUnit, sheet.theoreticalQty);
 }
 
 QStringList RsCountSheetModel::unitsOf(int row) const

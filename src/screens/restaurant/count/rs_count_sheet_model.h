@@ -35,6 +35,9 @@ public:
     bool isEmpty() const { return m_lines.empty(); }
     const LocalRsMaterial& material(int row) const { return m_lines.at(size_t(row)).sheet.material; }
     double theoreticalQty(int row) const { return m_lines.at(size_t(row)).sheet.theoreticalQty; }
+    // What the row's material is expected to hold, as the line under its
+    // name says it where the theoretical column has no room.
+    QString theoreticalLine(int row) const;
     // The units the row's quantity may be typed in.
     QStringList unitsOf(int row) const;
 

@@ -153,8 +153,8 @@ void RsCountSheetDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         small.setPointSizeF(option.font.pointSizeF() * 0.85);
         painter->setFont(small);
         painter->setPen(QColor::fromRgba(AppColors::mutedText));
-        const QString theoretical =
-            QStringLiteral("نظري: ") + index.siblingAtColumn(RsCountSheetModel::Theoretical).data().toString();
+        const auto* sheet = qobject_cast<const RsCountSheetModel*>(index.model());
+        const QString theoretical = sheet ? sheet->theoreticalLine(index.row()) : QString();
         painter->drawText(bottom, int(leading), QFontMetrics(small).elidedText(theoretical, Qt::ElideRight, bottom.width()));
         painter->restore();
         return;

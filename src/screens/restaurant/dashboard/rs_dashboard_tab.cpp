@@ -16,6 +16,7 @@
 #include "ui/next_turn_call.h"
 #include "ui/plain_label.h"
 #include "ui/responsive_row.h"
+#include "ui/tile_grid_layout.h"
 #include "util/fire_and_forget.h"
 
 #include <QDebug>
@@ -30,8 +31,9 @@ namespace norvelle {
 
 namespace {
 
-// The figure cards' fixed width, and the width from which the two lists
-// stand side by side (more than 700).
+// The least width of a figure card (the cards share the whole width in as
+// many columns as fit), and the width from which the two lists stand side by
+// side (more than 700).
 constexpr int kRsFigureCardWidth = 190;
 constexpr int kRsDashboardListsSideBySideFrom = 701;
 
@@ -173,13 +175,10 @@ QWidget* RsDashboardTab::figuresView(const RsDashboard& dashboard)
     column->setSpacing(ThemeSize::cardSpacing);
 
     auto* cards = new QWidget(view);
-    auto* flow = new FlowLayout(cards, ThemeSize::cardSpacing, ThemeSize::cardSpacing);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const RsDashboardFigure& figure : rsDashboardFigures(dashboard)) {
-        Card* card = rsKpi(figure.caption, figure.value, figure.colour, figure.sub);
-        card->setFixedWidth(kRsFigureCardWidth);
-        flow->addWidget(card);
-    }
+    auto* grid = new TileGridLayout(cards, kRsFigureCardWidth, ThemeSize::cardSpacing);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (const RsDashboardFigure& figure : rsDashboardFigures(dashboard))
+        grid->addWidget(rsKpi(figure.caption, figure.value, figure.colour, figure.sub));
     column->addWidget(cards);
     m_figures = cards;
 

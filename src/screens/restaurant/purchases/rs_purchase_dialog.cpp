@@ -105,10 +105,12 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     grid->addWidget(discountRow, 4, 0, Qt::AlignTop);
     grid->addWidget(taxRow, 4, 1, Qt::AlignTop);
     grid->addWidget(new FormRow(QStringLiteral("ملاحظات"), m_notes), 5, 0, 1, 2);
-    grid->addWidget(m_total, 6, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     body()->addWidget(content);
+    // The total stays beside the save button, however many lines and
+    // messages the content holds.
+    addFooter(m_total);
 
     m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_save = addButton(QStringLiteral("حفظ وترحيل"), ButtonKind::Filled);

@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace norvelle {
+
+// Scrolls each scroll area that holds the widget up or down, the innermost
+// first, until the whole widget shows in the window (its top, when it is
+// taller than an area): a line just added to a list, a field reached by Tab
+// below the fold. An area around a list that scrolls on its own shows the
+// whole list when it has room for it.
+void scrollIntoView(QWidget* widget);
+// The same once the layouts pending now are done, so that a widget just
+// added or moved is scrolled to where it will stand; nothing when the widget
+// is gone by then.
+void scrollIntoViewOnceLaidOut(QWidget* widget);
+
+} // namespace norvelle
