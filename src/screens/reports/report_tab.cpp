@@ -5,6 +5,7 @@
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
 #include "ui/date_field.h"
+#include "ui/form_row.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
 #include "ui/vertical_scroll.h"
