@@ -77,8 +77,8 @@ const RsLedgerFigures& RsLedgerFigures::forMaterials(db::Session& s, AppDatabase
                                                      RsLedgerFigures& cold)
 {
     // Past this many materials the whole ledger is read anyway, faster in
-    // the order it is stored than through the index.
-    constexpr qsizetype kFewMaterials = 100;
+    // the order it is stored than a sum by the engine for each.
+    constexpr qsizetype kFewMaterials = 1000;
     if (materialIds.size() > kFewMaterials)
         return current(s, db);
     if (const RsLedgerFigures* figures = unlessWarmingUp(s, db))

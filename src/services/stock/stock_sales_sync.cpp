@@ -6,6 +6,7 @@
 #include "util/fire_and_forget.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -64,11 +65,14 @@ struct RsSalesSync::Plan {
     ScopeState state;
     RsSaleLineMark last;
     std::vector<RsGiveBack> giveBacks;
+    bool salesChanged = false; // a sale may have changed its state since the last run looked
+    qint64 dataVersion = 0;
 };
 
 // What a step's reading found.
 struct RsSalesSync::StepRead {
     RsSaleLineMark last; // the last line written when it read
+    qint64 dataVersion = 0; // the file's count of other programs' commits then
     std::optional<RsPendingLines> again;  // the lines whose sale was not completed, looked at again
     std::optional<RsPendingLines> recent; // past the mark, up to `reached`
     std::optional<RsPendingLines> older;  // in the newest sweep, down to `reached`
@@ -88,6 +92,11 @@ struct RsSalesSync::RunState {
     // older lines too, even if another till already waits, so that a till
     // checking without pause never starves them.
     bool olderOwed = false;
+    // Whether another program wrote to the file during the run, and how long
+    // the run has booked since it last left the lock free.
+    qint64 dataVersion = 0;
+    bool othersWrite = false;
+    QElapsedTimer sincePause;
 
     bool recentLeft() const { return recentAfter < last.rowId || !bookRecent.empty() || !giveBacks.empty(); }
     bool workLeft() const { return recentLeft() || !bookOlder.empty() || !state.sweeps.empty() || !againRead; }
@@ -264,13 +273,16 @@ RsSalesSync::Plan RsSalesSync::plan(db::Session& s, const StockJob& job, ScopeSt
     if (!state.mark || !stock::saleLineStillAt(s, job.db, *state.mark)) {
         // Nothing known of this file's lines (the first run of the process,
         // replaced content, the line looked at last gone): the till's checks
-        // wait for the lines past the last one the file shows booked, and
-        // every line up to it is looked at again in the background.
-        const RsSaleLineMark hint = stock::lastBookedSaleLine(s, job.db, job.scope).value_or(RsSaleLineMark{});
-        state.mark = hint;
+        // wait for the lines past the last one the file shows booked (a
+        // bounded number of the last ones at most), and every line up to
+        // there is looked at again in the background.
+        RsSaleLineMark from = stock::lastBookedSaleLine(s, job.db, job.scope).value_or(RsSaleLineMark{});
+        if (from.rowId < plan.last.rowId - kRecentLinesAtStart)
+            from = {plan.last.rowId - kRecentLinesAtStart, {}};
+        state.mark = from;
         state.sweeps.clear();
-        if (hint.rowId > 0)
-            state.sweeps.push_back({hint.rowId, std::nullopt});
+        if (from.rowId > 0)
+            state.sweeps.push_back({from.rowId, std::nullopt});
         state.notCompleted.clear();
         state.settled.reset();
     } else {
@@ -294,14 +306,17 @@ RsSalesSync::Plan RsSalesSync::plan(db::Session& s, const StockJob& job, ScopeSt
     state.versionsSeenAt = now;
 
     // Only a change of a sale (on this connection, or any commit of another
-    // program) can make one no longer completed: without one there is
-    // nothing new to give back.
+    // program) can make one no longer completed, or complete one that was
+    // not: without one there is nothing new to give back, and the lines of
+    // sales not completed are as they were.
     const std::optional<quint64> saleRewrites = connection.rewritesOf(job.db.localSaleEvents().actualTableName().toUtf8());
-    const qint64 dataVersion = connection.dataVersion();
-    if (!state.settled || !saleRewrites || saleRewrites != state.saleRewrites || dataVersion != state.saleDataVersion)
+    plan.dataVersion = connection.dataVersion();
+    plan.salesChanged = !state.settled || !saleRewrites || saleRewrites != state.saleRewrites
+                        || plan.dataVersion != state.saleDataVersion;
+    if (plan.salesChanged)
         plan.giveBacks = stock::consumptionToGiveBack(s, job, state.settled);
     state.saleRewrites = saleRewrites;
-    state.saleDataVersion = dataVersion;
+    state.saleDataVersion = plan.dataVersion;
     return plan;
 }
 
@@ -327,7 +342,9 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
     run.last = started.last;
     run.recentAfter = run.state.mark->rowId;
     run.giveBacks = std::move(started.giveBacks);
-    run.againRead = run.state.notCompleted.empty();
+    run.againRead = run.state.notCompleted.empty() || !started.salesChanged;
+    run.dataVersion = started.dataVersion;
+    run.sincePause.start();
 
     // Only the lines the run will book show as progress: the look through
     // every line after a start is a check, not work waiting to be done.
@@ -364,6 +381,7 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
                     StepRead found;
                     const RsRecipeBook book = RsRecipeBook::read(read, *db, scope);
                     found.last = stock::lastSaleLine(read, *db).value_or(RsSaleLineMark{});
+                    found.dataVersion = read.connection().dataVersion();
                     QSet<QString> materials;
                     if (readAgain) {
                         found.again = stock::findPendingSaleLinesAt(read, *db, book, again);
@@ -395,6 +413,8 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
             StepRead found = co_await std::move(read);
             costs->insert(found.costs);
             run.last = found.last;
+            run.othersWrite = run.othersWrite || found.dataVersion != run.dataVersion;
+            run.dataVersion = found.dataVersion;
             if (found.again) {
                 run.againRead = true;
                 run.state.notCompleted = found.again->notCompleted;
@@ -465,8 +485,11 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
                 co_await waitForSale;
                 run.olderOwed = true;
             } else if (flight->recentWaiters.empty()) {
-                Nap rest{this, wrote ? limits.pause : std::chrono::milliseconds(0)};
+                const bool leaveRoom = wrote && (run.othersWrite || std::chrono::milliseconds(run.sincePause.elapsed()) >= limits.pauseEvery);
+                Nap rest{this, leaveRoom ? limits.pause : std::chrono::milliseconds(0)};
                 co_await rest;
+                if (leaveRoom)
+                    run.sincePause.restart();
             }
         }
     } catch (...) {

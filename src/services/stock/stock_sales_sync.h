@@ -68,15 +68,22 @@ public:
     // a till's sale and another program's writes wait behind.
     struct StepLimits {
         qint64 lines = 20000;                          // sale lines a step looks at, at most
-        std::chrono::milliseconds time{150};           // ends a step's writing once passed
-        std::chrono::milliseconds readTime{50};        // ends a step's reading once passed
-        // Left between steps that wrote: longer than another program's wait
+        std::chrono::milliseconds time{100};           // ends a step's writing once passed
+        std::chrono::milliseconds readTime{40};        // ends a step's reading once passed
+        // Left after a step that wrote: longer than another program's wait
         // for the lock between two tries (SQLite's waits reach 100 ms).
+        // After every such step while another program writes to the file,
+        // and at least once in `pauseEvery` of booking, so that one that
+        // starts writing meanwhile gets in.
         std::chrono::milliseconds pause{120};
+        std::chrono::milliseconds pauseEvery{1000};
         // How long a run waits, after answering a till's check, for the
         // till's sale to be written before it goes on.
         std::chrono::milliseconds tillHold{1500};
     };
+    // The lines the till's checks wait for after a start: at most this many
+    // of the last ones written (the rest is looked through in the background).
+    static constexpr qint64 kRecentLinesAtStart = 2000;
 
     // The instance of this database, made on first need.
     static std::shared_ptr<RsSalesSync> of(const std::shared_ptr<AppDatabase>& db);
@@ -152,8 +159,8 @@ private:
         qint64 versionsSeenAt = 0;            // when (seconds since the epoch)
         std::vector<qint64> notCompleted;     // pending lines whose sale was not completed
         std::optional<QSet<QString>> settled; // sales not completed, all given back
-        std::optional<quint64> saleRewrites;  // this connection's changes of sales then
-        qint64 saleDataVersion = 0;           // and the file's count of others' commits
+        std::optional<quint64> saleRewrites;  // this connection's changes of sales when last followed
+        qint64 saleDataVersion = 0;           // and the file's count of others' commits then
         quint64 replacements = 0;             // the connection's count of replaced content then
     };
     struct Plan;

@@ -247,7 +247,7 @@ TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
 {
     material(u"m1"_qs, 1.0);
     const auto restaurant = service();
-    RsSalesSync::of(database)->setStepLimits({.time = std::chrono::milliseconds(100)});
+    RsSalesSync::of(database)->setStepLimits({.pauseEvery = std::chrono::milliseconds(200)});
     settle(restaurant);
     // Each line booked costs some milliseconds, as on a slow disk: a step
     // holds the lock for its whole time.

@@ -364,6 +364,26 @@ TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
     EXPECT_EQ(onHand(), -10.0);
 }
 
+// The lines of a sale not completed yet are looked at again once a sale
+// changed, not by every run: a till's checks cost nothing for the orders
+// left open.
+TEST_F(ConsumptionTest, OpenSalesAreLookedAtAgainOnlyAfterASaleChanged)
+{
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 3}}), u"شاي"_qs, u"tea"_qs, {}, 1));
+    sale(u"open"_qs, stockMoment(), {{u"open-1"_qs, u"tea"_qs}}, u"pending"_qs);
+    settle(restaurant);
+    {
+        ConsumptionStatementCounter reads(db, "NOT EXISTS");
+        await(restaurant->syncSales());
+        await(restaurant->shortagesForCart({{u"tea"_qs, 1}}));
+        EXPECT_EQ(reads.statements(), 0) << "no sale changed";
+    }
+    setSaleStatus(u"open"_qs, u"completed"_qs);
+    settle(restaurant);
+    EXPECT_EQ(consumedBySaleLine(rows(db.localRsTheoretical())), (QHash<QString, double>{{u"open-1"_qs, 3.0}}));
+}
+
 // A new recipe's earlier sales book in the background: the till's check
 // meanwhile waits for the sales made so far, not for that backlog.
 TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
