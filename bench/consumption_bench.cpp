@@ -33,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 #include <sqlite3.h>
@@ -214,9 +215,17 @@ void writeRestaurant(sqlite3* db, bool history)
 
 // The schema as the database creates it (with its indexes), then the rows in
 // one bare transaction.
+// With NORVELLE_BENCH_HISTORY naming a file, the history is written there
+// once and copied from it on later runs: writing it takes minutes.
 QString restaurantFile(const QTemporaryDir& dir, bool history)
 {
     const QString path = dir.filePath(history ? QStringLiteral("history.db") : QStringLiteral("empty.db"));
+    const QString kept = history ? qEnvironmentVariable("NORVELLE_BENCH_HISTORY") : QString();
+    if (!kept.isEmpty() && QFile::exists(kept)) {
+        QFile::copy(kept, path);
+        std::printf("history: copied from %s\n", qPrintable(kept));
+        return path;
+    }
     {
         AppDatabase schema(path);
         QCoro::waitFor(schema.customSelect(QStringLiteral("PRAGMA user_version")));
@@ -227,6 +236,8 @@ QString restaurantFile(const QTemporaryDir& dir, bool history)
     writeRestaurant(db, history);
     checkSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     sqlite3_close(db);
+    if (!kept.isEmpty())
+        QFile::copy(path, kept);
     return path;
 }
 

@@ -21,8 +21,8 @@ QString consumptionTableSql(const db::TableBase& table)
 const QByteArray kConsumptionCompletedStatus = QByteArrayLiteral("completed");
 
 // The most sale lines one slice of a read passes, and of a booking books.
-constexpr qint64 kMaxReadSlice = 8192;
-constexpr qint64 kMaxBookSlice = 1024;
+constexpr qint64 kMaxReadSlice = 4096;
+constexpr qint64 kMaxBookSlice = 256;
 // The first slices: small enough for a slow file, later ones follow the pace.
 constexpr qint64 kFirstReadSlice = 256;
 constexpr qint64 kFirstBookSlice = 16;

@@ -87,8 +87,7 @@ QHash<QString, RsFifoOpenLots> fifoOpenLots(db::Session& s, AppDatabase& db, con
     QHash<QString, RsFifoOpenLots> open;
     if (materialIds.isEmpty())
         return open;
-    RsLedgerFigures cold;
-    const RsLedgerFigures& figures = RsLedgerFigures::forMaterials(s, db, materialIds, cold);
+    const RsLedgerFigures& figures = RsLedgerFigures::forMaterials(s, db, materialIds);
     for (const QString& id : materialIds) {
         const RsLedgerFigures::Material* material = figures.of(id);
         if (!material || material->lots.empty())

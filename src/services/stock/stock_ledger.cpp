@@ -56,14 +56,16 @@ RsStockMap stockMap(db::Session& s, AppDatabase& db, const StockScope& scope, co
 {
     if (filter.materialIds && filter.materialIds->empty())
         return {};
-    // Stock now comes from the running figures; stock at a past date is
-    // summed from the ledger, and so is the stock of a tenant's few
-    // materials while the figures are not summed (the first stock check
-    // after a start), through the index that holds the quantities.
+    // Stock now comes from the running figures, or for a few materials from
+    // figures of their own while the running ones are summed (the first
+    // stock check after a start); stock at a past date is summed from the
+    // ledger through the index that holds the quantities.
     const RsLedgerFigures* running = nullptr;
     if (!filter.until) {
-        running = filter.materialIds && scope.tenant ? RsLedgerFigures::unlessWarmingUp(s, db)
-                                                      : &RsLedgerFigures::current(s, db);
+        running = filter.materialIds
+                      ? &RsLedgerFigures::forMaterials(s, db, QSet<QString>(filter.materialIds->cbegin(),
+                                                                            filter.materialIds->cend()))
+                      : &RsLedgerFigures::current(s, db);
     }
     if (running) {
         const RsLedgerFigures& figures = *running;

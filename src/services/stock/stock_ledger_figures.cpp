@@ -73,18 +73,68 @@ const RsLedgerFigures* RsLedgerFigures::unlessWarmingUp(db::Session& s, AppDatab
     return result;
 }
 
-const RsLedgerFigures& RsLedgerFigures::forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds,
-                                                     RsLedgerFigures& cold)
+struct RsLedgerFigures::SomeMaterials {
+    RsLedgerFigures figures;
+    QSet<QString> materials;
+    std::optional<quint64> rewrites;
+    qint64 dataVersion = 0;
+    Mark last;
+};
+
+const RsLedgerFigures& RsLedgerFigures::forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds)
 {
     // Past this many materials the whole ledger is read anyway, faster in
     // the order it is stored than a sum by the engine for each.
     constexpr qsizetype kFewMaterials = 1000;
     if (materialIds.size() > kFewMaterials)
         return current(s, db);
-    if (const RsLedgerFigures* figures = unlessWarmingUp(s, db))
+    SomeMaterials& some = s.connection().kept<SomeMaterials>();
+    if (const RsLedgerFigures* figures = unlessWarmingUp(s, db)) {
+        if (!some.materials.isEmpty())
+            some = SomeMaterials{}; // no longer needed
         return *figures;
-    cold.addMaterials(s, db, materialIds);
-    return cold;
+    }
+    s.readTransaction([&](db::Session&) { holdSome(s, db, some, materialIds); });
+    return some.figures;
+}
+
+void RsLedgerFigures::holdSome(db::Session& s, AppDatabase& db, SomeMaterials& some, const QSet<QString>& materialIds)
+{
+    auto& m = db.localRsMovements();
+    const QString table = figuresTableSql(m);
+    db::SqliteConnection& connection = s.connection();
+    const std::optional<quint64> rewrites = connection.rewritesOf(m.actualTableName().toUtf8());
+    const qint64 dataVersion = connection.dataVersion();
+    bool holds = rewrites && rewrites == some.rewrites && dataVersion == some.dataVersion;
+    if (holds && some.last.rowId > 0) {
+        holds = false;
+        connection.forEachRow(QLatin1String("SELECT ") + m.id.qualifiedSql() + QLatin1String(" FROM ") + table
+                                  + QLatin1String(" WHERE rowid = ?"),
+                              {some.last.rowId},
+                              [&](const db::SqliteConnection::RowView& row) { holds = row.text(0) == some.last.id; });
+    }
+    if (!holds)
+        some = SomeMaterials{};
+    some.rewrites = rewrites;
+    some.dataVersion = dataVersion;
+    if (!some.materials.isEmpty()) {
+        some.figures.m_lastRowId = some.last.rowId;
+        some.figures.addSince(s, db, std::nullopt, &some.materials);
+    }
+    QSet<QString> missing = materialIds;
+    missing.subtract(some.materials);
+    if (!missing.isEmpty()) {
+        some.figures.addMaterials(s, db, missing);
+        some.materials.unite(missing);
+    }
+    // The sums just made hold every movement written so far: the next read
+    // goes on from the last one.
+    some.last = {};
+    connection.forEachRow(QLatin1String("SELECT rowid, ") + m.id.qualifiedSql() + QLatin1String(" FROM ") + table
+                              + QLatin1String(" ORDER BY rowid DESC LIMIT 1"),
+                          {}, [&](const db::SqliteConnection::RowView& row) {
+                              some.last = {row.integer(0), row.text(1).toByteArray()};
+                          });
 }
 
 bool RsLedgerFigures::warmUp(db::Session& s, AppDatabase& db, qint64 rows)
@@ -232,7 +282,7 @@ void RsLedgerFigures::file(const db::SqliteConnection::RowView& row)
     last.id = row.text(10).toByteArray();
 }
 
-bool RsLedgerFigures::addSince(db::Session& s, AppDatabase& db, std::optional<qint64> limit)
+bool RsLedgerFigures::addSince(db::Session& s, AppDatabase& db, std::optional<qint64> limit, const QSet<QString>* only)
 {
     auto& m = db.localRsMovements();
     const QString table = figuresTableSql(m);
@@ -245,7 +295,8 @@ bool RsLedgerFigures::addSince(db::Session& s, AppDatabase& db, std::optional<qi
     }
     qint64 filed = 0;
     s.connection().forEachRow(sql, params, [&](const db::SqliteConnection::RowView& row) {
-        file(row);
+        if (!only || only->contains(QString::fromUtf8(row.text(0))))
+            file(row);
         ++filed;
     });
     const bool done = !limit || filed < *limit;

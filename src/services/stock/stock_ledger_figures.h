@@ -77,20 +77,21 @@ public:
     // started), or when they no longer hold and would be summed again.
     static const RsLedgerFigures* unlessWarmingUp(db::Session& s, AppDatabase& db);
     // Figures holding at least these materials as the ledger stands: the
-    // running figures unless they are still being summed, else the
-    // materials' figures summed into `cold` by the engine from the ledger's
-    // indexes (see addMaterials). A reader of a few materials (the till's
-    // stock check, the unit cost of a sale's materials) never waits for the
-    // whole ledger's sum. Cold figures hold no averaging entries.
-    static const RsLedgerFigures& forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds,
-                                               RsLedgerFigures& cold);
+    // running figures unless they are still being summed, else figures of
+    // some materials only, summed by the engine from the ledger's indexes
+    // (see addMaterials) and kept with the connection until the running
+    // figures are summed: a material's sum is made once, and later reads add
+    // the rows written since. A reader of a few materials (the till's stock
+    // check, the unit costs of a sale's materials) never waits for the whole
+    // ledger's sum. Such figures hold no averaging entries.
+    static const RsLedgerFigures& forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
     // One step of summing the ledger ahead of need: adds at most `rows`
     // movements to the running figures (starting afresh when they no longer
     // hold). True once they are up to date.
     static bool warmUp(db::Session& s, AppDatabase& db, qint64 rows);
     // Movements a step of the warm-up adds: some tens of milliseconds of the
     // worker, which a till's job may be queued behind.
-    static constexpr qint64 kWarmUpRows = 25000;
+    static constexpr qint64 kWarmUpRows = 10000;
 
     // The material's figures; null when it has no movement.
     const Material* of(const QString& materialId) const;
@@ -103,13 +104,22 @@ private:
         qint64 rowId = 0;
         QByteArray id;
     };
+    // The figures of some materials, kept with the connection while the
+    // running figures are summed. They hold while this connection rewrote
+    // no movement, no other program committed, and the last movement is the
+    // one they were brought up to: short-lived, they need no more.
+    struct SomeMaterials;
+    // Brings the kept figures of some materials up to date and adds the
+    // materials they lack.
+    static void holdSome(db::Session& s, AppDatabase& db, SomeMaterials& some, const QSet<QString>& materialIds);
 
     bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites);
     // Makes the figures hold again, from nothing, when they no longer do.
     void holdOrStartOver(db::Session& s, AppDatabase& db);
     // Files the movements past the last one filed, in the order written, at
-    // most `limit` of them; true when none is left.
-    bool addSince(db::Session& s, AppDatabase& db, std::optional<qint64> limit = std::nullopt);
+    // most `limit` of them (those of `only` when given); true when none is left.
+    bool addSince(db::Session& s, AppDatabase& db, std::optional<qint64> limit = std::nullopt,
+                  const QSet<QString>* only = nullptr);
     // Sums the materials' movements without bringing any of them out of the
     // engine but the few FIFO tells apart (see the partial index of the
     // ledger): on hand per tenant and warehouse from the quantities' index,

@@ -1,12 +1,9 @@
+#include "services/stock/ledger_rows_read.h"
 #include "services/stock/stock_fixture.h"
 
 #include "services/pos/pos_fixture.h"
 #include "services/stock/stock_sales_sync.h"
 
-#include <sqlite3.h>
-
-#include <atomic>
-#include <cstring>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -22,35 +19,6 @@ std::vector<RsRecipeLineInput> consumedLines(std::initializer_list<std::pair<con
         out.push_back({QString::fromLatin1(material), quantity, u"g"_qs, 0.0});
     return out;
 }
-
-// Counts the statements the database runs whose text names a table.
-class ConsumptionStatementCounter {
-public:
-    ConsumptionStatementCounter(AppDatabase& db, const char* table) : m_db(db), m_table(table)
-    {
-        await(m_db.run([this](db::Session& s) {
-            return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_PROFILE, &onFinished, this);
-        }));
-    }
-    ~ConsumptionStatementCounter()
-    {
-        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
-    }
-    int statements() const { return m_statements; }
-
-private:
-    static int onFinished(unsigned, void* self, void* statement, void*)
-    {
-        auto* counter = static_cast<ConsumptionStatementCounter*>(self);
-        if (std::strstr(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)), counter->m_table))
-            ++counter->m_statements;
-        return 0;
-    }
-
-    AppDatabase& m_db;
-    const char* m_table;
-    std::atomic<int> m_statements = 0;
-};
 
 // The consumed quantity of each sale line, by line id.
 QHash<QString, double> consumedBySaleLine(const std::vector<LocalRsTheoreticalData>& rows)
@@ -340,7 +308,7 @@ TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
     const auto onHand = [&] { return await(restaurant->stockMap()).value(u"m1"_qs); };
     EXPECT_EQ(onHand(), -20.0);
     {
-        ConsumptionStatementCounter reads(db, "local_rs_theoretical");
+        StatementsRun reads(db, "local_rs_theoretical");
         await(restaurant->syncSales());
         EXPECT_EQ(reads.statements(), 0) << "nothing new to give back";
     }
@@ -374,7 +342,7 @@ TEST_F(ConsumptionTest, OpenSalesAreLookedAtAgainOnlyAfterASaleChanged)
     sale(u"open"_qs, stockMoment(), {{u"open-1"_qs, u"tea"_qs}}, u"pending"_qs);
     settle(restaurant);
     {
-        ConsumptionStatementCounter reads(db, "NOT EXISTS");
+        StatementsRun reads(db, "NOT EXISTS");
         await(restaurant->syncSales());
         await(restaurant->shortagesForCart({{u"tea"_qs, 1}}));
         EXPECT_EQ(reads.statements(), 0) << "no sale changed";

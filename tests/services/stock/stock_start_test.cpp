@@ -87,20 +87,25 @@ TEST_F(StockStartTest, FirstCheckReadsOnlyTheCartsMaterialsAndTheRestIsSummedInS
     const auto started = afterStart();
     QStringList shortages;
     int rowsRead = 0;
+    int sums = 0;
     {
         LedgerRowsRead counter(*reopened);
+        StatementsRun summing(*reopened, "total(");
         shortages = await(started->shortagesForCart({{u"tea"_qs, 2}}));
         rowsRead = counter.rows();
+        sums = summing.statements();
     }
     EXPECT_EQ(shortages, QStringList{u"سكر: المتاح 3 g والمطلوب 4 g"_qs});
     EXPECT_LE(rowsRead, 2 * 6) << "five purchases of m1 and sums, read for the cost and for the stock";
+    EXPECT_EQ(sums, 1) << "m1 summed once, for the booking's cost, and kept for the stock";
     const auto booked = rows(db.localRsTheoretical());
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0].unitCost, 1.0) << "the first lot's cost";
 
+    // Meanwhile another program appends a movement and this one deletes one.
     auto warming = started->warmUp(2);
     move({T::waste, -1, 1.0, warehouse, stockMoment(), {}, {}, kStockTenant, u"m2"_qs});
-    await(db.customStatement(u"DELETE FROM local_rs_movements WHERE id = 'mv-0020'"_qs));
+    await(reopened->customStatement(u"DELETE FROM local_rs_movements WHERE id = 'mv-0020'"_qs));
     await(std::move(warming));
     EXPECT_EQ(await(started->stockMap()), await(started->stockMap({{}, stockMoment().addYears(50)})));
     EXPECT_EQ(await(started->currentUnitCost(u"m1"_qs)), 3.0) << "two of five lots used";
