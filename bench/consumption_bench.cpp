@@ -200,14 +200,15 @@ void writeRestaurant(sqlite3* db, bool history)
             item.text(1, tillId('k', ++lines)).text(2, eventId).text(3, secondPopularProduct()).run();
         }
     }
-    // The staple's own waste, a little every day, up to its million movements.
-    const qint64 wasted = std::max<qint64>(0, kStapleMovements - stapleMoves);
-    for (qint64 n = 0; n < wasted; ++n) {
+    // The staple's use in the sales of the dishes made to order, up to its
+    // million movements.
+    const qint64 extra = std::max<qint64>(0, kStapleMovements - stapleMoves);
+    for (qint64 n = 0; n < extra; ++n) {
         movement.text(1, tenant).text(2, tillId('v', ++moves)).text(3, stapleMaterial()).text(4, warehouseAt())
-            .text(5, "WASTE").real(6, -0.5).text(7, "waste").text(8, tillId('x', n)).integer(9, start + span * n / wasted)
-            .run();
+            .text(5, "SALE_THEORETICAL").real(6, -0.5).text(7, "sale").text(8, tillId('x', n))
+            .integer(9, start + span * n / extra).run();
     }
-    stapleMoves += wasted;
+    stapleMoves += extra;
     std::printf("history: %lld sale lines, %lld sales refunded or voided, %lld consumption rows, %lld movements, "
                 "%lld of them the staple's\n",
                 lines, reversedSales, rows, moves, stapleMoves);

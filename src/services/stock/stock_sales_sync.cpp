@@ -69,6 +69,14 @@ struct RsSalesSync::Plan {
     qint64 dataVersion = 0;
 };
 
+// Where following every sale not completed to its consumption stands: after
+// a start nothing says which were given back already, and following them
+// all is work for the background, not for the till's first check.
+struct RsSalesSync::FollowAll {
+    std::vector<RsGiveBack> giveBacks;
+    std::optional<QSet<QString>> settled;
+};
+
 // What a step's reading found.
 struct RsSalesSync::StepRead {
     RsSaleLineMark last; // the last line written when it read
@@ -76,6 +84,7 @@ struct RsSalesSync::StepRead {
     std::optional<RsPendingLines> again;  // the lines whose sale was not completed, looked at again
     std::optional<RsPendingLines> recent; // past the mark, up to `reached`
     std::optional<RsPendingLines> older;  // in the newest sweep, down to `reached`
+    std::optional<FollowAll> followed;    // every sale not completed, followed
     RsUnitCosts costs;                    // of what the lines take that the run had not costed
 };
 
@@ -87,6 +96,8 @@ struct RsSalesSync::RunState {
     std::vector<qint64> bookRecent;      // found, not booked yet
     std::vector<qint64> bookOlder;
     std::vector<RsGiveBack> giveBacks;   // not given back yet
+    bool followAll = false;              // every sale not completed is still to follow
+    std::vector<RsGiveBack> olderGiveBacks;
     bool againRead = false;
     // A till was served and its sale written: the next step goes on with the
     // older lines too, even if another till already waits, so that a till
@@ -99,7 +110,11 @@ struct RsSalesSync::RunState {
     QElapsedTimer sincePause;
 
     bool recentLeft() const { return recentAfter < last.rowId || !bookRecent.empty() || !giveBacks.empty(); }
-    bool workLeft() const { return recentLeft() || !bookOlder.empty() || !state.sweeps.empty() || !againRead; }
+    bool workLeft() const
+    {
+        return recentLeft() || !bookOlder.empty() || !state.sweeps.empty() || !againRead || followAll
+               || !olderGiveBacks.empty();
+    }
 };
 
 std::shared_ptr<RsSalesSync> RsSalesSync::of(const std::shared_ptr<AppDatabase>& db)
@@ -313,7 +328,7 @@ RsSalesSync::Plan RsSalesSync::plan(db::Session& s, const StockJob& job, ScopeSt
     plan.dataVersion = connection.dataVersion();
     plan.salesChanged = !state.settled || !saleRewrites || saleRewrites != state.saleRewrites
                         || plan.dataVersion != state.saleDataVersion;
-    if (plan.salesChanged)
+    if (plan.salesChanged && state.settled)
         plan.giveBacks = stock::consumptionToGiveBack(s, job, state.settled);
     state.saleRewrites = saleRewrites;
     state.saleDataVersion = plan.dataVersion;
@@ -342,6 +357,7 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
     run.last = started.last;
     run.recentAfter = run.state.mark->rowId;
     run.giveBacks = std::move(started.giveBacks);
+    run.followAll = !run.state.settled;
     run.againRead = run.state.notCompleted.empty() || !started.salesChanged;
     run.dataVersion = started.dataVersion;
     run.sincePause.start();
@@ -374,11 +390,17 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
             const std::vector<qint64> again = readAgain ? run.state.notCompleted : std::vector<qint64>{};
             const bool readOlder = !recentOnly && !run.state.sweeps.empty() && run.bookOlder.empty();
             const Sweep sweep = readOlder ? run.state.sweeps.back() : Sweep{};
-            auto reading = [db = request.db, scope = request.scope, method = request.costingMethod, costs,
-                            recentAfter = run.recentAfter, again, readAgain, readOlder, sweep, limits](db::Session& s) {
+            const bool follow = !recentOnly && run.followAll;
+            auto reading = [job = jobNow(), db = request.db, scope = request.scope, method = request.costingMethod, costs,
+                            recentAfter = run.recentAfter, again, readAgain, readOlder, sweep, follow,
+                            limits](db::Session& s) {
                 return s.readTransaction([&](db::Session& read) {
                     const QDeadlineTimer deadline(limits.readTime);
                     StepRead found;
+                    if (follow) {
+                        found.followed.emplace();
+                        found.followed->giveBacks = stock::consumptionToGiveBack(read, job, found.followed->settled);
+                    }
                     const RsRecipeBook book = RsRecipeBook::read(read, *db, scope);
                     found.last = stock::lastSaleLine(read, *db).value_or(RsSaleLineMark{});
                     found.dataVersion = read.connection().dataVersion();
@@ -415,6 +437,11 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
             run.last = found.last;
             run.othersWrite = run.othersWrite || found.dataVersion != run.dataVersion;
             run.dataVersion = found.dataVersion;
+            if (found.followed) {
+                run.followAll = !run.state.settled;
+                run.state.settled = std::move(found.followed->settled);
+                run.olderGiveBacks = std::move(found.followed->giveBacks);
+            }
             if (found.again) {
                 run.againRead = true;
                 run.state.notCompleted = found.again->notCompleted;
@@ -437,9 +464,13 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
             // Writing, only when there is something to write: the recent
             // lines first, then older ones while the time lasts.
             bool wrote = false;
-            if (!run.giveBacks.empty() || !run.bookRecent.empty() || (!recentOnly && !run.bookOlder.empty())) {
+            const bool writeOlder = !recentOnly && (!run.bookOlder.empty() || !run.olderGiveBacks.empty());
+            if (!run.giveBacks.empty() || !run.bookRecent.empty() || writeOlder) {
+                std::vector<RsGiveBack> giveBacks = run.giveBacks;
+                if (!recentOnly)
+                    giveBacks.insert(giveBacks.end(), run.olderGiveBacks.begin(), run.olderGiveBacks.end());
                 auto writing = [job = jobNow(), costs, method = request.costingMethod, limits,
-                                giveBacks = run.giveBacks, recent = run.bookRecent,
+                                giveBacks = std::move(giveBacks), recent = run.bookRecent,
                                 older = recentOnly ? std::vector<qint64>{} : run.bookOlder](db::Session& s) {
                     const QDeadlineTimer deadline(limits.time);
                     const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
@@ -458,6 +489,8 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
                 const std::pair<RsBooked, RsBooked> booked = co_await std::move(written);
                 wrote = true;
                 run.giveBacks.clear();
+                if (!recentOnly)
+                    run.olderGiveBacks.clear();
                 run.bookRecent = booked.first.left;
                 run.bookOlder = booked.second.left;
                 for (const RsBooked* part : {&booked.first, &booked.second}) {

@@ -105,10 +105,11 @@ public:
     QCoro::Task<void> sync(Request request, bool fresh = false);
     // Completes once the sale lines written before the call are booked, and
     // what sales no longer completed took is given back (by a run under way,
-    // as of its start). A run under way is joined only until a step started
-    // after the call has booked them, which then books nothing older: older
-    // lines still pending go on booking in the background. For the till's
-    // check.
+    // as of its start; after a start, the sales that stopped being completed
+    // while the program was closed are followed in the background). A run
+    // under way is joined only until a step started after the call has
+    // booked them, which then books nothing older: older lines still pending
+    // go on booking in the background. For the till's check.
     QCoro::Task<void> syncRecent(Request request);
 
 private:
@@ -164,6 +165,7 @@ private:
         quint64 replacements = 0;             // the connection's count of replaced content then
     };
     struct Plan;
+    struct FollowAll;
     struct StepRead;
     struct RunState;
 

@@ -188,6 +188,43 @@ TEST_F(BookingLifecycleTest, LinesARestorePutsBeforeBookedOnesAreBookedAfterASta
     EXPECT_EQ(await(restarted->stockMap()).value(u"m1"_qs), -40.0);
 }
 
+// A sale voided while the till was closed gives back what it took after
+// the next start, once, whether the first thing asked is a cart's check or
+// the whole booking.
+TEST_F(BookingLifecycleTest, ASaleVoidedWhileClosedIsGivenBackOnceAfterAStart)
+{
+    material(u"m1"_qs, 1.0);
+    {
+        const auto restaurant = service();
+        await(restaurant->saveRecipe({{u"m1"_qs, 10, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1));
+        sale(u"kept"_qs, stockMoment(), {{u"kept-1"_qs, u"dish"_qs}});
+        sale(u"voided"_qs, stockMoment(), {{u"voided-1"_qs, u"dish"_qs}});
+        settle(restaurant);
+    }
+    setSaleStatus(u"voided"_qs, u"voided"_qs);
+    database->close();
+    const QString closed = dir.filePath(QStringLiteral("closed.db"));
+    ASSERT_TRUE(QFile::copy(path, closed));
+
+    for (const bool checkFirst : {true, false}) {
+        SCOPED_TRACE(checkFirst ? "a cart checked first" : "the booking first");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(closed, path));
+        const auto started = startAgain();
+        const auto restarted = serviceOn(started);
+        if (checkFirst)
+            await(restarted->shortagesForCart({{u"dish"_qs, 1}}));
+        await(restarted->syncSales());
+        await(restarted->syncSales());
+        int givenBack = 0;
+        for (const LocalRsMovement& move : await(started->get(db::select(started->localRsMovements()))))
+            givenBack += move.movementType == RsMovementType::saleReturn ? 1 : 0;
+        EXPECT_EQ(givenBack, 1);
+        EXPECT_EQ(await(restarted->stockMap()).value(u"m1"_qs), -10.0);
+        started->close();
+    }
+}
+
 // With every sale booked, a run reads and takes no write lock: the file
 // stays open to other programs' writes, and the till's own.
 TEST_F(BookingLifecycleTest, ARunWithNothingToBookTakesNoWriteLock)
