@@ -438,7 +438,7 @@ QCoro::Task<void> RsSalesSync::runOnce(std::shared_ptr<Flight> flight, Request r
             run.othersWrite = run.othersWrite || found.dataVersion != run.dataVersion;
             run.dataVersion = found.dataVersion;
             if (found.followed) {
-                run.followAll = !run.state.settled;
+                run.followAll = false;
                 run.state.settled = std::move(found.followed->settled);
                 run.olderGiveBacks = std::move(found.followed->giveBacks);
             }
