@@ -89,21 +89,30 @@ std::vector<PendingSaleLine> readPendingSaleLinesAt(db::Session& s, AppDatabase&
     return lines;
 }
 
+// The recipe version a line books under, or none. A line of a sale not
+// completed is noted in `notCompleted`; with no version valid then, or one
+// without lines, the line stays pending until its recipe gives it something
+// to take.
+const RsRecipeBook::Version* versionToBook(const RsRecipeBook& book, const PendingSaleLine& line,
+                                           std::vector<qint64>& notCompleted)
+{
+    if (!book.hasRecipe(line.productId))
+        return nullptr;
+    if (!line.completed) {
+        notCompleted.push_back(line.rowId);
+        return nullptr;
+    }
+    const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
+    return version && !version->needs.empty() ? version : nullptr;
+}
+
 // Sorts the lines of a product with a recipe into what a booking would do
 // with them.
 void sortPending(const RsRecipeBook& book, const std::vector<PendingSaleLine>& lines, RsPendingLines& into)
 {
     for (const PendingSaleLine& line : lines) {
-        if (!book.hasRecipe(line.productId))
-            continue;
-        if (!line.completed) {
-            into.notCompleted.push_back(line.rowId);
-            continue;
-        }
-        // No version valid then, or one without lines: the line stays
-        // pending until its recipe gives it something to take.
-        const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
-        if (!version || version->needs.empty())
+        const RsRecipeBook::Version* version = versionToBook(book, line, into.notCompleted);
+        if (!version)
             continue;
         into.bookable.push_back(line.rowId);
         for (const RsRecipeBook::Need& need : version->needs)
@@ -163,14 +172,8 @@ BookedSlice bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRe
     };
     std::vector<Take> takes;
     for (const PendingSaleLine& line : lines) {
-        if (!book.hasRecipe(line.productId))
-            continue;
-        if (!line.completed) {
-            result.notCompleted.push_back(line.rowId);
-            continue;
-        }
-        const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
-        if (!version || version->needs.empty())
+        const RsRecipeBook::Version* version = versionToBook(book, line, result.notCompleted);
+        if (!version)
             continue;
         for (const RsRecipeBook::Need& need : version->needs)
             takes.push_back({&line, version, &need});

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/host_info.h"
 #include "support/async.h"
+#include "support/connection_trace.h"
 #include "support/qstring_printer.h"
 
 #include <QTemporaryDir>
@@ -46,30 +47,19 @@ inline LocalTimestamp saleMoment()
 // shows here.
 class FullScanCounter {
 public:
-    FullScanCounter(AppDatabase& db, const char* table) : m_db(db), m_table(table)
+    FullScanCounter(AppDatabase& db, const char* table)
+        : m_trace(db, SQLITE_TRACE_PROFILE, [this, table](sqlite3_stmt* statement) {
+              const int rows = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+              if (std::strstr(sqlite3_sql(statement), table))
+                  m_rows += rows;
+          })
     {
-        await(m_db.run([this](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_PROFILE, &onFinished, this); }));
-    }
-    ~FullScanCounter()
-    {
-        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
     }
     int rowsScanned() const { return m_rows; }
 
 private:
-    static int onFinished(unsigned, void* self, void* statement, void*)
-    {
-        auto* counter = static_cast<FullScanCounter*>(self);
-        auto* stmt = static_cast<sqlite3_stmt*>(statement);
-        const int rows = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
-        if (std::strstr(sqlite3_sql(stmt), counter->m_table))
-            counter->m_rows += rows;
-        return 0;
-    }
-
-    AppDatabase& m_db;
-    const char* m_table;
     std::atomic<int> m_rows = 0;
+    ConnectionTrace m_trace;
 };
 
 class PosFixture : public ::testing::Test {

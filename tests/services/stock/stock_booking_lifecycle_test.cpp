@@ -2,6 +2,7 @@
 
 #include "services/backup/tenant_backup_service.h"
 #include "services/stock/stock_sales_sync.h"
+#include "support/connection_trace.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -52,15 +53,12 @@ protected:
 // Records, on the connection's own thread, the statements it starts.
 class StatementLog {
 public:
-    explicit StatementLog(AppDatabase& db) : m_db(db)
+    explicit StatementLog(AppDatabase& db)
+        : m_trace(db, SQLITE_TRACE_STMT, [this](sqlite3_stmt* statement) {
+              std::lock_guard lock(m_mutex);
+              m_statements.emplace_back(sqlite3_sql(statement));
+          })
     {
-        await(m_db.run([this](db::Session& s) {
-            return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_STMT, &onStatement, this);
-        }));
-    }
-    ~StatementLog()
-    {
-        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
     }
     std::vector<std::string> statements() const
     {
@@ -70,16 +68,9 @@ public:
     size_t size() const { return statements().size(); }
 
 private:
-    static int onStatement(unsigned, void* self, void* statement, void*)
-    {
-        auto* log = static_cast<StatementLog*>(self);
-        std::lock_guard lock(log->m_mutex);
-        log->m_statements.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-        return 0;
-    }
-    AppDatabase& m_db;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_statements;
+    ConnectionTrace m_trace;
 };
 
 bool startsWith(const std::string& text, const char* prefix)
@@ -252,14 +243,7 @@ TEST_F(BookingLifecycleTest, AfterACheckTheBookingWaitsForTheTillsSale)
     // Long rests between steps: the check comes while the backlog books.
     const auto sync = RsSalesSync::of(database);
     sync->setStepLimits({.lines = 5, .pause = std::chrono::hours(1), .tillHold = std::chrono::hours(1)});
-    await(db.transaction([](db::Session& s) {
-        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
-                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
-        event.beneficiaryId = kStockTenant;
-        s.insert(event);
-        for (int n = 0; n < 200; ++n)
-            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"dish"_qs, 1, 1, 1));
-    }));
+    oldSale(u"dish"_qs, 200);
     settle(restaurant); // looked at: no recipe yet
     await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
 
@@ -292,14 +276,7 @@ TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
                              u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
                              u"WHERE n < 20000) SELECT n FROM c); END"_qs));
     constexpr int kLines = 300;
-    await(db.transaction([](db::Session& s) {
-        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
-                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
-        event.beneficiaryId = kStockTenant;
-        s.insert(event);
-        for (int n = 0; n < kLines; ++n)
-            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"dish"_qs, 1, 1, 1));
-    }));
+    oldSale(u"dish"_qs, kLines);
 
     std::atomic<bool> started = false;
     std::atomic<int> bookedWhenItWrote = -1;
@@ -343,14 +320,7 @@ TEST_F(BookingLifecycleTest, ATillCheckingWithoutPauseNeverStarvesTheOlderLines)
     material(u"m1"_qs, 1.0);
     const auto restaurant = service();
     RsSalesSync::of(database)->setStepLimits({.lines = 5, .pause = {}});
-    await(db.transaction([](db::Session& s) {
-        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
-                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
-        event.beneficiaryId = kStockTenant;
-        s.insert(event);
-        for (int n = 0; n < 100; ++n)
-            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"dish"_qs, 1, 1, 1));
-    }));
+    oldSale(u"dish"_qs, 100);
     settle(restaurant); // looked at: no recipe yet
     await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
 

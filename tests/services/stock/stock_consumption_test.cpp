@@ -362,14 +362,7 @@ TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
     move({RsMovementType::adjustmentIn, 1000.0, 0.01, kitchen, stockMoment().addDays(-3), {}, {}, kStockTenant, u"m2"_qs});
     await(restaurant->saveRecipe(consumedLines({{"m2", 5}}), u"قهوة"_qs, u"coffee"_qs, {}, 1));
     constexpr int kBacklog = 300;
-    await(db.transaction([](db::Session& s) {
-        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
-                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
-        event.beneficiaryId = kStockTenant;
-        s.insert(event);
-        for (int n = 0; n < kBacklog; ++n)
-            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, u"tea"_qs, 1, 1, 1));
-    }));
+    oldSale(u"tea"_qs, kBacklog);
     settle(restaurant);
     const auto teaRows = [&] {
         const auto consumed = rows(db.localRsTheoretical());

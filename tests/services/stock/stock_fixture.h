@@ -95,6 +95,19 @@ protected:
         for (const SoldLine& line : lines)
             await(db.insert(LocalSaleItemsCompanion::insert(line.id, eventId, line.product, line.quantity, 1.0, 1.0)));
     }
+    // A day-old sale of `lines` lines "old-0", "old-1"… of one product,
+    // written in one transaction as a till writes a sale.
+    void oldSale(const QString& product, int lines)
+    {
+        await(db.transaction([&](db::Session& s) {
+            auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                          1.0, u"cash"_qs, stockMoment().addDays(-1));
+            event.beneficiaryId = kStockTenant;
+            s.insert(event);
+            for (int n = 0; n < lines; ++n)
+                s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, product, 1, 1, 1));
+        }));
+    }
     void setSaleStatus(const QString& eventId, const QString& status)
     {
         LocalSaleEventsCompanion change;

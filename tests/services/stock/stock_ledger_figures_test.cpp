@@ -175,16 +175,12 @@ namespace {
 // just after its attempt.
 class ChangeAmidTheRead {
 public:
-    ChangeAmidTheRead(AppDatabase& db, const QString& path, const char* change) : m_db(db), m_change(change)
+    ChangeAmidTheRead(AppDatabase& db, const QString& path, const char* change)
+        : m_change(change), m_other(opened(path)),
+          m_trace(db, SQLITE_TRACE_STMT, [this](sqlite3_stmt* statement) { onStatement(statement); })
     {
-        sqlite3_open(QFile::encodeName(path).constData(), &m_other);
-        await(m_db.run([this](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), SQLITE_TRACE_STMT, &onStatement, this); }));
     }
-    ~ChangeAmidTheRead()
-    {
-        await(m_db.run([](db::Session& s) { return sqlite3_trace_v2(s.connection().handle(), 0, nullptr, nullptr); }));
-        sqlite3_close(m_other);
-    }
+    ~ChangeAmidTheRead() { sqlite3_close(m_other); }
     bool changed() const { return m_attempted; }
     double before() const { return m_before; }
     double after() const { return m_after; }
@@ -200,27 +196,31 @@ private:
         sqlite3_finalize(statement);
         return sum;
     }
-    static int onStatement(unsigned, void* self, void* statement, void*)
+    static sqlite3* opened(const QString& path)
     {
-        auto* amid = static_cast<ChangeAmidTheRead*>(self);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (amid->m_attempted || !std::strstr(sql, "local_rs_movements") || !std::strstr(sql, "rowid > ?"))
-            return 0;
-        amid->m_attempted = true;
-        amid->m_before = amid->ledger();
+        sqlite3* other = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &other);
+        return other;
+    }
+    void onStatement(sqlite3_stmt* statement)
+    {
+        const char* sql = sqlite3_sql(statement);
+        if (m_attempted || !std::strstr(sql, "local_rs_movements") || !std::strstr(sql, "rowid > ?"))
+            return;
+        m_attempted = true;
+        m_before = ledger();
         // Refused while the read holds the file: that is the point.
-        if (sqlite3_exec(amid->m_other, amid->m_change, nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(amid->m_other, "ROLLBACK", nullptr, nullptr, nullptr);
-        amid->m_after = amid->ledger();
-        return 0;
+        if (sqlite3_exec(m_other, m_change, nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_other, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_after = ledger();
     }
 
-    AppDatabase& m_db;
     const char* m_change;
     sqlite3* m_other = nullptr;
     bool m_attempted = false;
     double m_before = 0.0;
     double m_after = 0.0;
+    ConnectionTrace m_trace; // last: stops before the rest goes
 };
 
 } // namespace
