@@ -69,6 +69,10 @@ constexpr double kFirstCheckLimit = 1.0;
 constexpr double kSteadyCheckLimit = 0.050;
 constexpr double kCheckAfterOtherLimit = 0.100;
 constexpr double kCheckWhileBookingLimit = 0.300;
+// A backlog of 40 000 lines took 10.2 s on this history while each step
+// held the write lock up to a second; short steps and the room left to
+// other writers may cost up to half as much again, no more.
+constexpr double kBacklogLimit = 15.0;
 const QString kTenant = QStringLiteral("tenant-1");
 const QDate kFirstDay(2024, 1, 1);
 
@@ -640,7 +644,8 @@ int main(int argc, char** argv)
     met = reporter.printTime("booking run with nothing pending", "sync_nothing_pending", 0.020) && met;
     met = reporter.printTime("cost of a 20-line recipe (FIFO)", "recipe_cost", 0.030) && met;
     const double backlogSeconds = reporter.secondsPerIteration("sync_backlog");
-    std::printf("booking a backlog of 40 000 new sale lines: %.0f ms (%.0f lines a second)\n", backlogSeconds * 1e3,
+    met = reporter.printTime("booking a backlog of 40 000 new sale lines", "sync_backlog", kBacklogLimit) && met;
+    std::printf("  %.0f lines a second\n",
                 backlogSeconds > 0.0 ? double(kBacklogSales * kLinesPerSale) / backlogSeconds : 0.0);
     if (!met)
         std::printf("FAIL: the booking of sales or the stock check missed its goal\n");
