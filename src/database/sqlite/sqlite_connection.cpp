@@ -87,6 +87,14 @@ private:
     Prepared m_prepared;
 };
 
+namespace {
+
+// As much of the file as the engine maps (it caps the size at its build
+// limit, 2 GB on Debian).
+constexpr const char* kMapAll = "PRAGMA mmap_size=68719476736";
+
+} // namespace
+
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
 {
     // The engine's process-wide count of its memory takes a lock around every
@@ -119,7 +127,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path)
     // still go through the journal; a map that cannot be made is only slower.
     // SQLite caps the size at its own build limit (2 GB on Debian); pages
     // past it are read the usual way.
-    sqlite3_exec(db, "PRAGMA mmap_size=68719476736;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, kMapAll, nullptr, nullptr, nullptr);
     // Writes still need the page cache, whose default (2 MB) is small beside
     // a file that grows by a million stock movements a few years on: a
     // booking of sales, which adds to several indexes at once, spilled and
@@ -153,6 +161,11 @@ void SqliteConnection::raiseEngineError(sqlite3* handle, const QString& sql)
 void SqliteConnection::setBusyTimeout(int milliseconds)
 {
     sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void SqliteConnection::setFileMapped(bool mapped)
+{
+    sqlite3_exec(m_db, mapped ? kMapAll : "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
 }
 
 SqliteConnection::Prepared SqliteConnection::prepare(const QString& sql)

@@ -83,6 +83,9 @@ public:
     [[noreturn]] static void raiseEngineError(sqlite3* handle, const QString& sql);
     // How long a statement waits for another connection's lock (tests shorten it).
     void setBusyTimeout(int milliseconds);
+    // Reads pages through the file's memory map, or copies them into the
+    // page cache. Between statements only.
+    void setFileMapped(bool mapped);
 
     // Runs statements separated by semicolons, without parameters.
     void executeScript(const QString& sql);

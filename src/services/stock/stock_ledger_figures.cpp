@@ -3,6 +3,8 @@
 #include "services/stock/stock_fifo.h"
 #include "services/stock/stock_movement_types.h"
 
+#include <QScopeGuard>
+
 namespace norvelle {
 
 namespace {
@@ -339,6 +341,13 @@ void RsLedgerFigures::addMaterials(db::Session& s, AppDatabase& db, const QSet<Q
                          + QLatin1String(" WHERE ") + tenant + QLatin1String(" = ? AND ") + m.materialId.qualifiedSql()
                          + QLatin1String(" = ? GROUP BY ") + m.warehouseId.qualifiedSql();
     QHash<QByteArray, double> summed; // by material: every movement
+    // A cold sum touches each page of a staple's index once: copying a page
+    // into the cache costs less than mapping it for the first time (about
+    // 0.3 s a million movements here), and nothing else reads these pages
+    // again soon. The map serves the reads that come back.
+    db::SqliteConnection& connection = s.connection();
+    connection.setFileMapped(false);
+    const auto mapAgain = qScopeGuard([&connection] { connection.setFileMapped(true); });
     for (const QByteArray& tenantId : tenants) {
         for (const QString& id : materialIds) {
             const QByteArray materialId = id.toUtf8();

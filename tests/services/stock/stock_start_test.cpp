@@ -98,6 +98,13 @@ TEST_F(StockStartTest, FirstCheckReadsOnlyTheCartsMaterialsAndTheRestIsSummedInS
     EXPECT_EQ(shortages, QStringList{u"سكر: المتاح 3 g والمطلوب 4 g"_qs});
     EXPECT_LE(rowsRead, 2 * 6) << "five purchases of m1 and sums, read for the cost and for the stock";
     EXPECT_EQ(sums, 1) << "m1 summed once, for the booking's cost, and kept for the stock";
+    // The cold sum copies pages instead of mapping them; later reads map the file again.
+    const qint64 mapped = await(reopened->run([](db::Session& s) {
+        qint64 size = 0;
+        s.connection().forEachRow(u"PRAGMA mmap_size"_qs, {}, [&](const db::SqliteConnection::RowView& row) { size = row.integer(0); });
+        return size;
+    }));
+    EXPECT_GT(mapped, 0);
     const auto booked = rows(db.localRsTheoretical());
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0].unitCost, 1.0) << "the first lot's cost";
