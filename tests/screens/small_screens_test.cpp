@@ -182,8 +182,9 @@ TEST(SmallScreens, TheStaffFormPutsOneFieldALineOnANarrowPage)
         // One a line: the second field starts below the first one's end.
         EXPECT_EQ(inWindow(form->pinEdit()).top() > inWindow(form->usernameEdit()).bottom(), oneALine);
         EXPECT_EQ(inWindow(form->roleBox()).top() > inWindow(form->phoneEdit()).bottom(), oneALine);
-        if (oneALine)
+        if (oneALine) {
             EXPECT_EQ(form->roleBox()->width(), form->fullNameEdit()->width()) << "the drop-down has the whole line";
+        }
     }
 }
 

@@ -425,8 +425,9 @@ TEST_F(RsCountTabTest, TheTheoreticalLineReadsTheNumberThenItsUnit)
         const QString digits = c.number.right(1);
         EXPECT_GT(centre(u":"_qs), centre(digits)) << "the number after the label";
         EXPECT_GT(centre(digits), centre(c.unit)) << "then its unit";
-        if (c.number.startsWith(u'-'))
+        if (c.number.startsWith(u'-')) {
             EXPECT_LT(centre(u"-"_qs), centre(digits)) << "the minus in front of the number";
+        }
     }
 }
 
