@@ -64,7 +64,8 @@ public:
         const QPointer<QComboBox> chosen = box();
         const QString text = chosen->itemText(entry);
         chosen->setCurrentIndex(entry);
-        Q_EMIT chosen->activated(entry);
+        if (chosen)
+            Q_EMIT chosen->activated(entry);
         if (chosen)
             Q_EMIT chosen->textActivated(text);
     }
