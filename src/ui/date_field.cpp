@@ -70,7 +70,8 @@ void DateField::setDateRange(const QDate& first, const QDate& last)
 {
     m_first = first;
     m_last = last.isValid() && first.isValid() && last < first ? first : last;
-    if (const QDate inside = bounded(m_date); inside != m_date) {
+    // A field without a day keeps none: the bounds say where a day may be, not that there is one.
+    if (const QDate inside = bounded(m_date); m_date.isValid() && inside != m_date) {
         // The day shown follows the bounds; a text being typed stays as it
         // is, to be read against them when its typing ends.
         if (text() == dayText(m_date))
@@ -85,11 +86,6 @@ void DateField::setDateRange(const QDate& first, const QDate& last)
 void DateField::setMinimumDate(const QDate& first)
 {
     setDateRange(first, m_last);
-}
-
-void DateField::setMaximumDate(const QDate& last)
-{
-    setDateRange(m_first, last);
 }
 
 void DateField::setRangeText(RangeText text)

@@ -37,7 +37,6 @@ public:
     // The bounds, both included; the day is brought inside them.
     void setDateRange(const QDate& first, const QDate& last);
     void setMinimumDate(const QDate& first);
-    void setMaximumDate(const QDate& last);
     QDate minimumDate() const { return m_first; }
     QDate maximumDate() const { return m_last; }
     void setRangeText(RangeText text);

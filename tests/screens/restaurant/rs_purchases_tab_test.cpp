@@ -285,8 +285,8 @@ TEST_F(RsPurchasesTabTest, TypedDayIsReadAsTypedOrRefused)
     };
     const Case cases[] = {
         {u"2026-03-10"_qs, QDate(2026, 3, 10), {}},
-        {u"2026/03/10"_qs, QDate(2026, 3, 10), {}},
-        {u"10.03.2026"_qs, QDate(2026, 3, 10), {}},
+        {u"2026/03/11"_qs, QDate(2026, 3, 11), {}}, // a day of its own each: the invoice found is this case's
+        {u"12.03.2026"_qs, QDate(2026, 3, 12), {}},
         {u"٢٠٢٠-٠١-٠١"_qs, QDate(2020, 1, 1), {}},
         {u"2026-12-16"_qs, QDate(2026, 12, 16), {}},
         {u"2019-12-15"_qs, {}, outside},
