@@ -268,10 +268,12 @@ TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
 {
     material(u"m1"_qs, 1.0);
     const auto restaurant = service();
-    RsSalesSync::of(database)->setStepLimits({.pauseEvery = std::chrono::milliseconds(200)});
+    // A few lines a step, and room left after each: what the other program
+    // finds does not depend on how fast this machine books a line.
+    RsSalesSync::of(database)->setStepLimits({.lines = 20, .pauseEvery = std::chrono::milliseconds(0)});
     settle(restaurant);
     // Each line booked costs some milliseconds, as on a slow disk: a step
-    // holds the lock for its whole time.
+    // may hold the lock for its whole time.
     await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
                              u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
                              u"WHERE n < 20000) SELECT n FROM c); END"_qs));

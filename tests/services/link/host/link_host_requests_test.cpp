@@ -292,6 +292,7 @@ TEST_F(LinkHostRequestsTest, OtherNumbersFailingNeverFreeALockOrACount)
 {
     using namespace std::chrono_literals;
     addStaff(u"e1"_qs, u"0912"_qs, u"secret"_qs, u"t1"_qs);
+    addStaff(u"e3"_qs, u"0915"_qs, u"secret"_qs, u"t1"_qs); // fails nowhere
     enum class Way { till, host };
     const struct {
         const char* name;
@@ -335,11 +336,15 @@ TEST_F(LinkHostRequestsTest, OtherNumbersFailingNeverFreeALockOrACount)
             last = signIn(way, u"0955"_qs + QString::number(n).rightJustified(6, u'0'), u"wrong"_qs);
             answeredWrong += last.second == kWrongCredentialsMessage ? 1 : 0;
             ASSERT_LE(preferences->keysStartingWith(u"login_fails_"_qs).size(), bound) << n;
+            ASSERT_LE(preferences->getStringList(u"login_failure_order"_qs).value_or(QStringList{}).size(), bound) << n;
         }
         // The target takes one room, the others the rest; then they wait
         // for the oldest record, the target's.
         EXPECT_EQ(answeredWrong, bound - 1);
         EXPECT_EQ(last.second, LoginThrottle::storeFullMessage(1s));
+        // Refused before its password is looked at: a right one gets in no more than a wrong one.
+        for (const Way way : {Way::till, Way::host})
+            EXPECT_EQ(signIn(way, u"0915"_qs, u"secret"_qs), std::pair(false, LoginThrottle::storeFullMessage(1s)));
         clock->set(start.addSecs(15 * 60 - 1));
         if (c.targetFailures == 5) {
             for (const Way way : {Way::till, Way::host})
