@@ -2,9 +2,14 @@
 #
 # A unity batch needs up to about 2.5 GB to compile (a little more with
 # optimisation): run no more of them at once than memory holds, so a small
-# machine slows down instead of failing.
+# machine slows down instead of failing. NORVELLE_BUILD_JOBS sets the number.
 build_jobs() {
   local jobs available_kb by_memory
+  # Several builds sharing one machine each take their own share.
+  if [ -n "${NORVELLE_BUILD_JOBS:-}" ]; then
+    echo "$NORVELLE_BUILD_JOBS"
+    return
+  fi
   jobs="$(nproc)"
   available_kb="$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)"
   by_memory=$(( available_kb / (2560 * 1024) ))
