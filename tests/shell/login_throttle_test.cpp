@@ -287,6 +287,80 @@ TEST(ThrottleBound, OtherNumbersFailingNeverFreeARecord)
     }
 }
 
+// Whatever the clock did, nothing outlasts the lock time from now: a record
+// stamped ahead of the clock is taken as written when it is first seen. Each
+// step is made by a throttle of its own over the same store of at most 3
+// records: a failure ("*": five, the last answer checked), a hold ("?") or a
+// move of the clock ("+15m", "-365d", "-1m"), with the answer expected.
+TEST(ThrottleClock, NothingOutlastsTheLockTimeWhenTheClockIsPutBack)
+{
+    struct Step {
+        std::string act;
+        std::optional<Hold> answer = std::nullopt;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a lock set a year ahead, the clock put back",
+         {{"+365d"}, {"*0912", locked(15min)}, {"-365d"}, {"?0912", locked(15min)}, {"+15m"}, {"?0912"}}},
+        {"a count set a year ahead runs out the lock time after it is seen",
+         {{"+365d"}, {"0912"}, {"0912"}, {"0912"}, {"0912"}, {"-365d"}, {"?0912"}, {"+15m"}, {"0912"}}},
+        {"a full store of records set a year ahead holds a new number",
+         {{"+365d"}, {"01"}, {"02"}, {"03"}, {"-365d"}, {"?04", storeFull(15min)}, {"+15m"}, {"04"}}},
+        // Only the newest records are ahead: seen once, they run out the
+        // lock time after it, not when they come to the front.
+        {"a full store, its newest records set a little ahead",
+         {{"01"},
+          {"+10m"},
+          {"02"},
+          {"03"},
+          {"-5m"},
+          {"?04", storeFull(10min)},
+          {"+10m"},
+          {"04"},
+          {"?05", storeFull(5min)},
+          {"+5m"},
+          {"05"}}},
+        // Left by an earlier version, which kept no order: put in front.
+        {"an earlier version's lock set a year ahead, at the front of a full store",
+         {{"02"}, {"03"}, {"old"}, {"?04", storeFull(15min)}, {"+15m"}, {"04"}}},
+        {"a clock moved back a little, past the lock's failure",
+         {{"*0912", locked(15min)}, {"-1m"}, {"?0912", locked(15min)}, {"+15m"}, {"?0912"}}},
+        {"a clock moved back within what already ran",
+         {{"*0912", locked(15min)}, {"+5m"}, {"-2m"}, {"?0912", locked(12min)}, {"+12m"}, {"?0912"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = PreferencesStore::inMemory();
+        auto caseClock = std::make_shared<FakeClock>(tenOClock());
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const std::string& act = c.steps[i].act;
+            if (act.front() == '+' || act.front() == '-') {
+                const int amount = std::stoi(act.substr(0, act.size() - 1));
+                const char unit = act.back();
+                caseClock->advance(unit == 'd' ? std::chrono::milliseconds(std::chrono::days(amount))
+                                               : std::chrono::milliseconds(std::chrono::minutes(amount)));
+                continue;
+            }
+            if (act == "old") {
+                store->setString(u"login_fails_0911"_qs, u"{\"fails\":5,\"lockedUntil\":\"2027-06-01T10:15:00.000\"}"_qs);
+                continue;
+            }
+            std::optional<Hold> answer;
+            if (act.front() == '?') {
+                answer = LoginThrottle(store, caseClock, 5, 15min, 3).holdOf(QString::fromStdString(act.substr(1)));
+            } else {
+                const bool lock = act.front() == '*';
+                const QString phone = QString::fromStdString(lock ? act.substr(1) : act);
+                for (int n = 0; n < (lock ? 5 : 1); ++n)
+                    answer = LoginThrottle(store, caseClock, 5, 15min, 3).recordFailure(phone);
+            }
+            EXPECT_EQ(answer, c.steps[i].answer) << "step " << i << " " << act;
+        }
+    }
+}
+
 TEST(ThrottleFile, FailuresReachTheFileLaterAndOwnerOnly)
 {
     QTemporaryDir dir;

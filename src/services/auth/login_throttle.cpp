@@ -106,17 +106,48 @@ QStringList LoginThrottle::readOrder() const
     }
 }
 
+QDateTime LoginThrottle::lockTimeAfter(const QDateTime& time) const
+{
+    return time.addSecs(std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count());
+}
+
 QDateTime LoginThrottle::runsOutAt(const Record& record, const QDateTime& now) const
 {
     if (record.lockedUntil)
         return *record.lockedUntil;
-    const auto lockSeconds = std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count();
-    return record.lastFailure.value_or(now).addSecs(lockSeconds);
+    return lockTimeAfter(record.lastFailure.value_or(now));
 }
 
 bool LoginThrottle::isRunning(const Record& record, const QDateTime& now) const
 {
     return (record.fails > 0 || record.lockedUntil) && runsOutAt(record, now) > now;
+}
+
+bool LoginThrottle::isAhead(const Record& record, const QDateTime& now) const
+{
+    return isRunning(record, now) && runsOutAt(record, now) > lockTimeAfter(now);
+}
+
+QDateTime LoginThrottle::settledNow(const QString& phone, const QStringList& order)
+{
+    const QDateTime now = m_clock->now();
+    const auto ahead = [&](const QString& p) { return isAhead(read(p), now); };
+    const qsizetype oldest = frontOf(order, now).ranOut;
+    if (!ahead(phone) && (order.isEmpty() || !ahead(order.back())) && (oldest == order.size() || !ahead(order[oldest])))
+        return now;
+    QStringList phones = order;
+    if (!phones.contains(phone))
+        phones.append(phone);
+    for (const QString& p : phones) {
+        Record record = read(p);
+        if (!isAhead(record, now))
+            continue;
+        record.lastFailure = now;
+        if (record.lockedUntil)
+            record.lockedUntil = lockTimeAfter(now);
+        writeKey(keyOf(p), record);
+    }
+    return now;
 }
 
 LoginThrottle::Front LoginThrottle::frontOf(const QStringList& order, const QDateTime& now) const
@@ -151,17 +182,18 @@ std::optional<LoginThrottle::Duration> LoginThrottle::lockLeft(const Record& rec
     return Duration(left);
 }
 
-std::optional<LoginThrottle::Duration> LoginThrottle::lockRemaining(const QString& phone) const
+std::optional<LoginThrottle::Duration> LoginThrottle::lockRemaining(const QString& phone)
 {
-    return lockLeft(read(phone), m_clock->now());
+    const QDateTime now = settledNow(phone.trimmed(), readOrder());
+    return lockLeft(read(phone), now);
 }
 
-std::optional<LoginThrottle::Hold> LoginThrottle::holdOf(const QString& phone) const
+std::optional<LoginThrottle::Hold> LoginThrottle::holdOf(const QString& phone)
 {
-    const QDateTime now = m_clock->now();
+    const QStringList order = readOrder();
+    const QDateTime now = settledNow(phone.trimmed(), order);
     if (const auto left = lockLeft(read(phone), now))
         return Hold{Hold::Reason::numberLocked, *left};
-    const QStringList order = readOrder();
     // A number the order names has its room already.
     if (order.size() < m_maxRecords || order.contains(phone.trimmed()))
         return std::nullopt;
@@ -174,12 +206,12 @@ std::optional<LoginThrottle::Hold> LoginThrottle::recordFailure(const QString& p
     if (!isAcceptablePhone(phone))
         return std::nullopt;
     const QString p = phone.trimmed();
-    const QDateTime now = m_clock->now();
+    QStringList order = readOrder();
+    const QDateTime now = settledNow(p, order);
     const Record record = read(p);
     if (const auto left = lockLeft(record, now))
         return Hold{Hold::Reason::numberLocked, *left};
 
-    QStringList order = readOrder();
     const Front front = frontOf(order, now);
     for (qsizetype i = 0; i < front.ranOut; ++i)
         m_preferences->removeDeferred(keyOf(order[i]));
@@ -198,7 +230,7 @@ std::optional<LoginThrottle::Hold> LoginThrottle::recordFailure(const QString& p
     next.fails = (isRunning(record, now) ? record.fails : 0) + 1;
     next.lastFailure = now;
     if (next.fails >= m_failureLimit)
-        next.lockedUntil = now.addSecs(std::chrono::duration_cast<std::chrono::seconds>(m_lockTime).count());
+        next.lockedUntil = lockTimeAfter(now);
     writeKey(keyOf(p), next);
     order.append(p);
     m_preferences->setStringListDeferred(kFailureOrderKey, order);

@@ -28,6 +28,22 @@ namespace norvelle {
 // is refused before its password is checked, until the oldest record runs
 // out. A number that has a record goes on being counted meanwhile.
 //
+// The clock can be put back past the times the records hold: a lock set
+// while it ran a year ahead would last that year. A record that would run
+// out later than the lock time from now is stamped ahead of the clock, and
+// nothing tells how much of it has really passed; it is taken as written
+// now, so its lock or its count runs the lock time from when it is first
+// seen, and it is written back with those times so that it does run out.
+// Dropping it instead would hand a guesser fresh tries at any step back of
+// the clock, however small; keeping it whole would hold a number for as
+// long as the clock was wrong. All the records stamped ahead are re-dated
+// together, so a full store holds new numbers no longer than one lock time
+// either. Records are appended as the last to run out, so when one of them
+// is ahead the order's last is too; an earlier version's record, put in
+// front, shows as the oldest running one. Checking these two and the
+// number's own record finds the records ahead without a scan: only a clock
+// put back costs one pass over the store.
+//
 // Records written by earlier versions are read as they are: on construction
 // the ones the order does not name are put in front of it as the oldest, and
 // a count without the time of its last failure is dated now. Everything is
@@ -61,12 +77,14 @@ public:
     // neither fill the preferences nor shape their keys.
     static bool isAcceptablePhone(const QString& phone);
 
-    // The time left of a running lock, or none. Never writes.
-    std::optional<Duration> lockRemaining(const QString& phone) const;
+    // The time left of a running lock, or none. Writes only to re-date
+    // records stamped ahead of the clock.
+    std::optional<Duration> lockRemaining(const QString& phone);
     // Whether a sign-in of the number is refused before its password is
     // checked: its own lock, or the store full of running records while the
-    // number has none. Never writes.
-    std::optional<Hold> holdOf(const QString& phone) const;
+    // number has none. Writes only to re-date records stamped ahead of the
+    // clock.
+    std::optional<Hold> holdOf(const QString& phone);
     // Counts one failure. Gives the lock time when this failure locked the
     // number, the time left when a lock was already running, and the store's
     // hold, with nothing counted, when the number has no record and there is
@@ -93,6 +111,14 @@ private:
     // after its last failure (now for a count that does not tell it).
     QDateTime runsOutAt(const Record& record, const QDateTime& now) const;
     bool isRunning(const Record& record, const QDateTime& now) const;
+    QDateTime lockTimeAfter(const QDateTime& time) const;
+    // Running out later than the lock time from now: written by a clock
+    // that has since been put back.
+    bool isAhead(const Record& record, const QDateTime& now) const;
+    // The clock's now, once every record stamped ahead of it was re-dated
+    // to it, when the number's own record, the order's last or its oldest
+    // running one is.
+    QDateTime settledNow(const QString& phone, const QStringList& order);
     static std::optional<Duration> lockLeft(const Record& record, const QDateTime& now);
     // The records at the front of the order that have run out, and when the
     // first one still running runs out.
