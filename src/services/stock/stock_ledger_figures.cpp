@@ -96,7 +96,15 @@ const RsLedgerFigures& RsLedgerFigures::forMaterials(db::Session& s, AppDatabase
             some = SomeMaterials{}; // no longer needed
         return *figures;
     }
-    s.readTransaction([&](db::Session&) { holdSome(s, db, some, materialIds); });
+    try {
+        s.readTransaction([&](db::Session&) { holdSome(s, db, some, materialIds); });
+    } catch (...) {
+        // Cut short, the sums hold some rows or materials and not others
+        // (and are not yet marked as brought up to the last row): the next
+        // read would add to a part. It sums afresh.
+        some = SomeMaterials{};
+        throw;
+    }
     return some.figures;
 }
 

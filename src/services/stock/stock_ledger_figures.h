@@ -81,9 +81,10 @@ public:
     // some materials only, summed by the engine from the ledger's indexes
     // (see addMaterials) and kept with the connection until the running
     // figures are summed: a material's sum is made once, and later reads add
-    // the rows written since. A reader of a few materials (the till's stock
-    // check, the unit costs of a sale's materials) never waits for the whole
-    // ledger's sum. Such figures hold no averaging entries.
+    // the rows written since; a sum that fails part-way leaves none of them
+    // behind. A reader of a few materials (the till's stock check, the unit
+    // costs of a sale's materials) never waits for the whole ledger's sum.
+    // Such figures hold no averaging entries.
     static const RsLedgerFigures& forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
     // One step of summing the ledger ahead of need: adds at most `rows`
     // movements to the running figures (starting afresh when they no longer
