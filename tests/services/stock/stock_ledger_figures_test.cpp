@@ -48,8 +48,8 @@ void PrintTo(const FiguresReading& r, std::ostream* out)
 // The running figures behind stock on hand and FIFO costs follow every
 // change of the ledger: appended movements are added, another connection's
 // too, and whatever else changes it (a rolled-back transaction or level, a
-// deleted or edited row, another program replacing a tenant's rows) has
-// them summed again.
+// deleted or edited row, here or in another program, another program
+// replacing a tenant's rows) has them summed again.
 TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
 {
     namespace T = RsMovementType;
@@ -153,6 +153,38 @@ TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
              AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
              await(other.insert(movement(u"elsewhere"_qs, T::saleTheoretical, -2, 3.0, u"m1"_qs, u"w1"_qs, kStockTenant)));
              await(other.insert(movement(u"elsewhere-2"_qs, T::purchase, 3, 1.5, u"m1"_qs, u"w1"_qs, kStockOtherTenant)));
+         }},
+        // What the file's count tells and nothing else would: the tenant's
+        // last row summed stays where it was.
+        {"the tenant's rows written back by another program under their row ids, as its restore does, an older "
+         "one changed",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             const QString columns = u"beneficiary_id, id, material_id, warehouse_id, movement_type, quantity, "
+                                     "unit_cost, total_cost, reference_type, reference_id, movement_date, "
+                                     "created_by, notes"_qs;
+             await(other.run([&](db::Session& s) {
+                 s.connection().executeScript(
+                     u"BEGIN; CREATE TEMP TABLE kept AS SELECT rowid AS r, %1 FROM local_rs_movements "
+                     "WHERE beneficiary_id = 't1'; "
+                     "UPDATE kept SET quantity = quantity + 2 WHERE r = (SELECT min(r) FROM kept); "
+                     "DELETE FROM local_rs_movements WHERE beneficiary_id = 't1'; "
+                     "INSERT INTO local_rs_movements (rowid, %1) SELECT r, %1 FROM kept; DROP TABLE kept; COMMIT"_qs
+                         .arg(columns));
+             }));
+         }},
+        {"an older movement updated by another program",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             await(other.customStatement(u"UPDATE local_rs_movements SET quantity = quantity + 5, unit_cost = 7 "
+                                         "WHERE rowid = (SELECT min(rowid) FROM local_rs_movements "
+                                         "WHERE beneficiary_id = 't1' AND material_id = 'm1')"_qs));
+         }},
+        {"an older movement deleted by another program",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             await(other.customStatement(u"DELETE FROM local_rs_movements WHERE rowid = (SELECT min(rowid) FROM "
+                                         "local_rs_movements WHERE beneficiary_id = 't1' AND material_id = 'm1')"_qs));
          }},
         {"one tenant's movements replaced by another program, as its restore does",
          [&] {
