@@ -1,3 +1,4 @@
+#include "database/migration/content_triggers.h"
 #include "database/migration/schema_migration.h"
 #include "database/record/ddl.h"
 #include "database/record/errors.h"
@@ -6,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 #include <sqlite3.h>
@@ -447,14 +449,37 @@ TEST_F(Migration, AFileAtVersion9RunsNothingButTheVersionRead)
     EXPECT_FALSE(actionRan);
 }
 
-TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
+TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAndContentCounterAfterTheUpgrade)
 {
     // An old file with sales: the upgrade runs first, then the indexes are
-    // built over the rows it holds. The tables are those of a new file.
+    // built over the rows it holds. The tables are those of a new file, and
+    // the one row table where the file counts its content changes.
     auto c = openFixture(1);
     db::prepareSchema(*c, 9, db::schemaMigration(allTables()));
     EXPECT_EQ(userVersion(*c), 9);
-    EXPECT_EQ(schemaShape(*c), freshShape());
+    std::set<ColumnShape> shape = freshShape();
+    shape.insert({"'content_changes'", "'id'", "'INTEGER'", 1, "NULL", 1});
+    shape.insert({"'content_changes'", "'changes'", "'INTEGER'", 1, "NULL", 0});
+    EXPECT_EQ(schemaShape(*c), shape);
+    // Updated and deleted movements count, and deleted consumption rows,
+    // sale lines and sales (their normal updates do not).
+    const auto trigger = [](const char* table, const char* event) {
+        const std::string name = std::string("content_changes_") + table + "_" + QByteArray(event).toLower().toStdString();
+        return "'" + name + "'|'" + table + "'|'CREATE TRIGGER " + name + " AFTER " + event + " ON " + table
+               + " BEGIN INSERT INTO content_changes (id, changes) VALUES (1, 1) ON CONFLICT (id) DO UPDATE SET "
+                 "changes = changes + 1; END'|";
+    };
+    EXPECT_EQ(dump(*c, u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs),
+              (std::vector<std::string>{trigger("local_rs_movements", "DELETE"), trigger("local_rs_movements", "UPDATE"),
+                                        trigger("local_rs_theoretical", "DELETE"), trigger("local_sale_events", "DELETE"),
+                                        trigger("local_sale_items", "DELETE")}));
+    std::vector<std::string> declared;
+    for (const db::StoredTrigger& t : db::contentCountingTriggers())
+        declared.push_back(show(t.name) + "|" + show(t.table) + "|" + show(t.sql) + "|");
+    std::sort(declared.begin(), declared.end());
+    EXPECT_EQ(dump(*c, u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs),
+              declared)
+        << "as an imported file's check expects them";
     EXPECT_EQ(dump(*c, u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
                        u"ORDER BY name"_qs),
               (std::vector<std::string>{
@@ -516,7 +541,7 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAfterTheUpgrade)
                   "'local_table_order_items_by_session'|'local_table_order_items'|'CREATE INDEX "
                   "\"local_table_order_items_by_session\" ON \"local_table_order_items\" (\"session_id\")'|"}));
 
-    // Once they exist, an opening changes nothing in the file.
+    // Once they exist, an opening changes nothing in the file, not even the counter.
     const SqlValue schemaCookie = value(*c, u"PRAGMA schema_version;"_qs);
     const int changes = sqlite3_total_changes(c->handle());
     db::prepareSchema(*c, 9, db::schemaMigration(allTables()));

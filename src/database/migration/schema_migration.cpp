@@ -1,5 +1,7 @@
 #include "database/migration/schema_migration.h"
 
+#include "database/migration/content_triggers.h"
+
 #include "database/record/column.h"
 #include "database/record/ddl.h"
 #include "database/record/errors.h"
@@ -179,6 +181,9 @@ MigrationStrategy schemaMigration(const std::vector<const TableInfo*>& tables)
         // As cheap once gone: an index that is missing leaves nothing to do.
         for (const char* retired : kRetiredIndexes)
             migrator.execute(QLatin1String("DROP INDEX IF EXISTS ") + quoteIdentifier(QString::fromLatin1(retired)));
+        // The file's count of its content changes; as cheap once there.
+        for (const QString& statement : contentCountingStatements())
+            migrator.execute(statement);
     };
     return strategy;
 }

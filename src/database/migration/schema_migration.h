@@ -39,9 +39,9 @@ private:
 struct MigrationStrategy {
     std::function<void(Migrator&)> onCreate;                    // new file (stored version 0)
     std::function<void(Migrator&, int from, int to)> onUpgrade; // older (or newer!) stored version
-    // Run on every opening after the version check: creates the indexes the
-    // file lacks. Indexes change no row and no file format, so they need no
-    // version of their own.
+    // Run on every opening after the version check: creates the indexes and
+    // the content counter (see content_triggers.h) the file lacks. They
+    // change no row and no file format, so they need no version of their own.
     std::function<void(Migrator&)> onOpened;
 };
 
@@ -86,7 +86,8 @@ std::vector<UpgradeAction> upgradeActions(const std::vector<const TableInfo*>& t
 // creation order; the upgrade runs upgradeActions(from, to). An upgrade from a
 // version below 1 (a negative user version, which this system never wrote)
 // throws DatabaseError, so the check fails and the file stays as it was.
-// Every opening then creates the declared indexes that are missing.
+// Every opening then creates the declared indexes and the content counter
+// that are missing.
 MigrationStrategy schemaMigration(const std::vector<const TableInfo*>& tables);
 
 } // namespace norvelle::db

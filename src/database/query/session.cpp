@@ -31,7 +31,7 @@ void Session::rollback(const Level& level)
         } catch (const DatabaseError&) {
         }
     }
-    m_connection.forgetChangesSince(level.changeMark);
+    m_connection.levelRolledBack(level.changeMark);
 }
 
 void Session::endReadTransaction()

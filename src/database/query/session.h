@@ -131,11 +131,11 @@ private:
     // caller needs.
     void endReadTransaction();
 
-    // One transaction level, with where the changed tables stood when it
-    // began: a rolled-back level forgets only the tables it changed first.
+    // One transaction level, with where the changed tables and the counts
+    // stood when it began (see SqliteConnection::levelRolledBack).
     struct Level {
         bool nested;
-        size_t changeMark;
+        SqliteConnection::ChangeMark changeMark;
     };
     Level begin();
     void commit(const Level& level);

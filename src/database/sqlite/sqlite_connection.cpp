@@ -1,6 +1,8 @@
 #include "database/sqlite/sqlite_connection.h"
 
+#include "database/record/column.h"
 #include "database/record/errors.h"
+#include "database/sqlite/content_changes.h"
 #include "util/real_text.h"
 
 #include <QFile>
@@ -410,6 +412,7 @@ void SqliteConnection::trackChanges()
 
 void SqliteConnection::countRewrite(QByteArrayView table)
 {
+    ++m_rewriteTotal;
     for (auto& [name, count] : m_rewrites) {
         if (name == table) {
             ++count;
@@ -430,10 +433,41 @@ std::optional<quint64> SqliteConnection::rewritesOf(QByteArrayView table) const
     return 0;
 }
 
-void SqliteConnection::noteContentReplaced()
+SqliteConnection::ContentVersion SqliteConnection::contentVersion()
 {
+    ContentVersion version{0, m_ownContentChanges};
+    forEachRow(QLatin1String(content_changes::kRead), {},
+               [&](const RowView& row) { version.counted = row.integer(0); });
+    return version;
+}
+
+void SqliteConnection::replaceContent(const std::function<void()>& replace)
+{
+    if (!inTransaction())
+        throw DatabaseError(QStringLiteral("Content is replaced inside a transaction only"));
+    // Counted as a rewrite, so that a rollback of the transaction moves the
+    // version on too.
+    ++m_rewriteTotal;
     m_kept.clear();
-    ++m_contentReplacements;
+    execute(QLatin1String(content_changes::kBump));
+    // The triggers as the file holds them, put back word for word.
+    struct Trigger {
+        QString drop;
+        QString create;
+    };
+    std::vector<Trigger> triggers;
+    forEachRow(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND name GLOB ?"),
+               {QString::fromLatin1(content_changes::kTriggerPattern)}, [&](const RowView& row) {
+                   triggers.push_back({QLatin1String("DROP TRIGGER ") + quoteIdentifier(QString::fromUtf8(row.text(0))),
+                                       QString::fromUtf8(row.text(1))});
+               });
+    for (const Trigger& trigger : triggers)
+        execute(trigger.drop);
+    replace();
+    for (const Trigger& trigger : triggers)
+        execute(trigger.create);
+    m_kept.clear();
+    ++m_ownContentChanges;
 }
 
 qint64 SqliteConnection::dataVersion()
@@ -470,11 +504,14 @@ void SqliteConnection::markChanged(const QString& table)
         m_changed.push_back(table);
 }
 
-void SqliteConnection::forgetChangesSince(size_t mark)
+void SqliteConnection::levelRolledBack(const ChangeMark& mark)
 {
     m_lastChanged.clear();
-    if (mark < m_changed.size())
-        m_changed.resize(mark);
+    if (mark.changed < m_changed.size())
+        m_changed.resize(mark.changed);
+    // Without the hook nothing tells whether the level rewrote a row.
+    if (!m_tracking || m_rewriteTotal != mark.rewrites)
+        ++m_ownContentChanges;
 }
 
 QSet<QString> SqliteConnection::takeChangedTables()

@@ -98,11 +98,18 @@ public:
     // markChanged.
     void trackChanges();
     void markChanged(const QString& table);
-    // Where the collection stands, and forgetting what was collected after
-    // that point: a transaction level that is rolled back forgets only the
-    // tables that it changed first.
-    size_t changeMark() const { return m_changed.size(); }
-    void forgetChangesSince(size_t mark);
+    bool tracksChanges() const { return m_tracking; }
+    // Where the collection and the counts stand when a transaction level
+    // begins, and what the level leaves behind when it is rolled back: it
+    // forgets only the tables that it changed first, and a level that
+    // updated or deleted rows moves this connection's part of the content
+    // version on (see contentVersion).
+    struct ChangeMark {
+        size_t changed;
+        quint64 rewrites;
+    };
+    ChangeMark changeMark() const { return {m_changed.size(), m_rewriteTotal}; }
+    void levelRolledBack(const ChangeMark& mark);
     bool hasChanges() const { return !m_changed.empty(); }
     // The collected names, leaving the collection empty.
     QSet<QString> takeChangedTables();
@@ -110,20 +117,32 @@ public:
 
     // How often the table's rows changed on this connection other than by an
     // appended row: updated or deleted rows, and an emptying announced with
-    // markChanged. Figures summed from a table that is only appended to stay
-    // right while this count stands and the last row summed is still there
-    // under its id: the rows past it are all that is new. That last check
-    // also catches appended rows that a rollback took away again (their row
-    // ids are gone or reused by other rows) and another connection's
-    // replaced content. None while changes are not tracked.
+    // markChanged. None while changes are not tracked.
     std::optional<quint64> rewritesOf(QByteArrayView table) const;
+
+    // What figures summed from rows that are only appended depend on, other
+    // than the appends themselves: the file's own count of the changes to
+    // its content that are not appends, whichever program made them (see
+    // content_changes.h), and this connection's count of what that cannot
+    // show: a level rolled back after it updated or deleted rows takes its
+    // bumps of the file's count back with it, while figures read inside may
+    // stay. Figures stay right while this version stands and their last row
+    // summed is still there under its id: the rows past it are all that is
+    // new (that check also catches appended rows that a rollback took away).
+    // One row read; the file must have the counter's table.
+    struct ContentVersion {
+        qint64 counted = 0;
+        quint64 own = 0;
+        bool operator==(const ContentVersion&) const = default;
+    };
+    ContentVersion contentVersion();
     // Changes another connection committed to the file since this one last
     // asked (the engine's data version); the first ask answers 0.
     qint64 dataVersion();
 
     // State a reader derives from the file and keeps with the connection, one
     // of each type, made on first use; it goes when the connection closes or
-    // the content is replaced.
+    // the content is replaced here.
     template <typename T>
     T& kept()
     {
@@ -132,13 +151,18 @@ public:
             slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
-    // Says that a whole body of rows was replaced (a restore, a wipe): what
-    // readers derived from the old rows may look right while being wrong (a
-    // row put back under the same row id). The state kept with the
-    // connection goes, and the count moves on for state kept elsewhere,
-    // which compares it with the count it was derived under.
-    void noteContentReplaced();
-    quint64 contentReplacements() const { return m_contentReplacements; }
+    // Replaces a whole body of rows (a restore, a wipe) by running `replace`
+    // inside the caller's transaction: what readers derived from the old
+    // rows may look right while being wrong (a row put back under the same
+    // row id), so the file counts one change of its content, the state kept
+    // with the connection goes, and the content version moves on for every
+    // program. The triggers that count row by row are left out while
+    // `replace` runs and put back before it returns: with them the engine
+    // deletes a whole table row by row instead of freeing its pages (a
+    // tenant of a million sale lines, with their consumption and movements,
+    // took 63 s to empty instead of 4 s).
+    // Throws DatabaseError outside a transaction.
+    void replaceContent(const std::function<void()>& replace);
 
     // The prepared statements kept, at most this many bytes of them. Every
     // length of an IN list is a statement of its own, some 140 bytes per item
@@ -196,8 +220,9 @@ private:
     std::vector<QString> m_knownTables;
     bool m_tracking = false;
     std::vector<std::pair<QByteArray, quint64>> m_rewrites; // by table, a handful
+    quint64 m_rewriteTotal = 0;                              // of every table, content replaced included
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
-    quint64 m_contentReplacements = 0;
+    quint64 m_ownContentChanges = 0;
 };
 
 } // namespace norvelle::db

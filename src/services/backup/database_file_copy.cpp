@@ -1,12 +1,16 @@
 #include "services/backup/database_file_copy.h"
 
+#include "database/migration/content_triggers.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace norvelle {
 
@@ -36,6 +40,34 @@ qint64 singleInteger(sqlite3* handle, const char* sql)
     return sqlite3_column_int64(raw, 0);
 }
 
+// Whether every trigger of the file is one this system keeps there (the
+// count of its content changes), word for word.
+bool onlyOwnTriggers(sqlite3* handle)
+{
+    QHash<QString, std::pair<QString, QString>> own; // by name: table, text
+    for (const db::StoredTrigger& trigger : db::contentCountingTriggers())
+        own.insert(trigger.name, {trigger.table, trigger.sql});
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'trigger'", -1, &raw,
+                           nullptr)
+        != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    const auto text = [raw](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, column)),
+                                 sqlite3_column_bytes(raw, column));
+    };
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const auto found = own.constFind(text(0));
+        if (found == own.cend() || *found != std::pair(text(1), text(2)))
+            return false;
+    }
+    if (rc != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+    return true;
+}
+
 void checkCopy(const QString& path, int currentVersion)
 {
     sqlite3* raw = nullptr;
@@ -51,8 +83,9 @@ void checkCopy(const QString& path, int currentVersion)
     // Reading the version reads the header; a file that is no database fails here.
     if (singleInteger(raw, "PRAGMA user_version") > currentVersion)
         fail(QStringLiteral("%1 comes from a newer version").arg(path));
-    if (singleInteger(raw, "SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger')") > 0)
-        fail(QStringLiteral("%1 holds views or triggers").arg(path));
+    if (singleInteger(raw, "SELECT count(*) FROM sqlite_schema WHERE type = 'view'") > 0
+        || !onlyOwnTriggers(raw))
+        fail(QStringLiteral("%1 holds views or triggers of its own").arg(path));
     // Closing the last connection folds a copied "-wal" into the copy.
 }
 

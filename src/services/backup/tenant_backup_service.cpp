@@ -183,6 +183,25 @@ void replaceRowsFromFile(db::Session& session, const StreamedTenantBackup& sourc
         tenantId);
 }
 
+// Deletes the tenant's sales, stock and other operational rows, keeping
+// what keptByWipe keeps.
+void wipeTenant(db::Session& s, const QString& tenantId)
+{
+    const std::vector<db::SqlValue> tenant{tenantId};
+    // First, while the sales still exist to say whose entries are whose. A
+    // payload that is not JSON belongs to nobody known and stays, rather
+    // than failing the whole wipe.
+    s.customStatement(QStringLiteral("DELETE FROM sync_queue WHERE entity_type = 'sale_event' AND json_extract("
+                                     "CASE WHEN json_valid(payload_json) THEN payload_json END, '$.eventId') "
+                                     "IN (SELECT event_id FROM local_sale_events WHERE beneficiary_id = ?1)"),
+                      tenant);
+    const auto& scopes = backupScopes();
+    for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
+        if (!keptByWipe(*scope))
+            s.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
+    s.customStatement(QStringLiteral("UPDATE local_tables SET status = 'available' WHERE beneficiary_id = ?1"), tenant);
+}
+
 QSet<QString> scopeTables()
 {
     QSet<QString> names;
@@ -310,10 +329,7 @@ QCoro::Task<void> TenantBackupService::restore(TenantBackup backup, QString tena
         write = [tables, tenantId](db::Session& s) { replaceRowsFromTree(s, *tables, tenantId); };
     }
     shared.reset();
-    auto replace = [write = std::move(write)](db::Session& s) {
-        s.connection().noteContentReplaced();
-        write(s);
-    };
+    auto replace = [write = std::move(write)](db::Session& s) { s.connection().replaceContent([&] { write(s); }); };
     try {
         co_await m_db->transaction(std::move(replace));
     } catch (const db::DatabaseError& e) {
@@ -423,23 +439,7 @@ QCoro::Task<void> TenantBackupService::clearOperationalData(QString tenantId)
     if (tenantId.isEmpty())
         throw TenantBackupException(kNoTenant);
     auto self = shared_from_this();
-    auto wipe = [tenantId](db::Session& s) {
-        s.connection().noteContentReplaced();
-        const std::vector<db::SqlValue> tenant{tenantId};
-        // First, while the sales still exist to say whose entries are whose. A
-        // payload that is not JSON belongs to nobody known and stays, rather
-        // than failing the whole wipe.
-        s.customStatement(QStringLiteral(
-                              "DELETE FROM sync_queue WHERE entity_type = 'sale_event' AND json_extract("
-                              "CASE WHEN json_valid(payload_json) THEN payload_json END, '$.eventId') "
-                              "IN (SELECT event_id FROM local_sale_events WHERE beneficiary_id = ?1)"),
-                          tenant);
-        const auto& scopes = backupScopes();
-        for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope)
-            if (!keptByWipe(*scope))
-                s.customStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(scope->name(), scope->where), tenant);
-        s.customStatement(QStringLiteral("UPDATE local_tables SET status = 'available' WHERE beneficiary_id = ?1"), tenant);
-    };
+    auto wipe = [tenantId](db::Session& s) { s.connection().replaceContent([&] { wipeTenant(s, tenantId); }); };
     co_await m_db->transaction(std::move(wipe));
     QSet<QString> tables = scopeTables();
     tables.insert(SyncQueue::tableInfo().name());

@@ -14,6 +14,8 @@ QString figuresTableSql(const db::TableBase& table)
     return db::quoteIdentifier(table.actualTableName());
 }
 
+using ContentVersion = db::SqliteConnection::ContentVersion;
+
 } // namespace
 
 void RsLedgerFigures::Material::addFifo(QByteArrayView type, qint64 date, qint64 rowId, double quantity,
@@ -51,8 +53,8 @@ const RsLedgerFigures& RsLedgerFigures::current(db::Session& s, AppDatabase& db)
     RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
     // The check and what it leads to read one state of the file: another
     // connection's commit between them would have rows added past a change
-    // the check did not see. The data version read inside tells which
-    // commits the sums hold.
+    // the check did not see. The content version read inside tells which
+    // state the sums hold.
     s.readTransaction([&](db::Session&) {
         figures.holdOrStartOver(s, db);
         figures.addSince(s, db);
@@ -62,12 +64,11 @@ const RsLedgerFigures& RsLedgerFigures::current(db::Session& s, AppDatabase& db)
 
 const RsLedgerFigures* RsLedgerFigures::unlessWarmingUp(db::Session& s, AppDatabase& db)
 {
-    auto& m = db.localRsMovements();
     RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
     const RsLedgerFigures* result = nullptr;
     s.readTransaction([&](db::Session&) {
-        const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
-        if (!figures.m_complete || !rewrites || !figures.stillHolds(s, db, *rewrites))
+        db::SqliteConnection& connection = s.connection();
+        if (!figures.m_complete || !connection.tracksChanges() || !figures.stillHolds(s, db, connection.contentVersion()))
             return;
         figures.addSince(s, db);
         result = &figures;
@@ -78,7 +79,7 @@ const RsLedgerFigures* RsLedgerFigures::unlessWarmingUp(db::Session& s, AppDatab
 struct RsLedgerFigures::SomeMaterials {
     RsLedgerFigures figures;
     QSet<QString> materials;
-    std::optional<quint64> rewrites;
+    std::optional<ContentVersion> version;
     qint64 dataVersion = 0;
     Mark last;
 };
@@ -96,7 +97,15 @@ const RsLedgerFigures& RsLedgerFigures::forMaterials(db::Session& s, AppDatabase
             some = SomeMaterials{}; // no longer needed
         return *figures;
     }
-    s.readTransaction([&](db::Session&) { holdSome(s, db, some, materialIds); });
+    try {
+        s.readTransaction([&](db::Session&) { holdSome(s, db, some, materialIds); });
+    } catch (...) {
+        // Cut short, the sums hold some rows or materials and not others
+        // (and are not yet marked as brought up to the last row): the next
+        // read would add to a part. It sums afresh.
+        some = SomeMaterials{};
+        throw;
+    }
     return some.figures;
 }
 
@@ -105,9 +114,10 @@ void RsLedgerFigures::holdSome(db::Session& s, AppDatabase& db, SomeMaterials& s
     auto& m = db.localRsMovements();
     const QString table = figuresTableSql(m);
     db::SqliteConnection& connection = s.connection();
-    const std::optional<quint64> rewrites = connection.rewritesOf(m.actualTableName().toUtf8());
+    const std::optional<ContentVersion> version =
+        connection.tracksChanges() ? std::optional(connection.contentVersion()) : std::nullopt;
     const qint64 dataVersion = connection.dataVersion();
-    bool holds = rewrites && rewrites == some.rewrites && dataVersion == some.dataVersion;
+    bool holds = version && version == some.version && dataVersion == some.dataVersion;
     if (holds && some.last.rowId > 0) {
         holds = false;
         connection.forEachRow(QLatin1String("SELECT ") + m.id.qualifiedSql() + QLatin1String(" FROM ") + table
@@ -117,7 +127,7 @@ void RsLedgerFigures::holdSome(db::Session& s, AppDatabase& db, SomeMaterials& s
     }
     if (!holds)
         some = SomeMaterials{};
-    some.rewrites = rewrites;
+    some.version = version;
     some.dataVersion = dataVersion;
     if (!some.materials.isEmpty()) {
         some.figures.m_lastRowId = some.last.rowId;
@@ -141,8 +151,7 @@ void RsLedgerFigures::holdSome(db::Session& s, AppDatabase& db, SomeMaterials& s
 
 bool RsLedgerFigures::warmUp(db::Session& s, AppDatabase& db, qint64 rows)
 {
-    auto& m = db.localRsMovements();
-    if (!s.connection().rewritesOf(m.actualTableName().toUtf8()))
+    if (!s.connection().tracksChanges())
         return true; // nothing would be kept
     RsLedgerFigures& figures = s.connection().kept<RsLedgerFigures>();
     bool done = false;
@@ -155,28 +164,28 @@ bool RsLedgerFigures::warmUp(db::Session& s, AppDatabase& db, qint64 rows)
 
 void RsLedgerFigures::holdOrStartOver(db::Session& s, AppDatabase& db)
 {
-    auto& m = db.localRsMovements();
-    const std::optional<quint64> rewrites = s.connection().rewritesOf(m.actualTableName().toUtf8());
-    if (rewrites && stillHolds(s, db, *rewrites))
+    db::SqliteConnection& connection = s.connection();
+    // Without tracked changes nothing tells later whether they still hold.
+    const bool tracked = connection.tracksChanges();
+    const ContentVersion version = tracked ? connection.contentVersion() : ContentVersion{};
+    if (tracked && stillHolds(s, db, version))
         return;
     m_materials.clear();
     m_complete = false;
     m_lastRowId = 0;
     m_lastOfTenant.clear();
-    // Without tracked changes nothing tells later whether they still hold.
-    m_summed = rewrites.has_value();
-    m_rewrites = rewrites.value_or(0);
+    m_summed = tracked;
+    m_version = version;
 }
 
-bool RsLedgerFigures::stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites)
+bool RsLedgerFigures::stillHolds(db::Session& s, AppDatabase& db, const ContentVersion& version)
 {
-    if (!m_summed || m_rewrites != rewrites)
+    if (!m_summed || m_version != version)
         return false;
-    // What replaces or edits a tenant's rows (a restore, a wipe, a backfill
-    // of its tenant, here or in another program, an emptying the engine's
-    // change hook misses) takes its last row away or changes it; a rollback
-    // takes away the rows appended meanwhile, the last one summed among
-    // them. Rows only appended since leave every one where it was.
+    // A rollback takes away the rows appended meanwhile, the last one summed
+    // among them; so does a tenant's replacement that the file's count did
+    // not see (its triggers dropped by an outside tool). Rows only appended
+    // since leave every one where it was.
     auto& m = db.localRsMovements();
     const QString sql = QLatin1String("SELECT ") + m.id.qualifiedSql() + QLatin1String(", ")
                         + m.beneficiaryId.qualifiedSql() + QLatin1String(" FROM ") + figuresTableSql(m)

@@ -21,14 +21,15 @@ namespace norvelle {
 //
 // Movements are only ever appended, by this program or by another one on
 // the same file. Once summed, the figures are brought up to date by adding
-// the movements written after the last one summed, for as long as every
-// tenant's last movement summed is still there under its id and tenant (a
-// restore, a wipe or a tenant's backfill, here or in another program, takes
-// it away or changes it; a rollback takes away rows appended meanwhile) and
-// this connection updated or deleted no movement; otherwise they are summed
-// again from the whole ledger at the next read. The first sum can be done
-// ahead of need in steps (warmUp): the figures then hold the movements up
-// to the last one filed, and the next step or read goes on from there.
+// the movements written after the last one summed, for as long as the
+// file's content version stands (no program updated or deleted a movement
+// or replaced content since, and no level of this connection that rewrote
+// rows was rolled back) and every tenant's last movement summed is still
+// there under its id and tenant (a rollback takes away rows appended
+// meanwhile); otherwise they are summed again from the whole ledger at the
+// next read. The first sum can be done ahead of need in steps (warmUp):
+// the figures then hold the movements up to the last one filed, and the
+// next step or read goes on from there.
 // A purchase line or a purchase void of a material as the weighted average
 // replays them: the material's stock just before it, of its tenant and of
 // every tenant together.
@@ -81,9 +82,10 @@ public:
     // some materials only, summed by the engine from the ledger's indexes
     // (see addMaterials) and kept with the connection until the running
     // figures are summed: a material's sum is made once, and later reads add
-    // the rows written since. A reader of a few materials (the till's stock
-    // check, the unit costs of a sale's materials) never waits for the whole
-    // ledger's sum. Such figures hold no averaging entries.
+    // the rows written since; a sum that fails part-way leaves none of them
+    // behind. A reader of a few materials (the till's stock check, the unit
+    // costs of a sale's materials) never waits for the whole ledger's sum.
+    // Such figures hold no averaging entries.
     static const RsLedgerFigures& forMaterials(db::Session& s, AppDatabase& db, const QSet<QString>& materialIds);
     // One step of summing the ledger ahead of need: adds at most `rows`
     // movements to the running figures (starting afresh when they no longer
@@ -105,15 +107,15 @@ private:
         QByteArray id;
     };
     // The figures of some materials, kept with the connection while the
-    // running figures are summed. They hold while this connection rewrote
-    // no movement, no other program committed, and the last movement is the
-    // one they were brought up to: short-lived, they need no more.
+    // running figures are summed. They hold while the content version
+    // stands, no other program committed, and the last movement is the one
+    // they were brought up to: short-lived, they need no more.
     struct SomeMaterials;
     // Brings the kept figures of some materials up to date and adds the
     // materials they lack.
     static void holdSome(db::Session& s, AppDatabase& db, SomeMaterials& some, const QSet<QString>& materialIds);
 
-    bool stillHolds(db::Session& s, AppDatabase& db, quint64 rewrites);
+    bool stillHolds(db::Session& s, AppDatabase& db, const db::SqliteConnection::ContentVersion& version);
     // Makes the figures hold again, from nothing, when they no longer do.
     void holdOrStartOver(db::Session& s, AppDatabase& db);
     // Files the movements past the last one filed, in the order written, at
@@ -131,7 +133,7 @@ private:
 
     bool m_summed = false;
     bool m_complete = false; // summed to the end of the ledger once since starting over
-    quint64 m_rewrites = 0;  // the connection's count of rewrites when last brought up to date
+    db::SqliteConnection::ContentVersion m_version; // the content's when last brought up to date
     qint64 m_lastRowId = 0;  // the last movement summed, 0 for none
     QHash<QByteArray, Mark> m_lastOfTenant;
     QHash<QByteArray, Material> m_materials;

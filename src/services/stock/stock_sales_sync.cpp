@@ -262,11 +262,11 @@ RsSalesSync::Plan RsSalesSync::plan(db::Session& s, const StockJob& job, ScopeSt
     Plan plan;
     db::SqliteConnection& connection = s.connection();
     // What was remembered of rows since replaced says nothing of the rows there now.
-    if (remembered.replacements != connection.contentReplacements())
+    if (remembered.replacements != connection.contentVersion())
         remembered = ScopeState{};
     ScopeState& state = plan.state;
     state = std::move(remembered);
-    state.replacements = connection.contentReplacements();
+    state.replacements = connection.contentVersion();
     const RsRecipeBook book = RsRecipeBook::read(s, job.db, job.scope);
     plan.last = stock::lastSaleLine(s, job.db).value_or(RsSaleLineMark{});
     const qint64 now = job.now.toSecsSinceEpoch();

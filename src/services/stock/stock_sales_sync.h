@@ -162,7 +162,7 @@ private:
         std::optional<QSet<QString>> settled; // sales not completed, all given back
         std::optional<quint64> saleRewrites;  // this connection's changes of sales when last followed
         qint64 saleDataVersion = 0;           // and the file's count of others' commits then
-        quint64 replacements = 0;             // the connection's count of replaced content then
+        db::SqliteConnection::ContentVersion replacements; // the file's content version then
     };
     struct Plan;
     struct FollowAll;

@@ -171,6 +171,17 @@ TEST_F(TenantBackupImportTest, UnusableSourcesAreRefusedWithTheirReason)
              runSql(p, u"CREATE TRIGGER t AFTER UPDATE ON local_sale_events BEGIN DELETE FROM local_employees; END;"_qs);
          },
          kUnreadable},
+        // The file's own count of its content changes is kept by triggers
+        // of this system's: one under such a name that does more is not.
+        {"a trigger under this system's name that does more",
+         [&](const QString& p) {
+             QFile::copy(seeded, p);
+             runSql(p, u"DROP TRIGGER content_changes_local_sale_items_delete; "
+                       "CREATE TRIGGER content_changes_local_sale_items_delete AFTER DELETE ON local_sale_items "
+                       "BEGIN INSERT INTO content_changes (id, changes) VALUES (1, 1) ON CONFLICT (id) DO UPDATE SET "
+                       "changes = changes + 1; DELETE FROM local_employees; END;"_qs);
+         },
+         kUnreadable},
         {"no rows of the tenant", [&](const QString& p) { QFile::copy(seeded, p); }, kNoTenantData,
          QStringLiteral("t9")},
         {"bytes that are no UTF-8 in a text",

@@ -2,6 +2,7 @@
 #include "services/stock/stock_fixture.h"
 
 #include "services/stock/stock_ledger.h"
+#include "services/stock/stock_ledger_figures.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -47,8 +48,8 @@ void PrintTo(const FiguresReading& r, std::ostream* out)
 // The running figures behind stock on hand and FIFO costs follow every
 // change of the ledger: appended movements are added, another connection's
 // too, and whatever else changes it (a rolled-back transaction or level, a
-// deleted or edited row, another program replacing a tenant's rows) has
-// them summed again.
+// deleted or edited row, here or in another program, another program
+// replacing a tenant's rows) has them summed again.
 TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
 {
     namespace T = RsMovementType;
@@ -152,6 +153,38 @@ TEST_F(LedgerFiguresTest, RunningFiguresMatchAFreshSumAfterEveryChange)
              AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
              await(other.insert(movement(u"elsewhere"_qs, T::saleTheoretical, -2, 3.0, u"m1"_qs, u"w1"_qs, kStockTenant)));
              await(other.insert(movement(u"elsewhere-2"_qs, T::purchase, 3, 1.5, u"m1"_qs, u"w1"_qs, kStockOtherTenant)));
+         }},
+        // What the file's count tells and nothing else would: the tenant's
+        // last row summed stays where it was.
+        {"the tenant's rows written back by another program under their row ids, as its restore does, an older "
+         "one changed",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             const QString columns = u"beneficiary_id, id, material_id, warehouse_id, movement_type, quantity, "
+                                     "unit_cost, total_cost, reference_type, reference_id, movement_date, "
+                                     "created_by, notes"_qs;
+             await(other.run([&](db::Session& s) {
+                 s.connection().executeScript(
+                     u"BEGIN; CREATE TEMP TABLE kept AS SELECT rowid AS r, %1 FROM local_rs_movements "
+                     "WHERE beneficiary_id = 't1'; "
+                     "UPDATE kept SET quantity = quantity + 2 WHERE r = (SELECT min(r) FROM kept); "
+                     "DELETE FROM local_rs_movements WHERE beneficiary_id = 't1'; "
+                     "INSERT INTO local_rs_movements (rowid, %1) SELECT r, %1 FROM kept; DROP TABLE kept; COMMIT"_qs
+                         .arg(columns));
+             }));
+         }},
+        {"an older movement updated by another program",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             await(other.customStatement(u"UPDATE local_rs_movements SET quantity = quantity + 5, unit_cost = 7 "
+                                         "WHERE rowid = (SELECT min(rowid) FROM local_rs_movements "
+                                         "WHERE beneficiary_id = 't1' AND material_id = 'm1')"_qs));
+         }},
+        {"an older movement deleted by another program",
+         [&] {
+             AppDatabase other(dir.filePath(QStringLiteral("stock.db")));
+             await(other.customStatement(u"DELETE FROM local_rs_movements WHERE rowid = (SELECT min(rowid) FROM "
+                                         "local_rs_movements WHERE beneficiary_id = 't1' AND material_id = 'm1')"_qs));
          }},
         {"one tenant's movements replaced by another program, as its restore does",
          [&] {
@@ -297,4 +330,61 @@ TEST_F(LedgerFiguresTest, WhatWasSummedStaysWhileAnotherProgramOnlyAppends)
     }
     const auto afterStart = std::make_shared<RestaurantService>(reopened, prefs, kStockTenant, nullptr, clock);
     EXPECT_EQ(await(afterStart->stockMap()), await(afterStart->stockMap({{}, stockMoment().addYears(50)})));
+}
+
+// A sum of a few materials made before the running figures are (the till's
+// first stock check after a start) that fails at any of its statements or
+// rows, as an engine error would (here the engine is interrupted), leaves
+// no figure behind: the next reads sum afresh and give what the ledger
+// holds, never a part summed twice.
+TEST_F(LedgerFiguresTest, AColdSumThatFailsPartWayLeavesNoFigureBehind)
+{
+    namespace T = RsMovementType;
+    move({T::purchase, 400, 1.0});
+    move({T::purchase, 300, 2.0, u"w2"_qs});
+    move({T::saleTheoretical, -100, 1.0});
+    move({T::waste, -100, 2.0, u"w2"_qs});
+    move({T::purchase, 50, 1.0, u"w1"_qs, stockMoment(), {}, {}, kStockOtherTenant});
+    move({T::purchase, 10, 1.0, u"w1"_qs, stockMoment(), {}, {}, kStockTenant, u"m2"_qs});
+    const QString path = dir.filePath(QStringLiteral("stock.db"));
+    const QSet<QString> materials{u"m1"_qs, u"m2"_qs};
+    const auto onHand = [&](AppDatabase& on) {
+        return await(on.run([&](db::Session& s) {
+            double total = 0.0;
+            const RsLedgerFigures& figures = RsLedgerFigures::forMaterials(s, on, materials);
+            for (const QString& id : materials) {
+                if (const RsLedgerFigures::Material* material = figures.of(id))
+                    for (const RsLedgerFigures::Place& place : material->places)
+                        total += place.tenant == kStockTenant ? place.quantity : 0.0;
+            }
+            return total;
+        }));
+    };
+    constexpr unsigned kSteps = SQLITE_TRACE_STMT | SQLITE_TRACE_ROW;
+
+    // Each statement started and each row stepped by a cold sum.
+    std::vector<std::string> steps;
+    {
+        AppDatabase cold(path);
+        ConnectionTrace trace(cold, kSteps, [&](sqlite3_stmt* statement) { steps.emplace_back(sqlite3_sql(statement)); });
+        ASSERT_EQ(onHand(cold), 510.0);
+    }
+    ASSERT_GE(steps.size(), 8u);
+    for (size_t failAt = 0; failAt < steps.size(); ++failAt) {
+        // Mapping the file or not changes no figure; its failure is ignored.
+        if (steps[failAt].starts_with("PRAGMA mmap_size"))
+            continue;
+        SCOPED_TRACE("failing at step " + std::to_string(failAt) + ": " + steps[failAt]);
+        AppDatabase cold(path);
+        {
+            size_t step = 0;
+            ConnectionTrace trace(cold, kSteps, [&](sqlite3_stmt* statement) {
+                if (step++ == failAt)
+                    sqlite3_interrupt(sqlite3_db_handle(statement));
+            });
+            EXPECT_THROW(onHand(cold), db::DatabaseError);
+        }
+        EXPECT_EQ(onHand(cold), 510.0);
+        EXPECT_EQ(onHand(cold), 510.0);
+    }
 }

@@ -1,0 +1,68 @@
+#include "database/migration/content_triggers.h"
+
+#include "database/sqlite/content_changes.h"
+
+namespace norvelle::db {
+
+namespace {
+
+// The tables whose rows running figures are summed from, and which of their
+// changes count. Normal work never updates a movement (they are only
+// appended) and deletes none of these rows; it does update consumption rows
+// (a giving back marks them reversed) and sales (status, sent): those
+// updates leave the figures standing and must not count.
+struct Followed {
+    const char* table;
+    bool updates; // updated rows count too, not only deleted ones
+};
+constexpr Followed kFollowed[] = {
+    {"local_rs_movements", true},
+    {"local_rs_theoretical", false},
+    {"local_sale_items", false},
+    {"local_sale_events", false},
+};
+
+struct Trigger {
+    QString name;
+    QString table;
+    QString definition; // from the name to the end
+};
+
+std::vector<Trigger> triggers()
+{
+    std::vector<Trigger> all;
+    for (const Followed& followed : kFollowed) {
+        const QString table = QString::fromLatin1(followed.table);
+        for (const char* event : {"UPDATE", "DELETE"}) {
+            if (!followed.updates && QLatin1String(event) == QLatin1String("UPDATE"))
+                continue;
+            const QString name = QLatin1String(content_changes::kTriggerPrefix) + table + QLatin1Char('_')
+                                 + QString::fromLatin1(event).toLower();
+            all.push_back({name, table,
+                           name + QLatin1String(" AFTER ") + QLatin1String(event) + QLatin1String(" ON ") + table
+                               + QLatin1String(" BEGIN ") + QLatin1String(content_changes::kBump)
+                               + QLatin1String("; END")});
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+std::vector<QString> contentCountingStatements()
+{
+    std::vector<QString> statements{QString::fromLatin1(content_changes::kCreateTable)};
+    for (const Trigger& trigger : triggers())
+        statements.push_back(QLatin1String("CREATE TRIGGER IF NOT EXISTS ") + trigger.definition);
+    return statements;
+}
+
+std::vector<StoredTrigger> contentCountingTriggers()
+{
+    std::vector<StoredTrigger> stored;
+    for (const Trigger& trigger : triggers())
+        stored.push_back({trigger.name, trigger.table, QLatin1String("CREATE TRIGGER ") + trigger.definition});
+    return stored;
+}
+
+} // namespace norvelle::db

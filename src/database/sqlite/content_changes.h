@@ -1,0 +1,28 @@
+#pragma once
+
+// The file's own count of the changes to its content that are not appends.
+// Figures a reader sums from rows that are only ever appended (stock on
+// hand, where the booking of sales stopped) stay right as long as nothing
+// but appends happened since; this count tells them otherwise, whichever
+// program changed the file. It is one row of a table of its own, bumped by
+// triggers that the schema keeps on the tables whose figures are kept, for
+// every row updated or deleted there, and once by a program that replaces a
+// body of content. No row yet reads as nothing counted.
+//
+// The table is WITHOUT ROWID, so the engine's change hook stays silent about
+// it: a bump announces no table to the live queries.
+
+namespace norvelle::db::content_changes {
+
+inline constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS content_changes "
+                                            "(id INTEGER PRIMARY KEY CHECK (id = 1), changes INTEGER NOT NULL) "
+                                            "WITHOUT ROWID";
+// Creates the row when it is missing.
+inline constexpr const char* kBump = "INSERT INTO content_changes (id, changes) VALUES (1, 1) "
+                                     "ON CONFLICT (id) DO UPDATE SET changes = changes + 1";
+inline constexpr const char* kRead = "SELECT changes FROM content_changes WHERE id = 1";
+// The triggers that count are named with this prefix (a GLOB pattern finds them).
+inline constexpr const char* kTriggerPrefix = "content_changes_";
+inline constexpr const char* kTriggerPattern = "content_changes_*";
+
+} // namespace norvelle::db::content_changes
