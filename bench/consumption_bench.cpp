@@ -5,23 +5,26 @@
 // yet, on 100 000 of the lines), every id as scattered as a till's, 3 % of
 // the sales refunded or voided and given back, plus 100 000 lines of a
 // second popular product, so about 3 000 000 consumption rows and as many
-// movements, 1 000 000 of them the staple's. The file lives in memory, so
-// the figures are the work's own cost.
+// movements, 1 000 000 of them the staple's. The file lives in a folder on a
+// disk, as the program's own file does, where every commit waits for the
+// disk (bench::diskFolder says which folder), and the booking runs as the
+// program runs it: in the background, beside a till and a manager.
 //
-// Each cart check is timed from the till's call to its answer, whatever it
-// waits for. Goals (the program exits non-zero on a miss), by each costing
-// method:
+// Each wait is timed from the call to its answer, whatever it waits for.
+// Goals (the program exits non-zero on a miss), by each costing method:
 // - the first check after a start, with the till's last sales not booked
 //   yet and the sign-in's warm-up of the stock figures under way: 1 s;
 // - a steady check after a 10-line sale: 50 ms (median; the slowest shown);
 // - a check after another program's sale on the same file: 100 ms (median);
-// - while a popular product's first recipe books its 100 000 earlier lines
-//   in the background, with a sale and a check after another meanwhile:
-//   the slowest check 300 ms;
+// - a popular product's first recipe books its 100 000 earlier lines in the
+//   background within 30 s, while a till checks a cart and writes its sale
+//   every second: the slowest check 300 ms; a purchase of the staple saved
+//   meanwhile, and its void, 1 s each;
 // - no write transaction of the booking, or of a void of a purchase of five
-//   staples, holds the file's write lock over 0.3 s.
+//   staples, holds the file's write lock over 0.3 s, commit included.
 // Also: a booking run with nothing pending 20 ms; the cost of a 20-line
-// recipe 30 ms; a backlog of 40 000 new sale lines is timed, without a goal.
+// recipe 30 ms; a backlog of 40 000 new sale lines, booked while nobody
+// else waits, 15 s.
 
 #include "database/app_database.h"
 #include "services/stock/restaurant_service.h"
@@ -36,6 +39,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -69,6 +73,15 @@ constexpr double kFirstCheckLimit = 1.0;
 constexpr double kSteadyCheckLimit = 0.050;
 constexpr double kCheckAfterOtherLimit = 0.100;
 constexpr double kCheckWhileBookingLimit = 0.300;
+// A popular product's first recipe books its 100 000 earlier lines within
+// this, while a till works beside it; a purchase or a void saved meanwhile
+// answers within a second.
+constexpr double kFirstRecipeBacklogLimit = 30.0;
+constexpr double kManagerLimit = 1.0;
+// A busy till: the payment taken this long after the cart's check, the
+// next cart checked this long after the sale.
+constexpr auto kPayingTime = std::chrono::milliseconds(400);
+constexpr auto kNextCartTime = std::chrono::milliseconds(600);
 // A backlog of 40 000 lines took 10.2 s on this history while each step
 // held the write lock up to a second; short steps and the room left to
 // other writers may cost up to half as much again, no more.
@@ -292,7 +305,7 @@ private:
 };
 
 struct BookingFixture {
-    QTemporaryDir dir{QString::fromStdString(bench::ramFolder()) + QStringLiteral("/norvelle-booking-bench-XXXXXX")};
+    QTemporaryDir dir{QString::fromStdString(bench::diskFolder()) + QStringLiteral("/norvelle-booking-bench-XXXXXX")};
     std::shared_ptr<PreferencesStore> prefs = PreferencesStore::inMemory();
     std::shared_ptr<AppDatabase> historyDb;
     std::shared_ptr<AppDatabase> emptyDb;
@@ -507,17 +520,31 @@ QCoro::Task<bool> checksAfterAnotherProgram(QString costingMethod)
         kCheckAfterOtherLimit);
 }
 
-// What the till met while a popular product's first recipe booked its
-// earlier sales.
+// What a till and a manager met while a popular product's first recipe
+// booked its earlier sales.
 struct BacklogFigures {
     bool ok = false;
     qint64 lines = 0;
     double seconds = 0.0;
     CheckTimes checks;
+    double purchaseSeconds = -1.0; // a purchase saved meanwhile, from the press to its answer
+    double voidSeconds = -1.0;     // and its void
 };
 
-// Saves the product's first recipe, then, until its earlier sales are
-// booked, writes a one-line sale and checks a cart, one after another.
+// A purchase of one line of the staple, as the purchase dialog saves it.
+RsPurchaseInput staplePurchase()
+{
+    RsPurchaseInput purchase;
+    purchase.warehouseId = QString::fromLatin1(warehouseAt());
+    purchase.date = QDateTime::currentDateTime();
+    purchase.lines.push_back({QString::fromLatin1(stapleMaterial()), 5.0, QStringLiteral("kg"), 20.0});
+    return purchase;
+}
+
+// Saves the product's first recipe; until its earlier sales are booked, a
+// till works at a busy restaurant's pace: a cart checked, its sale written
+// as the cashier takes the payment, the next cart a moment later. At the
+// third sale a manager saves a purchase of the staple, then voids it.
 QCoro::Task<BacklogFigures> bookFirstRecipeBacklog(QByteArray product)
 {
     BookingFixture& f = *g_booking;
@@ -538,16 +565,29 @@ QCoro::Task<BacklogFigures> bookFirstRecipeBacklog(QByteArray product)
     auto saving = f.history->saveRecipe(std::move(lines), QStringLiteral("الأكثر طلباً"), QString::fromLatin1(product),
                                         std::nullopt, 1.0);
     co_await std::move(saving);
-    while (!ended) {
-        co_await writeSales(*f.historyDb, 'N', f.tillSales++, 1, 1);
+    for (int sale = 0; !ended; ++sale) {
         QElapsedTimer check;
         check.start();
         co_await f.history->shortagesForCart(cartAt(int(f.tillSales)));
         figures.checks.add(check);
+        co_await QCoro::sleepFor(kPayingTime);
+        co_await writeSales(*f.historyDb, 'N', f.tillSales++, 1, 1);
+        if (sale == 2) {
+            QElapsedTimer manager;
+            manager.start();
+            auto purchasing = f.history->createPurchase(staplePurchase(), std::nullopt);
+            const QString id = co_await std::move(purchasing);
+            figures.purchaseSeconds = double(manager.nsecsElapsed()) / 1e9;
+            manager.restart();
+            auto voiding = f.history->voidPurchase(id, std::nullopt);
+            co_await std::move(voiding);
+            figures.voidSeconds = double(manager.nsecsElapsed()) / 1e9;
+        }
+        co_await QCoro::sleepFor(kNextCartTime);
     }
-    co_await f.history->syncSales();
     f.writeLock->arm(false);
     figures.seconds = double(booking.nsecsElapsed()) / 1e9;
+    co_await f.history->syncSales();
     auto counting = f.historyDb->customSelect(
         QStringLiteral("SELECT count(*) AS booked FROM local_rs_theoretical WHERE product_id = ?"),
         {QString::fromLatin1(product)});
@@ -562,10 +602,19 @@ bool firstRecipeBacklog(const QString& costingMethod, const QByteArray& product)
     std::printf("a first recipe's backlog (%s): %lld earlier sale lines booked in %.1f s (%.0f a second), %s\n",
                 qPrintable(costingMethod), backlog.lines, backlog.seconds, double(backlog.lines) / backlog.seconds,
                 backlog.ok ? "completed" : "FAILED");
-    std::printf("  stock checks meanwhile, each after a sale: %zu, median %.1f ms\n", backlog.checks.seconds.size(),
+    bool met = printGoal("  the backlog booked", backlog.seconds, kFirstRecipeBacklogLimit);
+    std::printf("  stock checks meanwhile, a sale a second: %zu, median %.1f ms\n", backlog.checks.seconds.size(),
                 backlog.checks.median() * 1e3);
-    return printGoal("  slowest stock check while the backlog books", backlog.checks.slowest(), kCheckWhileBookingLimit)
-           && backlog.ok;
+    met = printGoal("  slowest stock check while the backlog books", backlog.checks.slowest(), kCheckWhileBookingLimit)
+          && met;
+    if (backlog.purchaseSeconds < 0.0) {
+        std::printf("  NO purchase was saved while the backlog booked\n");
+        met = false;
+    } else {
+        met = printGoal("  a purchase saved while the backlog books", backlog.purchaseSeconds, kManagerLimit) && met;
+        met = printGoal("  its void", backlog.voidSeconds, kManagerLimit) && met;
+    }
+    return met && backlog.ok;
 }
 
 // A purchase of the staple and the four materials the most recipes take,

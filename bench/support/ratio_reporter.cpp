@@ -1,10 +1,12 @@
 #include "support/ratio_reporter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/vfs.h>
 #endif
 #include <string>
 #include <vector>
@@ -153,6 +155,37 @@ std::string ramFolder()
     const std::string fallback = std::filesystem::temp_directory_path().string();
     std::printf("no /dev/shm: the in-memory figures are measured in %s\n", fallback.c_str());
     return fallback;
+}
+
+namespace {
+
+bool inMemory(const std::string& folder)
+{
+#if defined(__linux__)
+    constexpr long kTmpfsMagic = 0x01021994;
+    struct statfs about {};
+    return statfs(folder.c_str(), &about) == 0 && long(about.f_type) == kTmpfsMagic;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+} // namespace
+
+std::string diskFolder()
+{
+    std::error_code error;
+    std::string folder;
+    if (const char* named = std::getenv("NORVELLE_BENCH_DISK"); named && *named)
+        folder = named;
+    else if (const std::string temp = std::filesystem::temp_directory_path(error).string(); !temp.empty() && !inMemory(temp))
+        folder = temp;
+    else
+        folder = std::filesystem::current_path(error).string();
+    std::printf("the database file lives in %s%s\n", folder.c_str(),
+                inMemory(folder) ? " (IN MEMORY: not what a user waits for on a disk)" : " (on a disk)");
+    return folder;
 }
 
 OneProcessor::OneProcessor()

@@ -74,5 +74,10 @@ private:
 // disk the wait for each commit to reach it hides everything else. Falls back
 // to the temporary folder, saying so, where there is none.
 std::string ramFolder();
+// Where a user's wait shows: a folder on a disk, as the program's own file
+// is, where each commit waits for the disk. NORVELLE_BENCH_DISK names it;
+// else the temporary folder, or the working folder when that one lives in
+// memory. Says which, and says so when none is on a disk.
+std::string diskFolder();
 
 } // namespace norvelle::bench

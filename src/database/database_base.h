@@ -121,6 +121,9 @@ public:
     // database is not used again afterwards.
     void close();
     bool isClosed() const { return m_closed; }
+    // Whether other jobs wait behind the one running; from any thread. A
+    // background job that works in slices asks it between two of them.
+    bool hasQueuedJobs() const { return m_worker && m_worker->hasQueuedJobs(); }
 
 Q_SIGNALS:
     void tablesUpdated(const QSet<QString>& tables);

@@ -47,6 +47,7 @@ void JobThread::post(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
+        m_queued.fetch_add(1, std::memory_order_release);
         m_posted.fetch_add(1, std::memory_order_release);
         wake = m_sleeping;
     }
@@ -99,6 +100,7 @@ void JobThread::loop()
         }
         std::function<void()> job = std::move(m_jobs.front());
         m_jobs.pop_front();
+        m_queued.fetch_sub(1, std::memory_order_release);
         m_busy = true;
         lock.unlock();
         job();

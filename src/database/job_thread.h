@@ -29,6 +29,9 @@ public:
     JobThread& operator=(const JobThread&) = delete;
 
     void post(std::function<void()> job);
+    // Whether jobs wait behind the one running; from any thread. A long job
+    // that can stop part-way asks it to make way for them.
+    bool hasQueuedJobs() const { return m_queued.load(std::memory_order_acquire) > 0; }
     // Waits until every job posted so far has run. Not from a job.
     void waitForDone();
 
@@ -43,6 +46,7 @@ private:
     std::condition_variable m_done; // waitForDone sleeps on it
     std::deque<std::function<void()>> m_jobs;
     std::atomic<std::size_t> m_posted = 0; // read without the lock while watching
+    std::atomic<std::size_t> m_queued = 0; // jobs in m_jobs, read without the lock
     bool m_sleeping = false;
     bool m_busy = false;
     bool m_stopping = false;

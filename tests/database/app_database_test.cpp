@@ -46,9 +46,10 @@ TEST(AppDatabaseFile, FirstStatementCreatesTheFileInDocumentsAtVersion9)
         EXPECT_FALSE(QFile::exists(expected)); // creating the object touches nothing
         const auto version = await(db.customSelect(QStringLiteral("PRAGMA user_version")));
         EXPECT_EQ(version.at(0).integer(u"user_version"_qs), 9);
-        // The 32 declared tables and the file's count of its content changes.
+        // The 32 declared tables, the file's count of its content changes and
+        // its log of sales whose status changed.
         const auto tables = await(db.customSelect(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table'")));
-        EXPECT_EQ(tables.at(0).integer(u"n"_qs), 33);
+        EXPECT_EQ(tables.at(0).integer(u"n"_qs), 34);
     }
     EXPECT_TRUE(QFile::exists(expected));
     qputenv("HOME", oldHome);

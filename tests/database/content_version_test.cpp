@@ -150,7 +150,7 @@ TEST_F(ContentVersionTest, ReplacedContentCountsOnceAndLeavesTheTriggersAsTheyWe
 {
     script(db, rowsOf(1) + rowsOf(2) + rowsOf(3));
     const std::vector<std::string> schemaTriggers = triggers();
-    ASSERT_EQ(schemaTriggers.size(), 5u);
+    ASSERT_EQ(schemaTriggers.size(), 6u); // five that count, one that logs a sale's status
 
     const Version before = versionOf(db);
     await(db.transaction([](db::Session& s) {

@@ -460,9 +460,11 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAndContentCounterAfterTheU
     std::set<ColumnShape> shape = freshShape();
     shape.insert({"'content_changes'", "'id'", "'INTEGER'", 1, "NULL", 1});
     shape.insert({"'content_changes'", "'changes'", "'INTEGER'", 1, "NULL", 0});
+    shape.insert({"'local_sale_status_changes'", "'sale_event_id'", "'TEXT'", 1, "NULL", 0});
     EXPECT_EQ(schemaShape(*c), shape);
     // Updated and deleted movements count, and deleted consumption rows,
-    // sale lines and sales (their normal updates do not).
+    // sale lines and sales (their normal updates do not); a sale's changed
+    // status is logged.
     const auto trigger = [](const char* table, const char* event) {
         const std::string name = std::string("content_changes_") + table + "_" + QByteArray(event).toLower().toStdString();
         return "'" + name + "'|'" + table + "'|'CREATE TRIGGER " + name + " AFTER " + event + " ON " + table
@@ -472,9 +474,13 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAndContentCounterAfterTheU
     EXPECT_EQ(dump(*c, u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs),
               (std::vector<std::string>{trigger("local_rs_movements", "DELETE"), trigger("local_rs_movements", "UPDATE"),
                                         trigger("local_rs_theoretical", "DELETE"), trigger("local_sale_events", "DELETE"),
-                                        trigger("local_sale_items", "DELETE")}));
+                                        trigger("local_sale_items", "DELETE"),
+                                        "'local_sale_status_logged'|'local_sale_events'|'CREATE TRIGGER "
+                                        "local_sale_status_logged AFTER UPDATE OF status ON local_sale_events WHEN "
+                                        "OLD.status IS NOT NEW.status BEGIN INSERT INTO local_sale_status_changes "
+                                        "(sale_event_id) VALUES (NEW.event_id); END'|"}));
     std::vector<std::string> declared;
-    for (const db::StoredTrigger& t : db::contentCountingTriggers())
+    for (const db::StoredTrigger& t : db::fileChangeTriggers())
         declared.push_back(show(t.name) + "|" + show(t.table) + "|" + show(t.sql) + "|");
     std::sort(declared.begin(), declared.end());
     EXPECT_EQ(dump(*c, u"SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"_qs),

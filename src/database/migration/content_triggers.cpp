@@ -44,20 +44,26 @@ std::vector<Trigger> triggers()
                                + QLatin1String("; END")});
         }
     }
+    const QString logged = QString::fromLatin1(content_changes::kSaleChangesTrigger);
+    all.push_back({logged, QStringLiteral("local_sale_events"),
+                   logged + QLatin1String(" AFTER UPDATE OF status ON local_sale_events WHEN OLD.status IS NOT "
+                                          "NEW.status BEGIN ")
+                       + QLatin1String(content_changes::kLogSaleChange) + QLatin1String("; END")});
     return all;
 }
 
 } // namespace
 
-std::vector<QString> contentCountingStatements()
+std::vector<QString> fileChangeStatements()
 {
-    std::vector<QString> statements{QString::fromLatin1(content_changes::kCreateTable)};
+    std::vector<QString> statements{QString::fromLatin1(content_changes::kCreateTable),
+                                    QString::fromLatin1(content_changes::kCreateSaleChanges)};
     for (const Trigger& trigger : triggers())
         statements.push_back(QLatin1String("CREATE TRIGGER IF NOT EXISTS ") + trigger.definition);
     return statements;
 }
 
-std::vector<StoredTrigger> contentCountingTriggers()
+std::vector<StoredTrigger> fileChangeTriggers()
 {
     std::vector<StoredTrigger> stored;
     for (const Trigger& trigger : triggers())

@@ -182,7 +182,7 @@ MigrationStrategy schemaMigration(const std::vector<const TableInfo*>& tables)
         for (const char* retired : kRetiredIndexes)
             migrator.execute(QLatin1String("DROP INDEX IF EXISTS ") + quoteIdentifier(QString::fromLatin1(retired)));
         // The file's count of its content changes; as cheap once there.
-        for (const QString& statement : contentCountingStatements())
+        for (const QString& statement : fileChangeStatements())
             migrator.execute(statement);
     };
     return strategy;

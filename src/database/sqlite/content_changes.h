@@ -25,4 +25,16 @@ inline constexpr const char* kRead = "SELECT changes FROM content_changes WHERE 
 inline constexpr const char* kTriggerPrefix = "content_changes_";
 inline constexpr const char* kTriggerPattern = "content_changes_*";
 
+// The file's log of sales whose status changed (a void, a refund, a sale
+// completed later), one row each, in the order of the changes: who books
+// sales into stock follows only the sales logged since it last looked,
+// whichever program changed them. A restore writes sales back without
+// changing a status; the booking starts afresh then anyway.
+inline constexpr const char* kSaleChangesTable = "local_sale_status_changes";
+inline constexpr const char* kCreateSaleChanges = "CREATE TABLE IF NOT EXISTS local_sale_status_changes "
+                                                  "(sale_event_id TEXT NOT NULL)";
+inline constexpr const char* kSaleChangesTrigger = "local_sale_status_logged";
+inline constexpr const char* kLogSaleChange = "INSERT INTO local_sale_status_changes (sale_event_id) "
+                                              "VALUES (NEW.event_id)";
+
 } // namespace norvelle::db::content_changes

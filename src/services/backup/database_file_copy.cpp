@@ -41,11 +41,11 @@ qint64 singleInteger(sqlite3* handle, const char* sql)
 }
 
 // Whether every trigger of the file is one this system keeps there (the
-// count of its content changes), word for word.
+// records of its own changes), word for word.
 bool onlyOwnTriggers(sqlite3* handle)
 {
     QHash<QString, std::pair<QString, QString>> own; // by name: table, text
-    for (const db::StoredTrigger& trigger : db::contentCountingTriggers())
+    for (const db::StoredTrigger& trigger : db::fileChangeTriggers())
         own.insert(trigger.name, {trigger.table, trigger.sql});
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(handle, "SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'trigger'", -1, &raw,

@@ -6,6 +6,7 @@
 #include "services/stock/rs_argument_error.h"
 #include "services/stock/rs_units.h"
 #include "services/stock/stock_analytics_records.h"
+#include "services/stock/stock_booking_wait.h"
 #include "services/stock/stock_cart_check.h"
 #include "services/stock/stock_consumption_progress.h"
 #include "services/stock/stock_ledger.h"
@@ -139,10 +140,10 @@ public:
     QCoro::Task<RsRecipeCost> computeRecipeCost(std::vector<RsRecipeLineInput> lines, double yieldQuantity) const;
     // The unit cost now of each distinct material.
     QCoro::Task<RsUnitCosts> unitCostsFor(std::vector<QString> materialIds) const;
-    // Completes once every completed sale of a product with a recipe is
-    // consumed and every consumed sale no longer completed is given back.
-    // One run at a time per database: a call while a run of the same tenant
-    // is going joins it, and its failure reaches every caller.
+    // Completes once every completed sale of a product with a recipe written
+    // before the call is consumed and every consumed sale no longer completed
+    // is given back. One booking per database serves every caller; a failed
+    // step reaches every caller waiting on it.
     QCoro::Task<void> syncSales();
     // The progress of the consumption runs on this database.
     std::shared_ptr<RsConsumptionProgress> consumptionProgress() const;
@@ -158,9 +159,10 @@ public:
     // except purchase lines, converted here. A number that is not finite is
     // refused everywhere; so is a warehouse that is not the tenant's.
 
-    // Posts the invoice and returns its id. Books the sales made so far
-    // first, so that each line's weighted average is taken against the stock
-    // actually left. Refuses no lines, a negative discount or one above the
+    // Posts the invoice and returns its id. Books the sales rung so far
+    // first (one short step, whatever older sales a new recipe still books
+    // in the background), so that each line's weighted average is taken
+    // against the stock left after them. Refuses no lines, a negative discount or one above the
     // subtotal, a negative tax or line total, a unit not of the material's
     // family and a line quantity not above 0; nothing is kept then.
     QCoro::Task<QString> createPurchase(RsPurchaseInput purchase, std::optional<QString> userId);
@@ -184,16 +186,20 @@ public:
     // The tenant's latest 300 waste rows, newest first.
     RsLiveRows<LocalRsWasteData> watchWaste() const;
     // Every active material of the tenant by name with what the warehouse
-    // held of it at the limit (0 without movements), once the sales made so
-    // far are booked.
-    QCoro::Task<std::vector<RsCountRow>> countSheet(QString warehouseId, QDateTime until);
-    // Books the sales made so far, then records the count and, for every
+    // held of it at the limit (0 without movements), once every sale made so
+    // far is booked. With `wait`, tells what is left to book meanwhile and
+    // throws RsBookingWaitLeft, reading nothing, once it is left.
+    QCoro::Task<std::vector<RsCountRow>> countSheet(QString warehouseId, QDateTime until,
+                                                    std::shared_ptr<RsBookingWait> wait = {});
+    // Books every sale made so far (waiting as countSheet does), then
+    // records the count and, for every
     // material counted off what the ledger held at the count date, an
     // adjustment dated then of the difference. Materials not counted stay
     // as they are; a material counted twice keeps its last quantity.
     // Refuses a negative counted quantity. Returns the count's id.
     QCoro::Task<QString> approveCount(std::vector<RsCountedQuantity> counted, QDateTime countDate,
-                                      std::optional<QString> userId, QString warehouseId);
+                                      std::optional<QString> userId, QString warehouseId,
+                                      std::shared_ptr<RsBookingWait> wait = {});
     // Records an expense of a non-negative amount.
     QCoro::Task<void> addExpense(QString category, std::optional<QString> description, std::optional<QString> userId,
                                  double amount);
@@ -249,9 +255,6 @@ private:
     StockJob stockJob() const;
     // What a booking run of this service's tenant needs.
     RsSalesSync::Request salesSyncRequest() const;
-    // Books every sale written before the call, by a run that starts after
-    // it: for figures that are written back (a count, a purchase's average).
-    QCoro::Task<void> syncSalesWrittenBefore();
 
     std::shared_ptr<AppDatabase> m_db;
     StockSettings m_settings;

@@ -12,10 +12,18 @@ QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase,
 {
     const auto self = shared_from_this();
     stock::checkPurchase(purchase, m_clock->now());
-    // The average is taken against what is left after the sales made so far,
-    // from the running figures, summed first outside the write lock.
-    co_await syncSalesWrittenBefore();
-    co_await warmUp();
+    // The average is taken against what is left after the sales rung so far
+    // (older sales a new recipe reaches back to are booked later, at the cost
+    // the material has then), from its materials' figures, summed first
+    // outside the write lock.
+    auto booking = m_sync->syncRecent(salesSyncRequest());
+    co_await std::move(booking);
+    RsStockFilter filter;
+    filter.materialIds.emplace();
+    for (const RsPurchaseLine& line : purchase.lines)
+        filter.materialIds->push_back(line.materialId);
+    auto summing = stockMap(std::move(filter));
+    co_await std::move(summing);
     auto work = [context = stockJob(), purchase = std::move(purchase), userId = std::move(userId)](db::Session& s) {
         return stock::createPurchase(s, context, purchase, userId);
     };
@@ -26,10 +34,11 @@ QCoro::Task<QString> RestaurantService::createPurchase(RsPurchaseInput purchase,
 QCoro::Task<void> RestaurantService::voidPurchase(QString purchaseId, std::optional<QString> userId)
 {
     const auto self = shared_from_this();
-    // The share leaves the average against what is left after the sales; the
-    // purchases are averaged again from the running figures, summed first
-    // outside the write lock.
-    co_await syncSalesWrittenBefore();
+    // The share leaves the average against what is left after the sales rung
+    // so far (see createPurchase); the purchases are averaged again from the
+    // running figures, summed first outside the write lock.
+    auto booking = m_sync->syncRecent(salesSyncRequest());
+    co_await std::move(booking);
     co_await warmUp();
     auto work = [context = stockJob(), purchaseId = std::move(purchaseId), userId = std::move(userId)](db::Session& s) {
         stock::voidPurchase(s, context, purchaseId, userId);
@@ -97,10 +106,12 @@ RsLiveRows<LocalRsWasteData> RestaurantService::watchWaste() const
     return stock::watchWaste(*m_db, m_scope);
 }
 
-QCoro::Task<std::vector<RsCountRow>> RestaurantService::countSheet(QString warehouseId, QDateTime until)
+QCoro::Task<std::vector<RsCountRow>> RestaurantService::countSheet(QString warehouseId, QDateTime until,
+                                                                    std::shared_ptr<RsBookingWait> wait)
 {
     const auto self = shared_from_this();
-    co_await syncSalesWrittenBefore();
+    auto booking = m_sync->sync(salesSyncRequest(), std::move(wait));
+    co_await std::move(booking);
     auto work = [context = stockJob(), warehouseId = std::move(warehouseId), until = std::move(until)](db::Session& s) {
         return stock::countSheet(s, context, warehouseId, until);
     };
@@ -109,14 +120,16 @@ QCoro::Task<std::vector<RsCountRow>> RestaurantService::countSheet(QString wareh
 }
 
 QCoro::Task<QString> RestaurantService::approveCount(std::vector<RsCountedQuantity> counted, QDateTime countDate,
-                                                     std::optional<QString> userId, QString warehouseId)
+                                                     std::optional<QString> userId, QString warehouseId,
+                                                     std::shared_ptr<RsBookingWait> wait)
 {
     const auto self = shared_from_this();
     if (!countDate.isValid())
         throw RsArgumentError(kRsInvalidDateText);
     std::vector<RsCountedQuantity> once = stock::checkedCount(counted);
     // The ledger's quantities must include every sale made before the count.
-    co_await syncSalesWrittenBefore();
+    auto booking = m_sync->sync(salesSyncRequest(), std::move(wait));
+    co_await std::move(booking);
     auto work = [context = stockJob(), method = costingMethod(), once = std::move(once),
                  countDate = std::move(countDate), userId = std::move(userId),
                  warehouseId = std::move(warehouseId)](db::Session& s) {

@@ -5,7 +5,6 @@
 #include "services/stock/stock_recipes.h"
 #include "services/stock/stock_sales_sync.h"
 #include "services/stock/stock_warehouses.h"
-#include "util/fire_and_forget.h"
 
 namespace norvelle {
 
@@ -26,7 +25,7 @@ QCoro::Task<QString> RestaurantService::saveRecipe(std::vector<RsRecipeLineInput
     // The product's earlier sales are booked now, in the background, rather
     // than all at once at the next sale's stock check.
     if (saved.appliesToEarlierSales)
-        fireAndForget(m_sync->sync(salesSyncRequest(), true), QStringLiteral("booking the sales of a new recipe"));
+        m_sync->bookInBackground(salesSyncRequest());
     const QString recipeId = saved.recipeId;
     co_return recipeId;
 }
@@ -85,13 +84,6 @@ QCoro::Task<void> RestaurantService::syncSales()
 {
     const auto self = shared_from_this();
     auto running = m_sync->sync(salesSyncRequest());
-    co_await std::move(running);
-}
-
-QCoro::Task<void> RestaurantService::syncSalesWrittenBefore()
-{
-    const auto self = shared_from_this();
-    auto running = m_sync->sync(salesSyncRequest(), true);
     co_await std::move(running);
 }
 

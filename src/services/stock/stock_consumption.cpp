@@ -1,11 +1,14 @@
 #include "services/stock/stock_consumption.h"
 
+#include "database/sqlite/content_changes.h"
+
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_movement_types.h"
 #include "services/stock/stock_recipes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -28,6 +31,8 @@ constexpr qint64 kFirstReadSlice = 256;
 constexpr qint64 kFirstBookSlice = 16;
 // Bound values per statement, well under SQLite's limit.
 constexpr size_t kRowIdsPerStatement = 500;
+// The file's log of sales whose status changed, kept by a trigger.
+const QString kSaleChangesTable = QString::fromLatin1(db::content_changes::kSaleChangesTable);
 
 // One sale line that may be pending, as the selection reads it.
 struct PendingSaleLine {
@@ -90,18 +95,13 @@ std::vector<PendingSaleLine> readPendingSaleLinesAt(db::Session& s, AppDatabase&
 }
 
 // The recipe version a line books under, or none. A line of a sale not
-// completed is noted in `notCompleted`; with no version valid then, or one
-// without lines, the line stays pending until its recipe gives it something
-// to take.
-const RsRecipeBook::Version* versionToBook(const RsRecipeBook& book, const PendingSaleLine& line,
-                                           std::vector<qint64>& notCompleted)
+// completed, or with no version valid then, or one without lines, stays
+// pending until its sale is completed or its recipe gives it something to
+// take.
+const RsRecipeBook::Version* versionToBook(const RsRecipeBook& book, const PendingSaleLine& line)
 {
-    if (!book.hasRecipe(line.productId))
+    if (!line.completed || !book.hasRecipe(line.productId))
         return nullptr;
-    if (!line.completed) {
-        notCompleted.push_back(line.rowId);
-        return nullptr;
-    }
     const RsRecipeBook::Version* version = book.validAt(line.productId, line.createdAt);
     return version && !version->needs.empty() ? version : nullptr;
 }
@@ -111,7 +111,7 @@ const RsRecipeBook::Version* versionToBook(const RsRecipeBook& book, const Pendi
 void sortPending(const RsRecipeBook& book, const std::vector<PendingSaleLine>& lines, RsPendingLines& into)
 {
     for (const PendingSaleLine& line : lines) {
-        const RsRecipeBook::Version* version = versionToBook(book, line, into.notCompleted);
+        const RsRecipeBook::Version* version = versionToBook(book, line);
         if (!version)
             continue;
         into.bookable.push_back(line.rowId);
@@ -135,18 +135,44 @@ QString productsJson(const RsRecipeBook& book, const std::optional<std::vector<Q
     return QString::fromUtf8(QJsonDocument(products).toJson(QJsonDocument::Compact));
 }
 
-// What a slice of a booking booked.
-struct BookedSlice {
-    qint64 consumed = 0;
-    QSet<QString> bookedSales;
-    std::vector<qint64> notCompleted;
-};
+// `count` new ids in ascending order. Random version 4 UUIDs from the
+// generator are the start of a run: the ids after it count up in its last
+// twelve hex digits, so that they sort next to each other and stay unique
+// (a run shares the start's 74 random bits). Ids of any other form (fixed
+// by tests) are each the generator's own.
+std::vector<QString> idsInARow(const UuidGenerator& newId, size_t count)
+{
+    std::vector<QString> ids;
+    ids.reserve(count);
+    if (count == 0)
+        return ids;
+    const QString start = newId();
+    constexpr qsizetype kNodeDigits = 12;
+    bool isHex = false;
+    const quint64 node = start.right(kNodeDigits).toULongLong(&isHex, 16);
+    if (QUuid::fromString(start).isNull() || start.size() != 36 || !isHex || start != start.toLower()) {
+        ids.push_back(start);
+        for (size_t n = 1; n < count; ++n)
+            ids.push_back(newId());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    constexpr quint64 kNodeMask = (quint64(1) << 48) - 1;
+    // Counting from a start low enough that the run never wraps past the
+    // highest node, which would put its last ids before its first.
+    const quint64 first = std::min<quint64>(node, kNodeMask - count);
+    const QString prefix = start.left(start.size() - kNodeDigits);
+    for (size_t n = 0; n < count; ++n)
+        ids.push_back(prefix + QStringLiteral("%1").arg(first + n, int(kNodeDigits), 16, QLatin1Char('0')));
+    return ids;
+}
 
-BookedSlice bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
+// Books a slice of lines; returns how many it booked.
+qint64 bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRecipeBook& book,
                                  const QString& warehouseId, const std::vector<PendingSaleLine>& lines,
                                  RsUnitCosts& costCache, const QString& costingMethod)
 {
-    BookedSlice result;
+    qint64 consumed = 0;
     // The unit costs the lines need and the run has not looked up yet, read
     // together (the run's reads looked them up ahead, outside the write lock).
     std::vector<QString> uncosted;
@@ -172,27 +198,19 @@ BookedSlice bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRe
     };
     std::vector<Take> takes;
     for (const PendingSaleLine& line : lines) {
-        const RsRecipeBook::Version* version = versionToBook(book, line, result.notCompleted);
+        const RsRecipeBook::Version* version = versionToBook(book, line);
         if (!version)
             continue;
         for (const RsRecipeBook::Need& need : version->needs)
             takes.push_back({&line, version, &need});
-        ++result.consumed;
-        result.bookedSales.insert(line.eventId);
+        ++consumed;
     }
     // The rows go in the order their tables' indexes keep them (consumption
-    // by sale line, movements by material), and each table's fresh random
-    // ids are handed out in ascending order: each index then takes the
-    // step's entries one after another, a leaf at a time, instead of each at
-    // a random place among millions.
-    const auto freshIdsAscending = [&] {
-        std::vector<QString> ids;
-        ids.reserve(takes.size());
-        for (size_t n = 0; n < takes.size(); ++n)
-            ids.push_back(job.newId());
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    };
+    // by sale line, movements by material), and each table's fresh ids
+    // follow each other: each index then takes the slice's entries one
+    // after another, a leaf at a time, instead of each at a random place
+    // among millions, which on a disk is a page to write at each commit.
+    const auto freshIdsAscending = [&] { return idsInARow(job.newId, takes.size()); };
     QHash<qint64, QDateTime> moments; // the lines of one sale share its moment
     const auto momentOf = [&moments](qint64 at) {
         auto moment = moments.find(at);
@@ -237,7 +255,7 @@ BookedSlice bookPendingSaleLines(db::Session& s, const StockJob& job, const RsRe
                               warehouseId, -quantityOf(take), momentOf(take.line->createdAt), std::nullopt,
                               take.line->eventId, std::nullopt});
     }
-    return result;
+    return consumed;
 }
 
 // The next slice's size: a quarter of the time left at the pace so far.
@@ -393,66 +411,104 @@ RsPendingLines findPendingSaleLines(db::Session& s, AppDatabase& db, const RsRec
         slice = nextSlice(deadline, timeAtStart, found.passed, 64, kMaxReadSlice);
     }
     std::sort(found.bookable.begin(), found.bookable.end());
-    std::sort(found.notCompleted.begin(), found.notCompleted.end());
     return found;
 }
 
-RsPendingLines findPendingSaleLinesAt(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
-                                      const std::vector<qint64>& rowIds)
+RsPendingLines findPendingLinesOfSales(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
+                                       const std::vector<QString>& saleIds)
 {
     RsPendingLines found;
-    sortPending(book, readPendingSaleLinesAt(s, db, rowIds), found);
+    const QString sale = db.localSaleItems().saleEventId.qualifiedSql() + QLatin1String(" IN (");
+    for (size_t from = 0; from < saleIds.size(); from += kRowIdsPerStatement) {
+        const size_t to = std::min(saleIds.size(), from + kRowIdsPerStatement);
+        QString where = sale;
+        std::vector<db::SqlValue> params;
+        for (size_t n = from; n < to; ++n) {
+            where += n == from ? QLatin1String("?") : QLatin1String(", ?");
+            params.emplace_back(saleIds[n]);
+        }
+        sortPending(book, readPendingSaleLines(s, pendingSaleLinesSql(db, where + QLatin1Char(')')), params), found);
+    }
     std::sort(found.bookable.begin(), found.bookable.end());
-    std::sort(found.notCompleted.begin(), found.notCompleted.end());
     return found;
 }
 
 RsBooked bookSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book, const QString& warehouseId,
-                         const std::vector<qint64>& rowIds, const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                         const std::vector<qint64>& rowIds, const RsStepBudget& budget, RsUnitCosts& costCache,
                          const QString& costingMethod)
 {
     RsBooked booked;
-    qint64 slice = kFirstBookSlice;
-    const qint64 timeAtStart = deadline.remainingTimeNSecs();
     size_t at = 0;
     while (at < rowIds.size()) {
+        const qint64 slice = budget.nextSlice(qint64(at), kFirstBookSlice, kMaxBookSlice);
+        if (slice <= 0)
+            break;
         const size_t to = std::min(rowIds.size(), at + size_t(slice));
         const std::vector<qint64> part(rowIds.begin() + qint64(at), rowIds.begin() + qint64(to));
-        BookedSlice done = bookPendingSaleLines(s, job, book, warehouseId, readPendingSaleLinesAt(s, job.db, part),
+        booked.consumed += bookPendingSaleLines(s, job, book, warehouseId, readPendingSaleLinesAt(s, job.db, part),
                                                 costCache, costingMethod);
-        booked.consumed += done.consumed;
-        booked.bookedSales.unite(done.bookedSales);
-        booked.notCompleted.insert(booked.notCompleted.end(), done.notCompleted.begin(), done.notCompleted.end());
         at = to;
-        if (deadline.hasExpired())
-            break;
-        slice = nextSlice(deadline, timeAtStart, qint64(at), kFirstBookSlice, kMaxBookSlice);
     }
     booked.left.assign(rowIds.begin() + qint64(at), rowIds.end());
     return booked;
 }
 
-std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& job, std::optional<QSet<QString>>& settled)
+qint64 lastSaleChange(db::Session& s, AppDatabase& db)
+{
+    qint64 last = 0;
+    s.connection().forEachRow(QLatin1String("SELECT max(rowid) FROM ") + kSaleChangesTable, {},
+                              [&](const db::SqliteConnection::RowView& row) {
+                                  if (!row.isNull(0))
+                                      last = row.integer(0);
+                              });
+    (void)db;
+    return last;
+}
+
+RsSaleChanges saleChangesAfter(db::Session& s, AppDatabase& db, qint64 after, qint64 limit)
+{
+    RsSaleChanges changes;
+    changes.reached = after;
+    QSet<QString> seen;
+    s.connection().forEachRow(QLatin1String("SELECT rowid, sale_event_id FROM ") + kSaleChangesTable
+                                  + QLatin1String(" WHERE rowid > ? ORDER BY rowid LIMIT ?"),
+                              {after, limit}, [&](const db::SqliteConnection::RowView& row) {
+                                  changes.reached = row.integer(0);
+                                  QString sale = QString::fromUtf8(row.text(1));
+                                  if (!seen.contains(sale)) {
+                                      seen.insert(sale);
+                                      changes.sales.push_back(std::move(sale));
+                                  }
+                              });
+    (void)db;
+    return changes;
+}
+
+std::vector<QString> salesNotCompleted(db::Session& s, AppDatabase& db, const QString& after, qint64 limit)
+{
+    auto& e = db.localSaleEvents();
+    // The sales not completed, from their partial index (its condition's
+    // text repeated) alone.
+    std::vector<QString> sales;
+    s.connection().forEachRow(QLatin1String("SELECT ") + e.eventId.qualifiedSql() + QLatin1String(" FROM ")
+                                  + consumptionTableSql(e) + QLatin1String(" WHERE ") + e.status.qualifiedSql()
+                                  + QLatin1String(" <> 'completed' AND ") + e.eventId.qualifiedSql()
+                                  + QLatin1String(" > ? ORDER BY ") + e.eventId.qualifiedSql() + QLatin1String(" LIMIT ?"),
+                              {after, limit}, [&](const db::SqliteConnection::RowView& row) {
+                                  sales.push_back(QString::fromUtf8(row.text(0)));
+                              });
+    return sales;
+}
+
+std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& job, const std::vector<QString>& saleIds)
 {
     auto& e = job.db.localSaleEvents();
     auto& i = job.db.localSaleItems();
     auto& t = job.db.localRsTheoretical();
-    const QString notCompleted = e.status.qualifiedSql() + QLatin1String(" <> 'completed'");
-    // The sales not completed, from their partial index (its condition's
-    // text repeated) alone.
-    QSet<QString> now;
-    std::vector<QString> unsettled;
-    s.connection().forEachRow(QLatin1String("SELECT ") + e.eventId.qualifiedSql() + QLatin1String(" FROM ")
-                                  + consumptionTableSql(e) + QLatin1String(" WHERE ") + notCompleted,
-                              {}, [&](const db::SqliteConnection::RowView& row) {
-                                  QString id = QString::fromUtf8(row.text(0));
-                                  if (settled && !settled->contains(id))
-                                      unsettled.push_back(id);
-                                  now.insert(std::move(id));
-                              });
     // From those sales through their lines to each line's consumption: the
     // cross joins keep that order, so the consumption of every other sale
-    // is never visited.
+    // is never visited. The unary plus keeps the tenant's time index out:
+    // the line's own index finds its few rows.
     const QString sql = QLatin1String("SELECT ") + t.id.qualifiedSql() + QLatin1String(", ") + t.saleEventId.qualifiedSql()
                         + QLatin1String(", ") + t.materialId.qualifiedSql() + QLatin1String(", ")
                         + t.warehouseId.qualifiedSql() + QLatin1String(", ") + t.quantity.qualifiedSql()
@@ -462,40 +518,29 @@ std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& jo
                         + e.eventId.qualifiedSql() + QLatin1String(" CROSS JOIN ") + consumptionTableSql(t)
                         + QLatin1String(" ON ") + t.saleItemId.qualifiedSql() + QLatin1String(" = ")
                         + i.id.qualifiedSql() + QLatin1String(" AND ") + t.saleEventId.qualifiedSql()
-                        + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ") + notCompleted
-                        + QLatin1String(" AND ") + t.reversed.qualifiedSql() + QLatin1String(" = 0");
-    // The unary plus keeps the tenant's time index out: the line's own index
-    // finds its few rows.
-    const QString tenantSql = QLatin1String(" AND +") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ?");
+                        + QLatin1String(" = ") + e.eventId.qualifiedSql() + QLatin1String(" WHERE ")
+                        + e.status.qualifiedSql() + QLatin1String(" <> 'completed' AND ") + t.reversed.qualifiedSql()
+                        + QLatin1String(" = 0 AND ")
+                        + (job.scope.tenant ? QLatin1String("+") + t.beneficiaryId.qualifiedSql() + QLatin1String(" = ? AND ")
+                                            : QString())
+                        + e.eventId.qualifiedSql() + QLatin1String(" IN (");
     std::vector<RsGiveBack> rows;
-    const auto follow = [&](const QString& where, std::vector<db::SqlValue> params) {
-        QString query = sql + where;
-        if (job.scope.tenant) {
-            query += tenantSql;
+    for (size_t from = 0; from < saleIds.size(); from += kRowIdsPerStatement) {
+        const size_t to = std::min(saleIds.size(), from + kRowIdsPerStatement);
+        QString query = sql;
+        std::vector<db::SqlValue> params;
+        if (job.scope.tenant)
             params.emplace_back(*job.scope.tenant);
+        for (size_t n = from; n < to; ++n) {
+            query += n == from ? QLatin1String("?") : QLatin1String(", ?");
+            params.emplace_back(saleIds[n]);
         }
-        s.connection().forEachRow(query, params, [&](const db::SqliteConnection::RowView& row) {
+        s.connection().forEachRow(query + QLatin1Char(')'), params, [&](const db::SqliteConnection::RowView& row) {
             rows.push_back({QString::fromUtf8(row.text(0)), QString::fromUtf8(row.text(1)),
                             QString::fromUtf8(row.text(2)), QString::fromUtf8(row.text(3)), row.real(4),
                             row.isNull(5) ? std::nullopt : std::optional(row.real(5))});
         });
-    };
-    if (!settled) {
-        follow({}, {});
-    } else {
-        // The new ones by id, a bounded number of parameters at a time.
-        for (size_t from = 0; from < unsettled.size(); from += kRowIdsPerStatement) {
-            const size_t to = std::min(unsettled.size(), from + kRowIdsPerStatement);
-            QString where = QLatin1String(" AND ") + e.eventId.qualifiedSql() + QLatin1String(" IN (");
-            std::vector<db::SqlValue> params;
-            for (size_t n = from; n < to; ++n) {
-                where += n == from ? QLatin1String("?") : QLatin1String(", ?");
-                params.emplace_back(unsettled[n]);
-            }
-            follow(where + QLatin1Char(')'), std::move(params));
-        }
     }
-    settled = std::move(now);
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_recipe_records.h"
 #include "services/stock/stock_scope.h"
+#include "services/stock/stock_step_budget.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -61,10 +62,11 @@ struct RsSaleLineMark {
 };
 
 // What a read of sale lines found pending (without a consumption row) among
-// the lines of products with a recipe.
+// the lines of products with a recipe. The lines of a sale not completed
+// are passed over: should it become completed, the file's log of sales
+// changed says so.
 struct RsPendingLines {
     std::vector<qint64> bookable;     // completed, and their version takes something: row ids, ascending
-    std::vector<qint64> notCompleted; // their sale is not completed (yet): row ids, ascending
     QSet<QString> materials;          // what the bookable lines take
     qint64 reached = 0;               // how far the range was read (see findPendingSaleLines)
     qint64 passed = 0;                // row ids passed
@@ -73,9 +75,7 @@ struct RsPendingLines {
 // What booking a list of lines did.
 struct RsBooked {
     qint64 consumed = 0;               // sale lines booked
-    QSet<QString> bookedSales;         // the sales whose lines it booked
-    std::vector<qint64> notCompleted;  // lines whose sale was no longer completed
-    std::vector<qint64> left;          // lines the deadline left for later, in their order
+    std::vector<qint64> left;          // lines the budget left for later, in their order
 };
 
 // A consumption row to give back: its sale is no longer completed.
@@ -110,30 +110,39 @@ bool versionBooked(db::Session& s, AppDatabase& db, const QString& versionId);
 RsPendingLines findPendingSaleLines(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
                                     const RsSaleLineRange& range, bool descending, qint64 maxLines,
                                     const QDeadlineTimer& deadline);
-// The same for lines picked by row id (lines seen pending before whose sale
-// was not completed then); `reached` and `passed` stay 0.
-RsPendingLines findPendingSaleLinesAt(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
-                                      const std::vector<qint64>& rowIds);
+
+// The pending lines of these sales (whose status changed), read through
+// their sale; `reached` and `passed` stay 0.
+RsPendingLines findPendingLinesOfSales(db::Session& s, AppDatabase& db, const RsRecipeBook& book,
+                                       const std::vector<QString>& saleIds);
 
 // Books the lines at these row ids that are still pending, completed and
 // given something to take by the version valid at the sale's moment, each
 // once, into the warehouse: a consumption row per material and a
 // "SALE_THEORETICAL" movement dated at the sale. A slice at a time, the
-// first small, until done or the deadline has passed: the rest is left.
-// Unit costs come from (and go into) the cache. Run it inside a transaction.
+// first small, while the budget lasts: the rest is left. Unit costs come
+// from (and go into) the cache. Run it inside a transaction.
 RsBooked bookSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook& book, const QString& warehouseId,
-                         const std::vector<qint64>& rowIds, const QDeadlineTimer& deadline, RsUnitCosts& costCache,
+                         const std::vector<qint64>& rowIds, const RsStepBudget& budget, RsUnitCosts& costCache,
                          const QString& costingMethod);
 
-// The consumption rows to give back: not given back yet, of sales that
-// still exist but are no longer completed. `settled`, when known, holds
-// sales not completed whose consumption was all given back before: only
-// the others are followed to their consumption, so that the refunds and
-// voids of years cost nothing once given back. It is set to the sales not
-// completed now. A sale that was settled and then booked again must have
-// been taken out of it (see RsBooked::bookedSales). Only reads.
-std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& job,
-                                              std::optional<QSet<QString>>& settled);
+// Sales changed their status: the file's log of such changes, from every
+// program that writes to it, read past a position.
+struct RsSaleChanges {
+    std::vector<QString> sales; // once each, in the order of their first change read
+    qint64 reached = 0;         // the log's position read up to
+};
+// The log's last position; 0 while it is empty.
+qint64 lastSaleChange(db::Session& s, AppDatabase& db);
+// At most `limit` changes past `after`.
+RsSaleChanges saleChangesAfter(db::Session& s, AppDatabase& db, qint64 after, qint64 limit);
+
+// The sales not completed, by id past `after` (from the first when empty),
+// at most `limit` of them: every such sale is followed once after a start.
+std::vector<QString> salesNotCompleted(db::Session& s, AppDatabase& db, const QString& after, qint64 limit);
+// The consumption rows to give back among these sales': not given back yet,
+// of the scope, their sale no longer completed. Only reads.
+std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& job, const std::vector<QString>& saleIds);
 // Gives each back with a "RETURN" movement dated now and marks it given
 // back, unless that was done already or its sale is completed again.
 // Returns how many it gave back. Run it inside a transaction.

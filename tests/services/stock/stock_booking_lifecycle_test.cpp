@@ -105,7 +105,7 @@ TEST_F(BookingLifecycleTest, ACloseAtAnyStepOfACatchUpThenAStartBooksEveryLineOn
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(pristine, path));
         const auto first = startAgain();
-        RsSalesSync::of(first)->setStepLimits({.lines = 1, .pause = {}, .tillHold = {}});
+        RsSalesSync::of(first)->setStepLimits({.lines = 1, .pause = {}});
         const auto restaurant = serviceOn(first);
         await(restaurant->syncSales()); // the lines are looked at: no recipe yet
         int steps = 0;
@@ -146,6 +146,69 @@ TEST_F(BookingLifecycleTest, ACloseAtAnyStepOfACatchUpThenAStartBooksEveryLineOn
         EXPECT_EQ(rowsBySaleLine(*second), once(lines));
         EXPECT_EQ(await(restarted->stockMap()).value(u"m1"_qs), -10.0 * lines.size());
         second->close();
+    }
+}
+
+// A dish's first recipe emptied while its older lines book (the version no
+// sale used yet is edited in place), then given lines again a step later:
+// at whichever step of the catch-up, every older line ends booked once.
+TEST_F(BookingLifecycleTest, ARecipeEmptiedAndRefilledDuringItsCatchUpBooksEveryLine)
+{
+    material(u"m1"_qs, 1.0);
+    {
+        const auto before = service();
+        settle(before);
+    }
+    QStringList older;
+    for (int n = 0; n < 5; ++n) {
+        // Lines of a product without a recipe between them: the steps that
+        // read those book nothing, so the version stays unused a while.
+        const QString line = QStringLiteral("old-%1").arg(n);
+        sale(QStringLiteral("s-%1").arg(n), stockMoment().addDays(-10 + n),
+             {{line, u"dish"_qs}, {line + u"-a"_qs, u"water"_qs}, {line + u"-b"_qs, u"water"_qs}});
+        older << line;
+    }
+    database->close();
+    const QString pristine = dir.filePath(QStringLiteral("pristine.db"));
+    ASSERT_TRUE(QFile::copy(path, pristine));
+    const std::vector<RsRecipeLineInput> lines{{u"m1"_qs, 10, u"g"_qs, 0}};
+
+    for (int emptiedAt = 0; emptiedAt <= 16; ++emptiedAt) {
+        SCOPED_TRACE("emptied after " + std::to_string(emptiedAt) + " steps");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(pristine, path));
+        const auto file = startAgain();
+        RsSalesSync::of(file)->setStepLimits({.lines = 1, .pause = {}});
+        const auto restaurant = serviceOn(file);
+        await(restaurant->syncSales()); // the lines are looked at: no recipe yet
+        std::vector<QCoro::Task<QString>> saves;
+        const auto save = [&](std::vector<RsRecipeLineInput> with) {
+            saves.push_back(restaurant->saveRecipe(std::move(with), u"طبق"_qs, u"dish"_qs, {}, 1));
+        };
+        int steps = 0;
+        QObject watching; // the connection ends with this round
+        QObject::connect(restaurant->consumptionProgress().get(), &RsConsumptionProgress::changed, &watching,
+                         [&](const RsConsumptionState& state) {
+                             if (!state.running)
+                                 return;
+                             ++steps;
+                             if (steps == emptiedAt)
+                                 save({});
+                             else if (steps == emptiedAt + 1)
+                                 save(lines);
+                         });
+        await(restaurant->saveRecipe(lines, u"طبق"_qs, u"dish"_qs, {}, 1)); // the first: reaches back
+        if (emptiedAt == 0)
+            save({});
+        await(restaurant->syncSales());
+        if (emptiedAt == 0)
+            save(lines);
+        for (QCoro::Task<QString>& saving : saves)
+            await(std::move(saving));
+        await(restaurant->syncSales());
+        await(restaurant->syncSales());
+        EXPECT_EQ(rowsBySaleLine(*file), once(older));
+        file->close();
     }
 }
 
@@ -233,33 +296,40 @@ TEST_F(BookingLifecycleTest, ARunWithNothingToBookTakesNoWriteLock)
         EXPECT_FALSE(startsWith(statement, "BEGIN IMMEDIATE") || startsWith(statement, "INSERT")) << statement;
 }
 
-// While older lines book in the background, a till's check is answered and
-// the booking holds its next write until the till's sale is written: the
-// sale never waits behind a step it did not need.
-TEST_F(BookingLifecycleTest, AfterACheckTheBookingWaitsForTheTillsSale)
+// A sale written while older lines book waits for the slice being booked,
+// not for the step: the step makes way and commits what it has.
+TEST_F(BookingLifecycleTest, ASaleWrittenWhileOlderLinesBookWaitsForOneSliceOnly)
 {
     material(u"m1"_qs, 1.0);
     const auto restaurant = service();
-    // Long rests between steps: the check comes while the backlog books.
-    const auto sync = RsSalesSync::of(database);
-    sync->setStepLimits({.lines = 5, .pause = std::chrono::hours(1), .tillHold = std::chrono::hours(1)});
-    oldSale(u"dish"_qs, 200);
-    settle(restaurant); // looked at: no recipe yet
-    await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
-
-    await(restaurant->shortagesForCart({{u"dish"_qs, 1}}));
-    const size_t booked = rows(db.localRsTheoretical()).size();
-    ASSERT_LT(booked, 200u) << "the check came while the backlog booked";
-    // The cashier looks at the answer a while before paying.
-    QEventLoop idle;
-    QTimer::singleShot(300, &idle, &QEventLoop::quit);
-    idle.exec();
-    EXPECT_EQ(rows(db.localRsTheoretical()).size(), booked) << "nothing written before the sale";
-
-    sync->setStepLimits({.lines = 5, .pause = {}});
-    sale(u"now"_qs, stockMoment(), {{u"now-1"_qs, u"dish"_qs}});
+    // Steps with all the time in the world: only making way ends them early.
+    RsSalesSync::of(database)->setStepLimits({.lines = 100000, .time = std::chrono::hours(1), .pause = {}});
     settle(restaurant);
-    EXPECT_EQ(rows(db.localRsTheoretical()).size(), 201u);
+    // Each line booked costs some milliseconds, as on a slow disk.
+    await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
+                             u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                             u"WHERE n < 20000) SELECT n FROM c); END"_qs));
+    constexpr int kLines = 1000;
+    oldSale(u"dish"_qs, kLines);
+    settle(restaurant); // looked at: no recipe yet
+
+    std::atomic<bool> booking = false;
+    ConnectionTrace watch(db, SQLITE_TRACE_STMT, [&](sqlite3_stmt* statement) {
+        if (startsWith(sqlite3_sql(statement), "INSERT INTO \"local_rs_theoretical\""))
+            booking = true;
+    });
+    await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
+    while (!booking)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const int bookedBeforeTheSale = await(db.transaction([](db::Session& s) {
+        int count = 0;
+        s.connection().forEachRow(u"SELECT count(*) FROM local_rs_theoretical"_qs, {},
+                                  [&](const db::SqliteConnection::RowView& row) { count = int(row.integer(0)); });
+        return count;
+    }));
+    EXPECT_LT(bookedBeforeTheSale, kLines / 2) << "the sale waited for the step";
+    settle(restaurant);
+    EXPECT_EQ(rows(db.localRsTheoretical()).size(), size_t(kLines));
 }
 
 // Another program writing to the file while a backlog books (a second till

@@ -3,6 +3,10 @@
 
 #include "services/pos/pos_fixture.h"
 #include "services/stock/stock_sales_sync.h"
+#include "support/connection_trace.h"
+
+#include <cstring>
+#include <functional>
 
 
 using namespace norvelle;
@@ -317,8 +321,8 @@ TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
     settle(restaurant);
     EXPECT_EQ(onHand(), -10.0);
 
-    // Pending when a run looks at the sales to give back, completed before
-    // its next step books it, voided before the next run.
+    // Pending when a step looks at its line, completed while the booking
+    // runs, voided after it was booked.
     sale(u"late"_qs, stockMoment(), {{u"late-1"_qs, u"tea"_qs}}, u"pending"_qs);
     auto running = restaurant->syncSales();
     LocalSaleEventsCompanion completed;
@@ -326,6 +330,7 @@ TEST_F(ConsumptionTest, OnlyNewlyReversedSalesAreFollowed)
     auto completing = db.update(db.localSaleEvents().eventId.equals(u"late"_qs), completed);
     await(std::move(completing));
     await(std::move(running));
+    settle(restaurant);
     EXPECT_EQ(onHand(), -20.0);
     setSaleStatus(u"late"_qs, u"voided"_qs);
     settle(restaurant);
@@ -357,7 +362,7 @@ TEST_F(ConsumptionTest, OpenSalesAreLookedAtAgainOnlyAfterASaleChanged)
 TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
 {
     const auto restaurant = service();
-    RsSalesSync::of(database)->setStepLimits({.lines = 10, .time = std::chrono::hours(1), .pause = {}, .tillHold = {}});
+    RsSalesSync::of(database)->setStepLimits({.lines = 10, .time = std::chrono::hours(1), .pause = {}});
     const QString kitchen = await(restaurant->defaultWarehouseId());
     move({RsMovementType::adjustmentIn, 1000.0, 0.01, kitchen, stockMoment().addDays(-3), {}, {}, kStockTenant, u"m2"_qs});
     await(restaurant->saveRecipe(consumedLines({{"m2", 5}}), u"قهوة"_qs, u"coffee"_qs, {}, 1));
@@ -401,4 +406,151 @@ TEST_F(ConsumptionTest, AStepEndsWhenItsTimeIsUp)
     settle(restaurant);
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), 300u);
     EXPECT_GE(advances, 300 / 16) << "a step of no time books at most sixteen lines";
+}
+
+// What a till's check reads of the sales not completed does not grow with
+// them: a change of a sale that leaves its status as it was (the cloud push
+// marking it sent, the waiter device's note) costs the next check nothing,
+// and a sale voided costs it that sale alone.
+TEST_F(ConsumptionTest, TheChecksReadOfSalesNotCompletedIsOnlyWhatChanged)
+{
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 3}}), u"شاي"_qs, u"tea"_qs, {}, 1));
+    constexpr int kVoided = 40;
+    for (int n = 0; n < kVoided; ++n)
+        sale(QStringLiteral("v%1").arg(n), stockMoment(), {{QStringLiteral("v%1-1").arg(n), u"tea"_qs}}, u"voided"_qs);
+    sale(u"kept"_qs, stockMoment(), {{u"kept-1"_qs, u"tea"_qs}});
+    settle(restaurant);
+    const auto linesReadByACheck = [&] {
+        std::atomic<int> rows = 0;
+        ConnectionTrace watch(db, SQLITE_TRACE_ROW, [&](sqlite3_stmt* statement) {
+            if (std::strstr(sqlite3_sql(statement), "local_sale_items"))
+                ++rows;
+        });
+        await(restaurant->shortagesForCart({{u"tea"_qs, 1}}));
+        return rows.load();
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        int moreLinesRead; // than a check after no change
+    };
+    const std::vector<Change> changes{
+        {"every sale marked sent",
+         [&] { await(db.customStatement(u"UPDATE local_sale_events SET synced_at = 1735689600"_qs)); }, 0},
+        {"the kept sale voided", [&] { setSaleStatus(u"kept"_qs, u"voided"_qs); }, 1},
+    };
+    const int unchanged = linesReadByACheck();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        EXPECT_LE(linesReadByACheck(), unchanged + change.moreLinesRead);
+    }
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 0.0) << "the voided sale was given back";
+}
+
+// A till of one tenant never waits for another tenant's backlog: its check
+// is served by the next step, ahead of the other's older lines.
+TEST_F(ConsumptionTest, ATillsCheckWaitsForNothingOfAnotherTenant)
+{
+    const auto first = service(kStockTenant);
+    const auto second = service(kStockOtherTenant);
+    RsSalesSync::of(database)->setStepLimits({.lines = 5, .time = std::chrono::hours(1), .pause = {}});
+    await(second->saveRecipe(consumedLines({{"m2", 1}}), u"قهوة"_qs, u"coffee"_qs, {}, 1));
+    constexpr int kBacklog = 300;
+    oldSale(u"tea"_qs, kBacklog);
+    settle(first);
+    settle(second);
+    const auto teaRows = [&] {
+        const auto consumed = rows(db.localRsTheoretical());
+        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
+    };
+
+    await(first->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+    sale(u"there"_qs, stockMoment(), {{u"there-1"_qs, u"coffee"_qs}}, u"completed"_qs, kStockOtherTenant);
+    await(second->shortagesForCart({{u"coffee"_qs, 1}}));
+    EXPECT_LT(teaRows(), kBacklog / 2) << "answered while the other tenant's backlog books";
+    EXPECT_EQ(await(second->stockMap()).value(u"m2"_qs), -1.0) << "its own sale booked first";
+    settle(first);
+    EXPECT_EQ(teaRows(), kBacklog);
+}
+
+// A new recipe's earlier sales book in the background: a purchase and its
+// void answer meanwhile after the sales rung so far, not after the backlog.
+TEST_F(ConsumptionTest, APurchaseAndItsVoidDoNotWaitForABacklog)
+{
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({.lines = 10, .time = std::chrono::hours(1), .pause = {}});
+    material(u"m1"_qs, 1.0);
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    constexpr int kBacklog = 300;
+    oldSale(u"tea"_qs, kBacklog);
+    settle(restaurant);
+    const auto teaRows = [&] {
+        const auto consumed = rows(db.localRsTheoretical());
+        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
+    };
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+
+    RsPurchaseInput purchase;
+    purchase.warehouseId = kitchen;
+    purchase.date = stockMoment();
+    purchase.lines = {{u"m1"_qs, 100.0, u"g"_qs, 50.0}};
+    const QString id = await(restaurant->createPurchase(purchase, {}));
+    EXPECT_LT(teaRows(), kBacklog / 2) << "the purchase answered while the backlog books";
+    await(restaurant->voidPurchase(id, {}));
+    EXPECT_LT(teaRows(), kBacklog / 2) << "the void answered while the backlog books";
+    settle(restaurant);
+    EXPECT_EQ(teaRows(), kBacklog);
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), -2.0 * kBacklog);
+}
+
+// A count sheet and a count's approval must see every sale made before them:
+// they wait for the backlog, say what is left as it moves, and, once left,
+// read and write nothing while the backlog goes on booking.
+TEST_F(ConsumptionTest, ACountWaitsForTheBacklogSayingWhatIsLeftAndCanBeLeft)
+{
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({.lines = 20, .time = std::chrono::hours(1), .pause = {}});
+    material(u"m1"_qs, 1.0);
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    constexpr int kBacklog = 300;
+    oldSale(u"tea"_qs, kBacklog);
+    settle(restaurant);
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+
+    auto waited = std::make_shared<RsBookingWait>();
+    std::vector<qint64> told;
+    QObject::connect(waited.get(), &RsBookingWait::leftChanged, waited.get(), [&](qint64 left) { told.push_back(left); });
+    const std::vector<RsCountRow> sheet = await(restaurant->countSheet(kitchen, stockMoment(), waited));
+    ASSERT_EQ(sheet.size(), 1u);
+    EXPECT_EQ(sheet.front().theoreticalQty, -2.0 * kBacklog) << "every earlier sale booked first";
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_GT(told.front(), 0);
+    EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend())) << "what is left only goes down";
+
+    // Another dish's earlier sales, and its first recipe.
+    await(db.transaction([](db::Session& s) {
+        for (int n = 0; n < kBacklog; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("coffee-%1").arg(n), u"old"_qs, u"coffee"_qs, 1, 1, 1));
+    }));
+    settle(restaurant);
+    await(restaurant->saveRecipe(consumedLines({{"m1", 3}}), u"قهوة"_qs, u"coffee"_qs, {}, 1));
+    for (const bool approving : {false, true}) {
+        SCOPED_TRACE(approving ? "an approval" : "a sheet");
+        auto leaving = std::make_shared<RsBookingWait>();
+        QObject::connect(leaving.get(), &RsBookingWait::leftChanged, leaving.get(), [&](qint64 left) {
+            if (left > 0)
+                leaving->leave();
+        });
+        if (approving) {
+            EXPECT_THROW(await(restaurant->approveCount({{u"m1"_qs, 0.0}}, stockMoment(), {}, kitchen, leaving)),
+                         RsBookingWaitLeft);
+        } else {
+            EXPECT_THROW(await(restaurant->countSheet(kitchen, stockMoment(), leaving)), RsBookingWaitLeft);
+        }
+    }
+    EXPECT_TRUE(rows(db.localRsCounts()).empty()) << "a count left while it waited is not approved";
+    settle(restaurant);
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), -2.0 * kBacklog - 3.0 * kBacklog);
 }

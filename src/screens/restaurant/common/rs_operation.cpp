@@ -2,6 +2,7 @@
 
 #include "providers/app_providers.h"
 #include "screens/restaurant/common/rs_feedback.h"
+#include "services/stock/stock_booking_wait.h"
 #include "ui/app_context.h"
 
 #include <QDebug>
@@ -17,6 +18,9 @@ QCoro::Task<bool> rsAttempt(AppContext& context, RsOperation operation)
         const std::shared_ptr<RestaurantService> service = context.providers.restaurantService.read();
         auto running = operation(*service);
         co_await std::move(running);
+    } catch (const RsBookingWaitLeft&) {
+        // The user stopped waiting: nothing was done, and nothing failed.
+        co_return false;
     } catch (const std::exception& error) {
         failure = std::current_exception();
         detail = QString::fromUtf8(error.what());

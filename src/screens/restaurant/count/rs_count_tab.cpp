@@ -9,6 +9,7 @@
 #include "screens/restaurant/count/rs_count_sheet_model.h"
 #include "screens/restaurant/count/rs_count_sheet_view.h"
 #include "services/stock/restaurant_service.h"
+#include "services/stock/stock_booking_wait.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
@@ -18,6 +19,7 @@
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/responsive_row.h"
+#include "ui/snack_bar_host.h"
 #include "util/fire_and_forget.h"
 
 #include <QHBoxLayout>
@@ -52,6 +54,9 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
       m_approve(new IconTextButton(paintedIcon(IconGlyph::CheckCircle, QColor::fromRgba(AppColors::background)),
                                    QStringLiteral("اعتماد الجرد"))),
       m_progress(new QProgressBar),
+      m_waitRow(new QWidget),
+      m_bookingLeft(wrappedLabel({}, ThemeRole::mutedText)),
+      m_leaveWait(new QPushButton(QStringLiteral("ترك الانتظار"))),
       m_empty(rsEmpty(kRsCountEmptyText)),
       m_sheet(new RsCountSheetModel(this)),
       m_sheetView(new RsCountSheetView(m_sheet)),
@@ -65,6 +70,13 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
     m_progress->setAccessibleName(QStringLiteral("جارٍ تحميل ورقة الجرد"));
+
+    m_leaveWait->setProperty(ThemeProperty::role, ThemeRole::outlinedButton);
+    auto* waitLayout = new QHBoxLayout(m_waitRow);
+    waitLayout->setContentsMargins(0, 0, 0, 0);
+    waitLayout->addWidget(m_bookingLeft, 1);
+    waitLayout->addWidget(m_leaveWait);
+    m_waitRow->setVisible(false);
 
     auto* buttons = new QWidget;
     auto* buttonsLayout = new QHBoxLayout(buttons);
@@ -86,6 +98,7 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
     column->setSpacing(ThemeSize::cardSpacing);
     column->addWidget(choice);
     column->addWidget(m_progress);
+    column->addWidget(m_waitRow);
     column->addWidget(m_empty);
     column->addWidget(m_sheetView);
     column->addWidget(m_note);
@@ -100,6 +113,10 @@ RsCountTab::RsCountTab(AppContext& context, QWidget* parent)
             [this] { fireAndForget(pickDate(), QStringLiteral("Count date picker error")); });
     connect(m_load, &QPushButton::clicked, this, [this] { start(&RsCountTab::load); });
     connect(m_approve, &QPushButton::clicked, this, [this] { start(&RsCountTab::approve); });
+    connect(m_leaveWait, &QPushButton::clicked, this, [this] {
+        if (m_wait)
+            m_wait->leave();
+    });
     showDate();
     showState();
 }
@@ -166,7 +183,8 @@ QCoro::Task<void> RsCountTab::load()
     const std::optional<QString> chosen = m_chosenWarehouse;
     const QDateTime day = m_date;
     auto sheet = std::make_shared<RsLoadedSheet>();
-    RsOperation read = [chosen, until = rsEndOfDay(day), sheet](RestaurantService& service) -> QCoro::Task<void> {
+    RsOperation read = [chosen, until = rsEndOfDay(day), sheet,
+                        wait = startWait()](RestaurantService& service) -> QCoro::Task<void> {
         QString warehouseId;
         if (chosen) {
             warehouseId = *chosen;
@@ -174,7 +192,7 @@ QCoro::Task<void> RsCountTab::load()
             auto finding = service.defaultWarehouseId();
             warehouseId = co_await std::move(finding);
         }
-        auto reading = service.countSheet(warehouseId, until);
+        auto reading = service.countSheet(warehouseId, until, wait);
         sheet->rows = co_await std::move(reading);
         sheet->warehouseId = warehouseId;
     };
@@ -183,6 +201,7 @@ QCoro::Task<void> RsCountTab::load()
     const bool loaded = co_await std::move(attempt);
     if (!self)
         co_return;
+    endWait();
     setLoading(false);
     // The choice changed meanwhile: this sheet is for a warehouse or a day
     // no longer chosen.
@@ -222,13 +241,22 @@ QCoro::Task<void> RsCountTab::approve()
     const QDateTime now = m_context.providers.platform().clock->now();
     const QDateTime endOfDay = rsEndOfDay(m_sheetDate);
     const QDateTime countDate = now > endOfDay ? endOfDay : now;
+    const std::shared_ptr<RsBookingWait> wait = startWait();
     RsOperation post = [counted = std::move(counted), countDate, userId = rsUserId(m_context.providers),
-                        warehouseId = m_sheetWarehouse](RestaurantService& service) -> QCoro::Task<void> {
-        co_await service.approveCount(counted, countDate, userId, warehouseId);
+                        warehouseId = m_sheetWarehouse, wait](RestaurantService& service) -> QCoro::Task<void> {
+        co_await service.approveCount(counted, countDate, userId, warehouseId, wait);
     };
     auto attempt = rsAttempt(m_context, std::move(post));
     const bool approved = co_await std::move(attempt);
-    if (!self || !approved)
+    if (!self)
+        co_return;
+    endWait();
+    if (wait->isLeft()) {
+        m_context.snackBar.showMessage(QStringLiteral("لم يُعتمد الجرد: تُرك انتظار احتساب المبيعات"),
+                                       SnackBarHost::Kind::Warning);
+        co_return;
+    }
+    if (!approved)
         co_return;
     rsSnack(m_context.snackBar, QStringLiteral("تم اعتماد الجرد وتسجيل تسويات المخزون"));
     // A fresh sheet with empty fields.
@@ -243,6 +271,28 @@ void RsCountTab::clearSheet()
     m_sheetWarehouse.clear();
     m_sheetDate = {};
     showState();
+}
+
+std::shared_ptr<RsBookingWait> RsCountTab::startWait()
+{
+    auto wait = std::make_shared<RsBookingWait>();
+    m_wait = wait;
+    // Shown once there is something to wait for; gone with the operation.
+    connect(wait.get(), &RsBookingWait::leftChanged, this, [this, raw = wait.get()](qint64 left) {
+        if (m_wait.get() != raw || raw->isLeft())
+            return;
+        m_bookingLeft->setText(QStringLiteral("بانتظار احتساب استهلاك المبيعات السابقة: بقي %1 بنداً").arg(left));
+        m_waitRow->setVisible(left > 0);
+    });
+    return wait;
+}
+
+void RsCountTab::endWait()
+{
+    if (m_wait)
+        disconnect(m_wait.get(), nullptr, this, nullptr);
+    m_wait.reset();
+    m_waitRow->setVisible(false);
 }
 
 void RsCountTab::setBusy(bool busy)

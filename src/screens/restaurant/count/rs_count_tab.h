@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -13,6 +14,7 @@ class QPushButton;
 namespace norvelle {
 
 struct AppContext;
+class RsBookingWait;
 class RsCountSheetModel;
 class RsCountSheetView;
 class RsWarehouseDropdown;
@@ -37,6 +39,9 @@ public:
     QPushButton* loadButton() const { return m_load; }
     QPushButton* approveButton() const { return m_approve; }
     QProgressBar* progressBar() const { return m_progress; }
+    // What is left to book while a load or an approval waits, and leaving it.
+    QLabel* bookingLeftLabel() const { return m_bookingLeft; }
+    QPushButton* leaveWaitButton() const { return m_leaveWait; }
     QLabel* emptyLabel() const { return m_empty; }
     QLabel* noteLabel() const { return m_note; }
     RsCountSheetModel* sheet() const { return m_sheet; }
@@ -55,6 +60,9 @@ private:
     void setBusy(bool busy);
     void setLoading(bool loading);
     void showState();
+    // A wait for the booking, shown while the operation that holds it runs.
+    std::shared_ptr<RsBookingWait> startWait();
+    void endWait();
 
     AppContext& m_context;
     RsWarehouseDropdown* m_warehouse;
@@ -62,6 +70,10 @@ private:
     QPushButton* m_load;
     QPushButton* m_approve;
     QProgressBar* m_progress;
+    QWidget* m_waitRow;
+    QLabel* m_bookingLeft;
+    QPushButton* m_leaveWait;
+    std::shared_ptr<RsBookingWait> m_wait;
     QLabel* m_empty;
     RsCountSheetModel* m_sheet;
     RsCountSheetView* m_sheetView;

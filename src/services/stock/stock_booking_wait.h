@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <stdexcept>
+
+namespace norvelle {
+
+// A manager's wait for the booking of sales into stock, before an operation
+// that must see every sale made before it (a count sheet, a count's
+// approval): what is left to book, moving, and a way to stop waiting. Lives
+// on the UI thread; the screen that shows it holds it.
+class RsBookingWait : public QObject {
+    Q_OBJECT
+public:
+    explicit RsBookingWait(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Sale lines left to book or to look at; -1 until the booking has said.
+    qint64 left() const { return m_left; }
+    bool isLeft() const { return m_leftByUser; }
+    // Stops waiting: the operation ends without reading or writing anything
+    // (RsBookingWaitLeft); the booking itself goes on in the background.
+    void leave()
+    {
+        if (m_leftByUser)
+            return;
+        m_leftByUser = true;
+        Q_EMIT leaving();
+    }
+
+    // Called by the booking only.
+    void setLeft(qint64 left)
+    {
+        if (left == m_left)
+            return;
+        m_left = left;
+        Q_EMIT leftChanged(left);
+    }
+
+Q_SIGNALS:
+    void leftChanged(qint64 left);
+    void leaving();
+
+private:
+    qint64 m_left = -1;
+    bool m_leftByUser = false;
+};
+
+// The operation was left while it waited for the booking: nothing was done.
+class RsBookingWaitLeft : public std::runtime_error {
+public:
+    RsBookingWaitLeft() : std::runtime_error("the wait for the booking was left") {}
+};
+
+} // namespace norvelle
