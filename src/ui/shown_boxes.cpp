@@ -6,38 +6,61 @@
 #include <QApplication>
 #include <QEvent>
 
-#include <typeinfo>
+#include <optional>
 
 namespace norvelle {
 
 namespace {
 
+// The role the toolkit gives a plain box (a QWidget or QFrame, or a class
+// of ours on one); none for a widget of a kind the toolkit reads in a way
+// of its own (the first of its toolkit classes is another).
+std::optional<QAccessible::Role> plainBoxRole(const QWidget* widget)
+{
+    for (const QMetaObject* kind = widget->metaObject(); kind; kind = kind->superClass()) {
+        const QLatin1String name(kind->className());
+        if (!name.startsWith(QLatin1Char('Q')))
+            continue; // one of ours
+        if (name == QLatin1String("QWidget"))
+            return QAccessible::Client;
+        if (name == QLatin1String("QFrame"))
+            return QAccessible::Border;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 void readAsShownBox(QWidget* widget)
 {
-    if (hasAccessibleOverride(widget))
+    const std::optional<QAccessible::Role> role = plainBoxRole(widget);
+    if (!role || hasAccessibleOverride(widget))
         return;
-    // Only where the toolkit reads the widget as a plain box; its readings
-    // of controls, lists and the like stay.
-    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(widget);
-    if (!own || typeid(*own) != typeid(QAccessibleWidget))
-        return;
-    const QAccessible::Role role = own->role();
-    if (role != QAccessible::Client && role != QAccessible::Border)
-        return;
-    overrideAccessible(widget, [role](QObject* object) -> QAccessibleInterface* {
+    overrideAccessible(widget, [role = *role](QObject* object) -> QAccessibleInterface* {
         auto* box = qobject_cast<QWidget*>(object);
         return box ? new ShownWidgetAccessible(box, role) : nullptr;
     });
 }
 
-class BoxPolishWatch : public QObject {
+// Only while a reader listens: boxes polished before it came are taken
+// when it comes.
+class BoxPolishWatch : public QObject, public QAccessible::ActivationObserver {
 public:
     using QObject::QObject;
+    ~BoxPolishWatch() override { QAccessible::removeActivationObserver(this); }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->testAttribute(Qt::WA_WState_Polished))
+                readAsShownBox(widget);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Polish && watched->isWidgetType())
+        if (event->type() == QEvent::Polish && watched->isWidgetType() && QAccessible::isActive())
             readAsShownBox(static_cast<QWidget*>(watched));
         return QObject::eventFilter(watched, event);
     }
@@ -48,7 +71,10 @@ protected:
 void readBoxesAsShown()
 {
     static const bool installed = [] {
-        qApp->installEventFilter(new BoxPolishWatch(qApp));
+        auto* watch = new BoxPolishWatch(qApp);
+        qApp->installEventFilter(watch);
+        QAccessible::installActivationObserver(watch);
+        watch->accessibilityActiveChanged(QAccessible::isActive());
         return true;
     }();
     Q_UNUSED(installed);

@@ -15,7 +15,8 @@ SUPPLIERS = ["المورد الأول", "المورد الثاني"]
 
 
 def open_tab(window, caption):
-    bus.do(bus.find(window, "page tab", caption))
+    """Opens the tab, in the bar's view or not, as a reader does."""
+    bus.do(bus.find(window, "page tab", caption, only_showing=False))
 
 
 def open_section(window, caption):
@@ -263,6 +264,21 @@ def row_cells_show_with_their_buttons(program):
                       bus.name(row[0]), bus.showing(actions), [bus.showing(b) for b in buttons]))
 
 
+def what_shows_is_in_view(program):
+    """A short, narrow window: the cards below the fold, and all they hold,
+    do not show; what shows is in the window. (Text fields are read by the
+    toolkit alone, which does not tell.)"""
+    window = program.window()
+    area = bus.extents(window)
+    for caption in ("المواد والموردون", "المخزون", "الهدر والمصروفات"):
+        open_tab(window, caption)
+        bus.wait_for(lambda: bus.find_all(window, "table") or bus.find_all(window, "combo box"), "the tab %r" % caption)
+        out = [(bus.role(node), bus.name(node), bus.extents(node)) for node in bus.walk(window)
+               if node != window and bus.role(node) not in ("text", "password text") and not bus.inside(node, area)
+               and bus.extents(node)[2] > 0 and bus.extents(node)[3] > 0]
+        bus.check(not out, "on %r, out of the window and said to show: %s" % (caption, out[:5]))
+
+
 def answers_as_a_table(table, titles, rows):
     """The table's rows and columns, its column headers, and each cell at
     its row and column, whichever way a reader asks."""
@@ -334,5 +350,6 @@ if __name__ == "__main__":
               "DropDownsNamedByTheirLabels": ("stock", drop_downs_named_by_their_labels),
               "TabArrowsMoveTheTabsIntoView": ("stock 420x600", tab_arrows_move_the_tabs_into_view),
               "RowCellsShowWithTheirButtons": ("stock 420x600", row_cells_show_with_their_buttons),
+              "WhatShowsIsInView": ("stock 420x600", what_shows_is_in_view),
               "TablesAnswerAsTables": ("stock", tables_answer_as_tables),
               "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning)})
