@@ -2,8 +2,11 @@
 
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/choice_naming.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_area_accessible.h"
+#include "ui/shown_boxes.h"
+#include "ui/shown_controls.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>
@@ -24,6 +27,9 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     AppTheme::apply(AppTheme::darkTheme());
     keepWheelForPages();
     readScrollAreasSafely();
+    readDropDownsByPurpose();
+    readControlsAsShown();
+    readBoxesAsShown();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);

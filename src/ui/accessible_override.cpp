@@ -37,4 +37,9 @@ void overrideAccessible(QObject* object, MakeAccessible make)
     QObject::connect(object, &QObject::destroyed, qApp, [object] { accessibleOverrides().remove(object); });
 }
 
+bool hasAccessibleOverride(const QObject* object)
+{
+    return accessibleOverrides().contains(object);
+}
+
 } // namespace norvelle

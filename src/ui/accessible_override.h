@@ -18,4 +18,7 @@ namespace norvelle {
 // before is let go here, so that the next one asked for is this one.
 void overrideAccessible(QObject* object, std::function<QAccessibleInterface*(QObject*)> make);
 
+// True while the object is read through an interface given to overrideAccessible().
+bool hasAccessibleOverride(const QObject* object);
+
 } // namespace norvelle

@@ -25,7 +25,7 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text kind) const override { return kind == QAccessible::Name ? m_text : QString(); }
     void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override { return m_dropDown->rect(); }
+    QRect rect() const override { return isValid() ? m_choices->entryRect(m_entry) : QRect(); }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
@@ -33,6 +33,7 @@ public:
         QAccessible::State state;
         state.invalid = dropDown.invalid;
         state.invisible = dropDown.invisible;
+        state.offscreen = !dropDown.invalid && !m_choices->entryShown(m_entry);
         state.disabled = dropDown.disabled;
         state.selectable = true;
         state.selected = !dropDown.invalid && m_choices->heldEntry() == m_entry;

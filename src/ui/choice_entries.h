@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QRect>
 #include <QStringList>
 
 #include <vector>
@@ -10,13 +11,19 @@ namespace norvelle {
 // A drop-down as a screen reader reads and works it: its entries are its
 // children, list items named by their texts, the one it holds selected (so
 // a reader reads it as the drop-down's value), each pressed to choose it as
-// the person would.
+// the person would. An entry is where the opened list shows it; while the
+// list is closed no entry shows.
 class AccessibleChoices {
 public:
     virtual QStringList entryTexts() const = 0;
     // The entry held, or -1 for none.
     virtual int heldEntry() const = 0;
     virtual void chooseEntry(int entry) = 0;
+    // Where the entry is drawn in the opened list, in global coordinates;
+    // empty while the list is closed.
+    virtual QRect entryRect(int entry) const = 0;
+    // Some of the entry is in view: the list is open and not scrolled past it.
+    virtual bool entryShown(int entry) const = 0;
 
 protected:
     ~AccessibleChoices() = default;

@@ -1,20 +1,37 @@
 #include "ui/choice_naming.h"
 
-#include "ui/accessible_override.h"
 #include "ui/choice_entries.h"
+#include "ui/shown_part.h"
+#include "ui/shown_widget_accessible.h"
 
 #include <QAbstractItemView>
-#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 
 namespace norvelle {
 
 namespace {
 
-class PurposeNamedChoice : public QAccessibleWidget, public AccessibleChoices {
+// The label whose buddy the box is: among the box's siblings, as the
+// toolkit looks, else among the widgets around them (a label over a box
+// that a loading state wraps), nearest first.
+QLabel* buddyLabelOf(const QWidget* box)
+{
+    for (const QWidget* around = box->parentWidget(); around; around = around->parentWidget()) {
+        for (QLabel* label : around->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == box)
+                return label;
+        if (around->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+class PurposeNamedChoice : public ShownWidgetAccessible, public AccessibleChoices {
 public:
-    explicit PurposeNamedChoice(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox), m_entries(this, this)
+    explicit PurposeNamedChoice(QComboBox* box)
+        : ShownWidgetAccessible(box, QAccessible::ComboBox), m_entries(this, this)
     {
     }
 
@@ -22,8 +39,21 @@ public:
     {
         if (kind == QAccessible::Value)
             return box()->currentText();
-        // Name: the accessible name, else the buddy label's text.
-        return QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !box()->accessibleName().isEmpty())
+            return ShownWidgetAccessible::text(kind);
+        const QLabel* label = buddyLabelOf(box());
+        return label ? withoutMnemonics(label->text()) : QString();
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match = QAccessible::AllRelations) const override
+    {
+        auto related = ShownWidgetAccessible::relations(match);
+        // The toolkit finds a label among the box's siblings only.
+        if (match & QAccessible::Label)
+            if (QLabel* label = buddyLabelOf(box()); label && label->parentWidget() != box()->parentWidget())
+                related.append({QAccessible::queryAccessibleInterface(label), QAccessible::Label});
+        return related;
     }
 
     int childCount() const override { return m_entries.count(); }
@@ -32,7 +62,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = ShownWidgetAccessible::state();
         state.expandable = true;
         state.expanded = box()->view()->isVisible();
         return state;
@@ -59,31 +89,66 @@ public:
     int heldEntry() const override { return box()->currentIndex(); }
     void chooseEntry(int entry) override
     {
-        // As the person's choice in the opened list: the box takes it and
-        // says so (whoever listens may rebuild the page, box and all).
+        // As the person's click in the opened list: the list closes, the box
+        // takes the entry and says so (whoever listens may rebuild the page,
+        // box and all).
         const QPointer<QComboBox> chosen = box();
         const QString text = chosen->itemText(entry);
+        if (chosen->view()->isVisible())
+            chosen->hidePopup();
+        if (!chosen)
+            return;
         chosen->setCurrentIndex(entry);
         if (chosen)
             Q_EMIT chosen->activated(entry);
         if (chosen)
             Q_EMIT chosen->textActivated(text);
     }
+    QRect entryRect(int entry) const override
+    {
+        const QRect drawn = drawnEntry(entry);
+        QAbstractItemView* list = box()->view();
+        return drawn.isEmpty() ? QRect() : QRect(list->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+    }
+    bool entryShown(int entry) const override
+    {
+        return !shownPart(box()->view()->viewport(), drawnEntry(entry)).isEmpty();
+    }
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 
+    // The entry's rectangle in the opened list's viewport; empty while the
+    // list is closed.
+    QRect drawnEntry(int entry) const
+    {
+        QAbstractItemView* list = box()->view();
+        if (!list->isVisible())
+            return {};
+        return list->visualRect(box()->model()->index(entry, box()->modelColumn(), box()->rootModelIndex()));
+    }
+
     ChoiceEntries m_entries;
 };
 
+QAccessibleInterface* dropDownFactory(const QString& className, QObject* object)
+{
+    // Subclasses of the toolkit's drop-down reach here under its name.
+    if (className != QLatin1String("QComboBox"))
+        return nullptr;
+    auto* box = qobject_cast<QComboBox*>(object);
+    return box ? new PurposeNamedChoice(box) : nullptr;
+}
+
 } // namespace
 
-void nameChoiceByPurpose(QComboBox* box)
+void readDropDownsByPurpose()
 {
-    overrideAccessible(box, [](QObject* object) -> QAccessibleInterface* {
-        auto* shown = qobject_cast<QComboBox*>(object);
-        return shown ? new PurposeNamedChoice(shown) : nullptr;
-    });
+    static const bool installed = [] {
+        QAccessible::installFactory(&dropDownFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace norvelle

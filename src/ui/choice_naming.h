@@ -1,15 +1,16 @@
 #pragma once
 
-class QComboBox;
-
 namespace norvelle {
 
-// A screen reader names the drop-down by what it chooses (its accessible
-// name, else the label it is the buddy of) and reads the entry it shows as
-// its value: the selected one of its entries, which are its children, each
-// pressed to choose it. The toolkit on Linux names a drop-down by the entry
-// it shows, so that a unit box says only "kg" and a reason box only "تلف".
-// A drop-down in a FormRow is named by its label so already.
-void nameChoiceByPurpose(QComboBox* box);
+// A screen reader names every drop-down by what it chooses: its accessible
+// name, else the label it is the buddy of (a form row's label, or the label
+// above a drop-down that waits for its list), never by the entry it shows
+// (the toolkit on Linux names a drop-down by that, so that a unit box says
+// only "kg" and a reason box only "تلف"). It reads the entry shown as the
+// drop-down's value: the selected one of its entries, which are its
+// children, each where the opened list draws it, each pressed to choose it
+// as the person's click in the list would. Call once the application
+// exists; calling again changes nothing.
+void readDropDownsByPurpose();
 
 } // namespace norvelle

@@ -61,6 +61,9 @@ public:
     QStringList entryTexts() const override;
     int heldEntry() const override;
     void chooseEntry(int entry) override;
+    // No list of its own opens: its editor's takes the entries' place.
+    QRect entryRect(int) const override { return {}; }
+    bool entryShown(int) const override { return false; }
 
 private:
     ChoiceEntries m_entries;

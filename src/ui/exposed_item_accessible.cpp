@@ -1,6 +1,10 @@
 #include "ui/exposed_item_accessible.h"
 
+#include "ui/exposed_view_accessible.h"
+#include "ui/shown_part.h"
+
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 
 namespace norvelle {
 
@@ -70,13 +74,9 @@ QString ExposedItemAccessible::text(QAccessible::Text kind) const
         }
         return name;
     }
-    case QAccessible::Description: {
-        const QString description = m_index.data(Qt::AccessibleDescriptionRole).toString();
-        // A table's cell says which column it is in.
-        if (description.isEmpty() && m_how->viewRole == QAccessible::Table)
-            return m_index.model()->headerData(m_index.column(), Qt::Horizontal).toString();
-        return description;
-    }
+    case QAccessible::Description:
+        // A table's cell is in its column, under that column's header.
+        return m_index.data(Qt::AccessibleDescriptionRole).toString();
     default:
         return {};
     }
@@ -84,9 +84,7 @@ QString ExposedItemAccessible::text(QAccessible::Text kind) const
 
 QRect ExposedItemAccessible::rect() const
 {
-    if (!isValid())
-        return {};
-    const QRect shown = m_view->visualRect(m_index);
+    const QRect shown = area();
     return shown.isValid() ? QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size()) : QRect();
 }
 
@@ -100,7 +98,9 @@ QAccessible::State ExposedItemAccessible::state() const
     state.focusable = m_view->focusPolicy() != Qt::NoFocus;
     state.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
     state.invisible = !m_view->isVisible();
-    state.offscreen = !m_view->viewport()->rect().intersects(m_view->visualRect(m_index));
+    // Showing while some of it is in view: the view's own scrolling and the
+    // page's around it may each put it out of view.
+    state.offscreen = !state.invisible && shownPart(m_view->viewport(), area()).isEmpty();
     state.disabled = !(m_index.flags() & Qt::ItemIsEnabled);
     return state;
 }
@@ -109,6 +109,8 @@ void* ExposedItemAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ActionInterface && pressable())
         return static_cast<QAccessibleActionInterface*>(this);
+    if (type == QAccessible::TableCellInterface && m_how->viewRole == QAccessible::Table)
+        return static_cast<QAccessibleTableCellInterface*>(this);
     return nullptr;
 }
 
@@ -123,9 +125,43 @@ void ExposedItemAccessible::doAction(const QString& name)
         m_how->press(QModelIndex(m_index));
 }
 
+bool ExposedItemAccessible::isSelected() const
+{
+    QItemSelectionModel* selection = isValid() ? m_view->selectionModel() : nullptr;
+    return selection && selection->isSelected(m_index);
+}
+
+QList<QAccessibleInterface*> ExposedItemAccessible::columnHeaderCells() const
+{
+    const auto* shown = isValid() ? dynamic_cast<const ExposedViewAccessible*>(parent()) : nullptr;
+    QAccessibleInterface* header = shown ? shown->columnHeader(m_index.column()) : nullptr;
+    return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>();
+}
+
+int ExposedItemAccessible::columnIndex() const
+{
+    return isValid() ? m_index.column() : -1;
+}
+
+int ExposedItemAccessible::rowIndex() const
+{
+    return isValid() ? m_index.row() : -1;
+}
+
 bool ExposedItemAccessible::pressable() const
 {
     return m_how->press && (!m_how->settable || (m_index.flags() & Qt::ItemIsEditable));
+}
+
+QRect ExposedItemAccessible::area() const
+{
+    if (!isValid())
+        return {};
+    QRect shown = m_view->visualRect(m_index);
+    // Only a widget already there: asking where it is makes none.
+    if (const QWidget* inside = m_view->indexWidget(m_index); inside && inside->isVisibleTo(m_view->viewport()))
+        shown |= inside->geometry();
+    return shown;
 }
 
 QWidget* ExposedItemAccessible::widget() const

@@ -16,8 +16,11 @@ using SharedItemAccessibility = std::shared_ptr<const ItemAccessibility>;
 
 // One item of a view given to exposeItems(). It has no object of its own:
 // the view's interface keeps it registered under an id for as long as it
-// stands for the same item, and deletes it when it no longer does.
-class ExposedItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// stands for the same item, and deletes it when it no longer does. In a
+// table it is a cell, in its row and column, under its column's header.
+class ExposedItemAccessible : public QAccessibleInterface,
+                              public QAccessibleActionInterface,
+                              public QAccessibleTableCellInterface {
 public:
     ExposedItemAccessible(QAbstractItemView* view, const QModelIndex& index, SharedItemAccessibility how);
 
@@ -36,6 +39,9 @@ public:
 
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text, const QString&) override {}
+    // Where the item is drawn, and the widget in it where that reaches past
+    // the item (a row's buttons in a squeezed column): what the person sees
+    // there.
     QRect rect() const override;
     QAccessible::Role role() const override { return m_how->itemRole; }
     QAccessible::State state() const override;
@@ -45,6 +51,15 @@ public:
     void doAction(const QString& name) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+    bool isSelected() const override;
+    QList<QAccessibleInterface*> columnHeaderCells() const override;
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override;
+    int rowIndex() const override;
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
 protected:
     QAbstractItemView* view() const { return m_view; }
     const ItemAccessibility& how() const { return *m_how; }
@@ -53,6 +68,8 @@ protected:
 
 private:
     bool pressable() const;
+    // The item's area in the view's viewport, as rect() tells it.
+    QRect area() const;
 
     QPointer<QAbstractItemView> m_view;
     QPersistentModelIndex m_index;

@@ -1,8 +1,8 @@
 #include "ui/field_buttons.h"
 
 #include "ui/accessible_override.h"
+#include "ui/shown_widget_accessible.h"
 
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QLineEdit>
 #include <QToolButton>
@@ -12,9 +12,9 @@ namespace norvelle {
 namespace {
 
 // A picture inside a field: no name, no action.
-class FieldIconAccessible : public QAccessibleWidget {
+class FieldIconAccessible : public ShownWidgetAccessible {
 public:
-    explicit FieldIconAccessible(QWidget* icon) : QAccessibleWidget(icon, QAccessible::Graphic) {}
+    explicit FieldIconAccessible(QWidget* icon) : ShownWidgetAccessible(icon, QAccessible::Graphic) {}
 
     QString text(QAccessible::Text) const override { return {}; }
     QStringList actionNames() const override { return {}; }

@@ -1,9 +1,7 @@
 #include "ui/form_row.h"
 
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QStyle>
@@ -27,9 +25,7 @@ FormRow::FormRow(const QString& label, QWidget* field, QWidget* parent)
 {
     m_label->setTextFormat(Qt::PlainText);
     m_label->setProperty(ThemeProperty::role, ThemeRole::fieldLabel);
-    m_label->setBuddy(field); // the field is announced under its label
-    if (auto* box = qobject_cast<QComboBox*>(field))
-        nameChoiceByPurpose(box); // also a drop-down, not by the entry it shows
+    m_label->setBuddy(field); // the field is announced under its label, a drop-down too
     m_label->setVisible(!label.isEmpty());
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);

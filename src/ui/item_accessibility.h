@@ -15,9 +15,10 @@ namespace norvelle {
 // model is a child of the view, named by its accessible text, else its
 // display text, else (an item that holds only a widget) the widget's name
 // (a warning sign's warning), else its column's title (the buttons of a
-// row, say); a table's cell is described by its column's title. The widget the view shows in an item is that
-// item's child, so that a reader reaches it; items with a press action are
-// buttons that the reader presses.
+// row, say). A table answers as a table: its rows and columns, each cell in
+// its row and column under its column's header. The widget the view shows
+// in an item is that item's child, so that a reader reaches it; items with
+// a press action are buttons that the reader presses.
 struct ItemAccessibility {
     QAccessible::Role viewRole = QAccessible::Table;
     QAccessible::Role itemRole = QAccessible::Cell;

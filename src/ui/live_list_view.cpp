@@ -4,6 +4,7 @@
 #include "ui/elided_item_tip.h"
 #include "ui/item_accessibility.h"
 #include "ui/live_table_model.h"
+#include "ui/row_naming.h"
 #include "ui/state_view.h"
 #include "ui/yielding_columns.h"
 
@@ -114,6 +115,15 @@ void LiveListView::setCellWidgets(int column, std::function<QWidget*(int row)> m
     m_table->viewport()->update();
 }
 
+void LiveListView::setRowNameColumn(int column)
+{
+    m_rowNameColumn = column;
+    for (int row = 0; row < int(m_placed.size()); ++row)
+        if (m_placed[size_t(row)])
+            for (const auto& [widgetColumn, make] : m_cellWidgets)
+                nameRowButtons(row, m_table->indexWidget(m_model->index(row, widgetColumn)));
+}
+
 QWidget* LiveListView::cellWidget(int row, int column)
 {
     if (row < 0 || row >= m_model->rowCount())
@@ -183,8 +193,16 @@ void LiveListView::placeRow(int row)
     if (m_cellWidgets.empty() || size_t(row) >= m_placed.size() || m_placed[size_t(row)])
         return;
     m_placed[size_t(row)] = true;
-    for (const auto& [column, make] : m_cellWidgets)
-        m_table->setIndexWidget(m_model->index(row, column), make(row));
+    for (const auto& [column, make] : m_cellWidgets) {
+        QWidget* made = make(row);
+        nameRowButtons(row, made);
+        m_table->setIndexWidget(m_model->index(row, column), made);
+    }
+}
+
+void LiveListView::nameRowButtons(int row, QWidget* cell)
+{
+    nameButtonsForRow(cell, m_model->index(row, m_rowNameColumn).data(Qt::DisplayRole).toString());
 }
 
 void LiveListView::fitRowHeight()

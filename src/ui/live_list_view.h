@@ -29,6 +29,9 @@ public:
     // cell of the column, made afresh whenever the rows change; make gives
     // null for a row that has none.
     void setCellWidgets(int column, std::function<QWidget*(int row)> make);
+    // The column whose text names a row (the first unless set): each button
+    // of a row's cell widgets says which row it acts on ("تعديل: دقيق").
+    void setRowNameColumn(int column);
     // Columns whose texts give way, cut with an ellipsis, when all the
     // columns are wider than the room there is: the others (a row's buttons,
     // say) then stay in view without scrolling sideways. The first is the
@@ -51,6 +54,7 @@ private:
     // Makes the missing cell widgets of the rows that the area shows.
     void placeCellWidgets(const QRect& area);
     void placeRow(int row);
+    void nameRowButtons(int row, QWidget* cell);
     void fitRowHeight();
     void fitColumns();
     void fitHeight();
@@ -63,6 +67,7 @@ private:
     std::vector<std::pair<int, std::function<QWidget*(int)>>> m_cellWidgets;
     std::vector<bool> m_placed; // per row: its cell widgets are made
     QList<int> m_yielding;
+    int m_rowNameColumn = 0;
     bool m_fittingColumns = false;
 };
 

@@ -1,16 +1,17 @@
 #include "ui/scroll_area_accessible.h"
 
+#include "ui/shown_widget_accessible.h"
+
 #include <QAbstractScrollArea>
-#include <QAccessibleWidget>
 #include <QScrollBar>
 
 namespace norvelle {
 
 namespace {
 
-class ScrollAreaAccessible : public QAccessibleWidget {
+class ScrollAreaAccessible : public ShownWidgetAccessible {
 public:
-    explicit ScrollAreaAccessible(QAbstractScrollArea* area) : QAccessibleWidget(area, QAccessible::Client) {}
+    explicit ScrollAreaAccessible(QAbstractScrollArea* area) : ShownWidgetAccessible(area, QAccessible::Client) {}
 
     int childCount() const override { return int(parts().size()); }
     QAccessibleInterface* child(int index) const override

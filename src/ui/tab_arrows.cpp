@@ -1,8 +1,8 @@
 #include "ui/tab_arrows.h"
 
 #include "ui/accessible_override.h"
+#include "ui/shown_widget_accessible.h"
 
-#include <QAccessibleWidget>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -10,14 +10,14 @@ namespace norvelle {
 
 namespace {
 
-class TabArrowAccessible : public QAccessibleWidget {
+class TabArrowAccessible : public ShownWidgetAccessible {
 public:
-    explicit TabArrowAccessible(QToolButton* arrow) : QAccessibleWidget(arrow, QAccessible::Button) {}
+    explicit TabArrowAccessible(QToolButton* arrow) : ShownWidgetAccessible(arrow, QAccessible::Button) {}
 
     QString text(QAccessible::Text kind) const override
     {
         if (kind != QAccessible::Name)
-            return QAccessibleWidget::text(kind);
+            return ShownWidgetAccessible::text(kind);
         // As it is drawn now: the bar turns its arrows with its direction.
         switch (arrow()->arrowType()) {
         case Qt::LeftArrow:
@@ -29,11 +29,11 @@ public:
         case Qt::DownArrow:
             return QStringLiteral("مرّر لأسفل");
         default:
-            return QAccessibleWidget::text(kind);
+            return ShownWidgetAccessible::text(kind);
         }
     }
 
-    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
+    QStringList actionNames() const override { return ShownWidgetAccessible::actionNames() << pressAction(); }
     void doAction(const QString& name) override
     {
         if (name == pressAction()) {
@@ -41,7 +41,7 @@ public:
                 arrow()->click();
             return;
         }
-        QAccessibleWidget::doAction(name);
+        ShownWidgetAccessible::doAction(name);
     }
 
 private:

@@ -152,13 +152,66 @@ def description(node):
     return node.description or ""
 
 
+def inside(node, area):
+    """Some of the object lies within the area (x, y, width, height)."""
+    x, y, w, h = extents(node)
+    ax, ay, aw, ah = area
+    return w > 0 and h > 0 and x < ax + aw and ax < x + w and y < ay + ah and ay < y + h
+
+
+# --- tables -------------------------------------------------------------
+
+def table_rows(table):
+    """The table's cells row by row, through its table interface."""
+    cells = table.queryTable()
+    return [[cells.getAccessibleAt(r, c) for c in range(cells.nColumns)] for r in range(cells.nRows)]
+
+
+def column_titles(table):
+    cells = table.queryTable()
+    return [name(cells.getColumnHeader(c)) for c in range(cells.nColumns)]
+
+
+# --- drop-downs ---------------------------------------------------------
+
+def entries(drop_down):
+    return list(children(drop_down))
+
+
+def chosen(drop_down):
+    """The names of the drop-down's selected entries: the one it shows."""
+    return [name(entry) for entry in children(drop_down) if selected(entry)]
+
+
+def choose(drop_down, text):
+    """Presses the drop-down's entry that starts with the text, as a reader
+    does; gives the entry's whole text."""
+    entry = wait_for(lambda: next((e for e in children(drop_down) if name(e).startswith(text)), None),
+                     "the entry %r" % text)
+    do(entry)
+    return name(entry)
+
+
+def table_place(node):
+    """Where a reader's table puts the object: its row and column, and the
+    spans the toolkit's bridge works out from its number alone."""
+    cells = node.parent.queryTable()
+    number = node.getIndexInParent()
+    return cells.getRowAtIndex(number), cells.getColumnAtIndex(number), cells.getRowColumnExtentsAtIndex(number)
+
+
+def table_outline(node):
+    cells = node.queryTable()
+    return cells.nRows, cells.nColumns, [name(cells.getColumnHeader(c)) for c in range(cells.nColumns)]
+
+
 def describe(node):
     """Asks all a reader asks of an object to speak it; what it does not
     offer is left out."""
     parts = []
     for read in (role, name, description, lambda n: n.getState().getStates(), actions, text_of,
                  lambda n: n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS),
-                 lambda n: n.getRelationSet(), lambda n: n.getIndexInParent()):
+                 lambda n: n.getRelationSet(), lambda n: n.getIndexInParent(), table_outline, table_place):
         try:
             parts.append(read(node))
         except Exception:

@@ -2,19 +2,22 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | sign-in [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | sign-in [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
 // the system's print dialog. stock: the stock page of an admin with the
 // same products, twelve materials, suppliers, a purchase, an expense and
-// waste. sign-in: the
-// sign-in screen. The window is 1280×800 unless a size is given. The program
-// ends, with status 0, when its standard input closes.
+// waste. reports: the reports page of an admin, with the open shift and an
+// older one that a waiter sold in ("POS-POS1-o1"; the open shift's sale is
+// "POS-POS1-n1"). sign-in: the sign-in screen. The window is 1280×800
+// unless a size is given. The program ends, with status 0, when its
+// standard input closes.
 
 #include "platform/printing/system_print_dialog.h"
 #include "platform/toolkit_translation.h"
 #include "printing/printing_fakes.h"
+#include "providers/current_shift_notifier.h"
 #include "screens/staff_pages.h"
 #include "services/stock/restaurant_service.h"
 
@@ -90,6 +93,32 @@ void seedStock(RestaurantService& stock)
     await(stock.recordWaste(ids[0], std::nullopt, u"expired"_qs, std::nullopt, store, 100));
 }
 
+// The open shift, with the admin's sale, and an older one, closed, with a
+// waiter's sale of yesterday.
+void seedShifts(AppDatabase& db, const QString& admin, const QString& waiter)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        QString shift, status, sale, employee;
+        QDateTime at;
+    } shifts[] = {{u"old-shift"_qs, u"closed"_qs, u"o1"_qs, waiter, now.addDays(-1)},
+                  {u"open-shift"_qs, u"open"_qs, u"n1"_qs, admin, now.addSecs(-60)}};
+    qint64 sequence = 0;
+    for (const auto& [shift, status, sale, employee, at] : shifts) {
+        auto row = LocalShiftsCompanion::insert(shift, admin, u"pos-1"_qs, at);
+        row.beneficiaryId = kTenant;
+        row.status = status;
+        await(db.insert(row));
+        auto event = LocalSaleEventsCompanion::insert(sale, u"pos-1"_qs, ++sequence, u"POS-POS1-"_qs + sale, shift,
+                                                      employee, 25, u"cash"_qs, at.addSecs(30));
+        event.beneficiaryId = kTenant;
+        event.baseAmount = 25;
+        event.currencyCode = u"SDG"_qs;
+        event.exchangeRate = 1.0;
+        await(db.insert(event));
+    }
+}
+
 struct Scene {
     std::unique_ptr<TestApp> test;
     std::shared_ptr<FakePrinterBackend> printers = std::make_shared<FakePrinterBackend>();
@@ -119,6 +148,15 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/restaurant"_qs);
         return true;
     }
+    if (scenario == u"reports"_qs) {
+        scene.test = std::make_unique<TestApp>();
+        const LocalEmployee waiter = signIn(*scene.test, u"waiter"_qs, u"[]"_qs, u"w1"_qs);
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        seedShifts(*scene.test->app->providers().database.read(), admin.id, waiter.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        scene.test->app->router().go(u"/reports"_qs);
+        return true;
+    }
     if (scenario == u"sign-in"_qs) {
         scene.test = std::make_unique<TestApp>();
         scene.test->app->router().go(u"/login"_qs);
@@ -140,7 +178,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|sign-in [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|sign-in [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The sale screen through the accessibility bus: sales of ten lines, whose
 lines are changed and every print dialog cancelled through the bus while
-another client reads the whole tree, and the program stays up.
+another client reads the whole tree, and the program stays up; the cart's
+lines showing only while the cart has them in view.
 
   sale_screen_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -13,7 +14,12 @@ PRINT_DIALOGS = 4  # an invoice for each of the three categories, and the custom
 
 
 def cart_lines(window):
-    return bus.find_all(window, "push button", "حذف الصنف: ", exact=False)
+    """The cart's lines, by their remove buttons, in view or scrolled out of it."""
+    return bus.find_all(window, "push button", "حذف الصنف: ", exact=False, only_showing=False)
+
+
+def line_button(window, name):
+    return bus.find(window, "push button", name, only_showing=False)
 
 
 def print_dialog(program):
@@ -41,11 +47,12 @@ def ten_line_sales_with_cancelled_print_dialogs(program):
                                  "a cart of %d lines" % LINES)
             # A line's buttons rebuild the lines under the reader that pressed them.
             product = bus.name(lines[0]).split(": ", 1)[1]
-            bus.do(bus.find(window, "push button", "زيادة الكمية: " + product))
-            bus.find(window, "label", "2 × ", exact=False)
-            bus.do(bus.find(window, "push button", "إنقاص الكمية: " + product))
-            bus.wait_for(lambda: not bus.find_all(window, "label", "2 × ", exact=False), "one of it again")
-            bus.do(bus.find(window, "push button", "حذف الصنف: " + product))
+            bus.do(line_button(window, "زيادة الكمية: " + product))
+            bus.find(window, "label", "2 × ", exact=False, only_showing=False)
+            bus.do(line_button(window, "إنقاص الكمية: " + product))
+            bus.wait_for(lambda: not bus.find_all(window, "label", "2 × ", exact=False, only_showing=False),
+                         "one of it again")
+            bus.do(line_button(window, "حذف الصنف: " + product))
             bus.wait_for(lambda: len(cart_lines(window)) == LINES - 1, "the line removed")
             bus.do(cards[0])
             lines = bus.wait_for(lambda: len(cart_lines(window)) == LINES and cart_lines(window),
@@ -77,5 +84,24 @@ def ten_line_sales_with_cancelled_print_dialogs(program):
             program.check_alive()
 
 
+def cart_lines_show_while_in_view(program):
+    """Ten lines overflow the cart of a short window: a line shows, and is
+    where it is said to be, only while the cart has it in view."""
+    window = program.window()
+    cards = bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+    for card in cards[:LINES]:
+        bus.do(card)
+    lines = bus.wait_for(lambda: len(cart_lines(window)) == min(LINES, len(cards)) and cart_lines(window),
+                         "the lines in the cart")
+    cart = bus.extents(scrolling_ancestor(lines[0]))
+    parts = [part for line in lines for part in bus.find_all(line.parent, "label", only_showing=False) + [line]]
+    for part in parts:
+        bus.check(bus.showing(part) == bus.inside(part, cart), "%s %r at %s in the cart at %s says it %s" % (
+            bus.role(part), bus.name(part), bus.extents(part), cart, "shows" if bus.showing(part) else "does not show"))
+    bus.check(not all(bus.showing(line) for line in lines), "every line shows in a cart that scrolls")
+
+
 if __name__ == "__main__":
-    bus.main({"TenLineSalesWithCancelledPrintDialogs": ("sale", ten_line_sales_with_cancelled_print_dialogs)})
+    bus.main({"TenLineSalesWithCancelledPrintDialogs": ("sale", ten_line_sales_with_cancelled_print_dialogs),
+              "CartLinesShowWhileInView": ("sale 1280x600", cart_lines_show_while_in_view),
+              "CartLinesShowWhileInViewNarrow": ("sale 800x600", cart_lines_show_while_in_view)})

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The stock page through the accessibility bus, as a screen reader reads
-and works it: the buttons of the tables' rows, found under their rows and
+and works it: the tables, answering as tables (rows, columns, headers), the
+buttons of their rows found under their rows, each saying its row, and
 pressed; the count sheet's fields, set in row order with their units; the
-drop-downs, named by their labels; the tab bar's arrows, named by the way
-they move the tabs; the low-stock signs, saying their warning.
+drop-downs, named by their labels; the tabs and the bar's arrows, showing
+as the bar has them in view; the low-stock signs, saying their warning.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -14,47 +15,47 @@ SUPPLIERS = ["المورد الأول", "المورد الثاني"]
 
 
 def open_tab(window, caption):
-    bus.do(bus.find(window, "page tab", caption))
+    """Opens the tab, in the bar's view or not, as a reader does."""
+    bus.do(bus.find(window, "page tab", caption, only_showing=False))
 
 
 def open_section(window, caption):
     bus.do(bus.find(window, "check box", caption), "Toggle")
 
 
-def rows_of(table):
-    """The table's cells row by row: a row starts at each cell of the first
-    column, which says so in its description."""
-    rows = []
-    cells = list(bus.children(table))
-    for cell in cells:
-        if not rows or bus.description(cell) == bus.description(cells[0]):
-            rows.append([])
-        rows[-1].append(cell)
-    return rows
+def table_with_rows(window, first_cells):
+    """The table whose rows start with these texts, once it shows them."""
+    def shown():
+        return next((table for table in bus.find_all(window, "table")
+                     if [bus.name(row[0]) for row in bus.table_rows(table)] == first_cells), None)
+    return bus.wait_for(shown, "a table of the rows %s" % first_cells)
 
 
 def table_of_rows(window, first_cells):
     """The rows of the table whose rows start with these texts, once it shows them."""
-    def shown():
-        for table in bus.find_all(window, "table"):
-            rows = rows_of(table)
-            if [bus.name(row[0]) for row in rows] == first_cells:
-                return rows
-        return None
-    return bus.wait_for(shown, "a table of the rows %s" % first_cells)
+    return bus.table_rows(table_with_rows(window, first_cells))
 
 
 def row_with(window, text):
     """The first row of the tables that has a cell whose name holds the text."""
-    return bus.wait_for(lambda: next((row for table in bus.find_all(window, "table") for row in rows_of(table)
+    return bus.wait_for(lambda: next((row for table in bus.find_all(window, "table") for row in bus.table_rows(table)
                                       if any(text in bus.name(cell) for cell in row)), None),
                         "a row with %r" % text)
 
 
-def row_button(row, name):
-    """The row's one button of that name, under one of its cells."""
-    found = [button for cell in row for button in bus.find_all(cell, "push button", name)]
-    bus.check(len(found) == 1, "row %r: %d buttons %r" % (bus.name(row[0]), len(found), name))
+def plain(text):
+    """The text without the isolates that keep a left-to-right run apart."""
+    return text.replace("\u2068", "").replace("\u2069", "")
+
+
+def row_button(row, action, row_name):
+    """The row's one button that does the action, under one of its cells,
+    named by the action and the row it acts on; in view or not, a reader
+    presses it."""
+    buttons = [button for cell in row for button in bus.find_all(cell, "push button", only_showing=False)]
+    found = [button for button in buttons if plain(bus.name(button)) == action + ": " + row_name]
+    bus.check(len(found) == 1, "row %r: %d buttons %r, among %s"
+              % (bus.name(row[0]), len(found), action + ": " + row_name, [bus.name(b) for b in buttons]))
     return found[0]
 
 
@@ -88,9 +89,9 @@ def edit_and_stop_each(program, rows, kind, name_field):
     the materials' and the suppliers' tables."""
     for row in rows:
         name = bus.name(row[0])
-        bus.do(row_button(row, "تعديل"))
+        bus.do(row_button(row, "تعديل", name))
         answer(program, "تعديل " + kind, "إلغاء", edits(name, name_field))
-        bus.do(row_button(row, "حذف"))
+        bus.do(row_button(row, "حذف", name))
         answer(program, "إيقاف " + kind, "إلغاء", says(name))
 
 
@@ -103,15 +104,15 @@ def row_buttons_of_the_stock_tables(program):
 
     open_tab(window, "المشتريات")
     purchase = row_with(window, "F-100")
-    bus.do(row_button(purchase, "عرض البنود"))
+    bus.do(row_button(purchase, "عرض البنود", "F-100"))
     answer(program, "بنود الفاتورة", "إغلاق", says("دقيق"))
-    bus.do(row_button(purchase, "إلغاء (حركة عكسية)"))
+    bus.do(row_button(purchase, "إلغاء (حركة عكسية)", "F-100"))
     answer(program, "إلغاء فاتورة الشراء", "رجوع")
 
     open_tab(window, "الهدر والمصروفات")
     open_section(window, "المصروفات التشغيلية")
     expense = row_with(window, "إيجار الشهر")
-    bus.do(row_button(expense, "إلغاء"))
+    bus.do(row_button(expense, "إلغاء", "إيجار"))
     bus.find(window, "table cell", "ملغى")
 
 
@@ -122,6 +123,13 @@ def count_sheet(window):
 
 
 def count_sheet_fields_set_in_row_order(program):
+    # Another reader reads the whole sheet meanwhile: approving it makes its
+    # rows anew under that reader.
+    with bus.Reader():
+        set_count_sheet_fields_in_row_order(program)
+
+
+def set_count_sheet_fields_in_row_order(program):
     window = program.window()
     open_tab(window, "الجرد")
     rows = count_sheet(window)
@@ -143,7 +151,7 @@ def count_sheet_fields_set_in_row_order(program):
         return next(cell for cell in row if bus.role(cell) == "combo box")
 
     def chosen(row):
-        return [bus.name(entry) for entry in bus.children(unit(row)) if bus.selected(entry)]
+        return bus.chosen(unit(row))
 
     # Counted in the bigger unit of the family at first; only the family's units offered.
     bus.check([bus.name(e) for e in bus.children(unit(oil))] == ["ml", "L"] and chosen(oil) == ["L"],
@@ -169,19 +177,10 @@ def count_sheet_fields_set_in_row_order(program):
     bus.wait_for(counted, "the ledger to hold 2.5 kg of flour and 750 g of sugar")
 
 
-def choose(drop_down, text):
-    """Presses the drop-down's entry that starts with the text; gives the
-    entry's whole text."""
-    entry = bus.wait_for(lambda: next((e for e in bus.children(drop_down) if bus.name(e).startswith(text)), None),
-                         "the entry %r" % text)
-    bus.do(entry)
-    return bus.name(entry)
-
-
 def reads(drop_down, label, shown):
     """Named by its label, with the entry it shows selected among its entries."""
     bus.check(bus.name(drop_down) == label, "the drop-down %r is named %r" % (label, bus.name(drop_down)))
-    bus.wait_for(lambda: [bus.name(e) for e in bus.children(drop_down) if bus.selected(e)] == [shown],
+    bus.wait_for(lambda: bus.chosen(drop_down) == [shown],
                  "the drop-down %r to show %r" % (label, shown))
 
 
@@ -189,30 +188,150 @@ def drop_downs_named_by_their_labels(program):
     window = program.window()
     open_tab(window, "الوصفات")
     product = bus.find(window, "combo box", "المنتج")
-    coffee = choose(product, "قهوة")
+    coffee = bus.choose(product, "قهوة")
     reads(product, "المنتج", coffee)
     bus.do(bus.find(window, "push button", "إضافة مكوّن"))
     line = bus.find(window, "combo box", "المادة")
-    reads(line, "المادة", choose(line, "دقيق"))
+    reads(line, "المادة", bus.choose(line, "دقيق"))
     reads(product, "المنتج", coffee)
 
     open_tab(window, "المشتريات")
     bus.do(bus.find(window, "push button", "فاتورة شراء"))
     purchase = dialog(program, "فاتورة شراء جديدة")
     line = bus.find(purchase, "combo box", "المادة")
-    reads(line, "المادة", choose(line, "سكر"))
+    reads(line, "المادة", bus.choose(line, "سكر"))
     answer(program, "فاتورة شراء جديدة", "إلغاء")
 
 
-def tab_arrows_named_by_the_way_they_move(program):
+def uncovered(span, covers):
+    """The parts of a span (start, end) that none of the covers takes."""
+    parts = [span] if span[0] < span[1] else []
+    for start, end in covers:
+        parts = [part for s, e in parts for part in ((s, min(e, start)), (max(s, end), e)) if part[0] < part[1]]
+    return parts
+
+
+def tabs_show_as_the_bar_has_them_in_view(tabs):
+    """A tab shows while some of it is in the bar, beside its arrows."""
+    bar_x, _, bar_w, _ = bus.extents(tabs)
+    arrows = [(x, x + w) for x, _, w, _ in map(bus.extents, bus.find_all(tabs, "push button"))]
+    for tab in bus.find_all(tabs, "page tab", only_showing=False):
+        x, _, w, _ = bus.extents(tab)
+        in_view = bool(uncovered((max(x, bar_x), min(x + w, bar_x + bar_w)), arrows))
+        bus.check(bus.showing(tab) == in_view, "the tab %r at %s says it %s" % (
+            bus.name(tab), bus.extents(tab), "shows" if bus.showing(tab) else "does not show"))
+
+
+def tab_arrows_move_the_tabs_into_view(program):
     window = program.window()
     tabs = bus.find(window, "page tab list")
-    last = bus.find(tabs, "page tab", "التقارير")  # the far end of a right-to-left bar, out of view
+    # The far end of a right-to-left bar: out of view, and saying so.
+    last = bus.find(tabs, "page tab", "التقارير", only_showing=False)
+    tabs_show_as_the_bar_has_them_in_view(tabs)
+    bus.check(not bus.showing(last), "the last tab, at %s, says it shows" % (bus.extents(last),))
     for arrow, moves in (("مرّر لليسار", lambda before, after: after > before),
                          ("مرّر لليمين", lambda before, after: after < before)):
         before = bus.extents(last)[0]
         bus.do(bus.find(tabs, "push button", arrow))
         bus.wait_for(lambda: moves(before, bus.extents(last)[0]), "%r to move the tabs that way" % arrow)
+    # The arrow that moves the tabs right brings the last into view.
+    for _ in range(len(bus.find_all(tabs, "page tab", only_showing=False))):
+        if bus.showing(last):
+            break
+        before = bus.extents(last)[0]
+        bus.do(bus.find(tabs, "push button", "مرّر لليسار"))
+        bus.wait_for(lambda: bus.extents(last)[0] > before, "the tabs to move right")
+    bus.check(bus.showing(last), "the last tab never came into view")
+    tabs_show_as_the_bar_has_them_in_view(tabs)
+
+
+def row_cells_show_with_their_buttons(program):
+    """A narrow window scrolls the materials' table sideways and the page
+    down: a row's buttons show where their cell does, and only there."""
+    window = program.window()
+    open_tab(window, "المواد والموردون")
+    table = table_with_rows(window, MATERIALS)
+    for row in bus.table_rows(table):
+        actions = row[-1]
+        buttons = bus.find_all(actions, "push button", only_showing=False)
+        bus.check(len(buttons) == 2, "row %r has buttons %s" % (bus.name(row[0]), [bus.name(b) for b in buttons]))
+        for shown in [actions] + buttons:
+            bus.check(bus.showing(shown) == bus.inside(shown, bus.extents(window)),
+                      "%s %r at %s says it %s" % (bus.role(shown), bus.name(shown), bus.extents(shown),
+                                                  "shows" if bus.showing(shown) else "does not show"))
+        bus.check(all(bus.showing(b) == bus.showing(actions) for b in buttons),
+                  "row %r: the cell %s shows, its buttons %s" % (
+                      bus.name(row[0]), bus.showing(actions), [bus.showing(b) for b in buttons]))
+
+
+def what_shows_is_in_view(program):
+    """A short, narrow window: the cards below the fold, and all they hold,
+    do not show; what shows is in the window. (Text fields are read by the
+    toolkit alone, which does not tell.)"""
+    window = program.window()
+    area = bus.extents(window)
+    for caption in ("المواد والموردون", "المخزون", "الهدر والمصروفات"):
+        open_tab(window, caption)
+        bus.wait_for(lambda: bus.find_all(window, "table") or bus.find_all(window, "combo box"), "the tab %r" % caption)
+        out = [(bus.role(node), bus.name(node), bus.extents(node)) for node in bus.walk(window)
+               if node != window and bus.role(node) not in ("text", "password text") and not bus.inside(node, area)
+               and bus.extents(node)[2] > 0 and bus.extents(node)[3] > 0]
+        bus.check(not out, "on %r, out of the window and said to show: %s" % (caption, out[:5]))
+
+
+def answers_as_a_table(table, titles, rows):
+    """The table's rows and columns, its column headers, and each cell at
+    its row and column, whichever way a reader asks."""
+    cells = table.queryTable()
+    bus.check((cells.nRows, cells.nColumns) == (rows, len(titles)),
+              "%d rows and %d columns, not %d and %d" % (cells.nRows, cells.nColumns, rows, len(titles)))
+    bus.check(bus.column_titles(table) == titles, "the column headers read %s" % bus.column_titles(table))
+    for r in range(cells.nRows):
+        for c in range(cells.nColumns):
+            cell = cells.getAccessibleAt(r, c)
+            number = cell.getIndexInParent()
+            # The bridge takes the row and column from the number alone,
+            # past the last row for the last row's cells; it gets an answer.
+            cells.getRowColumnExtentsAtIndex(number)
+            bus.check(table.getChildAtIndex(number) == cell and cells.getIndexAt(r, c) == number
+                      and (cells.getRowAtIndex(number), cells.getColumnAtIndex(number)) == (r, c),
+                      "the cell at %d, %d (%r) is child %d, said to be at %d, %d" % (
+                          r, c, bus.name(cell), number, cells.getRowAtIndex(number), cells.getColumnAtIndex(number)))
+
+
+def in_cell(table, widget, row, column):
+    """The widget is the child of the table's cell at the row and column."""
+    cell = widget.parent
+    place = cell.getIndexInParent()
+    bus.check(cell.parent == table and table.getChildAtIndex(place) == cell, "%r is not in a cell of the table"
+              % bus.name(widget))
+    found = (table.queryTable().getRowAtIndex(place), table.queryTable().getColumnAtIndex(place))
+    bus.check(found == (row, column), "%r is in the cell at %s, not %s" % (bus.name(widget), found, (row, column)))
+
+
+def tables_answer_as_tables(program):
+    window = program.window()
+    open_tab(window, "المواد والموردون")
+    materials = table_with_rows(window, MATERIALS)
+    answers_as_a_table(materials, ["المادة", "الوحدة", "العبوة", "سعر العبوة", "تكلفة الوحدة", "حد أدنى", ""], 12)
+    # A reader on a row's button finds the cell, row and column it is in.
+    in_cell(materials, row_button(bus.table_rows(materials)[5], "تعديل", "دقيق").parent, 5, 6)
+
+    open_tab(window, "الهدر والمصروفات")
+    open_section(window, "المصروفات التشغيلية")
+    log = bus.wait_for(lambda: next((t for t in bus.find_all(window, "table")
+                                     if bus.column_titles(t)[:2] == ["التاريخ", "الفئة"]), None), "the expenses' log")
+    answers_as_a_table(log, ["التاريخ", "الفئة", "المبلغ", "الوصف", "الحالة", ""], 1)
+    in_cell(log, row_button(bus.table_rows(log)[0], "إلغاء", "إيجار"), 0, 5)
+
+    open_tab(window, "الجرد")
+    bus.do(bus.find(window, "push button", "تحميل ورقة الجرد"))
+    sheet = table_with_rows(window, MATERIALS)
+    answers_as_a_table(sheet, ["المادة", "نظري", "الفعلي", "الوحدة", "الفرق"], 12)
+    flour = bus.find(sheet, "text", "الفعلي: دقيق", only_showing=False)
+    place = flour.getIndexInParent()
+    bus.check((sheet.queryTable().getRowAtIndex(place), sheet.queryTable().getColumnAtIndex(place)) == (5, 2),
+              "the flour's field is not in the flour's row, under its column")
 
 
 def low_stock_signs_say_their_warning(program):
@@ -229,5 +348,8 @@ if __name__ == "__main__":
     bus.main({"RowButtonsOfTheStockTables": ("stock", row_buttons_of_the_stock_tables),
               "CountSheetFieldsSetInRowOrder": ("stock", count_sheet_fields_set_in_row_order),
               "DropDownsNamedByTheirLabels": ("stock", drop_downs_named_by_their_labels),
-              "TabArrowsNamedByTheWayTheyMove": ("stock 420x800", tab_arrows_named_by_the_way_they_move),
+              "TabArrowsMoveTheTabsIntoView": ("stock 420x600", tab_arrows_move_the_tabs_into_view),
+              "RowCellsShowWithTheirButtons": ("stock 420x600", row_cells_show_with_their_buttons),
+              "WhatShowsIsInView": ("stock 420x600", what_shows_is_in_view),
+              "TablesAnswerAsTables": ("stock", tables_answer_as_tables),
               "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning)})

@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -204,7 +205,8 @@ TEST_F(AccessibleNamesTest, LoginPageFieldsAndTheirButtons)
     EXPECT_EQ(found.names.count(u"كلمة السر"_qs), 1);
 }
 
-// The rows' edit and delete buttons are reached through their tables.
+// The rows' edit and delete buttons are reached through their tables, each
+// saying the row it acts on.
 TEST_F(AccessibleNamesTest, TablesOfProductsAndStaffHoldTheirRowButtons)
 {
     test.app->router().go(u"/products"_qs);
@@ -212,14 +214,17 @@ TEST_F(AccessibleNamesTest, TablesOfProductsAndStaffHoldTheirRowButtons)
     ASSERT_TRUE(waitUntil([&] { return products->productsTable()->model()->rowCount() == 2; }));
     ControlsFound found = controlsOf(&window());
     EXPECT_EQ(found.unnamed, QStringList());
-    EXPECT_EQ(found.names.count(u"تعديل"_qs), 2);
-    EXPECT_EQ(found.names.count(u"حذف"_qs), 2);
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(products->productsTable()->listView()->table());
-    const int columns = products->productsTable()->model()->columnCount();
-    QAccessibleInterface* actions = table->child(1 * columns + ProductsTableCard::kActionColumn);
+    for (const QString& name : {u"تعديل: شاي"_qs, u"حذف: شاي"_qs, u"تعديل: قهوة"_qs, u"حذف: قهوة"_qs})
+        EXPECT_EQ(found.names.count(name), 1) << name.toStdString();
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(products->productsTable()->listView()->table())->tableInterface();
+    ASSERT_NE(table, nullptr);
+    QAccessibleInterface* actions = table->cellAt(1, ProductsTableCard::kActionColumn);
     EXPECT_EQ(actions->text(QAccessible::Name), u"الإجراء"_qs);
-    EXPECT_EQ(table->child(1 * columns)->text(QAccessible::Name), u"قهوة"_qs);
-    EXPECT_EQ(table->child(1 * columns)->text(QAccessible::Description), u"اسم المنتج"_qs);
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Name), u"قهوة"_qs);
+    const QList<QAccessibleInterface*> headers = table->cellAt(1, 0)->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0]->text(QAccessible::Name), u"اسم المنتج"_qs);
     EXPECT_EQ(actions->childCount(), 1) << "the row's buttons, under the cell that shows them";
 
     test.app->router().go(u"/users"_qs);
@@ -227,8 +232,8 @@ TEST_F(AccessibleNamesTest, TablesOfProductsAndStaffHoldTheirRowButtons)
     ASSERT_TRUE(waitUntil([&] { return users->usersTable()->model()->rowCount() == 2; }));
     found = controlsOf(&window());
     EXPECT_EQ(found.unnamed, QStringList());
-    EXPECT_EQ(found.names.count(u"تعديل"_qs), 2);
-    EXPECT_EQ(found.names.count(u"حذف"_qs), 2);
+    EXPECT_EQ(found.names.filter(QRegularExpression(u"^تعديل: "_qs)).size(), 2);
+    EXPECT_EQ(found.names.filter(QRegularExpression(u"^حذف: "_qs)).size(), 2);
 }
 
 // The printer choosers say what they choose for; the clearing dialog's field
@@ -246,13 +251,15 @@ TEST_F(AccessibleNamesTest, SettingsPrinterChoosersAndTheClearingDialog)
     }));
     const ControlsFound found = controlsOf(&window());
     EXPECT_EQ(found.unnamed, QStringList());
+    // Named by what they choose for, the printer each shows as its value.
     QStringList choosers;
     for (QComboBox* chooser : settings->printerCard()->findChildren<QComboBox*>()) {
         QAccessibleInterface* control = controlFor(found, chooser);
         ASSERT_NE(control, nullptr);
-        choosers << spokenName(control);
+        choosers << control->text(QAccessible::Name);
+        EXPECT_EQ(control->text(QAccessible::Value), u"الطابعة الافتراضية"_qs);
     }
-    EXPECT_EQ(choosers, (QStringList{u"الطابعة الافتراضية مشروبات"_qs, u"الطابعة الافتراضية طابعة فاتورة الزبون"_qs}));
+    EXPECT_EQ(choosers, (QStringList{u"طابعة مشروبات"_qs, u"طابعة فاتورة الزبون"_qs}));
 
     settings->dataManagementCard()->clearButton()->click();
     auto* dialog = openDialog<ClearDataDialog>();
@@ -338,6 +345,7 @@ TEST_F(AccessibleNamesTest, StockPageTabsRowsAndDropDowns)
             walk(tabs->tabText(tab));
         }
     }
-    for (const QString& button : {u"تعديل"_qs, u"حذف"_qs, u"عرض البنود"_qs, u"إلغاء (حركة عكسية)"_qs, u"إلغاء"_qs})
-        EXPECT_TRUE(names.contains(button)) << button.toStdString();
+    for (const QString& button : {u"تعديل: "_qs, u"حذف: "_qs, u"عرض البنود: "_qs, u"إلغاء (حركة عكسية): "_qs, u"إلغاء: "_qs})
+        EXPECT_FALSE(names.filter(QRegularExpression(u"^"_qs + QRegularExpression::escape(button))).isEmpty())
+            << button.toStdString();
 }

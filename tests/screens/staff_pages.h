@@ -42,14 +42,15 @@ inline LocalEmployee signIn(TestApp& test, const QString& role, const QString& p
     return *account;
 }
 
-// The button of a table row's cell whose accessible name is `name`.
-inline QToolButton* rowButton(LiveListView* view, int row, int column, const QString& name)
+// The button of a table row's cell whose tooltip is `tooltip` (a reader
+// hears it with the row's name).
+inline QToolButton* rowButton(LiveListView* view, int row, int column, const QString& tooltip)
 {
     QWidget* cell = view->cellWidget(row, column);
     if (!cell)
         return nullptr;
     for (QToolButton* button : cell->findChildren<QToolButton*>())
-        if (button->accessibleName() == name)
+        if (button->toolTip() == tooltip)
             return button;
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "ui/check_state.h"
 #include "ui/card.h"
 #include "ui/date_field.h"
+#include "ui/item_accessibility.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
 
@@ -88,6 +89,9 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
+    // Read through the kit: the toolkit's own reading of a table gives way
+    // under a reader that asks a last row's cell how far it spans.
+    exposeItems(m_table, ItemAccessibility{});
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);

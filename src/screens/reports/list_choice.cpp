@@ -19,6 +19,7 @@ ListChoice::ListChoice(const QString& label, QWidget* parent)
     auto* title = new QLabel(label);
     title->setTextFormat(Qt::PlainText);
     title->setProperty(ThemeProperty::role, ThemeRole::fieldLabel);
+    title->setBuddy(m_combo); // a screen reader names the drop-down by it
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -10,7 +10,7 @@
 #include "ui/escape_key.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
-#include "ui/tab_arrows.h"
+#include "ui/tab_bar_accessible.h"
 #include "ui/width_watch.h"
 
 #include <QStackedWidget>
@@ -59,7 +59,7 @@ ReportsPanel::ReportsPanel(AppContext& context, PageFrame* frame, QWidget* paren
     // Titles are read whole: when they do not all fit, the bar scrolls.
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setElideMode(Qt::ElideNone);
-    nameTabArrowsByDirection(m_tabs);
+    readTabsAsShown(m_tabs);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_tabs);

@@ -2,6 +2,7 @@
 
 #include "screens/reports/sales_model.h"
 #include "ui/app_theme.h"
+#include "ui/item_accessibility.h"
 
 #include <QHeaderView>
 
@@ -15,6 +16,9 @@ SalesTable::SalesTable(const QStringList& titles, QString timeFormat, QWidget* p
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
+    // Read through the kit: the toolkit's own reading of a table gives way
+    // under a reader that asks a last row's cell how far it spans.
+    exposeItems(this, ItemAccessibility{});
     verticalHeader()->hide();
     // Rows of one height: the table's height follows from their number
     // without measuring each of a month's rows.

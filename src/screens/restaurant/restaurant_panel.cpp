@@ -12,7 +12,7 @@
 #include "ui/app_router.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
-#include "ui/tab_arrows.h"
+#include "ui/tab_bar_accessible.h"
 #include "ui/vertical_scroll.h"
 
 #include <QTabBar>
@@ -97,7 +97,7 @@ RestaurantPanel::RestaurantPanel(AppContext& context, PageFrame* frame, QWidget*
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setElideMode(Qt::ElideNone);
-    nameTabArrowsByDirection(m_tabs);
+    readTabsAsShown(m_tabs);
 
     m_layout = columnUnderHeader(this, m_header, frame);
     m_layout->addWidget(m_tabs);

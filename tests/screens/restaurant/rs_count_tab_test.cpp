@@ -197,14 +197,14 @@ TEST_F(RsCountTabTest, EveryRowsFieldIsInViewReachedByTabAndNamed)
 
     // A reader's view of the rows: each field named with its material, and
     // pressing it opens the field to type in.
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
-    const int columns = sheet->columnCount();
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(view)->tableInterface();
+    ASSERT_NE(table, nullptr);
     for (int row = 0; row < sheet->rowCount(); ++row) {
-        QAccessibleInterface* field = table->child(row * columns + RsCountSheetModel::Actual);
+        QAccessibleInterface* field = table->cellAt(row, RsCountSheetModel::Actual);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->text(QAccessible::Name), RsCountSheetModel::actualFieldName(sheet->material(row).name));
     }
-    QAccessibleInterface* last = table->child((sheet->rowCount() - 1) * columns + RsCountSheetModel::Actual);
+    QAccessibleInterface* last = table->cellAt(sheet->rowCount() - 1, RsCountSheetModel::Actual);
     ASSERT_NE(last->actionInterface(), nullptr);
     last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(last->childCount(), 1) << "the open field, under its cell";

@@ -3,7 +3,6 @@
 #include "providers/app_providers.h"
 #include "screens/restaurant/common/rs_follow_rows.h"
 #include "screens/restaurant/common/rs_material_list.h"
-#include "ui/choice_naming.h"
 #include "ui/form_row.h"
 
 #include <QComboBox>
@@ -41,7 +40,6 @@ RsListDropdown::RsListDropdown(const QString& label, std::optional<QString> allT
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(8);
     m_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    nameChoiceByPurpose(m_combo);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new FormRow(label, m_combo));

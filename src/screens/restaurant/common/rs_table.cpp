@@ -5,6 +5,7 @@
 #include "ui/app_theme.h"
 #include "ui/elided_item_tip.h"
 #include "ui/item_accessibility.h"
+#include "ui/row_naming.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>
@@ -73,7 +74,7 @@ private:
 } // namespace
 
 QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
-                 std::optional<int> pointSize, const QList<int>& yielding)
+                 std::optional<int> pointSize, const QList<int>& yielding, int nameColumn)
 {
     if (rows.empty())
         return rsEmpty(kRsNoData);
@@ -103,6 +104,8 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
         for (int c = 0; c < int(row.size()) && c < int(headers.size()); ++c) {
             const RsCell& cell = row[size_t(c)];
             if (cell.widget) {
+                const QString rowName = size_t(nameColumn) < row.size() ? row[size_t(nameColumn)].text : QString();
+                nameButtonsForRow(cell.widget, rowName);
                 table->setCellWidget(r, c, cell.widget);
                 continue;
             }

@@ -42,7 +42,10 @@ struct RsCell {
 // tooltips, so that the others (quantities, amounts, a row's buttons) stay
 // in view; the first of them is the row's name, which stays readable. Past
 // that it scrolls sideways (yieldingColumnWidths).
+//
+// The text of a row's cell in the name column names the row: each button of
+// the row's widgets says which row it acts on ("إلغاء: إيجار").
 QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCell>>& rows,
-                 std::optional<int> pointSize = std::nullopt, const QList<int>& yielding = {});
+                 std::optional<int> pointSize = std::nullopt, const QList<int>& yielding = {}, int nameColumn = 0);
 
 } // namespace norvelle

@@ -1,7 +1,6 @@
 #include "screens/restaurant/common/rs_unit_box.h"
 
 #include "services/stock/rs_units.h"
-#include "ui/choice_naming.h"
 
 #include <QSignalBlocker>
 
@@ -16,7 +15,6 @@ QStringList rsEntryUnitsFor(const std::optional<QString>& baseUnit)
 RsUnitBox::RsUnitBox(const QString& unit, QWidget* parent) : QComboBox(parent), m_unit(unit)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    nameChoiceByPurpose(this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         const QString chosen = itemData(index).toString();
         if (chosen == m_unit)

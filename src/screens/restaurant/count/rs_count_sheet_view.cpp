@@ -3,7 +3,6 @@
 #include "screens/restaurant/count/rs_count_sheet_model.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
 #include "ui/item_accessibility.h"
 #include "ui/number_field.h"
 
@@ -51,7 +50,6 @@ QWidget* RsCountSheetDelegate::createEditor(QWidget* parent, const QStyleOptionV
     QWidget* editor = nullptr;
     if (index.column() == RsCountSheetModel::Unit) {
         auto* box = new QComboBox(parent);
-        nameChoiceByPurpose(box);
         if (sheet)
             box->addItems(sheet->unitsOf(index.row()));
         box->setAccessibleName(RsCountSheetModel::unitFieldName(material));

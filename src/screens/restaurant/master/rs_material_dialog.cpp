@@ -2,7 +2,6 @@
 
 #include "screens/restaurant/common/rs_number_rule.h"
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
 #include "ui/field_rules.h"
 #include "ui/form.h"
 #include "ui/form_row.h"
@@ -129,7 +128,6 @@ RsMaterialDialog::RsMaterialDialog(QWidget* parent, const std::optional<LocalRsM
     m_supplier->setCurrentIndex(storedSupplier < 0 ? 0 : storedSupplier);
     for (QComboBox* box : {m_baseUnit, m_supplier}) {
         box->setMinimumContentsLength(6);
-        nameChoiceByPurpose(box);
     }
     m_supplier->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 

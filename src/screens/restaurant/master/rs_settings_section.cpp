@@ -6,7 +6,6 @@
 #include "services/stock/restaurant_service.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
 #include "ui/form_row.h"
 #include "ui/plain_label.h"
 #include "util/fire_and_forget.h"
@@ -27,7 +26,6 @@ QComboBox* settingBox(std::initializer_list<std::pair<const char*, QString>> cho
         box->addItem(QString::fromUtf8(label), value);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(8);
-    nameChoiceByPurpose(box);
     return box;
 }
 

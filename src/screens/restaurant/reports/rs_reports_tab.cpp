@@ -11,7 +11,6 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
 #include "ui/flow_layout.h"
 #include "ui/form_row.h"
 #include "ui/icon_text_button.h"
@@ -74,7 +73,6 @@ RsReportsTab::RsReportsTab(AppContext& context, QWidget* parent)
 
     for (const RsReportKind& kind : rsReportKinds())
         m_report->addItem(kind.label, kind.key);
-    nameChoiceByPurpose(m_report);
     m_report->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_report->setMinimumContentsLength(8);
     m_reportRow->setFixedWidth(kRsReportChoiceWidth);

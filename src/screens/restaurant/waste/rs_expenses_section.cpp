@@ -13,7 +13,6 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
 #include "ui/form_row.h"
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
@@ -60,7 +59,6 @@ RsExpensesSection::RsExpensesSection(AppContext& context, QWidget* parent)
         m_category->addItem(category.label, category.code);
     m_category->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_category->setMinimumContentsLength(8);
-    nameChoiceByPurpose(m_category);
     m_logLayout->setContentsMargins(0, 0, 0, 0);
     m_logState->setFailureText(QStringLiteral("تعذر تحميل سجل المصروفات"));
     m_operations->addButton(m_record);
@@ -125,7 +123,7 @@ void RsExpensesSection::showLog()
     }
     QWidget* table = rsTable({QStringLiteral("التاريخ"), QStringLiteral("الفئة"), QStringLiteral("المبلغ"),
                               QStringLiteral("الوصف"), QStringLiteral("الحالة"), QString()},
-                             cells, std::nullopt, {3});
+                             cells, std::nullopt, {3}, 1);
     if (m_logTable) {
         m_logLayout->removeWidget(m_logTable);
         // Later: the list may change while a row's own button is being handled.

@@ -16,7 +16,6 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
 #include "ui/form_row.h"
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
@@ -74,8 +73,6 @@ RsWasteSection::RsWasteSection(AppContext& context, QWidget* parent)
     m_reason->setMinimumContentsLength(8);
     m_unit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_unit->setAccessibleName(QStringLiteral("وحدة الإدخال"));
-    nameChoiceByPurpose(m_reason);
-    nameChoiceByPurpose(m_unit);
     m_logLayout->setContentsMargins(0, 0, 0, 0);
     m_logState->setFailureText(QStringLiteral("تعذر تحميل سجل الهدر"));
     m_operations->addButton(m_record);

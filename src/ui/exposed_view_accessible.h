@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/exposed_item_accessible.h"
+#include "ui/shown_widget_accessible.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+
+class QAbstractItemView;
+
+namespace norvelle {
+
+class ExposedHeaderAccessible;
+
+// A view given to exposeItems(). Its children are its items, row after row;
+// a table's are laid out as the toolkit's own tables are (its events name
+// children by that layout): a first row of headers, the corner and then each
+// column's title, and before each row that row's header, which stays
+// invisible while the view hides it. A table also answers as a table: its
+// rows and columns, the cell at a row and column, the headers of a column.
+class ExposedViewAccessible : public ShownWidgetAccessible, public QAccessibleTableInterface {
+public:
+    ExposedViewAccessible(QAbstractItemView* view, SharedItemAccessibility how);
+    ~ExposedViewAccessible() override;
+
+    int childCount() const override;
+    QAccessibleInterface* child(int number) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    // Any row and column a reader asks for answers: one that is not (or no
+    // longer) there with a cell that says so, since the toolkit's bridge
+    // reads some answers without looking.
+    QAccessibleInterface* cellAt(int row, int column) const override;
+    int selectedCellCount() const override;
+    QList<QAccessibleInterface*> selectedCells() const override;
+    QString columnDescription(int column) const override;
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return columns(); }
+    int rowCount() const override;
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override;
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override;
+    // The rows' buttons and fields are what a reader works, not a selection.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override { dropGoneItems(); }
+
+    // The header of the column, for its cells; null when there is none.
+    QAccessibleInterface* columnHeader(int column) const;
+    // The item of the index, for the widget the view shows in it.
+    QAccessibleInterface* item(const QModelIndex& index) const;
+
+private:
+    QAbstractItemView* view() const;
+    bool isTable() const { return m_headers; }
+    int columns() const;
+    // Children per row, and rows of headers before the items.
+    int width() const { return columns() + (m_headers ? 1 : 0); }
+    int headerRows() const { return m_headers ? 1 : 0; }
+    int numberOf(const QModelIndex& index) const;
+    QAccessibleInterface* item(const QModelIndex& index, int number) const;
+    QAccessibleInterface* header(int kind, int section, int number) const;
+    ExposedItemAccessible* makeItem(const QModelIndex& index) const;
+
+    // Items end with the rows they stand for: a reader told of an item of a
+    // row that went finds nothing there any more.
+    void followModel() const;
+    void dropGoneItems() const;
+
+    SharedItemAccessibility m_how;
+    bool m_headers;
+    mutable QHash<int, QAccessible::Id> m_items; // by child number
+    mutable QHash<int, QAccessible::Id> m_headerIds; // by child number
+    mutable QAccessible::Id m_missing = 0; // the cell of a row or column that is not there
+    mutable QPointer<const QAbstractItemModel> m_followed;
+    mutable std::unique_ptr<QObject> m_following; // the context of what follows m_followed
+};
+
+} // namespace norvelle

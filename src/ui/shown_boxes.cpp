@@ -1,0 +1,83 @@
+#include "ui/shown_boxes.h"
+
+#include "ui/accessible_override.h"
+#include "ui/shown_widget_accessible.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <optional>
+
+namespace norvelle {
+
+namespace {
+
+// The role the toolkit gives a plain box (a QWidget or QFrame, or a class
+// of ours on one); none for a widget of a kind the toolkit reads in a way
+// of its own (the first of its toolkit classes is another).
+std::optional<QAccessible::Role> plainBoxRole(const QWidget* widget)
+{
+    for (const QMetaObject* kind = widget->metaObject(); kind; kind = kind->superClass()) {
+        const QLatin1String name(kind->className());
+        if (!name.startsWith(QLatin1Char('Q')))
+            continue; // one of ours
+        if (name == QLatin1String("QWidget"))
+            return QAccessible::Client;
+        if (name == QLatin1String("QFrame"))
+            return QAccessible::Border;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void readAsShownBox(QWidget* widget)
+{
+    const std::optional<QAccessible::Role> role = plainBoxRole(widget);
+    if (!role || hasAccessibleOverride(widget))
+        return;
+    overrideAccessible(widget, [role = *role](QObject* object) -> QAccessibleInterface* {
+        auto* box = qobject_cast<QWidget*>(object);
+        return box ? new ShownWidgetAccessible(box, role) : nullptr;
+    });
+}
+
+// Only while a reader listens: boxes polished before it came are taken
+// when it comes.
+class BoxPolishWatch : public QObject, public QAccessible::ActivationObserver {
+public:
+    using QObject::QObject;
+    ~BoxPolishWatch() override { QAccessible::removeActivationObserver(this); }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->testAttribute(Qt::WA_WState_Polished))
+                readAsShownBox(widget);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish && watched->isWidgetType() && QAccessible::isActive())
+            readAsShownBox(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void readBoxesAsShown()
+{
+    static const bool installed = [] {
+        auto* watch = new BoxPolishWatch(qApp);
+        qApp->installEventFilter(watch);
+        QAccessible::installActivationObserver(watch);
+        watch->accessibilityActiveChanged(QAccessible::isActive());
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace norvelle

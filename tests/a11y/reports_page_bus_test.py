@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""The reports page through the accessibility bus, as a screen reader reads
+and works it: every drop-down named by what it chooses, an entry pressed
+through the bus doing what a click on it does, and the entries of an
+opened list each where the list draws it.
+
+  reports_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import pyatspi
+
+import bus
+
+OLD_SHIFT = "وردية old-"  # the closed shift, where the waiter sold
+OLD_SALE = "POS-POS1-o1"
+OPEN_SALE = "POS-POS1-n1"
+
+
+def open_tab(window, caption):
+    bus.do(bus.find(window, "page tab", caption))
+
+
+def shows_sale(window, invoice):
+    return bus.find(window, "table cell", invoice, exact=False)
+
+
+def drop_downs_named_by_purpose(window, names):
+    """The tab's drop-downs, named by what they choose, whatever they show."""
+    boxes = bus.wait_for(lambda: len(bus.find_all(window, "combo box")) == len(names)
+                         and bus.find_all(window, "combo box"), "%d drop-downs" % len(names))
+    found = sorted(bus.name(box) for box in boxes)
+    bus.check(found == sorted(names), "the drop-downs are named %s, not %s" % (found, sorted(names)))
+    for box in boxes:
+        bus.check(bus.name(box) not in bus.chosen(box), "%r is named by its value" % bus.name(box))
+    return {bus.name(box): box for box in boxes}
+
+
+def drop_downs_chosen_through_the_bus(program):
+    # Another reader reads the whole page meanwhile: each choice makes its
+    # tab's table anew under that reader.
+    with bus.Reader():
+        choose_through_the_bus(program)
+
+
+def choose_through_the_bus(program):
+    window = program.window()
+    # The shift tab opens on the open shift; the older one is chosen as a
+    # reader chooses it, and the tab shows it.
+    shows_sale(window, OPEN_SALE)
+    shifts = drop_downs_named_by_purpose(window, ["قائمة الورديات المسجلة"])["قائمة الورديات المسجلة"]
+    bus.choose(shifts, OLD_SHIFT)
+    shows_sale(window, OLD_SALE)
+    bus.wait_for(lambda: not bus.find_all(window, "table cell", OPEN_SALE, exact=False),
+                 "the open shift's sale to leave the tab")
+
+    open_tab(window, "تقرير وردية الويتر")
+    boxes = drop_downs_named_by_purpose(window, ["الوردية", "الويتر"])
+    bus.choose(boxes["الوردية"], OLD_SHIFT)
+    bus.choose(boxes["الويتر"], "")  # the only waiter
+    shows_sale(window, OLD_SALE)
+
+    open_tab(window, "تقرير فترة الويتر")
+    bus.choose(drop_downs_named_by_purpose(window, ["الويتر"])["الويتر"], "")
+    shows_sale(window, OLD_SALE)
+
+
+def entries_where_the_list_draws_them(program):
+    window = program.window()
+    shows_sale(window, OPEN_SALE)
+    shifts = bus.find(window, "combo box")  # the tab's one drop-down
+    entries = bus.wait_for(lambda: len(bus.entries(shifts)) == 2 and bus.entries(shifts), "both shifts offered")
+    # Closed, its list shows no entry.
+    bus.check(not any(bus.showing(entry) for entry in entries), "entries show while the list is closed")
+    bus.do(shifts, "ShowMenu")
+    bus.wait_for(lambda: all(bus.showing(entry) for entry in entries), "the entries to show in the opened list")
+    places = [bus.extents(entry) for entry in entries]
+    bus.check(all(w > 0 and h > 0 for _, _, w, h in places), "entries without a size: %s" % places)
+    bus.check(places[0][1] + places[0][3] <= places[1][1], "the entries do not stand one under the other: %s" % places)
+    bus.check(bus.extents(shifts) not in places, "an entry stands where the drop-down is: %s" % places)
+    # A tool that clicks an entry where it is said to be chooses that entry.
+    old = next(entry for entry in entries if bus.name(entry).startswith(OLD_SHIFT))
+    x, y, w, h = bus.extents(old)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+    shows_sale(window, OLD_SALE)
+    bus.wait_for(lambda: not any(bus.showing(entry) for entry in entries), "the list to close")
+
+
+if __name__ == "__main__":
+    bus.main({"DropDownsChosenThroughTheBus": ("reports", drop_downs_chosen_through_the_bus),
+              "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them)})
