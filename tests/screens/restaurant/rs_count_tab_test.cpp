@@ -6,6 +6,7 @@
 #include "services/stock/restaurant_service.h"
 #include "services/stock/stock_ledger.h"
 #include "services/stock/stock_movement_types.h"
+#include "services/stock/stock_sales_sync.h"
 #include "support/right_to_left_line.h"
 #include "ui/app_colors.h"
 #include "ui/date_dialog.h"
@@ -400,6 +401,51 @@ TEST_F(RsCountTabTest, RefusalsAndFailures)
     EXPECT_EQ(tab->sheet()->rowCount(), 3) << "the sheet shown stays";
 }
 
+
+// A dish's first recipe books its earlier sales in the background: loading
+// the sheet, and approving a count, wait for them, saying how many sale lines
+// are left; leaving the wait loads nothing, approves nothing and is no error.
+TEST_F(RsCountTabTest, AWaitForEarlierSalesSaysWhatIsLeftAndCanBeLeft)
+{
+    RsCountTab* tab = openCountTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(loadSheet(tab));
+    RsSalesSync::of(providers().database.read())->setStepLimits({.lines = 10, .time = std::chrono::hours(1), .pause = {}});
+    // Earlier sales of a dish without a recipe yet, then of a second one.
+    const auto earlierSales = [&](const QString& dish) {
+        await(db().transaction([dish](db::Session& s) {
+            auto event = LocalSaleEventsCompanion::insert(dish + u"-sale"_qs, u"pos-1"_qs, 1, dish, u"shift-1"_qs,
+                                                          u"e1"_qs, 1.0, u"cash"_qs, QDateTime::currentDateTime().addDays(-1));
+            event.beneficiaryId = kTenant;
+            s.insert(event);
+            for (int n = 0; n < 300; ++n)
+                s.insert(LocalSaleItemsCompanion::insert(dish + QString::number(n), dish + u"-sale"_qs, dish, 1, 1, 1));
+        }));
+        await(restaurant().syncSales()); // looked at: no recipe yet
+        await(restaurant().saveRecipe({{m_flour, 1, u"g"_qs, 0}}, dish, dish, std::nullopt, 1)); // reaches back
+    };
+
+    earlierSales(u"dish-1"_qs);
+    tab->loadButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->leaveWaitButton()->isVisibleTo(tab); }));
+    EXPECT_TRUE(tab->bookingLeftLabel()->text().contains(u"بقي"_qs)) << tab->bookingLeftLabel()->text().toStdString();
+    tab->leaveWaitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->loadButton()->isEnabled(); }));
+    EXPECT_FALSE(tab->leaveWaitButton()->isVisibleTo(tab));
+    EXPECT_NE(snackBar().currentKind(), SnackBarHost::Kind::Error) << "leaving is no failure";
+    EXPECT_EQ(tab->sheet()->rowCount(), 3) << "the sheet shown stays";
+
+    await(restaurant().syncSales());
+    earlierSales(u"dish-2"_qs);
+    type(tab, u"دقيق"_qs, u"2"_qs);
+    tab->approveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->leaveWaitButton()->isVisibleTo(tab); }));
+    tab->leaveWaitButton()->click();
+    EXPECT_TRUE(snackShows(test, u"لم يُعتمد الجرد: تُرك انتظار احتساب المبيعات"_qs));
+    EXPECT_EQ(snackBar().currentKind(), SnackBarHost::Kind::Warning);
+    ASSERT_TRUE(waitUntil([&] { return tab->approveButton()->isEnabled(); }));
+    EXPECT_TRUE(counts().empty());
+}
 
 // Where the theoretical column has no room, the line under a material's
 // name reads on from "نظري:" to the number, its minus in front of it as in
