@@ -52,6 +52,11 @@ public:
     QCalendarWidget* calendar() const;
     void openCalendar();
 
+    // Never narrower than its day: cut at its first digit, "2026-12-09"
+    // would read as another day, "026-12-09".
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // Another day was accepted: typed, picked or set.
     void dateChanged(const QDate& day);
