@@ -246,6 +246,12 @@ QSize DateField::sizeHint() const
     return QLineEdit::sizeHint().expandedTo(minimumSizeHint());
 }
 
+void keepInOrder(DateField* start, DateField* end)
+{
+    end->setMinimumDate(start->date());
+    QObject::connect(start, &DateField::dateChanged, end, &DateField::setMinimumDate);
+}
+
 FormRow* dateFormRow(const QString& label, DateField* field)
 {
     auto* row = new FormRow(label, field);

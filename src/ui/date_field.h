@@ -86,6 +86,12 @@ private:
     bool m_selectOnRelease = false;
 };
 
+// The two ends of a range of days: the last may not come before the first.
+// The end's earliest day follows the start's day, so that a last day typed
+// before the first is refused under its field with the days it may take,
+// and a first day moved past the last brings the last day with it.
+void keepInOrder(DateField* start, DateField* end);
+
 // The field under its label, with its refusals shown under it; the label
 // names the field to a screen reader. An empty label shows none: give the
 // field an accessible name then.
