@@ -140,7 +140,9 @@ int AppDialog::messageTop(int height) const
     const int underPanel = this->height() - height - kMessageMargin;
     if (underPanel >= m_panel->geometry().bottom() + kMessageGap)
         return underPanel;
-    return m_panel->geometry().top() + kMessageGap;
+    // Over the title, as nearly centred on it as the panel's top allows.
+    const int titleMiddle = m_panel->geometry().top() + m_title->geometry().center().y();
+    return qMax(m_panel->geometry().top() + kMessageGap, titleMiddle - height / 2);
 }
 
 void AppDialog::coverHost()
