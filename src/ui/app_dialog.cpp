@@ -20,6 +20,10 @@ namespace norvelle {
 namespace {
 
 constexpr int panelPadding = 24;
+// A message's distance from the window's foot, as on a page, and from the
+// panel's edge.
+constexpr int kMessageMargin = 24;
+constexpr int kMessageGap = 8;
 
 // The content of a dialog: as tall as the content at the width it is given
 // while the window has room, scrolling up and down when it has not.
@@ -129,6 +133,16 @@ void AppDialog::addFooter(QWidget* widget)
 {
     auto* layout = static_cast<QVBoxLayout*>(m_panel->layout());
     layout->insertWidget(layout->indexOf(m_buttons), widget);
+}
+
+int AppDialog::messageTop(int height) const
+{
+    const int underPanel = this->height() - height - kMessageMargin;
+    if (underPanel >= m_panel->geometry().bottom() + kMessageGap)
+        return underPanel;
+    // Over the title, as nearly centred on it as the panel's top allows.
+    const int titleMiddle = m_panel->geometry().top() + m_title->geometry().center().y();
+    return qMax(m_panel->geometry().top() + kMessageGap, titleMiddle - height / 2);
 }
 
 void AppDialog::coverHost()

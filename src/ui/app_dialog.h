@@ -46,6 +46,13 @@ public:
     // and whatever the content says under its fields.
     void addFooter(QWidget* widget);
 
+    // Where a message of this height stands over the dialog (its top, in
+    // the dialog's coordinates): never over the buttons or what stands
+    // beside them (a total). Under the panel when there is room there, as
+    // on a page; else over the panel's title, the one part of a dialog
+    // filling the window that nobody needs to see meanwhile.
+    int messageTop(int height) const;
+
     QFrame* panel() const { return m_panel; }
     ButtonRow* buttonRow() const { return m_buttons; }
     QLabel* titleLabel() const { return m_title; }

@@ -21,6 +21,9 @@ namespace norvelle {
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+// Beside the text: the room the toolkit keeps at either end of a field's
+// text, and the cursor after it.
+constexpr int kTextEnds = 2 * 2 + 1;
 
 QString dayText(const QDate& day)
 {
@@ -223,6 +226,30 @@ void DateField::mouseReleaseEvent(QMouseEvent* event)
     // dragged over a part of it.
     if (std::exchange(m_selectOnRelease, false) && !hasSelectedText())
         selectAll();
+}
+
+QSize DateField::minimumSizeHint() const
+{
+    // The toolkit allows one character of text; a day in this field's form
+    // takes eight digits and two dashes, at the widest digit.
+    const QSize least = QLineEdit::minimumSizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = qMax(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    const int day = 8 * digit + 2 * metrics.horizontalAdvance(QLatin1Char('-'));
+    return {qMax(least.width(), least.width() - metrics.maxWidth() + day + kTextEnds), least.height()};
+}
+
+QSize DateField::sizeHint() const
+{
+    return QLineEdit::sizeHint().expandedTo(minimumSizeHint());
+}
+
+void keepInOrder(DateField* start, DateField* end)
+{
+    end->setMinimumDate(start->date());
+    QObject::connect(start, &DateField::dateChanged, end, &DateField::setMinimumDate);
 }
 
 FormRow* dateFormRow(const QString& label, DateField* field)

@@ -52,6 +52,11 @@ public:
     QCalendarWidget* calendar() const;
     void openCalendar();
 
+    // Never narrower than its day: cut at its first digit, "2026-12-09"
+    // would read as another day, "026-12-09".
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // Another day was accepted: typed, picked or set.
     void dateChanged(const QDate& day);
@@ -80,6 +85,12 @@ private:
     QCalendarWidget* m_calendar = nullptr;
     bool m_selectOnRelease = false;
 };
+
+// The two ends of a range of days: the last may not come before the first.
+// The end's earliest day follows the start's day, so that a last day typed
+// before the first is refused under its field with the days it may take,
+// and a first day moved past the last brings the last day with it.
+void keepInOrder(DateField* start, DateField* end);
 
 // The field under its label, with its refusals shown under it; the label
 // names the field to a screen reader. An empty label shows none: give the

@@ -28,8 +28,7 @@ DateRangeDialog::DateRangeDialog(QWidget* parent, const DateRangeOptions& option
       m_start(boundedDateField(options.start, options)),
       m_end(boundedDateField(options.end, options))
 {
-    m_end->setMinimumDate(m_start->date());
-    connect(m_start, &DateField::dateChanged, m_end, &DateField::setMinimumDate);
+    keepInOrder(m_start, m_end);
     auto* fields = new QHBoxLayout;
     fields->addWidget(dateFormRow(QStringLiteral("من"), m_start), 1, Qt::AlignTop);
     fields->addWidget(dateFormRow(QStringLiteral("إلى"), m_end), 1, Qt::AlignTop);

@@ -28,11 +28,12 @@ void PageFrame::setTopBar(QWidget* bar)
         m_layout->insertWidget(0, bar);
 }
 
-void PageFrame::setContent(QWidget* content, Scrolling scrolling)
+void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)
 {
     delete m_body; // takes the old content (and its scroll area) with it
     m_content = content;
     m_scroll = nullptr;
+    m_margin = margin;
 
     if (scrolling == Scrolling::Vertical) {
         auto* scroll = new VerticalScroll(content);
@@ -51,7 +52,7 @@ void PageFrame::setContent(QWidget* content, Scrolling scrolling)
 
 void PageFrame::applyPadding(int width)
 {
-    m_padding = int(std::lround(Responsive::pagePadding(width)));
+    m_padding = m_margin == Margin::Page ? int(std::lround(Responsive::pagePadding(width))) : 0;
     if (m_padded)
         m_padded->setContentsMargins(m_padding, m_padding, m_padding, m_padding);
 }

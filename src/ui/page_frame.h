@@ -16,13 +16,17 @@ class PageFrame : public QWidget {
     Q_OBJECT
 public:
     enum class Scrolling { Vertical, None };
+    // How the content meets the frame: inside the page margin, or reaching
+    // the frame's edges (panes side by side that keep margins of their own,
+    // where the page margin would only take room from them).
+    enum class Margin { Page, None };
 
     explicit PageFrame(QWidget* parent = nullptr);
 
     // Puts the bar at the top, replacing (and deleting) the one there was.
     void setTopBar(QWidget* bar);
     // Puts the content below the bar, replacing (and deleting) the one there was.
-    void setContent(QWidget* content, Scrolling scrolling = Scrolling::Vertical);
+    void setContent(QWidget* content, Scrolling scrolling = Scrolling::Vertical, Margin margin = Margin::Page);
 
     QWidget* topBar() const { return m_topBar; }
     QWidget* content() const { return m_content; }
@@ -45,6 +49,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_padded = nullptr; // the layout whose margin is the page padding
     int m_padding = 0;
+    Margin m_margin = Margin::Page;
 };
 
 } // namespace norvelle

@@ -27,6 +27,9 @@ SnackBarHost::SnackBarHost(QWidget* parent)
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
     parent->installEventFilter(this);
+    // Over a dialog it keeps off the panel's buttons wherever the panel goes.
+    if (auto* dialog = qobject_cast<AppDialog*>(parent))
+        dialog->panel()->installEventFilter(this);
     hide();
 }
 
@@ -88,6 +91,9 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         place();
+    if (auto* dialog = qobject_cast<AppDialog*>(parentWidget()); dialog && watched == dialog->panel()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+        place();
     if (watched == m_shownOn && event->type() == QEvent::Hide) {
         // The dialog closed with the message still due: what is under it
         // shows the rest (a success said just before the dialog closes).
@@ -109,7 +115,9 @@ void SnackBarHost::place()
     const int width = qMin(560, host->width() - 32);
     m_label->setFixedWidth(width - 32);
     adjustSize();
-    setGeometry((host->width() - width) / 2, host->height() - height() - 24, width, height());
+    const auto* dialog = qobject_cast<const AppDialog*>(host);
+    const int top = dialog ? dialog->messageTop(height()) : host->height() - height() - 24;
+    setGeometry((host->width() - width) / 2, top, width, height());
 }
 
 } // namespace norvelle

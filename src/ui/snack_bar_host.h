@@ -15,7 +15,8 @@ namespace norvelle {
 // A message raised while one of the kit's dialogs covers the window shows on
 // that dialog's sheet (the topmost one), where the user is looking; when
 // the dialog closes before the message's time is over, the rest of it shows
-// on what is under it again.
+// on what is under it again. There it keeps off the dialog's buttons
+// (AppDialog::messageTop).
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 #include "ui/yielding_columns.h"
 
+#include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 #include <numeric>
@@ -15,6 +17,21 @@ constexpr int kNameLetters = 12;
 constexpr int kOtherLetters = 4;
 // What a cell takes around its text besides the focus frame.
 constexpr int kCellPadding = 8;
+
+// The width at which a column's header shows its title whole: the title
+// and the margins the header keeps around a section's label.
+int titleWidth(const QTableView* table, int column)
+{
+    const QHeaderView* header = table->horizontalHeader();
+    if (header->isHidden() || !header->model())
+        return 0;
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = header->model()->headerData(column, Qt::Horizontal).toString();
+    option.rect = QRect(0, 0, 1000, header->height()); // any width: only the margins are wanted
+    const int label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+    return header->fontMetrics().horizontalAdvance(option.text) + option.rect.width() - label;
+}
 
 } // namespace
 
@@ -35,7 +52,8 @@ std::vector<int> yieldingColumnWidths(const QTableView* table, const std::vector
     const int padding = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + kCellPadding;
     const auto leastOf = [&](int column) {
         const int letters = column == yielding.front() ? kNameLetters : kOtherLetters;
-        return std::min(natural[size_t(column)], letter * letters + padding);
+        // Its title stays whole: cut to "ا…", no column can be told from another.
+        return std::min(natural[size_t(column)], std::max(letter * letters + padding, titleWidth(table, column)));
     };
     int widest = -1;
     for (int column : yielding) {

@@ -17,6 +17,7 @@
 #include "ui/plain_label.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -53,8 +54,9 @@ QFrame* divider()
     return line;
 }
 
-// The lines the list keeps room for however short the window is.
-constexpr int kLinesAlwaysShown = 4;
+// The lines the list keeps room for however short the window is: the pay
+// area around it does not give way to them.
+constexpr int kLinesAlwaysShown = 1;
 
 // The first line that is new or holds another quantity than before; -1
 // when none is (a line removed from the end, another currency).
@@ -95,16 +97,18 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
 {
     const QColor light = QColor::fromRgba(AppColors::text);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(12, 12, 12, 12);
-    outer->setSpacing(8);
-    // Everything above the net amount and the pay button scrolls as one
-    // when the window is too short for it: the panel never asks for more
-    // height than the window has, the amount due and the pay button stay in
-    // view, and the lines keep room for four of them while the rest (the
-    // header, the discount, the payment method) gives way.
+    outer->setContentsMargins(12, 8, 12, 8);
+    outer->setSpacing(6);
+    // The header and the pay area (the discount, the payment method, the
+    // customer's invoice, the amounts and the pay button) stay in view: only
+    // the lines scroll, in the room that is left, which holds four of them
+    // on an 800×600 screen. On a window too short even for one line beside
+    // them, everything above the amount due scrolls as one, the amount due
+    // and the pay button still in view: the panel never asks for more
+    // height than the window has.
     // The panel is as wide as its figures and its lines' buttons need: on
     // a small screen the products give way, not the cart.
-    const PanelSheet sheet = panelSheet(8);
+    const PanelSheet sheet = panelSheet(6);
     QVBoxLayout* layout = sheet.column;
     outer->addWidget(sheet.area, 1);
 
@@ -127,7 +131,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_linesBox = new QWidget;
     m_linesLayout = new QVBoxLayout(m_linesBox);
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
-    m_linesLayout->setSpacing(6);
+    m_linesLayout->setSpacing(2);
     m_linesLayout->addStretch(1);
     m_scroll = new VerticalScroll(m_linesBox);
     m_scroll->setFillsHeight(true);
@@ -278,21 +282,21 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     auto* line = new QWidget;
     // A line keeps its height: where the lines do not fit, their list scrolls.
     line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(line);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(2);
+    // Its name over its computation, and at the end, beside both, the
+    // quantity's controls and the ×: the line is as tall as its two texts,
+    // so that four lines and the whole pay area fit an 800×600 screen.
+    auto* layout = new QGridLayout(line);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(1);
 
-    auto* top = new QHBoxLayout;
     auto* name = new ElidedLabel(item.name);
     setPixelFont(name, 14 * scale, true);
     // Each line's buttons name its product: a screen reader reads them apart.
     auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف: ") + item.name));
     remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
     remove->setIconSize(QSize(ThemeSize::lineDropIcon, ThemeSize::lineDropIcon));
-    top->addWidget(name, 1);
-    top->addWidget(remove);
 
-    auto* bottom = new QHBoxLayout;
     const double lineTotal = saleLineTotal(item.quantity, item.unitPrice);
     auto* computation = plainLabel(QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
                                   + QString::number(item.unitPrice, 'f', 2) + QStringLiteral(" = ")
@@ -312,14 +316,14 @@ QWidget* CartPanel::buildLine(const CartItem& item)
     plus->setIcon(paintedIcon(IconGlyph::Plus, light));
     plus->setToolTip(QStringLiteral("زيادة الكمية: ") + item.name);
     plus->setAccessibleName(plus->toolTip());
-    bottom->addWidget(computation, 1);
-    bottom->addWidget(minus);
-    bottom->addWidget(quantity);
-    bottom->addWidget(plus);
 
-    layout->addLayout(top);
-    layout->addLayout(bottom);
-    layout->addWidget(divider());
+    layout->addWidget(name, 0, 0);
+    layout->addWidget(computation, 1, 0);
+    int column = 1;
+    for (QWidget* control : std::initializer_list<QWidget*>{minus, quantity, plus, remove})
+        layout->addWidget(control, 0, column++, 2, 1, Qt::AlignVCenter);
+    layout->setColumnStretch(0, 1);
+    layout->addWidget(divider(), 2, 0, 1, column);
 
     const QString id = item.productId;
     const double count = item.quantity;

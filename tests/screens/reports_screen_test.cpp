@@ -17,6 +17,8 @@
 #include "ui/busy_indicator.h"
 #include "ui/card.h"
 #include "ui/date_field.h"
+#include "ui/form_row.h"
+#include "util/bidi_text.h"
 #include "ui/lock_card.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -178,6 +181,45 @@ TEST_F(ReportsScreenTest, APeriodThatFailsShowsItsErrorWithoutASpinner)
     ASSERT_TRUE(waitUntil([&] { return tab->salesState()->state() == StateView::State::Error; }));
     EXPECT_TRUE(tab->salesState()->message().startsWith(u"خطأ: "_qs));
     EXPECT_FALSE(spinnerShown(tab));
+}
+
+// A last day typed before the first is refused under its field, in the
+// words of the stock pages' range picker, on every tab that takes a range:
+// the period keeps its days and its figures, never "0 sales" for a range
+// that cannot hold any.
+TEST_F(ReportsScreenTest, ALastDayBeforeTheFirstIsRefused)
+{
+    signIn(test, u"admin"_qs);
+    addShift(u"sh"_qs, u"open"_qs, 0);
+    addSale(u"s1"_qs, u"sh"_qs, u"me"_qs, 20);
+    ReportsPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    panel->tabBar()->setCurrentIndex(1);
+    PeriodTab* period = panel->periodTab();
+    ASSERT_TRUE(waitUntil([&] { return period->salesState()->state() == StateView::State::Content; }));
+    const auto* profit = panel->findChild<InventoryProfitTab*>();
+    ASSERT_NE(profit, nullptr);
+    const std::pair<DateField*, DateField*> ranges[] = {
+        {period->startField(), period->endField()},
+        {panel->waiterPeriodTab()->startField(), panel->waiterPeriodTab()->endField()},
+        {profit->startField(), profit->endField()},
+    };
+    for (const auto& [start, end] : ranges) {
+        SCOPED_TRACE(end->accessibleName().toStdString());
+        const QDate first = start->date();
+        const QDate last = end->date();
+        end->selectAll();
+        QTest::keyClicks(end, first.addDays(-1).toString(u"yyyy-MM-dd"_qs));
+        QTest::keyClick(end, Qt::Key_Return);
+        const auto* row = qobject_cast<FormRow*>(end->parentWidget());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->errorText(), u"التاريخ خارج المدى المسموح: من "_qs +
+                                        isolateLeftToRight(first.toString(u"yyyy-MM-dd"_qs)) + u" إلى "_qs +
+                                        isolateLeftToRight(QDate::currentDate().toString(u"yyyy-MM-dd"_qs)));
+        EXPECT_EQ(end->date(), last) << "the field keeps its day";
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(period->totals()->value(u"إجمالي عدد الفواتير:"_qs), u"1 فاتورة") << "the figures stay the period's";
 }
 
 // Only waiters are offered; a waiter needs a shift too before anything loads.

@@ -106,6 +106,64 @@ TEST_F(SaleScreenFixture, TheCartShowsEveryFigureAndButtonAt800)
     renderAt(test.app->window(), {800, 600}, u"sale-big-amounts"_qs);
 }
 
+// With ten lines in the cart, on a small screen as on a wide one, what a
+// cashier needs to take the payment stays in view without scrolling: the
+// cart's title and its clear button, the discount, the payment method, the
+// customer's invoice, the amount due and the pay button. Only the lines
+// scroll, under one scroll bar, four of them at least in view. Narrow, the
+// cart shown alone does the same.
+TEST_F(SaleScreenFixture, ThePayAreaStaysInViewAndOnlyTheLinesScroll)
+{
+    for (int i = 0; i < 8; ++i)
+        await(db().insert(norvelle::testing::product(u"extra-%1"_qs.arg(i), u"صنف إضافي رقم %1"_qs.arg(i), 1 + i)));
+    open({800, 600});
+    ASSERT_TRUE(waitUntil([&] { return grid()->model()->rowCount() == 14; }));
+    for (int row = 0; row < 10; ++row)
+        tap(grid()->model()->index(row, 0).data(ProductCard::IdRole).toString());
+    ASSERT_EQ(panel()->lineCount(), 10);
+    QLabel* title = nullptr;
+    QLabel* net = nullptr;
+    for (QLabel* label : panel()->findChildren<QLabel*>()) {
+        if (label->text() == u"سلة البيع"_qs)
+            title = label;
+        if (label->text() == panel()->netText())
+            net = label;
+    }
+    ASSERT_TRUE(title && net);
+    QWidget& window = test.app->window();
+    for (const QSize size : {QSize(420, 800), QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        if (size.width() < 600)
+            screen->cartToggle()->click();
+        const std::pair<QWidget*, const char*> needed[] = {
+            {title, "the title"},
+            {panel()->clearButton(), "مسح"},
+            {panel()->discountField(), "the discount"},
+            {panel()->cashOption(), "نقدي"},
+            {panel()->bankOption(), "تحويل بنكي"},
+            {panel()->customerReceiptBox(), "the customer's invoice"},
+            {net, "the amount due"},
+            {panel()->payButton(), "the pay button"},
+        };
+        for (const auto& [widget, what] : needed)
+            EXPECT_TRUE(waitUntil([&] { return shownWhole(widget); })) << what << " is out of view";
+        int bars = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            bars = 0;
+            for (QScrollBar* bar : panel()->findChildren<QScrollBar*>())
+                bars += bar->isVisible() && bar->orientation() == Qt::Vertical;
+            return bars == 1;
+        })) << bars << " scroll bars: the lines' alone";
+        std::vector<QWidget*> lines;
+        for (int row = 0; row < panel()->lineCount(); ++row)
+            lines.push_back(panel()->line(row).computation->parentWidget());
+        EXPECT_TRUE(waitUntil([&] { return shownWholeCount(lines) >= 4; })) << shownWholeCount(lines) << " lines";
+        EXPECT_EQ(window.size(), size);
+        renderAt(window, size, u"sale-ten-lines"_qs);
+    }
+}
+
 using SmallTableOrders = norvelle::testing::TablesFixture;
 
 // The same for a table's order at 800×600: saved lines and a draft with

@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -180,4 +182,33 @@ TEST(DateFields, TheCalendarPicksWithinTheBounds)
     QTest::keyClick(calendar, Qt::Key_Escape);
     EXPECT_EQ(field->calendar(), nullptr);
     EXPECT_EQ(changes, (QList<QDate>{QDate(2026, 3, 20)}));
+}
+
+// However narrow the row it stands in, a date field shows its whole day: a
+// field cut at its first digit would read "026-12-09", another day. The
+// day shows whole when moving the cursor from its start to its end does not
+// scroll the text.
+TEST(DateFields, AFieldIsNeverNarrowerThanItsDay)
+{
+    QWidget page;
+    auto* row = new QHBoxLayout(&page);
+    DateField* fields[] = {new DateField(QDate(2026, 12, 9)), new DateField(QDate(2026, 12, 16))};
+    row->addWidget(dateFormRow(u"من"_qs, fields[0]), 1);
+    row->addWidget(new QLabel(u"إلى"_qs));
+    row->addWidget(dateFormRow(u"إلى"_qs, fields[1]), 1);
+    page.resize(120, 200);
+    page.show();
+    QTest::qWait(1);
+    for (DateField* field : fields) {
+        SCOPED_TRACE(field->text().toStdString());
+        const auto cursorAt = [field](int position) {
+            field->setCursorPosition(position);
+            field->grab(); // painting places the text where the cursor shows
+            return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        const int start = cursorAt(0);
+        const int end = cursorAt(int(field->text().size()));
+        EXPECT_EQ(end - start, field->fontMetrics().horizontalAdvance(field->text())) << "the day scrolls in its field";
+        EXPECT_EQ(cursorAt(0), start);
+    }
 }

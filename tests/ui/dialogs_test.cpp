@@ -1,10 +1,12 @@
 #include "support/async.h"
 #include "support/qstring_printer.h"
+#include "ui/button_row.h"
 #include "ui/confirm_dialog.h"
 #include "ui/input_dialog.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -252,5 +254,43 @@ TEST(AppDialog, EnterPressesTheFocusedButtonOrThePrimaryAction)
         QTest::keyClick(c.focus, c.key);
         EXPECT_EQ(pressed, c.expected);
     }
+    delete dialog;
+}
+
+// A message over a dialog covers none of its buttons, nor the total that
+// stands beside them: under the panel while there is room there, over the
+// panel's title once the panel fills the window's height, the message
+// still showing as the panel grows.
+TEST(SnackBarHost, KeepsOffTheDialogsButtons)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* host = new SnackBarHost(&window);
+    window.show();
+    auto* dialog = new AppDialog(&window, u"فاتورة شراء جديدة"_qs);
+    dialog->body()->addWidget(new QLineEdit(u"بند"_qs));
+    auto* total = new QLabel(u"الإجمالي: 90500.00"_qs);
+    dialog->addFooter(total);
+    dialog->addButton(u"إلغاء"_qs, AppDialog::ButtonKind::Text);
+    dialog->addButton(u"حفظ وترحيل"_qs, AppDialog::ButtonKind::Filled);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::qWait(20);
+    host->showMessage(u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)\nسطر ثان من الرسالة"_qs,
+                      SnackBarHost::Kind::Error, 60000);
+    auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(bar && bar->isVisible());
+    const auto place = [dialog](QWidget* widget) { return QRect(widget->mapTo(dialog, QPoint()), widget->size()); };
+    EXPECT_FALSE(bar->geometry().intersects(dialog->panel()->geometry())) << "under a short panel";
+    EXPECT_TRUE(dialog->rect().contains(bar->geometry()));
+
+    for (int i = 0; i < 40; ++i)
+        dialog->body()->addWidget(new QLineEdit(u"بند %1"_qs.arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return dialog->panel()->height() > 500; }));
+    QTest::qWait(20);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(dialog->rect().contains(bar->geometry()));
+    EXPECT_FALSE(bar->geometry().intersects(place(dialog->buttonRow()))) << "over the buttons";
+    EXPECT_FALSE(bar->geometry().intersects(place(total))) << "over the total";
     delete dialog;
 }

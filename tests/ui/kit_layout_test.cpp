@@ -307,3 +307,37 @@ TEST(KitLayout, TitlesWrapRatherThanCut)
     }
     EXPECT_EQ(page.width(), 200);
 }
+
+// A card's title breaks between its words, never inside one: where the
+// title's longest word and the card's buttons do not fit on one line, the
+// buttons go onto a line of their own under the title, at the far end. A
+// wide card keeps them beside it.
+TEST(KitLayout, CardTitlesBreakBetweenWords)
+{
+    const QString text = QStringLiteral("المخزون الحالي (نظري - بعد خصم المبيعات)");
+    for (const int width : {260, 900}) {
+        SCOPED_TRACE(width);
+        QWidget page;
+        page.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(&page);
+        auto* card = new Card;
+        auto* edit = new QPushButton(QStringLiteral("تعديل المخزون"));
+        auto* move = new QPushButton(QStringLiteral("تحويل بين المخازن"));
+        QLabel* title = addCardHeader(card, text, {edit, move});
+        layout->addWidget(card);
+        layout->addStretch(1);
+        page.resize(width, 600);
+        page.show();
+        QTest::qWait(1);
+        int longest = 0;
+        for (const QString& word : text.split(u' '))
+            longest = std::max(longest, title->fontMetrics().horizontalAdvance(word));
+        EXPECT_GE(title->contentsRect().width(), longest) << "room for its longest word";
+        EXPECT_EQ(page.width(), width);
+        for (QPushButton* button : {edit, move})
+            EXPECT_TRUE(card->rect().contains(QRect(button->mapTo(card, QPoint()), button->size())))
+                << button->text().toStdString();
+        const bool under = edit->mapTo(card, QPoint()).y() > title->mapTo(card, QPoint()).y() + title->height() - 1;
+        EXPECT_EQ(under, width < 600) << "the buttons under the title only when there is no room beside it";
+    }
+}

@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -187,4 +189,61 @@ TEST_F(LiveTable, NamesGiveWayOnlyToAReadableWidthThenTheTableScrollsSideways)
     EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
     page.resize(320, 400);
     EXPECT_TRUE(waitUntil(narrowAsItShould)) << "name " << table->columnWidth(0) << ", readable from " << readable;
+}
+
+// Every column that gives way keeps its title whole: a code or an address
+// is cut no narrower than its column's title, and what does not fit then
+// scrolls sideways, as the name alone does, rather than every title being
+// cut to its first letter.
+TEST_F(LiveTable, ColumnsThatGiveWayKeepTheirTitlesWhole)
+{
+    Products model({
+        {QStringLiteral("اسم المنتج"), [](const LocalProduct& p) { return p.name; }, {}, Qt::AlignVCenter, true},
+        {QStringLiteral("السعر"), [](const LocalProduct& p) { return QString::number(p.price, 'f', 2); }},
+        {QStringLiteral("الباركود المسجل"), [](const LocalProduct& p) { return p.barcode.value_or(QString()); }},
+        {QStringLiteral("الفئة"), [](const LocalProduct& p) { return p.categoryId.value_or(QString()); }},
+        {QString(), {}},
+    });
+    auto* view = new LiveListView(&model, QString());
+    view->setYieldingColumns({0, 2, 3});
+    view->setCellWidgets(4, [](int) {
+        auto* buttons = new QWidget;
+        buttons->setFixedSize(90, 30);
+        return buttons;
+    });
+    QScrollArea page;
+    page.setWidget(view);
+    page.setWidgetResizable(true);
+    page.resize(360, 400);
+    page.show();
+    auto product = LocalProductsCompanion::insert(u"a"_qs, u"عصير برتقال طازج بالجزر والزنجبيل"_qs, 12.5, kT0);
+    const QString code = u"6281234567890123"_qs;
+    product.barcode = code;
+    product.categoryId = u"مشروبات باردة وعصائر طبيعية"_qs;
+    await(db.insert(product));
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 1; }));
+
+    QTableView* table = view->table();
+    QHeaderView* header = table->horizontalHeader();
+    // What the header leaves a column's title at the column's width, and what the title takes.
+    const auto room = [&](int column) {
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = QRect(0, 0, table->columnWidth(column), header->height());
+        return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+    };
+    const auto title = [&](int column) {
+        return header->fontMetrics().horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    };
+    const auto titlesWhole = [&] {
+        for (int column = 0; column < 4; ++column)
+            if (room(column) < title(column))
+                return false;
+        return header->length() > table->viewport()->width();
+    };
+    EXPECT_TRUE(waitUntil(titlesWhole)) << "the code's title has " << room(2) << " of " << title(2)
+                                        << ", the group's " << room(3) << " of " << title(3);
+    EXPECT_LT(table->columnWidth(2), table->fontMetrics().horizontalAdvance(code))
+        << "the code still gives way";
 }

@@ -100,6 +100,7 @@ QWidget* dateRangeRow(DateField* start, DateField* end)
 {
     start->setAccessibleName(QStringLiteral("من تاريخ"));
     end->setAccessibleName(QStringLiteral("إلى تاريخ"));
+    keepInOrder(start, end);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -68,7 +68,7 @@ private:
 DateField* makeDateField(const QDate& day);
 
 // The start and end fields with "إلى" between them, each with its refusal
-// under it.
+// under it; the last day may not come before the first (keepInOrder).
 QWidget* dateRangeRow(DateField* start, DateField* end);
 
 // What an exception in a load says.

@@ -87,6 +87,7 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
+    m_error->setMargin(ThemeSize::cardPadding);
 
     m_cartPanel = new CartPanel;
     m_area = new ProductArea;
@@ -96,7 +97,10 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     m_body->insertWidget(LoadingPage, loading);
     m_body->insertWidget(ErrorPage, m_error);
     m_body->insertWidget(ContentPage, m_split);
-    frame->setContent(m_body, PageFrame::Scrolling::None);
+    // The cart and the products keep margins of their own: on a small
+    // screen the page margin would take from the cart the room its pay
+    // area needs.
+    frame->setContent(m_body, PageFrame::Scrolling::None, PageFrame::Margin::None);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);

@@ -11,8 +11,13 @@
 #include "ui/form_row.h"
 #include "ui/live_list_view.h"
 #include "ui/number_field.h"
+#include "ui/snack_bar_host.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -301,7 +306,6 @@ TEST_F(RsPurchasesTabTest, TypedDayIsReadAsTypedOrRefused)
         ASSERT_NE(dialog, nullptr);
         fill(dialog->lines().first(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
         auto* field = dialog->dateField();
-        dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
         for (QChar character : c.typed) // Arabic-Indic digits too
@@ -437,6 +441,54 @@ TEST_F(RsPurchasesTabTest, TheTotalStaysInViewBesideTheSaveButton)
         renderAt(window, size, u"restaurant-purchase-dialog-refusal"_qs);
         EXPECT_TRUE(waitUntil([&] { return shownWhole(dialog->totalLabel()) && shownWhole(dialog->saveButton()); }))
             << "the total at " << inWindow(dialog->totalLabel()).y() << " in a window " << dialog->height() << " tall";
+        // Scrolled to the first line, the discount and the tax stay with the total.
+        dialog->bodyScroll()->verticalScrollBar()->setValue(0);
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(dialog->discountField()) && shownWhole(dialog->taxField()); }));
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    }
+}
+
+// An incomplete line far from where the content is scrolled to comes into
+// view with the refusal, its missing field taking the keys; the message
+// covers neither the line nor the buttons. Pictured at the sizes a till
+// has.
+TEST_F(RsPurchasesTabTest, TheRefusedLineComesIntoViewClearOfTheMessage)
+{
+    QWidget& window = test.app->window();
+    window.show();
+    for (const QSize size : {QSize(420, 800), QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QPointer<RsPurchaseDialog> dialog = newInvoice();
+        ASSERT_NE(dialog, nullptr);
+        fill(dialog->lines().first(), std::nullopt, u"kg"_qs, u"2"_qs, u"90500"_qs);
+        for (int i = 0; i < 5; ++i) {
+            dialog->addLineButton()->click();
+            fill(dialog->lines().last(), m_flour, u"kg"_qs, u"1"_qs, u"10"_qs);
+        }
+        RsPurchaseLineRow* line = dialog->lines().first();
+        QScrollBar* scroll = dialog->bodyScroll()->verticalScrollBar();
+        // Scrolled to the last line, as after typing it, once the lines are laid out.
+        ASSERT_TRUE(waitUntil([&] {
+            scroll->setValue(scroll->maximum());
+            return !shownWhole(line);
+        }));
+        dialog->saveButton()->click();
+        ASSERT_TRUE(redSnack(u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)"_qs));
+        auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(bar, nullptr);
+        const auto place = [&](QWidget* widget) { return QRect(widget->mapTo(dialog, QPoint()), widget->size()); };
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(line) && !bar->geometry().intersects(place(line)); }))
+            << "the line at " << place(line).y() << ", the message from " << bar->geometry().y() << " to "
+            << bar->geometry().bottom();
+        for (QPushButton* button : {dialog->cancelButton(), dialog->saveButton()})
+            EXPECT_FALSE(bar->geometry().intersects(place(button))) << button->text().toStdString();
+        EXPECT_EQ(dialog->focusWidget(), line->materialBox()) << "the material is what is missing";
+        QImage picture = renderAt(window, size, u"restaurant-purchase-refusal"_qs);
+        QPainter(&picture).drawImage(0, 0, dialog->grab().toImage());
+        if (const QString dir = qEnvironmentVariable("NORVELLE_SCREENSHOT_DIR"); !dir.isEmpty())
+            picture.save(QDir(dir).filePath(u"restaurant-purchase-refusal-%1.png"_qs.arg(size.width())));
         dialog->cancelButton()->click();
         ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
     }

@@ -20,6 +20,7 @@
 #include "ui/number_field.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
+#include "ui/scroll_into_view.h"
 #include "util/decimal_parse.h"
 
 #include <QComboBox>
@@ -98,19 +99,28 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     grid->addWidget(dateFormRow(QStringLiteral("التاريخ"), m_date), 1, 1, Qt::AlignTop);
     grid->addLayout(m_linesLayout, 2, 0, 1, 2);
     grid->addWidget(m_addLine, 3, 0, 1, 2, Qt::AlignLeading);
+    grid->addWidget(new FormRow(QStringLiteral("ملاحظات"), m_notes), 4, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    body()->addWidget(content);
+
+    // The discount and the tax stand with the total they make, beside the
+    // save button, however many lines and messages the content holds.
+    auto* foot = new QWidget;
+    auto* footGrid = new QGridLayout(foot);
+    footGrid->setContentsMargins(0, 0, 0, 0);
+    footGrid->setHorizontalSpacing(ThemeSize::cardSpacing);
+    footGrid->setVerticalSpacing(ThemeSize::cardSpacing);
     auto* discountRow = new FormRow(QStringLiteral("الخصم"), m_discount);
     auto* taxRow = new FormRow(QStringLiteral("الضريبة"), m_tax);
     rsCheckAsTyped(discountRow, m_discount, rsNumberRule());
     rsCheckAsTyped(taxRow, m_tax, rsNumberRule());
-    grid->addWidget(discountRow, 4, 0, Qt::AlignTop);
-    grid->addWidget(taxRow, 4, 1, Qt::AlignTop);
-    grid->addWidget(new FormRow(QStringLiteral("ملاحظات"), m_notes), 5, 0, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    body()->addWidget(content);
-    // The total stays beside the save button, however many lines and
-    // messages the content holds.
-    addFooter(m_total);
+    footGrid->addWidget(discountRow, 0, 0, Qt::AlignTop);
+    footGrid->addWidget(taxRow, 0, 1, Qt::AlignTop);
+    footGrid->addWidget(m_total, 1, 0, 1, 2);
+    footGrid->setColumnStretch(0, 1);
+    footGrid->setColumnStretch(1, 1);
+    addFooter(foot);
 
     m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
     m_save = addButton(QStringLiteral("حفظ وترحيل"), ButtonKind::Filled);
@@ -184,6 +194,14 @@ void RsPurchaseDialog::removeLine(RsPurchaseLineRow* line)
     showTotal();
 }
 
+void RsPurchaseDialog::showRefused(QWidget* part, QWidget* field)
+{
+    // The content may be scrolled to its other end: what needs completing
+    // comes into view and takes the keys.
+    scrollIntoView(part);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
 void RsPurchaseDialog::showSuppliers(const std::vector<LocalRsSupplier>& suppliers)
 {
     const QSignalBlocker blocker(m_supplier);
@@ -214,12 +232,17 @@ QCoro::Task<void> RsPurchaseDialog::save()
     // The day is read as it stands now: one that cannot be taken stops the
     // posting, with its refusal under the field.
     if (!m_date->commit()) {
+        showRefused(m_date->parentWidget(), m_date);
         rsSnack(m_context.snackBar, m_date->refusal().value_or(QString()), true);
         co_return;
     }
     std::vector<RsPurchaseLine> lines;
-    for (const RsPurchaseLineRow* row : std::as_const(m_lines)) {
+    for (RsPurchaseLineRow* row : std::as_const(m_lines)) {
         if (!row->materialId() || !(row->quantity() > 0) || !(row->lineTotal() > 0)) {
+            QWidget* missing = !row->materialId()       ? static_cast<QWidget*>(row->materialBox())
+                               : !(row->quantity() > 0) ? static_cast<QWidget*>(row->quantityField())
+                                                        : static_cast<QWidget*>(row->totalField());
+            showRefused(row, missing);
             rsSnack(m_context.snackBar, kRsIncompleteLines, true);
             co_return;
         }

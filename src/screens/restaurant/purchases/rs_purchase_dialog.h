@@ -24,10 +24,12 @@ class RsWarehouseDropdown;
 
 // A new purchase invoice: supplier, warehouse, invoice number and date, the
 // lines, discount, tax and notes, with the invoice's total kept up to date
-// as it is typed. "حفظ وترحيل" posts it when every line has a material, a
+// as it is typed; the discount, the tax and the total stay in view beside
+// the buttons. "حفظ وترحيل" posts it when every line has a material, a
 // quantity and a price above 0, and closes once it is posted; a refusal
-// shows in red and leaves everything typed. While it posts, neither button
-// nor a tap outside does anything.
+// shows in red, brings the line or the day it speaks of into view and
+// leaves everything typed. While it posts, neither button nor a tap outside
+// does anything.
 class RsPurchaseDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -63,6 +65,9 @@ private:
     void removeLine(RsPurchaseLineRow* line);
     void showSuppliers(const std::vector<LocalRsSupplier>& suppliers);
     void showTotal();
+    // Brings the part of the content that a refusal speaks of into view
+    // and gives the keys to its field.
+    void showRefused(QWidget* part, QWidget* field);
     QCoro::Task<void> save();
 
     AppContext& m_context;
