@@ -21,6 +21,7 @@
 #include "screens/restaurant/waste/rs_waste_expenses_tab.h"
 #include "screens/restaurant/waste/rs_waste_section.h"
 #include "services/stock/restaurant_service.h"
+#include "services/stock/stock_sales_sync.h"
 #include "support/screenshots.h"
 #include "ui/choice_row.h"
 #include "ui/date_range_dialog.h"
@@ -230,6 +231,25 @@ TEST_F(RsPicturesTest, CountAndWasteTabsFitFrom420To1280Wide)
     sheet->setData(sheet->index(2, RsCountSheetModel::Actual), u"0.5"_qs);
     expectRsFits(window, u"restaurant-count"_qs);
     pictureRsPageEnd(window, u"restaurant-count-end"_qs);
+
+    // Loading again while a new recipe's earlier sales book: what is left
+    // shows, with the way out of the wait.
+    RsSalesSync::of(providers().database.read())->setStepLimits({.lines = 5, .time = std::chrono::hours(1), .pause = {}});
+    await(db().transaction([](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"earlier"_qs, u"pos-1"_qs, 1, u"earlier"_qs, u"shift-1"_qs,
+                                                      u"e1"_qs, 1.0, u"cash"_qs, QDateTime::currentDateTime().addDays(-1));
+        event.beneficiaryId = kTenant;
+        s.insert(event);
+        for (int n = 0; n < 2000; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(u"earlier-%1"_qs.arg(n), u"earlier"_qs, u"dish"_qs, 1, 1, 1));
+    }));
+    await(restaurant().syncSales());
+    await(restaurant().saveRecipe({{flourId, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, std::nullopt, 1));
+    count->loadButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return count->leaveWaitButton()->isVisibleTo(count); }));
+    expectRsFits(window, u"restaurant-count-waiting"_qs);
+    count->leaveWaitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return count->loadButton()->isEnabled(); }));
 
     screen->panel()->tabBar()->setCurrentIndex(6);
     auto* waste = qobject_cast<RsWasteExpensesTab*>(screen->panel()->currentPage());
