@@ -61,6 +61,22 @@ std::vector<QString> productsReachingBack(const RsRecipeBook& book, const RsBook
     return products;
 }
 
+// The versions the state saw with lines that now have none or are gone
+// (another program, or a save between a step's read and its write).
+std::vector<QString> versionsEmptiedSince(const RsRecipeBook& book, const RsBookingState& state)
+{
+    QSet<QString> withLines;
+    for (const auto& productVersions : book.byProduct())
+        for (const RsRecipeBook::Version& version : productVersions)
+            if (!version.needs.empty())
+                withLines.insert(version.id);
+    std::vector<QString> emptied;
+    for (auto seen = state.versions.constBegin(); seen != state.versions.constEnd(); ++seen)
+        if (*seen && !withLines.contains(seen.key()))
+            emptied.push_back(seen.key());
+    return emptied;
+}
+
 } // namespace
 
 qint64 RsBookingState::linesToBook() const
@@ -131,7 +147,7 @@ RsStepRead readBookingStep(db::Session& s, const StockJob& job, RsBookingState s
     // goes back, and the lines of those completed since are booked.
     const RsSaleChanges changes = saleChangesAfter(s, job.db, state.changesRead, kSalesChangedPerStep);
     state.changesRead = changes.reached;
-    state.lastChange = qint64(changes.sales.size()) < kSalesChangedPerStep ? changes.reached : lastSaleChange(s, job.db);
+    state.lastChange = changes.rows < kSalesChangedPerStep ? changes.reached : lastSaleChange(s, job.db);
     if (!changes.sales.empty()) {
         const std::vector<RsGiveBack> owed = consumptionToGiveBack(s, job, changes.sales);
         state.giveBacks.insert(state.giveBacks.end(), owed.begin(), owed.end());
@@ -189,6 +205,8 @@ RsStepWritten writeBookingStep(db::Session& s, const StockJob& job, const RsBook
     RsStepWritten written;
     written.recentLeft = state.bookRecent;
     written.olderLeft = state.bookOlder;
+    written.giveBacksLeft = state.giveBacks;
+    written.olderGiveBacksLeft = state.olderGiveBacks;
     std::optional<RsStepBudget> timing;
     qint64 workEnd = 0;
 
@@ -197,10 +215,16 @@ RsStepWritten writeBookingStep(db::Session& s, const StockJob& job, const RsBook
         // this step's work.
         const RsStepBudget& budget = timing.emplace(limit.time, limit.commitPerWork, limit.makeWay);
         const RsRecipeBook book = RsRecipeBook::read(w, job.db, job.scope);
+        written.versionsEmptied = versionsEmptiedSince(book, state);
         const QString warehouseId = defaultWarehouseId(w, job);
-        written.written += giveBack(w, job, state.giveBacks);
-        if (!recentOnly)
-            written.written += giveBack(w, job, state.olderGiveBacks);
+        const RsGivenBack given = giveBack(w, job, state.giveBacks, budget);
+        written.giveBacksLeft = given.left;
+        written.written += given.given;
+        if (!recentOnly && given.left.empty()) {
+            const RsGivenBack older = giveBack(w, job, state.olderGiveBacks, budget);
+            written.olderGiveBacksLeft = older.left;
+            written.written += older.given;
+        }
         const RsBooked recent = bookSaleLinesAt(w, job, book, warehouseId, state.bookRecent, budget, costs, costingMethod);
         written.recentLeft = recent.left;
         written.written += recent.consumed;

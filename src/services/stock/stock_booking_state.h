@@ -89,6 +89,12 @@ struct RsStepRead {
 struct RsStepWritten {
     std::vector<qint64> recentLeft;
     std::vector<qint64> olderLeft;
+    std::vector<RsGiveBack> giveBacksLeft;
+    std::vector<RsGiveBack> olderGiveBacksLeft;
+    // Versions the reading saw with lines that had none, or were gone, when
+    // written: their lines were not booked, and are looked at again should
+    // the version get lines back.
+    std::vector<QString> versionsEmptied;
     qint64 written = 0;      // lines booked and rows given back
     qint64 workNs = 0;       // the time the writing took before its commit
     qint64 commitNs = 0;     // and its commit

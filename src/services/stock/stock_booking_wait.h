@@ -18,18 +18,25 @@ public:
 
     // Sale lines left to book or to look at; -1 until the booking has said.
     qint64 left() const { return m_left; }
+    // Whether the operation was given up: left before its wait was over.
     bool isLeft() const { return m_leftByUser; }
     // Stops waiting: the operation ends without reading or writing anything
     // (RsBookingWaitLeft); the booking itself goes on in the background.
+    // Once the wait is over the operation goes on, whatever is pressed.
     void leave()
     {
-        if (m_leftByUser)
+        if (m_leftByUser || m_over)
             return;
         m_leftByUser = true;
         Q_EMIT leaving();
     }
 
-    // Called by the booking only.
+    // Called by the booking only: everything waited for is booked.
+    void finish()
+    {
+        m_over = true;
+        setLeft(0);
+    }
     void setLeft(qint64 left)
     {
         if (left == m_left)
@@ -45,6 +52,7 @@ Q_SIGNALS:
 private:
     qint64 m_left = -1;
     bool m_leftByUser = false;
+    bool m_over = false;
 };
 
 // The operation was left while it waited for the booking: nothing was done.

@@ -474,6 +474,7 @@ RsSaleChanges saleChangesAfter(db::Session& s, AppDatabase& db, qint64 after, qi
                                   + QLatin1String(" WHERE rowid > ? ORDER BY rowid LIMIT ?"),
                               {after, limit}, [&](const db::SqliteConnection::RowView& row) {
                                   changes.reached = row.integer(0);
+                                  ++changes.rows;
                                   QString sale = QString::fromUtf8(row.text(1));
                                   if (!seen.contains(sale)) {
                                       seen.insert(sale);
@@ -544,7 +545,8 @@ std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& jo
     return rows;
 }
 
-int giveBack(db::Session& s, const StockJob& job, const std::vector<RsGiveBack>& rows)
+RsGivenBack giveBack(db::Session& s, const StockJob& job, const std::vector<RsGiveBack>& rows,
+                     const RsStepBudget& budget)
 {
     auto& e = job.db.localSaleEvents();
     auto& t = job.db.localRsTheoretical();
@@ -556,16 +558,25 @@ int giveBack(db::Session& s, const StockJob& job, const std::vector<RsGiveBack>&
                          + QLatin1String(" = 0 AND EXISTS (SELECT 1 FROM ") + consumptionTableSql(e)
                          + QLatin1String(" WHERE ") + e.eventId.qualifiedSql() + QLatin1String(" = ? AND ")
                          + e.status.qualifiedSql() + QLatin1String(" <> 'completed')");
-    int given = 0;
-    for (const RsGiveBack& row : rows) {
-        if (s.connection().execute(mark, {row.id, row.eventId}) != 1)
-            continue;
-        writeMovement(s, job,
-                      {row.materialId, RsReferenceType::saleReturn, RsMovementType::saleReturn, row.unitCost,
-                       row.warehouseId, row.quantity, std::nullopt, std::nullopt, row.eventId, std::nullopt});
-        ++given;
+    RsGivenBack done;
+    size_t at = 0;
+    while (at < rows.size()) {
+        const qint64 slice = budget.nextSlice(qint64(at), kFirstBookSlice, kMaxBookSlice);
+        if (slice <= 0)
+            break;
+        const size_t to = std::min(rows.size(), at + size_t(slice));
+        for (; at < to; ++at) {
+            const RsGiveBack& row = rows[at];
+            if (s.connection().execute(mark, {row.id, row.eventId}) != 1)
+                continue;
+            writeMovement(s, job,
+                          {row.materialId, RsReferenceType::saleReturn, RsMovementType::saleReturn, row.unitCost,
+                           row.warehouseId, row.quantity, std::nullopt, std::nullopt, row.eventId, std::nullopt});
+            ++done.given;
+        }
     }
-    return given;
+    done.left.assign(rows.begin() + qint64(at), rows.end());
+    return done;
 }
 
 } // namespace stock

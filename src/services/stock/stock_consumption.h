@@ -131,6 +131,7 @@ RsBooked bookSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook
 struct RsSaleChanges {
     std::vector<QString> sales; // once each, in the order of their first change read
     qint64 reached = 0;         // the log's position read up to
+    qint64 rows = 0;            // changes read: a sale changed twice counts twice
 };
 // The log's last position; 0 while it is empty.
 qint64 lastSaleChange(db::Session& s, AppDatabase& db);
@@ -144,9 +145,15 @@ std::vector<QString> salesNotCompleted(db::Session& s, AppDatabase& db, const QS
 // of the scope, their sale no longer completed. Only reads.
 std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& job, const std::vector<QString>& saleIds);
 // Gives each back with a "RETURN" movement dated now and marks it given
-// back, unless that was done already or its sale is completed again.
-// Returns how many it gave back. Run it inside a transaction.
-int giveBack(db::Session& s, const StockJob& job, const std::vector<RsGiveBack>& rows);
+// back, unless that was done already or its sale is completed again: a
+// slice at a time, while the budget lasts; the rest is left. Run it inside
+// a transaction.
+struct RsGivenBack {
+    qint64 given = 0;
+    std::vector<RsGiveBack> left;
+};
+RsGivenBack giveBack(db::Session& s, const StockJob& job, const std::vector<RsGiveBack>& rows,
+                     const RsStepBudget& budget);
 
 } // namespace stock
 

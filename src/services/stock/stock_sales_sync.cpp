@@ -195,26 +195,31 @@ void RsSalesSync::ensureDriving()
 
 RsSalesSync::Scope* RsSalesSync::nextScope(bool& recentOnly)
 {
-    // A till first, whichever tenant it serves; then a manager who waits;
-    // then what is left to book, a step of each scope in turn.
-    for (bool tillOnly : {true, false}) {
-        for (const auto& scope : m_scopes) {
-            if (scope->hasWaiter(tillOnly)) {
-                recentOnly = tillOnly;
-                return scope.get();
-            }
+    // A till first, whichever tenant it serves (its step is short); then
+    // the managers who wait, a step of each scope in turn; then what is left
+    // to book, a step of each scope in turn.
+    for (const auto& scope : m_scopes) {
+        if (scope->hasWaiter(true)) {
+            recentOnly = true;
+            return scope.get();
         }
     }
     recentOnly = false;
-    for (size_t n = 0; n < m_scopes.size(); ++n) {
-        const size_t at = (m_nextBackground + n) % m_scopes.size();
-        Scope& scope = *m_scopes[at];
-        if (!scope.failed && (scope.lookAgain || scope.state.workLeft())) {
-            m_nextBackground = at + 1;
-            return &scope;
+    const auto inTurn = [this](size_t& next, auto&& wanted) -> Scope* {
+        for (size_t n = 0; n < m_scopes.size(); ++n) {
+            const size_t at = (next + n) % m_scopes.size();
+            if (wanted(*m_scopes[at])) {
+                next = at + 1;
+                return m_scopes[at].get();
+            }
         }
-    }
-    return nullptr;
+        return nullptr;
+    };
+    if (Scope* waited = inTurn(m_nextWaited, [](const Scope& scope) { return scope.hasWaiter(false); }))
+        return waited;
+    return inTurn(m_nextBackground, [](const Scope& scope) {
+        return !scope.failed && (scope.lookAgain || scope.state.workLeft());
+    });
 }
 
 QCoro::Task<void> RsSalesSync::drive()
@@ -243,7 +248,7 @@ QCoro::Task<void> RsSalesSync::drive()
             continue;
         }
         showProgress();
-        othersWrite = othersWrite || (dataVersion && *dataVersion != result.dataVersion);
+        othersWrite = dataVersion && *dataVersion != result.dataVersion;
         dataVersion = result.dataVersion;
         // A step that held the write lock leaves it free a while when another
         // program writes to the file, and once a second while nobody here
@@ -289,7 +294,8 @@ QCoro::Task<RsSalesSync::StepResult> RsSalesSync::step(Scope& scope, bool recent
         if (stock::hasWritesFor(scope.state, recentOnly)) {
             stock::RsWriteLimit limit{limits.time, m_commitPerWork, {}};
             if (!recentOnly) {
-                limit.makeWay = [db = request.db, tillWaits = m_tillWaits] {
+                // The step holds the database while its job runs.
+                limit.makeWay = [db = request.db.get(), tillWaits = m_tillWaits] {
                     return db->hasQueuedJobs() || tillWaits->load();
                 };
             }
@@ -300,11 +306,14 @@ QCoro::Task<RsSalesSync::StepResult> RsSalesSync::step(Scope& scope, bool recent
             auto written = request.db->run(std::move(writing));
             const RsStepWritten done = co_await std::move(written);
             result.wrote = true;
-            scope.state.giveBacks.clear();
-            if (!recentOnly)
-                scope.state.olderGiveBacks.clear();
+            scope.state.giveBacks = done.giveBacksLeft;
+            scope.state.olderGiveBacks = done.olderGiveBacksLeft;
             scope.state.bookRecent = done.recentLeft;
             scope.state.bookOlder = done.olderLeft;
+            // A recipe that lost its lines before they were booked reaches
+            // back again once it has lines.
+            for (const QString& version : done.versionsEmptied)
+                scope.state.versions.insert(version, false);
             if (done.workNs > 0 && done.written > 0) {
                 const double measured = double(done.commitNs) / double(done.workNs);
                 m_commitPerWork = (1.0 - kCommitWeight) * m_commitPerWork + kCommitWeight * measured;
@@ -322,7 +331,9 @@ QCoro::Task<RsSalesSync::StepResult> RsSalesSync::step(Scope& scope, bool recent
 
 void RsSalesSync::release(Scope& scope, qint64 step, std::exception_ptr error)
 {
-    for (const std::shared_ptr<Waiter>& waiter : scope.waiters) {
+    // A copy: a screen told what is left may ask again meanwhile.
+    const std::vector<std::shared_ptr<Waiter>> waiters = scope.waiters;
+    for (const std::shared_ptr<Waiter>& waiter : waiters) {
         if (waiter->done)
             continue;
         const bool served = waiter->stepsBefore < step
@@ -330,6 +341,8 @@ void RsSalesSync::release(Scope& scope, qint64 step, std::exception_ptr error)
         if (error || served) {
             waiter->done = true;
             waiter->error = error;
+            if (waiter->wait && !error)
+                waiter->wait->finish();
             resumeLater(waiter);
         } else if (waiter->wait) {
             waiter->wait->setLeft(scope.state.linesLeft());

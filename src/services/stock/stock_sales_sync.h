@@ -120,7 +120,8 @@ private:
     std::shared_ptr<RsConsumptionProgress> m_progress;
     StepLimits m_limits;
     std::vector<std::unique_ptr<Scope>> m_scopes; // in the order they first asked
-    size_t m_nextBackground = 0;                  // where the round of background steps goes on
+    size_t m_nextWaited = 0;                      // where the round of steps for waiting managers goes on
+    size_t m_nextBackground = 0;                  // and of background steps
     bool m_driving = false;
     // Set while a till waits: a step of older lines in flight makes way.
     std::shared_ptr<std::atomic<bool>> m_tillWaits;

@@ -406,3 +406,46 @@ TEST_F(BookingLifecycleTest, ATillCheckingWithoutPauseNeverStarvesTheOlderLines)
     }
     EXPECT_EQ(olderBooked(), 100) << "booked between the till's sales, without waiting for the till to stop";
 }
+
+// Another program empties the dish's recipe between a step's read and its
+// write, and fills it again before the next read: the lines the write
+// passed over are booked once it has lines again.
+TEST_F(BookingLifecycleTest, ARecipeEmptiedBetweenAStepsReadAndWriteStillBooksItsLines)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    settle(restaurant);
+    QStringList older;
+    for (int n = 0; n < 5; ++n) {
+        const QString line = QStringLiteral("old-%1").arg(n);
+        sale(QStringLiteral("s-%1").arg(n), stockMoment().addDays(-10 + n), {{line, u"dish"_qs}});
+        older << line;
+    }
+    settle(restaurant); // looked at: no recipe yet
+    RsSalesSync::of(database)->setStepLimits({.lines = 1, .pause = {}});
+    sqlite3* other = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &other);
+    sqlite3_busy_timeout(other, 5000);
+    std::atomic<bool> armed = false;
+    std::atomic<int> phase = 0;
+    ConnectionTrace watch(db, SQLITE_TRACE_STMT, [&](sqlite3_stmt* statement) {
+        if (!armed)
+            return;
+        const std::string sql = sqlite3_sql(statement);
+        if (phase == 0 && startsWith(sql, "BEGIN IMMEDIATE")) {
+            sqlite3_exec(other, "CREATE TEMP TABLE keep AS SELECT * FROM local_rs_recipe_items;"
+                                "DELETE FROM local_rs_recipe_items", nullptr, nullptr, nullptr);
+            phase = 1;
+        } else if (phase == 1 && startsWith(sql, "BEGIN DEFERRED")) {
+            sqlite3_exec(other, "INSERT INTO local_rs_recipe_items SELECT * FROM keep", nullptr, nullptr, nullptr);
+            phase = 2;
+        }
+    });
+    await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
+    armed = true;
+    settle(restaurant);
+    settle(restaurant);
+    EXPECT_EQ(phase.load(), 2);
+    EXPECT_EQ(rowsBySaleLine(db), once(older));
+    sqlite3_close(other);
+}

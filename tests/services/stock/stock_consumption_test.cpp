@@ -406,6 +406,24 @@ TEST_F(ConsumptionTest, AStepEndsWhenItsTimeIsUp)
     settle(restaurant);
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), 300u);
     EXPECT_GE(advances, 300 / 16) << "a step of no time books at most sixteen lines";
+
+    // Giving back a voided sale's rows is held to the same time.
+    std::atomic<int> inStep = 0;
+    std::atomic<int> most = 0;
+    {
+        ConnectionTrace watch(db, SQLITE_TRACE_STMT, [&](sqlite3_stmt* statement) {
+            const char* sql = sqlite3_sql(statement);
+            if (std::strncmp(sql, "BEGIN", 5) == 0)
+                inStep = 0;
+            else if (std::strstr(sql, "SET \"reversed\" = 1"))
+                most = std::max(most.load(), ++inStep);
+        });
+        setSaleStatus(u"old"_qs, u"voided"_qs);
+        await(restaurant->syncSales());
+    }
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 0.0) << "all given back before the sync returned";
+    EXPECT_GT(most.load(), 0);
+    EXPECT_LE(most.load(), 16) << "a step of no time gives back at most sixteen rows";
 }
 
 // What a till's check reads of the sales not completed does not grow with
@@ -473,6 +491,34 @@ TEST_F(ConsumptionTest, ATillsCheckWaitsForNothingOfAnotherTenant)
     EXPECT_EQ(await(second->stockMap()).value(u"m2"_qs), -1.0) << "its own sale booked first";
     settle(first);
     EXPECT_EQ(teaRows(), kBacklog);
+}
+
+// Managers of two tenants waiting for their counts are served a step each
+// in turn: the one with a short wait is not held by the other's backlog.
+TEST_F(ConsumptionTest, ManagersOfTwoTenantsWaitInTurn)
+{
+    const auto first = service(kStockTenant);
+    const auto second = service(kStockOtherTenant);
+    RsSalesSync::of(database)->setStepLimits({.lines = 5, .time = std::chrono::hours(1), .pause = {}});
+    material(u"m1"_qs, 1.0);
+    constexpr int kBacklog = 300;
+    oldSale(u"tea"_qs, kBacklog);
+    settle(first);
+    settle(second);
+    const QString firstKitchen = await(first->defaultWarehouseId());
+    const QString secondKitchen = await(second->defaultWarehouseId());
+    const auto teaRows = [&] {
+        const auto consumed = rows(db.localRsTheoretical());
+        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
+    };
+    await(first->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+
+    auto longWait = first->countSheet(firstKitchen, stockMoment(), std::make_shared<RsBookingWait>());
+    await(second->countSheet(secondKitchen, stockMoment(), std::make_shared<RsBookingWait>()));
+    EXPECT_LT(teaRows(), kBacklog / 2) << "answered while the other tenant's backlog books";
+    const std::vector<RsCountRow> sheet = await(std::move(longWait));
+    ASSERT_EQ(sheet.size(), 1u);
+    EXPECT_EQ(sheet.front().theoreticalQty, -2.0 * kBacklog);
 }
 
 // A new recipe's earlier sales book in the background: a purchase and its
@@ -553,4 +599,56 @@ TEST_F(ConsumptionTest, ACountWaitsForTheBacklogSayingWhatIsLeftAndCanBeLeft)
     EXPECT_TRUE(rows(db.localRsCounts()).empty()) << "a count left while it waited is not approved";
     settle(restaurant);
     EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), -2.0 * kBacklog - 3.0 * kBacklog);
+}
+
+// The file's log of sales changed is read a number of changes at a time:
+// one sale changed many times before a void must not end the reading short
+// of the void.
+TEST_F(ConsumptionTest, ASaleChangedManyTimesDoesNotHideALaterVoid)
+{
+    const auto restaurant = service();
+    await(restaurant->saveRecipe(consumedLines({{"m1", 3}}), u"شاي"_qs, u"tea"_qs, {}, 1));
+    sale(u"x"_qs, stockMoment(), {{u"x-1"_qs, u"tea"_qs}});
+    sale(u"toggled"_qs, stockMoment(), {{u"t-1"_qs, u"water"_qs}});
+    settle(restaurant);
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), -3.0);
+    await(db.transaction([](db::Session& s) {
+        for (int n = 0; n < 500; ++n)
+            s.customStatement(n % 2 ? u"UPDATE local_sale_events SET status = 'completed' WHERE event_id = 'toggled'"_qs
+                                    : u"UPDATE local_sale_events SET status = 'held' WHERE event_id = 'toggled'"_qs,
+                              {});
+    }));
+    setSaleStatus(u"x"_qs, u"voided"_qs);
+    await(restaurant->syncSales());
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 0.0) << "the void given back before the sync returned";
+}
+
+// A wait left once everything it waited for is booked, before the count
+// goes on (the press and the last step in one turn of the event loop):
+// the count is approved and the wait does not say it was left.
+TEST_F(ConsumptionTest, LeavingAWaitThatIsOverChangesNothing)
+{
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({.lines = 20, .time = std::chrono::hours(1), .pause = {}});
+    material(u"m1"_qs, 1.0);
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    oldSale(u"tea"_qs, 300);
+    settle(restaurant);
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+    auto waited = std::make_shared<RsBookingWait>();
+    QObject watching;
+    QObject::connect(restaurant->consumptionProgress().get(), &RsConsumptionProgress::changed, &watching,
+                     [&](const RsConsumptionState& state) {
+                         if (!state.running && waited->left() > 0)
+                             waited->leave();
+                     });
+    bool threw = false;
+    try {
+        await(restaurant->approveCount({{u"m1"_qs, 0.0}}, stockMoment(), {}, kitchen, waited));
+    } catch (const RsBookingWaitLeft&) {
+        threw = true;
+    }
+    EXPECT_FALSE(threw);
+    EXPECT_FALSE(waited->isLeft()) << "the screen reads it as 'not approved'";
+    EXPECT_FALSE(rows(db.localRsCounts()).empty());
 }
