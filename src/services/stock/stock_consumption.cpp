@@ -74,23 +74,34 @@ std::vector<PendingSaleLine> readPendingSaleLines(db::Session& s, const QString&
     return lines;
 }
 
+// Calls `run` for each slice of the values a statement takes, with the
+// slice's placeholders ("?, ?, ?") and the values themselves.
+template <typename Value, typename Run>
+void inSlices(const std::vector<Value>& values, Run&& run)
+{
+    for (size_t from = 0; from < values.size(); from += kRowIdsPerStatement) {
+        const size_t to = std::min(values.size(), from + kRowIdsPerStatement);
+        QString marks;
+        std::vector<db::SqlValue> params;
+        for (size_t n = from; n < to; ++n) {
+            marks += n == from ? QLatin1String("?") : QLatin1String(", ?");
+            params.emplace_back(values[n]);
+        }
+        run(marks, std::move(params));
+    }
+}
+
 // The pending lines at these row ids, in their order, a bounded number of
 // ids per statement.
 std::vector<PendingSaleLine> readPendingSaleLinesAt(db::Session& s, AppDatabase& db, const std::vector<qint64>& rowIds)
 {
     std::vector<PendingSaleLine> lines;
     const QString rowId = consumptionTableSql(db.localSaleItems()) + QLatin1String(".rowid IN (");
-    for (size_t from = 0; from < rowIds.size(); from += kRowIdsPerStatement) {
-        const size_t to = std::min(rowIds.size(), from + kRowIdsPerStatement);
-        QString where = rowId;
-        std::vector<db::SqlValue> params;
-        for (size_t n = from; n < to; ++n) {
-            where += n == from ? QLatin1String("?") : QLatin1String(", ?");
-            params.emplace_back(rowIds[n]);
-        }
-        std::vector<PendingSaleLine> found = readPendingSaleLines(s, pendingSaleLinesSql(db, where + QLatin1Char(')')), params);
+    inSlices(rowIds, [&](const QString& marks, std::vector<db::SqlValue> params) {
+        std::vector<PendingSaleLine> found =
+            readPendingSaleLines(s, pendingSaleLinesSql(db, rowId + marks + QLatin1Char(')')), params);
         lines.insert(lines.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    }
+    });
     return lines;
 }
 
@@ -419,16 +430,9 @@ RsPendingLines findPendingLinesOfSales(db::Session& s, AppDatabase& db, const Rs
 {
     RsPendingLines found;
     const QString sale = db.localSaleItems().saleEventId.qualifiedSql() + QLatin1String(" IN (");
-    for (size_t from = 0; from < saleIds.size(); from += kRowIdsPerStatement) {
-        const size_t to = std::min(saleIds.size(), from + kRowIdsPerStatement);
-        QString where = sale;
-        std::vector<db::SqlValue> params;
-        for (size_t n = from; n < to; ++n) {
-            where += n == from ? QLatin1String("?") : QLatin1String(", ?");
-            params.emplace_back(saleIds[n]);
-        }
-        sortPending(book, readPendingSaleLines(s, pendingSaleLinesSql(db, where + QLatin1Char(')')), params), found);
-    }
+    inSlices(saleIds, [&](const QString& marks, std::vector<db::SqlValue> params) {
+        sortPending(book, readPendingSaleLines(s, pendingSaleLinesSql(db, sale + marks + QLatin1Char(')')), params), found);
+    });
     std::sort(found.bookable.begin(), found.bookable.end());
     return found;
 }
@@ -526,22 +530,17 @@ std::vector<RsGiveBack> consumptionToGiveBack(db::Session& s, const StockJob& jo
                                             : QString())
                         + e.eventId.qualifiedSql() + QLatin1String(" IN (");
     std::vector<RsGiveBack> rows;
-    for (size_t from = 0; from < saleIds.size(); from += kRowIdsPerStatement) {
-        const size_t to = std::min(saleIds.size(), from + kRowIdsPerStatement);
-        QString query = sql;
+    inSlices(saleIds, [&](const QString& marks, std::vector<db::SqlValue> sales) {
         std::vector<db::SqlValue> params;
         if (job.scope.tenant)
             params.emplace_back(*job.scope.tenant);
-        for (size_t n = from; n < to; ++n) {
-            query += n == from ? QLatin1String("?") : QLatin1String(", ?");
-            params.emplace_back(saleIds[n]);
-        }
-        s.connection().forEachRow(query + QLatin1Char(')'), params, [&](const db::SqliteConnection::RowView& row) {
+        params.insert(params.end(), std::make_move_iterator(sales.begin()), std::make_move_iterator(sales.end()));
+        s.connection().forEachRow(sql + marks + QLatin1Char(')'), params, [&](const db::SqliteConnection::RowView& row) {
             rows.push_back({QString::fromUtf8(row.text(0)), QString::fromUtf8(row.text(1)),
                             QString::fromUtf8(row.text(2)), QString::fromUtf8(row.text(3)), row.real(4),
                             row.isNull(5) ? std::nullopt : std::optional(row.real(5))});
         });
-    }
+    });
     return rows;
 }
 

@@ -369,20 +369,16 @@ TEST_F(ConsumptionTest, TheCartCheckDoesNotWaitForABacklog)
     constexpr int kBacklog = 300;
     oldSale(u"tea"_qs, kBacklog);
     settle(restaurant);
-    const auto teaRows = [&] {
-        const auto consumed = rows(db.localRsTheoretical());
-        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
-    };
 
     await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
     sale(u"now"_qs, stockMoment(), {{u"now-1"_qs, u"coffee"_qs}});
     const QStringList shortages = await(restaurant->shortagesForCart({{u"coffee"_qs, 1000}}));
-    EXPECT_LT(teaRows(), kBacklog / 2) << "answered while the backlog books";
+    EXPECT_LT(consumedRowsOf(u"tea"_qs), kBacklog / 2) << "answered while the backlog books";
     EXPECT_EQ(shortages, QStringList{u"m2: المتاح "_qs + RsUnits::display(u"g"_qs, 995.0) + u" والمطلوب "_qs
                                      + RsUnits::display(u"g"_qs, 5000.0)})
         << "the sale made just before is booked";
     settle(restaurant);
-    EXPECT_EQ(teaRows(), kBacklog);
+    EXPECT_EQ(consumedRowsOf(u"tea"_qs), kBacklog);
 }
 
 // A step ends once its time is up, whatever lines it may still take and
@@ -479,18 +475,14 @@ TEST_F(ConsumptionTest, ATillsCheckWaitsForNothingOfAnotherTenant)
     oldSale(u"tea"_qs, kBacklog);
     settle(first);
     settle(second);
-    const auto teaRows = [&] {
-        const auto consumed = rows(db.localRsTheoretical());
-        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
-    };
 
     await(first->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
     sale(u"there"_qs, stockMoment(), {{u"there-1"_qs, u"coffee"_qs}}, u"completed"_qs, kStockOtherTenant);
     await(second->shortagesForCart({{u"coffee"_qs, 1}}));
-    EXPECT_LT(teaRows(), kBacklog / 2) << "answered while the other tenant's backlog books";
+    EXPECT_LT(consumedRowsOf(u"tea"_qs), kBacklog / 2) << "answered while the other tenant's backlog books";
     EXPECT_EQ(await(second->stockMap()).value(u"m2"_qs), -1.0) << "its own sale booked first";
     settle(first);
-    EXPECT_EQ(teaRows(), kBacklog);
+    EXPECT_EQ(consumedRowsOf(u"tea"_qs), kBacklog);
 }
 
 // Managers of two tenants waiting for their counts are served a step each
@@ -507,15 +499,11 @@ TEST_F(ConsumptionTest, ManagersOfTwoTenantsWaitInTurn)
     settle(second);
     const QString firstKitchen = await(first->defaultWarehouseId());
     const QString secondKitchen = await(second->defaultWarehouseId());
-    const auto teaRows = [&] {
-        const auto consumed = rows(db.localRsTheoretical());
-        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
-    };
     await(first->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
 
     auto longWait = first->countSheet(firstKitchen, stockMoment(), std::make_shared<RsBookingWait>());
     await(second->countSheet(secondKitchen, stockMoment(), std::make_shared<RsBookingWait>()));
-    EXPECT_LT(teaRows(), kBacklog / 2) << "answered while the other tenant's backlog books";
+    EXPECT_LT(consumedRowsOf(u"tea"_qs), kBacklog / 2) << "answered while the other tenant's backlog books";
     const std::vector<RsCountRow> sheet = await(std::move(longWait));
     ASSERT_EQ(sheet.size(), 1u);
     EXPECT_EQ(sheet.front().theoreticalQty, -2.0 * kBacklog);
@@ -532,10 +520,6 @@ TEST_F(ConsumptionTest, APurchaseAndItsVoidDoNotWaitForABacklog)
     constexpr int kBacklog = 300;
     oldSale(u"tea"_qs, kBacklog);
     settle(restaurant);
-    const auto teaRows = [&] {
-        const auto consumed = rows(db.localRsTheoretical());
-        return std::count_if(consumed.begin(), consumed.end(), [](const auto& row) { return row.productId == u"tea"; });
-    };
     await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
 
     RsPurchaseInput purchase;
@@ -543,11 +527,11 @@ TEST_F(ConsumptionTest, APurchaseAndItsVoidDoNotWaitForABacklog)
     purchase.date = stockMoment();
     purchase.lines = {{u"m1"_qs, 100.0, u"g"_qs, 50.0}};
     const QString id = await(restaurant->createPurchase(purchase, {}));
-    EXPECT_LT(teaRows(), kBacklog / 2) << "the purchase answered while the backlog books";
+    EXPECT_LT(consumedRowsOf(u"tea"_qs), kBacklog / 2) << "the purchase answered while the backlog books";
     await(restaurant->voidPurchase(id, {}));
-    EXPECT_LT(teaRows(), kBacklog / 2) << "the void answered while the backlog books";
+    EXPECT_LT(consumedRowsOf(u"tea"_qs), kBacklog / 2) << "the void answered while the backlog books";
     settle(restaurant);
-    EXPECT_EQ(teaRows(), kBacklog);
+    EXPECT_EQ(consumedRowsOf(u"tea"_qs), kBacklog);
     EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), -2.0 * kBacklog);
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -107,6 +108,12 @@ protected:
             for (int n = 0; n < lines; ++n)
                 s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs, product, 1, 1, 1));
         }));
+    }
+    // The consumption rows booked of one product's lines.
+    qint64 consumedRowsOf(const QString& product)
+    {
+        const auto consumed = rows(db.localRsTheoretical());
+        return std::count_if(consumed.begin(), consumed.end(), [&](const auto& row) { return row.productId == product; });
     }
     void setSaleStatus(const QString& eventId, const QString& status)
     {
