@@ -3,6 +3,7 @@
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/choice_naming.h"
+#include "ui/item_views_accessible.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_area_accessible.h"
 #include "ui/shown_boxes.h"
@@ -30,6 +31,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     readDropDownsByPurpose();
     readControlsAsShown();
     readBoxesAsShown();
+    readItemViewsSafely();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);

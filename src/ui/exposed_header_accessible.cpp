@@ -4,8 +4,18 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QTreeView>
 
 namespace norvelle {
+
+QHeaderView* columnTitlesOf(const QAbstractItemView* view)
+{
+    if (const auto* table = qobject_cast<const QTableView*>(view))
+        return table->horizontalHeader();
+    if (const auto* tree = qobject_cast<const QTreeView*>(view))
+        return tree->header();
+    return nullptr;
+}
 
 ExposedHeaderAccessible::ExposedHeaderAccessible(QAbstractItemView* view, Kind kind, int section)
     : m_view(view), m_kind(kind), m_section(section)
@@ -80,10 +90,17 @@ QAccessible::State ExposedHeaderAccessible::state() const
 
 QHeaderView* ExposedHeaderAccessible::header() const
 {
-    auto* table = qobject_cast<QTableView*>(m_view.data());
-    if (!table || m_kind == Kind::Corner)
+    switch (m_kind) {
+    case Kind::Column:
+        return columnTitlesOf(m_view);
+    case Kind::Row:
+        if (auto* table = qobject_cast<QTableView*>(m_view.data()))
+            return table->verticalHeader();
         return nullptr;
-    return m_kind == Kind::Column ? table->horizontalHeader() : table->verticalHeader();
+    case Kind::Corner:
+        break;
+    }
+    return nullptr;
 }
 
 QRect ExposedHeaderAccessible::sectionRect() const

@@ -8,11 +8,15 @@ class QHeaderView;
 
 namespace norvelle {
 
-// A header of a table given to exposeItems(): a column's title, a row's
-// (read as the toolkit's own tables read them, even while the view hides
-// it), or the corner where the two meet. It has no object of its own: the
-// table's interface keeps it registered for as long as the table has its
-// row or column, and deletes it when it no longer does.
+// The header over the view's columns, shown or not: a table view's
+// horizontal header, a tree's header; null for a list.
+QHeaderView* columnTitlesOf(const QAbstractItemView* view);
+
+// A header of a table read by ExposedViewAccessible: a column's title, a
+// row's (read as the toolkit's own tables read them, even while the view
+// hides it), or the corner where the two meet. It has no object of its
+// own: the table's interface keeps it registered for as long as the table
+// has its row or column, and deletes it when it no longer does.
 class ExposedHeaderAccessible : public QAccessibleInterface {
 public:
     enum class Kind { Column, Row, Corner };

@@ -102,6 +102,8 @@ QAccessible::State ExposedItemAccessible::state() const
     // page's around it may each put it out of view.
     state.offscreen = !state.invisible && shownPart(m_view->viewport(), area()).isEmpty();
     state.disabled = !(m_index.flags() & Qt::ItemIsEnabled);
+    // The day a calendar holds, the file a dialog has chosen.
+    state.selected = isSelected();
     return state;
 }
 
@@ -121,8 +123,12 @@ QStringList ExposedItemAccessible::actionNames() const
 
 void ExposedItemAccessible::doAction(const QString& name)
 {
-    if (name == pressAction() && pressable() && isValid() && !state().disabled)
-        m_how->press(QModelIndex(m_index));
+    if (name != pressAction() || !pressable() || !isValid() || state().disabled)
+        return;
+    // The press may close the view and so delete this item and its view's
+    // reading: what it runs stays until it returns.
+    const SharedItemAccessibility how = m_how;
+    how->press(QModelIndex(m_index));
 }
 
 bool ExposedItemAccessible::isSelected() const

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QListView>
 #include <QTableView>
 
 namespace norvelle {
@@ -63,10 +64,7 @@ private:
 } // namespace
 
 ExposedViewAccessible::ExposedViewAccessible(QAbstractItemView* view, SharedItemAccessibility how)
-    : ShownWidgetAccessible(view, how->viewRole),
-      m_how(std::move(how)),
-      // A table view's headers exist, shown or not; a list has none.
-      m_headers(m_how->viewRole == QAccessible::Table && qobject_cast<QTableView*>(view))
+    : ShownWidgetAccessible(view, how->viewRole), m_how(std::move(how))
 {
 }
 
@@ -92,14 +90,15 @@ QAccessibleInterface* ExposedViewAccessible::child(int number) const
         return nullptr;
     const int line = number / across;
     const int place = number % across;
-    if (!m_headers)
-        return item(view()->model()->index(line, place, view()->rootIndex()), number);
+    if (!titled())
+        return item(view()->model()->index(line, shownColumn(place), view()->rootIndex()), number);
+    const bool rowHeader = rowHeaders() && place == 0;
     if (line == 0)
-        return place == 0 ? header(int(HeaderKind::Corner), -1, number)
-                          : header(int(HeaderKind::Column), place - 1, number);
-    if (place == 0)
+        return rowHeader ? header(int(HeaderKind::Corner), -1, number)
+                         : header(int(HeaderKind::Column), place - rowHeaders(), number);
+    if (rowHeader)
         return header(int(HeaderKind::Row), line - 1, number);
-    return item(view()->model()->index(line - 1, place - 1, view()->rootIndex()), number);
+    return item(view()->model()->index(line - 1, place - rowHeaders(), view()->rootIndex()), number);
 }
 
 int ExposedViewAccessible::indexOfChild(const QAccessibleInterface* child) const
@@ -116,7 +115,7 @@ int ExposedViewAccessible::indexOfChild(const QAccessibleInterface* child) const
     case HeaderKind::Corner:
         return 0;
     case HeaderKind::Column:
-        return heading->section() + 1;
+        return heading->section() + rowHeaders();
     case HeaderKind::Row:
         return (heading->section() + 1) * width();
     }
@@ -125,8 +124,7 @@ int ExposedViewAccessible::indexOfChild(const QAccessibleInterface* child) const
 
 QAccessibleInterface* ExposedViewAccessible::childAt(int x, int y) const
 {
-    if (m_headers) {
-        QHeaderView* titles = static_cast<QTableView*>(view())->horizontalHeader();
+    if (QHeaderView* titles = titled() ? columnTitlesOf(view()) : nullptr) {
         const QPoint at = titles->viewport()->mapFromGlobal(QPoint(x, y));
         if (titles->isVisible() && titles->viewport()->rect().contains(at)) {
             const int column = titles->logicalIndexAt(at);
@@ -208,7 +206,7 @@ bool ExposedViewAccessible::isRowSelected(int row) const
 
 QAccessibleInterface* ExposedViewAccessible::columnHeader(int column) const
 {
-    return m_headers && column >= 0 && column < columns() ? child(column + 1) : nullptr;
+    return titled() && column >= 0 && column < columns() ? child(column + rowHeaders()) : nullptr;
 }
 
 QAccessibleInterface* ExposedViewAccessible::item(const QModelIndex& index) const
@@ -221,15 +219,46 @@ QAbstractItemView* ExposedViewAccessible::view() const
     return static_cast<QAbstractItemView*>(widget());
 }
 
+bool ExposedViewAccessible::titled() const
+{
+    // A table view's headers exist, shown or not, and so does a tree's
+    // header over its columns; a list has none.
+    return m_how->viewRole == QAccessible::Table && columnTitlesOf(view());
+}
+
+int ExposedViewAccessible::rowHeaders() const
+{
+    return titled() && qobject_cast<const QTableView*>(view()) ? 1 : 0;
+}
+
+const QListView* ExposedViewAccessible::list() const
+{
+    return titled() ? nullptr : qobject_cast<const QListView*>(view());
+}
+
+int ExposedViewAccessible::shownColumn(int place) const
+{
+    const QListView* shown = list();
+    return shown ? shown->modelColumn() : place;
+}
+
 int ExposedViewAccessible::columns() const
 {
     const QAbstractItemModel* model = view()->model();
-    return model ? model->columnCount(view()->rootIndex()) : 0;
+    const int count = model ? model->columnCount(view()->rootIndex()) : 0;
+    if (const QListView* shown = list())
+        return shown->modelColumn() < count ? 1 : 0;
+    return count;
 }
 
 int ExposedViewAccessible::numberOf(const QModelIndex& index) const
 {
-    return (index.row() + headerRows()) * width() + index.column() + (m_headers ? 1 : 0);
+    // The rows under another folder than the one shown are not the view's.
+    if (index.parent() != view()->rootIndex())
+        return -1;
+    if (const QListView* shown = list())
+        return index.column() == shown->modelColumn() ? index.row() : -1;
+    return (index.row() + headerRows()) * width() + index.column() + rowHeaders();
 }
 
 QAccessibleInterface* ExposedViewAccessible::item(const QModelIndex& index, int number) const

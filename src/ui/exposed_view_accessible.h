@@ -9,17 +9,21 @@
 #include <memory>
 
 class QAbstractItemView;
+class QListView;
 
 namespace norvelle {
 
 class ExposedHeaderAccessible;
 
-// A view given to exposeItems(). Its children are its items, row after row;
+// A view given to exposeItems(), or one that no reading was given for
+// (readItemViewsSafely()). Its children are its items, row after row;
 // a table's are laid out as the toolkit's own tables are (its events name
 // children by that layout): a first row of headers, the corner and then each
 // column's title, and before each row that row's header, which stays
-// invisible while the view hides it. A table also answers as a table: its
-// rows and columns, the cell at a row and column, the headers of a column.
+// invisible while the view hides it; a tree's (read as the table of its
+// first rows) have no row headers and no corner: its columns' titles, then
+// its rows. A table also answers as a table: its rows and columns, the cell
+// at a row and column, the headers of a column.
 class ExposedViewAccessible : public ShownWidgetAccessible, public QAccessibleTableInterface {
 public:
     ExposedViewAccessible(QAbstractItemView* view, SharedItemAccessibility how);
@@ -64,11 +68,25 @@ public:
 
 private:
     QAbstractItemView* view() const;
-    bool isTable() const { return m_headers; }
+    bool isTable() const { return titled(); }
+    // Whether a row of the columns' titles comes first (a table view's, a
+    // tree's). Asked each time: a view may be read while it is being built,
+    // before it has its headers.
+    bool titled() const;
+    // A list view shows one column of its model (the first unless told
+    // another): the items of the others are not the list's, nor where it
+    // draws them.
+    const QListView* list() const;
+    int shownColumn(int place) const;
     int columns() const;
-    // Children per row, and rows of headers before the items.
-    int width() const { return columns() + (m_headers ? 1 : 0); }
-    int headerRows() const { return m_headers ? 1 : 0; }
+    // Children per row, rows of headers before the items, and headers before
+    // each row's items (a table view's: its rows' headers, the corner before
+    // the titles).
+    int width() const { return columns() + rowHeaders(); }
+    int headerRows() const { return titled() ? 1 : 0; }
+    int rowHeaders() const;
+    // The item's child number; -1 for an item that is not the view's (under
+    // another root, in a column a list does not show).
     int numberOf(const QModelIndex& index) const;
     QAccessibleInterface* item(const QModelIndex& index, int number) const;
     QAccessibleInterface* header(int kind, int section, int number) const;
@@ -80,7 +98,6 @@ private:
     void dropGoneItems() const;
 
     SharedItemAccessibility m_how;
-    bool m_headers;
     mutable QHash<int, QAccessible::Id> m_items; // by child number
     mutable QHash<int, QAccessible::Id> m_headerIds; // by child number
     mutable QAccessible::Id m_missing = 0; // the cell of a row or column that is not there

@@ -12,6 +12,7 @@ import time
 import traceback
 
 import pyatspi
+from gi.repository import GLib
 
 # Seconds a step may wait for the program; ample on a loaded machine.
 PATIENCE = float(os.environ.get("NORVELLE_BUS_PATIENCE", "180"))
@@ -172,6 +173,25 @@ def column_titles(table):
     return [name(cells.getColumnHeader(c)) for c in range(cells.nColumns)]
 
 
+def ask_every_cell(table):
+    """Asks where each cell of the table stands and what it spans, as Orca
+    asks: by the cell's number among the table's children (which counts the
+    headers, so the bridge's reckoning runs past the last row), and by row
+    and column."""
+    cells = table.queryTable()
+    for number, child in enumerate(children(table)):
+        cells.getRowColumnExtentsAtIndex(number)
+        if role(child) == "table cell":  # the bridge refuses the rest for a header
+            cells.getRowAtIndex(number)
+            cells.getColumnAtIndex(number)
+    for r in range(cells.nRows):
+        for c in range(cells.nColumns):
+            cells.getIndexAt(r, c)
+            cells.getRowExtentAt(r, c)
+            cells.getColumnExtentAt(r, c)
+            cells.isSelected(r, c)
+
+
 # --- drop-downs ---------------------------------------------------------
 
 def entries(drop_down):
@@ -217,6 +237,35 @@ def describe(node):
         except Exception:
             parts.append(None)
     return parts
+
+
+# --- the focus ------------------------------------------------------------
+
+class Focus:
+    """Follows what takes the focus, as a screen reader does: a popup (a
+    date field's calendar) is in no window's tree, and a reader meets it by
+    the focus it takes."""
+
+    def __init__(self):
+        self.taken = []
+        pyatspi.Registry.registerEventListener(self._took, "object:state-changed:focused")
+
+    def _took(self, event):
+        if event.detail1:
+            self.taken.append(event.source)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        pyatspi.Registry.deregisterEventListener(self._took, "object:state-changed:focused")
+
+    def last(self, roles):
+        """The last object of one of the roles that took the focus, or None."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return next((node for node in reversed(self.taken) if role(node) in roles), None)
 
 
 # --- the program under test ----------------------------------------------
@@ -299,8 +348,6 @@ class Reader:
 def read_for_ever(app_name):
     """Reads as a screen reader does: whatever an event is about, as it comes,
     and the whole tree between events."""
-    from gi.repository import GLib
-
     def quietly(read):
         try:
             read()

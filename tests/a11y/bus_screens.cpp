@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | sign-in [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -10,7 +10,10 @@
 // same products, twelve materials, suppliers, a purchase, an expense and
 // waste. reports: the reports page of an admin, with the open shift and an
 // older one that a waiter sold in ("POS-POS1-o1"; the open shift's sale is
-// "POS-POS1-n1"). sign-in: the sign-in screen. The window is 1280×800
+// "POS-POS1-n1"). settings: the settings page of an admin, the program
+// working in a folder of its own that holds three pictures, logo-1.png to
+// logo-3.png (the system's file dialog opens there). sign-in: the sign-in
+// screen. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -22,8 +25,11 @@
 #include "services/stock/restaurant_service.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -120,6 +126,7 @@ void seedShifts(AppDatabase& db, const QString& admin, const QString& waiter)
 }
 
 struct Scene {
+    std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<TestApp> test;
     std::shared_ptr<FakePrinterBackend> printers = std::make_shared<FakePrinterBackend>();
 };
@@ -157,6 +164,16 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/reports"_qs);
         return true;
     }
+    if (scenario == u"settings"_qs) {
+        scene.folder = std::make_unique<QTemporaryDir>();
+        for (const QString& name : {u"logo-1.png"_qs, u"logo-2.png"_qs, u"logo-3.png"_qs})
+            QFile(scene.folder->filePath(name)).open(QIODevice::WriteOnly);
+        QDir::setCurrent(scene.folder->path());
+        scene.test = std::make_unique<TestApp>();
+        signIn(*scene.test, u"admin"_qs);
+        scene.test->app->router().go(u"/settings"_qs);
+        return true;
+    }
     if (scenario == u"sign-in"_qs) {
         scene.test = std::make_unique<TestApp>();
         scene.test->app->router().go(u"/login"_qs);
@@ -178,7 +195,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|sign-in [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

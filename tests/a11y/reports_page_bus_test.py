@@ -2,7 +2,8 @@
 """The reports page through the accessibility bus, as a screen reader reads
 and works it: every drop-down named by what it chooses, an entry pressed
 through the bus doing what a click on it does, and the entries of an
-opened list each where the list draws it.
+opened list each where the list draws it; a date field's calendar, met by
+its focus, answering for every cell and giving its days to read and choose.
 
   reports_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -84,6 +85,40 @@ def entries_where_the_list_draws_them(program):
     bus.wait_for(lambda: not any(bus.showing(entry) for entry in entries), "the list to close")
 
 
+def calendar_met_by_its_focus(focus):
+    """The table of days of the calendar that took the focus."""
+    node = focus.last(("table", "table cell"))
+    return node if node is None or bus.role(node) == "table" else node.parent
+
+
+def calendar_read_and_chosen(program):
+    window = program.window()
+    open_tab(window, "تقرير المبيعات لفترة (Period Report)")
+    field = bus.find(window, "text", "من تاريخ")
+    held = bus.text_of(field)  # yyyy-MM-dd, a week ago
+    # A day of the month other than the one held, on or before it.
+    chosen = "2" if held.endswith("-01") else "1"
+    with bus.Reader(), bus.Focus() as focus:
+        bus.do(bus.find(field, "push button", "اختيار التاريخ من التقويم"))
+        days = bus.wait_for(lambda: calendar_met_by_its_focus(focus), "the calendar to take the focus")
+        bus.ask_every_cell(days)
+        rows = [[bus.name(cell) for cell in row] for row in bus.table_rows(days)]
+        # Under the names of the week days, six weeks of seven days: the
+        # month's, and some of the months around it.
+        bus.check(len(rows) == 7 and all(len(row) == 7 for row in rows), "the calendar reads as %s" % rows)
+        shown = [name for row in rows[1:] for name in row]
+        bus.check(all(str(day) in shown for day in range(1, 29)), "the month's days are not all read: %s" % rows)
+        picked = [bus.name(cell) for row in bus.table_rows(days) for cell in row if bus.selected(cell)]
+        bus.check(picked == [str(int(held[-2:]))], "the calendar says %s is chosen, not %s" % (picked, held))
+        # The first such day read is the month's: the days before it are the
+        # last of the month before.
+        day = next(cell for row in bus.table_rows(days)[1:] for cell in row if bus.name(cell) == chosen)
+        bus.do(day)
+        bus.wait_for(lambda: bus.text_of(field) == held[:-2] + chosen.zfill(2), "the field to take the day chosen")
+        bus.wait_for(lambda: bus.gone(days), "the calendar to close")
+
+
 if __name__ == "__main__":
     bus.main({"DropDownsChosenThroughTheBus": ("reports", drop_downs_chosen_through_the_bus),
-              "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them)})
+              "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them),
+              "CalendarReadAndChosen": ("reports", calendar_read_and_chosen)})

@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""The settings page through the accessibility bus, as a screen reader reads
+and works it: the system's file dialog that the logo's button opens reads
+the folder's files as a table (rows, columns under their titles) that
+answers for every cell, and as a list in its other view; a file pressed is
+chosen as a click chooses it.
+
+  settings_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import bus
+
+PICTURES = ["logo-1.png", "logo-2.png", "logo-3.png"]  # in the folder the program works in
+
+
+def file_dialog(program, title):
+    return bus.wait_for(lambda: next((w for w in program.windows()
+                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
+                        "the file dialog %r" % title)
+
+
+def files_read_and_chosen(program):
+    window = program.window()
+    with bus.Reader():
+        bus.do(bus.find(window, "push button", "اختيار شعار"))
+        dialog = file_dialog(program, "اختيار شعار")
+
+        # Found by what it lists: the toolkit's own reading called it a tree.
+        def listing():
+            return next((view for view in bus.walk(dialog) if bus.role(view) in ("table", "tree")
+                         and sorted(bus.name(cell) for cell in bus.children(view) if bus.name(cell) in PICTURES)
+                         == PICTURES), None)
+        files = bus.wait_for(listing, "the folder's pictures listed")
+        bus.ask_every_cell(files)
+        rows, columns, titles = bus.table_outline(files)
+        bus.check(bus.role(files) == "table" and rows == 3 and columns == 4 and all(titles),
+                  "the files read as a %s of %d rows under %s" % (bus.role(files), rows, titles))
+        bus.check(sorted(bus.name(row[0]) for row in bus.table_rows(files)) == PICTURES,
+                  "the rows start with %s" % [bus.name(row[0]) for row in bus.table_rows(files)])
+        lists = [[bus.name(item) for item in bus.children(view)]
+                 for view in bus.find_all(dialog, "list", only_showing=False)]
+        # A list reads the column it shows, not the sizes and types beside.
+        bus.check(PICTURES in [sorted(items) for items in lists], "no list of the pictures among %s" % lists)
+
+        chosen = next(row[0] for row in bus.table_rows(files) if bus.name(row[0]) == "logo-2.png")
+        bus.do(chosen)
+        name_field = bus.find(dialog, "text", "اسم الملفّ:")
+        bus.wait_for(lambda: bus.text_of(name_field) == "logo-2.png", "the file pressed to be named in the field")
+        bus.do(bus.find(dialog, "push button", "ألغِ"))
+        bus.wait_for(lambda: bus.gone(dialog), "the cancelled dialog to close")
+
+
+if __name__ == "__main__":
+    bus.main({"FilesReadAndChosen": ("settings", files_read_and_chosen)})
