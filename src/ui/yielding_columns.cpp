@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 
 #include <numeric>
@@ -17,15 +18,19 @@ constexpr int kOtherLetters = 4;
 // What a cell takes around its text besides the focus frame.
 constexpr int kCellPadding = 8;
 
-// The width at which a column's header shows its title whole, as the
-// header itself measures it (its style's margins, its own font, the room
-// for a sort mark).
+// The width at which a column's header shows its title whole: the title
+// and the margins the header keeps around a section's label.
 int titleWidth(const QTableView* table, int column)
 {
     const QHeaderView* header = table->horizontalHeader();
     if (header->isHidden() || !header->model())
         return 0;
-    return std::max(0, header->sectionSizeHint(column));
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.text = header->model()->headerData(column, Qt::Horizontal).toString();
+    option.rect = QRect(0, 0, 1000, header->height()); // any width: only the margins are wanted
+    const int label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+    return header->fontMetrics().horizontalAdvance(option.text) + option.rect.width() - label;
 }
 
 } // namespace

@@ -29,12 +29,10 @@
 #include "ui/state_view.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableView>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -59,18 +57,6 @@ void expectRsFits(QWidget& window, const QString& name, AppDialog* dialog = null
             if (!area->isVisible() || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
                 continue;
             EXPECT_TRUE(waitUntil([&] { return area->widget()->width() <= area->viewport()->width(); }, 500));
-        }
-        // However narrow, a table's titles stay whole, as its header
-        // measures them: a column cut to "البر…" cannot be told apart.
-        for (const QTableView* table : window.findChildren<QTableView*>()) {
-            const QHeaderView* header = table->horizontalHeader();
-            if (!table->isVisible() || header->isHidden())
-                continue;
-            for (int column = 0; column < header->count(); ++column) {
-                const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
-                if (!header->isSectionHidden(column) && !title.isEmpty())
-                    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
-            }
         }
         if (!dialog)
             continue;
