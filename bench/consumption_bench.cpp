@@ -49,6 +49,9 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace norvelle;
 using bench::BareInsert;
 using bench::checkSqlite;
@@ -231,6 +234,18 @@ void writeRestaurant(sqlite3* db, bool history)
                 lines, reversedSales, rows, moves, stapleMoves);
 }
 
+// The file as a shop's own is when its till starts: on the disk, not
+// gigabytes of the machine's writes still pending, which the first timed
+// commits and reads would wait behind.
+void flushToDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // The schema as the database creates it (with its indexes), then the rows in
 // one bare transaction.
 // With NORVELLE_BENCH_HISTORY naming a file, the history is written there
@@ -241,6 +256,7 @@ QString restaurantFile(const QTemporaryDir& dir, bool history)
     const QString kept = history ? qEnvironmentVariable("NORVELLE_BENCH_HISTORY") : QString();
     if (!kept.isEmpty() && QFile::exists(kept)) {
         QFile::copy(kept, path);
+        flushToDisk(path);
         std::printf("history: copied from %s\n", qPrintable(kept));
         return path;
     }
@@ -256,6 +272,7 @@ QString restaurantFile(const QTemporaryDir& dir, bool history)
     sqlite3_close(db);
     if (!kept.isEmpty())
         QFile::copy(path, kept);
+    flushToDisk(path);
     return path;
 }
 
