@@ -2,6 +2,7 @@
 
 #include "ui/app_theme.h"
 #include "ui/elided_item_tip.h"
+#include "ui/eliding_header.h"
 #include "ui/item_accessibility.h"
 #include "ui/live_table_model.h"
 #include "ui/row_naming.h"
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QStyle>
-#include <QStyleOptionHeader>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -28,23 +28,6 @@ namespace {
 // finds them there.
 constexpr int kRowsAhead = 10;
 constexpr int kMeasuredRows = 100;
-
-// Column titles cut with an ellipsis, like the texts under them, when a
-// column is narrower than its title (the toolkit would cut them mid-letter).
-class ElidingHeader : public QHeaderView {
-public:
-    ElidingHeader() : QHeaderView(Qt::Horizontal) {}
-
-protected:
-    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
-    {
-        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-        QStyleOptionHeader measured = *option;
-        measured.rect = QRect(0, 0, sectionSize(logicalIndex), height());
-        const int room = style()->subElementRect(QStyle::SE_HeaderLabel, &measured, this).width();
-        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
-    }
-};
 
 } // namespace
 

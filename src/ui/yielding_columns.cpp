@@ -1,8 +1,9 @@
 #include "ui/yielding_columns.h"
 
+#include "ui/eliding_header.h"
+
 #include <QHeaderView>
 #include <QStyle>
-#include <QStyleOptionHeader>
 #include <QTableView>
 
 #include <numeric>
@@ -18,19 +19,17 @@ constexpr int kOtherLetters = 4;
 // What a cell takes around its text besides the focus frame.
 constexpr int kCellPadding = 8;
 
-// The width at which a column's header shows its title whole: the title
-// and the margins the header keeps around a section's label.
+// The width at which a column's header shows its title whole: the kit's
+// header says so by the measure it cuts titles by; a plain header draws
+// them whole at its own size hint.
 int titleWidth(const QTableView* table, int column)
 {
     const QHeaderView* header = table->horizontalHeader();
     if (header->isHidden() || !header->model())
         return 0;
-    QStyleOptionHeader option;
-    option.initFrom(header);
-    option.text = header->model()->headerData(column, Qt::Horizontal).toString();
-    option.rect = QRect(0, 0, 1000, header->height()); // any width: only the margins are wanted
-    const int label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
-    return header->fontMetrics().horizontalAdvance(option.text) + option.rect.width() - label;
+    if (const auto* eliding = dynamic_cast<const ElidingHeader*>(header))
+        return eliding->titleWidth(column);
+    return std::max(0, header->sectionSizeHint(column));
 }
 
 } // namespace

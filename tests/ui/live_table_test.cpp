@@ -1,5 +1,6 @@
 #include "database/app_database.h"
 #include "support/async.h"
+#include "ui/eliding_header.h"
 #include "ui/live_list_view.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
@@ -7,8 +8,6 @@
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -225,25 +224,18 @@ TEST_F(LiveTable, ColumnsThatGiveWayKeepTheirTitlesWhole)
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 1; }));
 
     QTableView* table = view->table();
-    QHeaderView* header = table->horizontalHeader();
-    // What the header leaves a column's title at the column's width, and what the title takes.
-    const auto room = [&](int column) {
-        QStyleOptionHeader option;
-        option.initFrom(header);
-        option.rect = QRect(0, 0, table->columnWidth(column), header->height());
-        return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
-    };
-    const auto title = [&](int column) {
-        return header->fontMetrics().horizontalAdvance(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
-    };
+    const auto* header = dynamic_cast<const ElidingHeader*>(table->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    // Each title as the header draws it, whole or cut.
+    const auto shown = [&](int column) { return header->shownTitle(column); };
     const auto titlesWhole = [&] {
         for (int column = 0; column < 4; ++column)
-            if (room(column) < title(column))
+            if (shown(column) != model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())
                 return false;
         return header->length() > table->viewport()->width();
     };
-    EXPECT_TRUE(waitUntil(titlesWhole)) << "the code's title has " << room(2) << " of " << title(2)
-                                        << ", the group's " << room(3) << " of " << title(3);
+    EXPECT_TRUE(waitUntil(titlesWhole)) << "the code's title shows as " << shown(2).toStdString() << ", the group's as "
+                                        << shown(3).toStdString();
     EXPECT_LT(table->columnWidth(2), table->fontMetrics().horizontalAdvance(code))
         << "the code still gives way";
 }

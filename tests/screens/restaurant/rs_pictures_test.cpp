@@ -25,14 +25,17 @@
 #include "support/screenshots.h"
 #include "ui/choice_row.h"
 #include "ui/date_range_dialog.h"
+#include "ui/eliding_header.h"
 #include "ui/number_field.h"
 #include "ui/state_view.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -57,6 +60,24 @@ void expectRsFits(QWidget& window, const QString& name, AppDialog* dialog = null
             if (!area->isVisible() || !area->widget() || area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
                 continue;
             EXPECT_TRUE(waitUntil([&] { return area->widget()->width() <= area->viewport()->width(); }, 500));
+        }
+        // However narrow, a table's titles are drawn whole: a column whose
+        // title is cut to "البر…" cannot be told from the next.
+        for (const QTableView* table : window.findChildren<QTableView*>()) {
+            const QHeaderView* header = table->horizontalHeader();
+            if (!table->isVisible() || header->isHidden())
+                continue;
+            const auto* eliding = dynamic_cast<const ElidingHeader*>(header);
+            for (int column = 0; column < header->count(); ++column) {
+                const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+                if (header->isSectionHidden(column) || title.isEmpty())
+                    continue;
+                if (eliding)
+                    EXPECT_EQ(eliding->shownTitle(column), title)
+                        << "drawn " << header->sectionSize(column) << " wide, whole from " << eliding->titleWidth(column);
+                else
+                    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << title.toStdString();
+            }
         }
         if (!dialog)
             continue;
