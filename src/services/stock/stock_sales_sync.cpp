@@ -67,6 +67,7 @@ struct RsSalesSync::Scope {
 
 struct RsSalesSync::StepResult {
     bool wrote = false;
+    bool released = false; // someone waiting was let go
     qint64 dataVersion = 0;
     std::exception_ptr error;
 };
@@ -262,6 +263,11 @@ QCoro::Task<void> RsSalesSync::drive()
             Nap rest{this, m_limits.pause};
             co_await rest;
             sincePause.restart();
+        } else if (result.released) {
+            // Those let go go first: a till's check queues its reading of
+            // the stock before the next step of older lines.
+            Nap turn{this, std::chrono::milliseconds(0)};
+            co_await turn;
         }
     }
     m_driving = false;
@@ -325,12 +331,13 @@ QCoro::Task<RsSalesSync::StepResult> RsSalesSync::step(Scope& scope, bool recent
         result.error = std::current_exception();
         scope.failed = true;
     }
-    release(scope, stepNumber, result.error);
+    result.released = release(scope, stepNumber, result.error);
     co_return result;
 }
 
-void RsSalesSync::release(Scope& scope, qint64 step, std::exception_ptr error)
+bool RsSalesSync::release(Scope& scope, qint64 step, std::exception_ptr error)
 {
+    bool released = false;
     // A copy: a screen told what is left may ask again meanwhile.
     const std::vector<std::shared_ptr<Waiter>> waiters = scope.waiters;
     for (const std::shared_ptr<Waiter>& waiter : waiters) {
@@ -344,11 +351,13 @@ void RsSalesSync::release(Scope& scope, qint64 step, std::exception_ptr error)
             if (waiter->wait && !error)
                 waiter->wait->finish();
             resumeLater(waiter);
+            released = true;
         } else if (waiter->wait) {
             waiter->wait->setLeft(scope.state.linesLeft());
         }
     }
     std::erase_if(scope.waiters, [](const auto& waiter) { return waiter->done; });
+    return released;
 }
 
 void RsSalesSync::resumeLater(std::shared_ptr<Waiter> waiter)

@@ -109,7 +109,8 @@ private:
     // only; none when nothing is left to do.
     Scope* nextScope(bool& recentOnly);
     QCoro::Task<StepResult> step(Scope& scope, bool recentOnly);
-    void release(Scope& scope, qint64 step, std::exception_ptr error);
+    // Lets go those the step served; whether it let any go.
+    bool release(Scope& scope, qint64 step, std::exception_ptr error);
     void resumeLater(std::shared_ptr<Waiter> waiter);
     void showProgress();
     // A nap between steps, ended early by a new waiter.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -330,6 +331,63 @@ TEST_F(BookingLifecycleTest, ASaleWrittenWhileOlderLinesBookWaitsForOneSliceOnly
     EXPECT_LT(bookedBeforeTheSale, kLines / 2) << "the sale waited for the step";
     settle(restaurant);
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), size_t(kLines));
+}
+
+// A till let go by a step of the booking reaches the database before the
+// booking's next step: its reading of the stock does not wait behind a
+// step of older lines.
+TEST_F(BookingLifecycleTest, ATillLetGoReadsBeforeTheNextStep)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    // Short steps with no rest between them: a next step is always ready.
+    RsSalesSync::of(database)->setStepLimits({.lines = 20, .pauseEvery = std::chrono::hours(1)});
+    settle(restaurant);
+    // Each line booked costs some milliseconds, as on a slow disk: the older
+    // lines are still booking when the till comes, however fast the machine.
+    await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
+                             u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                             u"WHERE n < 20000) SELECT n FROM c); END"_qs));
+    constexpr int kLines = 300;
+    oldSale(u"dish"_qs, kLines);
+    settle(restaurant); // looked at: no recipe yet
+
+    StatementLog log(db);
+    const auto booked = [&] {
+        const std::vector<std::string> statements = log.statements();
+        return std::any_of(statements.begin(), statements.end(),
+                           [](const std::string& sql) { return startsWith(sql, "INSERT INTO \"local_rs_theoretical\""); });
+    };
+    await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
+    while (!booked())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    sale(u"now"_qs, stockMoment(), {{u"now-1"_qs, u"dish"_qs}});
+    const RsSalesSync::Request till{database, StockScope::of(kStockTenant),
+                                    [n = idCount] { return QStringLiteral("id-%1").arg(++*n); }, clock,
+                                    RestaurantService::costingFifo};
+    const auto checkThenRead = [&]() -> QCoro::Task<void> {
+        auto waiting = RsSalesSync::of(database)->syncRecent(till);
+        co_await std::move(waiting);
+        auto reading = db.customSelect(u"SELECT 'the till' AS reading"_qs);
+        co_await std::move(reading);
+    };
+    await(checkThenRead());
+    EXPECT_LT(consumedRowsOf(u"dish"_qs), kLines + 1) << "the older lines were still booking";
+
+    const std::vector<std::string> statements = log.statements();
+    const auto read = std::find_if(statements.rbegin(), statements.rend(),
+                                   [](const std::string& sql) { return startsWith(sql, "SELECT 'the till'"); });
+    ASSERT_NE(read, statements.rend());
+    // Right after the write of the step that booked the till's line: no
+    // reading of a next step in between.
+    ASSERT_NE(read + 1, statements.rend());
+    EXPECT_TRUE(startsWith(*(read + 1), "COMMIT")) << *(read + 1);
+    const auto began = std::find_if(read + 1, statements.rend(),
+                                    [](const std::string& sql) { return startsWith(sql, "BEGIN"); });
+    ASSERT_NE(began, statements.rend());
+    EXPECT_EQ(*began, "BEGIN IMMEDIATE") << "a step's reading went before the till's";
+    settle(restaurant);
+    EXPECT_EQ(consumedRowsOf(u"dish"_qs), kLines + 1);
 }
 
 // Another program writing to the file while a backlog books (a second till
