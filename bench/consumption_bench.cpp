@@ -304,9 +304,11 @@ private:
         auto* watch = static_cast<WriteLockWatch*>(self);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         const auto now = std::chrono::steady_clock::now();
-        if (std::strncmp(sql, "BEGIN IMMEDIATE", 15) == 0) {
+        // A read's transaction ends with a commit too: only a write's counts.
+        if (std::strncmp(sql, "BEGIN", 5) == 0) {
             watch->m_began = now;
-        } else if (std::strncmp(sql, "COMMIT", 6) == 0 && watch->m_armed) {
+            watch->m_writing = std::strncmp(sql, "BEGIN IMMEDIATE", 15) == 0;
+        } else if (std::strncmp(sql, "COMMIT", 6) == 0 && watch->m_writing && watch->m_armed) {
             const qint64 held = std::chrono::duration_cast<std::chrono::nanoseconds>(now - watch->m_began).count();
             qint64 longest = watch->m_longestNs.load();
             while (held > longest && !watch->m_longestNs.compare_exchange_weak(longest, held)) {
@@ -318,6 +320,7 @@ private:
     AppDatabase& m_db;
     std::atomic<bool> m_armed = false;
     std::chrono::steady_clock::time_point m_began; // the worker's own
+    bool m_writing = false;                        // and whether the transaction took the lock
     std::atomic<qint64> m_longestNs = 0;
 };
 
