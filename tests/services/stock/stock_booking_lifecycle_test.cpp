@@ -361,17 +361,27 @@ TEST_F(BookingLifecycleTest, ATillLetGoReadsBeforeTheNextStep)
     await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1)); // reaches back
     while (!booked())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    sale(u"now"_qs, stockMoment(), {{u"now-1"_qs, u"dish"_qs}});
     const RsSalesSync::Request till{database, StockScope::of(kStockTenant),
                                     [n = idCount] { return QStringLiteral("id-%1").arg(++*n); }, clock,
                                     RestaurantService::costingFifo};
-    const auto checkThenRead = [&]() -> QCoro::Task<void> {
+    // The sale written and the till's check asked for in one turn, as the
+    // till does: no step of older lines reads the new line before the till's.
+    const auto sellThenRead = [&]() -> QCoro::Task<void> {
+        auto selling = db.transaction([](db::Session& s) {
+            auto event = LocalSaleEventsCompanion::insert(u"now"_qs, u"pos-1"_qs, 2, u"now"_qs, u"shift-1"_qs,
+                                                          u"e1"_qs, 1.0, u"cash"_qs, stockMoment());
+            event.beneficiaryId = kStockTenant;
+            event.status = u"completed"_qs;
+            s.insert(event);
+            s.insert(LocalSaleItemsCompanion::insert(u"now-1"_qs, u"now"_qs, u"dish"_qs, 1, 1, 1));
+        });
         auto waiting = RsSalesSync::of(database)->syncRecent(till);
+        co_await std::move(selling);
         co_await std::move(waiting);
         auto reading = db.customSelect(u"SELECT 'the till' AS reading"_qs);
         co_await std::move(reading);
     };
-    await(checkThenRead());
+    await(sellThenRead());
     EXPECT_LT(consumedRowsOf(u"dish"_qs), kLines + 1) << "the older lines were still booking";
 
     const std::vector<std::string> statements = log.statements();
