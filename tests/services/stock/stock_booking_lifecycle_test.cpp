@@ -42,6 +42,13 @@ protected:
             ++out[row.saleItemId];
         return out;
     }
+    // Each line booked costs some milliseconds from now on, as on a slow disk.
+    void slowBooking()
+    {
+        await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
+                                 u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                 u"FROM c WHERE n < 20000) SELECT n FROM c); END"_qs));
+    }
     static QHash<QString, int> once(const QStringList& lines)
     {
         QHash<QString, int> out;
@@ -306,10 +313,7 @@ TEST_F(BookingLifecycleTest, ASaleWrittenWhileOlderLinesBookWaitsForOneSliceOnly
     // Steps with all the time in the world: only making way ends them early.
     RsSalesSync::of(database)->setStepLimits({.lines = 100000, .time = std::chrono::hours(1), .pause = {}});
     settle(restaurant);
-    // Each line booked costs some milliseconds, as on a slow disk.
-    await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
-                             u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
-                             u"WHERE n < 20000) SELECT n FROM c); END"_qs));
+    slowBooking();
     constexpr int kLines = 1000;
     oldSale(u"dish"_qs, kLines);
     settle(restaurant); // looked at: no recipe yet
@@ -343,11 +347,9 @@ TEST_F(BookingLifecycleTest, ATillLetGoReadsBeforeTheNextStep)
     // Short steps with no rest between them: a next step is always ready.
     RsSalesSync::of(database)->setStepLimits({.lines = 20, .pauseEvery = std::chrono::hours(1)});
     settle(restaurant);
-    // Each line booked costs some milliseconds, as on a slow disk: the older
-    // lines are still booking when the till comes, however fast the machine.
-    await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
-                             u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
-                             u"WHERE n < 20000) SELECT n FROM c); END"_qs));
+    // The older lines are still booking when the till comes, however fast
+    // the machine.
+    slowBooking();
     constexpr int kLines = 300;
     oldSale(u"dish"_qs, kLines);
     settle(restaurant); // looked at: no recipe yet
@@ -410,11 +412,8 @@ TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
     // finds does not depend on how fast this machine books a line.
     RsSalesSync::of(database)->setStepLimits({.lines = 20, .pauseEvery = std::chrono::milliseconds(0)});
     settle(restaurant);
-    // Each line booked costs some milliseconds, as on a slow disk: a step
-    // may hold the lock for its whole time.
-    await(db.customStatement(u"CREATE TRIGGER slow_booking AFTER INSERT ON local_rs_theoretical BEGIN "
-                             u"SELECT count(*) FROM (WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
-                             u"WHERE n < 20000) SELECT n FROM c); END"_qs));
+    // A step may hold the lock for its whole time.
+    slowBooking();
     constexpr int kLines = 300;
     oldSale(u"dish"_qs, kLines);
 

@@ -14,8 +14,6 @@ using namespace norvelle::testing;
 
 namespace {
 
-using ConsumptionTest = StockFixture;
-
 std::vector<RsRecipeLineInput> consumedLines(std::initializer_list<std::pair<const char*, double>> lines)
 {
     std::vector<RsRecipeLineInput> out;
@@ -23,6 +21,23 @@ std::vector<RsRecipeLineInput> consumedLines(std::initializer_list<std::pair<con
         out.push_back({QString::fromLatin1(material), quantity, u"g"_qs, 0.0});
     return out;
 }
+
+class ConsumptionTest : public StockFixture {
+protected:
+    static constexpr int kTeaBacklog = 300;
+    // Tea's first recipe saved over kTeaBacklog earlier lines, which then
+    // book in the background `perStep` lines a step; the kitchen's id.
+    QString teaBacklog(const std::shared_ptr<RestaurantService>& restaurant, qint64 perStep)
+    {
+        RsSalesSync::of(database)->setStepLimits({.lines = perStep, .time = std::chrono::hours(1), .pause = {}});
+        material(u"m1"_qs, 1.0);
+        const QString kitchen = await(restaurant->defaultWarehouseId());
+        oldSale(u"tea"_qs, kTeaBacklog);
+        settle(restaurant);
+        await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+        return kitchen;
+    }
+};
 
 // The consumed quantity of each sale line, by line id.
 QHash<QString, double> consumedBySaleLine(const std::vector<LocalRsTheoreticalData>& rows)
@@ -514,13 +529,8 @@ TEST_F(ConsumptionTest, ManagersOfTwoTenantsWaitInTurn)
 TEST_F(ConsumptionTest, APurchaseAndItsVoidDoNotWaitForABacklog)
 {
     const auto restaurant = service();
-    RsSalesSync::of(database)->setStepLimits({.lines = 10, .time = std::chrono::hours(1), .pause = {}});
-    material(u"m1"_qs, 1.0);
-    const QString kitchen = await(restaurant->defaultWarehouseId());
-    constexpr int kBacklog = 300;
-    oldSale(u"tea"_qs, kBacklog);
-    settle(restaurant);
-    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+    const QString kitchen = teaBacklog(restaurant, 10);
+    constexpr int kBacklog = kTeaBacklog;
 
     RsPurchaseInput purchase;
     purchase.warehouseId = kitchen;
@@ -541,13 +551,8 @@ TEST_F(ConsumptionTest, APurchaseAndItsVoidDoNotWaitForABacklog)
 TEST_F(ConsumptionTest, ACountWaitsForTheBacklogSayingWhatIsLeftAndCanBeLeft)
 {
     const auto restaurant = service();
-    RsSalesSync::of(database)->setStepLimits({.lines = 20, .time = std::chrono::hours(1), .pause = {}});
-    material(u"m1"_qs, 1.0);
-    const QString kitchen = await(restaurant->defaultWarehouseId());
-    constexpr int kBacklog = 300;
-    oldSale(u"tea"_qs, kBacklog);
-    settle(restaurant);
-    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+    const QString kitchen = teaBacklog(restaurant, 20);
+    constexpr int kBacklog = kTeaBacklog;
 
     auto waited = std::make_shared<RsBookingWait>();
     std::vector<qint64> told;
