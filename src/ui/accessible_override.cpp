@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 namespace norvelle {
 
@@ -24,13 +25,18 @@ QAccessibleInterface* accessibleOverrideFactory(const QString&, QObject* object)
 
 } // namespace
 
+void installAccessibleFactoryOnce(AccessibleFactory factory)
+{
+    static QSet<AccessibleFactory> installed;
+    if (installed.contains(factory))
+        return;
+    installed.insert(factory);
+    QAccessible::installFactory(factory);
+}
+
 void overrideAccessible(QObject* object, MakeAccessible make)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&accessibleOverrideFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(&accessibleOverrideFactory);
     if (QAccessibleInterface* before = QAccessible::queryAccessibleInterface(object))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(before));
     accessibleOverrides().insert(object, std::move(make));

@@ -4,6 +4,7 @@
 
 class QAccessibleInterface;
 class QObject;
+class QString;
 
 namespace norvelle {
 
@@ -20,5 +21,10 @@ void overrideAccessible(QObject* object, std::function<QAccessibleInterface*(QOb
 
 // True while the object is read through an interface given to overrideAccessible().
 bool hasAccessibleOverride(const QObject* object);
+
+// Installs a factory of accessible interfaces the first time it is given,
+// and does nothing on later calls: the toolkit would ask it twice.
+using AccessibleFactory = QAccessibleInterface* (*)(const QString& className, QObject* object);
+void installAccessibleFactoryOnce(AccessibleFactory factory);
 
 } // namespace norvelle

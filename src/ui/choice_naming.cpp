@@ -1,5 +1,6 @@
 #include "ui/choice_naming.h"
 
+#include "ui/accessible_override.h"
 #include "ui/choice_entries.h"
 #include "ui/shown_part.h"
 #include "ui/shown_widget_accessible.h"
@@ -144,11 +145,7 @@ QAccessibleInterface* dropDownFactory(const QString& className, QObject* object)
 
 void readDropDownsByPurpose()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&dropDownFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(&dropDownFactory);
 }
 
 } // namespace norvelle

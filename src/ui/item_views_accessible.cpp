@@ -81,11 +81,7 @@ QAccessibleInterface* itemViewFactory(const QString& className, QObject* object)
 
 void readItemViewsSafely()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&itemViewFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(&itemViewFactory);
 }
 
 } // namespace norvelle

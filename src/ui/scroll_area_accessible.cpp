@@ -1,5 +1,6 @@
 #include "ui/scroll_area_accessible.h"
 
+#include "ui/accessible_override.h"
 #include "ui/shown_widget_accessible.h"
 
 #include <QAbstractScrollArea>
@@ -57,11 +58,7 @@ QAccessibleInterface* scrollAreaFactory(const QString& className, QObject* objec
 
 void readScrollAreasSafely()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&scrollAreaFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(&scrollAreaFactory);
 }
 
 } // namespace norvelle

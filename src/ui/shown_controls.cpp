@@ -28,11 +28,7 @@ QAccessibleInterface* shownControlFactory(const QString& className, QObject* obj
 
 void readControlsAsShown()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&shownControlFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactoryOnce(&shownControlFactory);
 }
 
 } // namespace norvelle

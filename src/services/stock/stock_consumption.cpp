@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 
 namespace norvelle {
 
@@ -33,6 +34,22 @@ constexpr qint64 kFirstBookSlice = 16;
 constexpr size_t kRowIdsPerStatement = 500;
 // The file's log of sales whose status changed, kept by a trigger.
 const QString kSaleChangesTable = QString::fromLatin1(db::content_changes::kSaleChangesTable);
+
+// Does the writes of `count` items a slice [from, to) at a time while the
+// step's budget lasts (the first slice whatever the time); where it stopped.
+size_t writeWithinBudget(const RsStepBudget& budget, size_t count, const std::function<void(size_t, size_t)>& write)
+{
+    size_t at = 0;
+    while (at < count) {
+        const qint64 slice = budget.nextSlice(qint64(at), kFirstBookSlice, kMaxBookSlice);
+        if (slice <= 0)
+            break;
+        const size_t to = std::min(count, at + size_t(slice));
+        write(at, to);
+        at = to;
+    }
+    return at;
+}
 
 // One sale line that may be pending, as the selection reads it.
 struct PendingSaleLine {
@@ -442,18 +459,12 @@ RsBooked bookSaleLinesAt(db::Session& s, const StockJob& job, const RsRecipeBook
                          const QString& costingMethod)
 {
     RsBooked booked;
-    size_t at = 0;
-    while (at < rowIds.size()) {
-        const qint64 slice = budget.nextSlice(qint64(at), kFirstBookSlice, kMaxBookSlice);
-        if (slice <= 0)
-            break;
-        const size_t to = std::min(rowIds.size(), at + size_t(slice));
-        const std::vector<qint64> part(rowIds.begin() + qint64(at), rowIds.begin() + qint64(to));
+    const size_t reached = writeWithinBudget(budget, rowIds.size(), [&](size_t from, size_t to) {
+        const std::vector<qint64> part(rowIds.begin() + qint64(from), rowIds.begin() + qint64(to));
         booked.consumed += bookPendingSaleLines(s, job, book, warehouseId, readPendingSaleLinesAt(s, job.db, part),
                                                 costCache, costingMethod);
-        at = to;
-    }
-    booked.left.assign(rowIds.begin() + qint64(at), rowIds.end());
+    });
+    booked.left.assign(rowIds.begin() + qint64(reached), rowIds.end());
     return booked;
 }
 
@@ -558,13 +569,8 @@ RsGivenBack giveBack(db::Session& s, const StockJob& job, const std::vector<RsGi
                          + QLatin1String(" WHERE ") + e.eventId.qualifiedSql() + QLatin1String(" = ? AND ")
                          + e.status.qualifiedSql() + QLatin1String(" <> 'completed')");
     RsGivenBack done;
-    size_t at = 0;
-    while (at < rows.size()) {
-        const qint64 slice = budget.nextSlice(qint64(at), kFirstBookSlice, kMaxBookSlice);
-        if (slice <= 0)
-            break;
-        const size_t to = std::min(rows.size(), at + size_t(slice));
-        for (; at < to; ++at) {
+    const size_t reached = writeWithinBudget(budget, rows.size(), [&](size_t from, size_t to) {
+        for (size_t at = from; at < to; ++at) {
             const RsGiveBack& row = rows[at];
             if (s.connection().execute(mark, {row.id, row.eventId}) != 1)
                 continue;
@@ -573,8 +579,8 @@ RsGivenBack giveBack(db::Session& s, const StockJob& job, const std::vector<RsGi
                            row.warehouseId, row.quantity, std::nullopt, std::nullopt, row.eventId, std::nullopt});
             ++done.given;
         }
-    }
-    done.left.assign(rows.begin() + qint64(at), rows.end());
+    });
+    done.left.assign(rows.begin() + qint64(reached), rows.end());
     return done;
 }
 
