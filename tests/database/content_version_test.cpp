@@ -77,6 +77,9 @@ TEST_F(ContentVersionTest, AnotherProgramsUpdatesAndDeletesCountAppendsAndNormal
         {"a deleted sale line", u"DELETE FROM local_sale_items WHERE id = 'i-2'"_qs, 1},
         {"a deleted sale", u"DELETE FROM local_sale_events WHERE event_id = 's-2'"_qs, 1},
         {"a table emptied whole", u"DELETE FROM local_rs_movements"_qs, 3},
+        // Read by position: emptied, its numbering would start below what a
+        // reader has read.
+        {"the log of sales changed emptied by an outside tool", u"DELETE FROM local_sale_status_changes"_qs, 4},
     };
     for (const auto& c : cases) {
         const Version before = versionOf(db);
@@ -126,6 +129,14 @@ TEST_F(ContentVersionTest, AVersionSeenInsideARolledBackRewriteIsNeverSeenAgain)
          },
          true},
         {"a rolled-back transaction that only appended", rolledBack(rowsOf(9)), false},
+        // A purchase refused at its second line after the first updated the
+        // material's average, a sale's status changed and put back: nothing
+        // the figures follow was rewritten, and they stand.
+        {"a rolled-back transaction that updated rows no figure follows",
+         rolledBack(u"UPDATE local_sale_events SET status = 'voided' WHERE event_id = 's-1';"
+                    "UPDATE local_rs_theoretical SET reversed = 1 WHERE id = 'c-1';"
+                    "UPDATE local_sale_items SET unit_price = 11 WHERE id = 'i-1'"_qs),
+         false},
     };
     for (const auto& c : cases) {
         const Version before = versionOf(db);
@@ -150,7 +161,7 @@ TEST_F(ContentVersionTest, ReplacedContentCountsOnceAndLeavesTheTriggersAsTheyWe
 {
     script(db, rowsOf(1) + rowsOf(2) + rowsOf(3));
     const std::vector<std::string> schemaTriggers = triggers();
-    ASSERT_EQ(schemaTriggers.size(), 6u); // five that count, one that logs a sale's status
+    ASSERT_EQ(schemaTriggers.size(), 7u); // six that count, one that logs a sale's status
 
     const Version before = versionOf(db);
     await(db.transaction([](db::Session& s) {

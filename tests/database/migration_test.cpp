@@ -463,8 +463,8 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAndContentCounterAfterTheU
     shape.insert({"'local_sale_status_changes'", "'sale_event_id'", "'TEXT'", 1, "NULL", 0});
     EXPECT_EQ(schemaShape(*c), shape);
     // Updated and deleted movements count, and deleted consumption rows,
-    // sale lines and sales (their normal updates do not); a sale's changed
-    // status is logged.
+    // sale lines and sales (their normal updates do not), and the emptying
+    // of the log of sales changed; a sale's changed status is logged.
     const auto trigger = [](const char* table, const char* event) {
         const std::string name = std::string("content_changes_") + table + "_" + QByteArray(event).toLower().toStdString();
         return "'" + name + "'|'" + table + "'|'CREATE TRIGGER " + name + " AFTER " + event + " ON " + table
@@ -475,6 +475,7 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAndContentCounterAfterTheU
               (std::vector<std::string>{trigger("local_rs_movements", "DELETE"), trigger("local_rs_movements", "UPDATE"),
                                         trigger("local_rs_theoretical", "DELETE"), trigger("local_sale_events", "DELETE"),
                                         trigger("local_sale_items", "DELETE"),
+                                        trigger("local_sale_status_changes", "DELETE"),
                                         "'local_sale_status_logged'|'local_sale_events'|'CREATE TRIGGER "
                                         "local_sale_status_logged AFTER UPDATE OF status ON local_sale_events WHEN "
                                         "OLD.status IS NOT NEW.status BEGIN INSERT INTO local_sale_status_changes "

@@ -6,22 +6,6 @@ namespace norvelle::db {
 
 namespace {
 
-// The tables whose rows running figures are summed from, and which of their
-// changes count. Normal work never updates a movement (they are only
-// appended) and deletes none of these rows; it does update consumption rows
-// (a giving back marks them reversed) and sales (status, sent): those
-// updates leave the figures standing and must not count.
-struct Followed {
-    const char* table;
-    bool updates; // updated rows count too, not only deleted ones
-};
-constexpr Followed kFollowed[] = {
-    {"local_rs_movements", true},
-    {"local_rs_theoretical", false},
-    {"local_sale_items", false},
-    {"local_sale_events", false},
-};
-
 struct Trigger {
     QString name;
     QString table;
@@ -31,7 +15,7 @@ struct Trigger {
 std::vector<Trigger> triggers()
 {
     std::vector<Trigger> all;
-    for (const Followed& followed : kFollowed) {
+    for (const content_changes::Followed& followed : content_changes::kFollowed) {
         const QString table = QString::fromLatin1(followed.table);
         for (const char* event : {"UPDATE", "DELETE"}) {
             if (!followed.updates && QLatin1String(event) == QLatin1String("UPDATE"))

@@ -12,6 +12,8 @@
 // The table is WITHOUT ROWID, so the engine's change hook stays silent about
 // it: a bump announces no table to the live queries.
 
+#include <string_view>
+
 namespace norvelle::db::content_changes {
 
 inline constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS content_changes "
@@ -24,6 +26,33 @@ inline constexpr const char* kRead = "SELECT changes FROM content_changes WHERE 
 // The triggers that count are named with this prefix (a GLOB pattern finds them).
 inline constexpr const char* kTriggerPrefix = "content_changes_";
 inline constexpr const char* kTriggerPattern = "content_changes_*";
+
+// The tables whose rows running figures are summed from or whose positions
+// a reader remembers, and which of their changes count. Normal work never
+// updates a movement (they are only appended) and deletes none of these
+// rows; it does update consumption rows (a giving back marks them reversed)
+// and sales (status, sent): those updates leave the figures standing and
+// must not count. The log of sales changed is read by position: emptied,
+// its numbering would start again below what a reader has read.
+struct Followed {
+    const char* table;
+    bool updates; // updated rows count too, not only deleted ones
+};
+inline constexpr Followed kFollowed[] = {
+    {"local_rs_movements", true},
+    {"local_rs_theoretical", false},
+    {"local_sale_items", false},
+    {"local_sale_events", false},
+    {"local_sale_status_changes", false},
+};
+// Whether the triggers count a row of the table updated (or else deleted).
+constexpr bool counts(std::string_view table, bool updated)
+{
+    for (const Followed& followed : kFollowed)
+        if (table == followed.table)
+            return !updated || followed.updates;
+    return false;
+}
 
 // The file's log of sales whose status changed (a void, a refund, a sale
 // completed later), one row each, in the order of the changes: who books

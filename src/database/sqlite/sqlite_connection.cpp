@@ -410,9 +410,10 @@ void SqliteConnection::trackChanges()
     m_tracking = true;
 }
 
-void SqliteConnection::countRewrite(QByteArrayView table)
+void SqliteConnection::countRewrite(QByteArrayView table, bool updated)
 {
-    ++m_rewriteTotal;
+    if (content_changes::counts(std::string_view(table.data(), size_t(table.size())), updated))
+        ++m_rewriteTotal;
     for (auto& [name, count] : m_rewrites) {
         if (name == table) {
             ++count;
@@ -481,7 +482,7 @@ void SqliteConnection::onRowChange(void* self, int operation, const char*, const
 {
     auto* connection = static_cast<SqliteConnection*>(self);
     if (operation != SQLITE_INSERT)
-        connection->countRewrite(QByteArrayView(table));
+        connection->countRewrite(QByteArrayView(table), operation == SQLITE_UPDATE);
     if (connection->m_lastChanged == table)
         return;
     connection->m_lastChanged = table;
@@ -499,7 +500,8 @@ void SqliteConnection::onRowChange(void* self, int operation, const char*, const
 
 void SqliteConnection::markChanged(const QString& table)
 {
-    countRewrite(table.toUtf8());
+    // An emptying: its rows were deleted.
+    countRewrite(table.toUtf8(), false);
     if (std::find(m_changed.begin(), m_changed.end(), table) == m_changed.end())
         m_changed.push_back(table);
 }
@@ -509,7 +511,7 @@ void SqliteConnection::levelRolledBack(const ChangeMark& mark)
     m_lastChanged.clear();
     if (mark.changed < m_changed.size())
         m_changed.resize(mark.changed);
-    // Without the hook nothing tells whether the level rewrote a row.
+    // Without the hook nothing tells whether the level rewrote a followed row.
     if (!m_tracking || m_rewriteTotal != mark.rewrites)
         ++m_ownContentChanges;
 }

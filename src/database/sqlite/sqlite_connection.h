@@ -102,8 +102,11 @@ public:
     // Where the collection and the counts stand when a transaction level
     // begins, and what the level leaves behind when it is rolled back: it
     // forgets only the tables that it changed first, and a level that
-    // updated or deleted rows moves this connection's part of the content
-    // version on (see contentVersion).
+    // made changes the file counts as content changes (updated or deleted
+    // rows of the followed tables, content replaced) moves this
+    // connection's part of the content version on (see contentVersion).
+    // A refused write that only updated other rows (a material's average)
+    // leaves every figure standing.
     struct ChangeMark {
         size_t changed;
         quint64 rewrites;
@@ -124,9 +127,9 @@ public:
     // than the appends themselves: the file's own count of the changes to
     // its content that are not appends, whichever program made them (see
     // content_changes.h), and this connection's count of what that cannot
-    // show: a level rolled back after it updated or deleted rows takes its
-    // bumps of the file's count back with it, while figures read inside may
-    // stay. Figures stay right while this version stands and their last row
+    // show: a level rolled back after it made changes the file counts takes
+    // its bumps of the file's count back with it, while figures read inside
+    // may stay. Figures stay right while this version stands and their last row
     // summed is still there under its id: the rows past it are all that is
     // new (that check also catches appended rows that a rollback took away).
     // One row read; the file must have the counter's table.
@@ -203,7 +206,7 @@ private:
     [[noreturn]] void fail(const QString& sql) const;
 
     static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
-    void countRewrite(QByteArrayView table);
+    void countRewrite(QByteArrayView table, bool updated);
 
     sqlite3* m_db;
     // Entries keep their addresses while others come and go, so a statement
@@ -220,7 +223,7 @@ private:
     std::vector<QString> m_knownTables;
     bool m_tracking = false;
     std::vector<std::pair<QByteArray, quint64>> m_rewrites; // by table, a handful
-    quint64 m_rewriteTotal = 0;                              // of every table, content replaced included
+    quint64 m_rewriteTotal = 0; // of what the file counts as content changes, content replaced included
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
     quint64 m_ownContentChanges = 0;
 };

@@ -24,8 +24,8 @@ namespace norvelle {
 // the movements written after the last one summed, for as long as the
 // file's content version stands (no program updated or deleted a movement
 // or replaced content since, and no level of this connection that rewrote
-// rows was rolled back) and every tenant's last movement summed is still
-// there under its id and tenant (a rollback takes away rows appended
+// followed rows was rolled back) and every tenant's last movement summed is
+// still there under its id and tenant (a rollback takes away rows appended
 // meanwhile); otherwise they are summed again from the whole ledger at the
 // next read. The first sum can be done ahead of need in steps (warmUp):
 // the figures then hold the movements up to the last one filed, and the

@@ -3,6 +3,7 @@
 
 #include "services/stock/stock_audit.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -408,6 +409,52 @@ TEST_F(PurchaseTest, VoidReadsOnlyWhatWasWrittenSinceTheFiguresWereSummed)
     }
     EXPECT_LE(rowsRead, 6) << "the void's own movement and the figures' check of their last rows";
     EXPECT_NEAR(averageOf(u"m1"_qs).value_or(0.0), 2.0, 1e-9);
+}
+
+// A purchase refused at its second line, after the first updated the
+// material's average, writes nothing and rewrote nothing the figures
+// follow: the till's next check and the next booking run cost what they
+// cost after nothing, instead of summing the ledger and looking through
+// every sale line again.
+TEST_F(PurchaseTest, ARefusedPurchaseLeavesTheRunningFiguresAndTheBookingStanding)
+{
+    unitMaterial(u"m1"_qs, u"g"_qs, 1000.0, 2.0);
+    const auto restaurant = service();
+    await(restaurant->createPurchase(invoice({{u"m1"_qs, 100.0, u"g"_qs, 200.0}}), {}));
+    for (int n = 0; n < 300; ++n)
+        move({RsMovementType::saleTheoretical, -0.25, 2.0});
+    await(restaurant->saveRecipe({{u"m1"_qs, 2, u"g"_qs, 0}}, u"شاي"_qs, u"tea"_qs, {}, 1));
+    sale(u"s1"_qs, stockMoment(), {{u"i1"_qs, u"tea"_qs}});
+    settle(restaurant);
+    await(restaurant->warmUp());
+
+    // One trace at a time per connection: both counts from one.
+    struct Cost {
+        std::atomic<int> sums = 0;      // the ledger summed by the engine
+        std::atomic<int> lineReads = 0; // sale lines read to find what is pending
+    };
+    const auto checkAndBook = [&](Cost& cost) {
+        ConnectionTrace trace(db, SQLITE_TRACE_PROFILE, [&](sqlite3_stmt* statement) {
+            const char* sql = sqlite3_sql(statement);
+            cost.sums += strcasestr(sql, "total(") ? 1 : 0;
+            cost.lineReads += strcasestr(sql, "json_each") ? 1 : 0;
+        });
+        await(restaurant->shortagesForCart({{u"tea"_qs, 1}}));
+        await(restaurant->syncSales());
+    };
+    Cost afterNothing;
+    checkAndBook(afterNothing);
+    const double average = averageOf(u"m1"_qs).value_or(0.0);
+
+    EXPECT_THROW(await(restaurant->createPurchase(
+                     invoice({{u"m1"_qs, 10.0, u"g"_qs, 500.0}, {u"nope"_qs, 1.0, u"g"_qs, 1.0}}), kBuyer)),
+                 RsArgumentError);
+    EXPECT_EQ(averageOf(u"m1"_qs).value_or(0.0), average);
+    Cost afterRefusal;
+    checkAndBook(afterRefusal);
+    EXPECT_EQ(afterRefusal.sums.load(), afterNothing.sums.load()) << "the staple's ledger is not summed again";
+    EXPECT_EQ(afterRefusal.lineReads.load(), afterNothing.lineReads.load())
+        << "the sale lines are not looked through again";
 }
 
 // Only the tenant's own purchases can be voided.
