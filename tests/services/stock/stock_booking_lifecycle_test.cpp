@@ -287,6 +287,37 @@ TEST_F(BookingLifecycleTest, ASaleVoidedWhileClosedIsGivenBackOnceAfterAStart)
     }
 }
 
+// An outside tool empties the file's log of sales changed while the till
+// runs, after the booking read a void from it: the log numbers its rows from
+// the start again, and a void logged then is given back all the same,
+// without a restart.
+TEST_F(BookingLifecycleTest, AVoidLoggedAfterAnOutsideToolEmptiedTheLogIsGivenBack)
+{
+    material(u"m1"_qs, 1.0);
+    const auto restaurant = service();
+    await(restaurant->saveRecipe({{u"m1"_qs, 10, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1));
+    for (const char* sold : {"a", "b", "c"})
+        sale(QString::fromLatin1(sold), stockMoment(), {{QString::fromLatin1(sold) + u"-1"_qs, u"dish"_qs}});
+    settle(restaurant);
+    setSaleStatus(u"a"_qs, u"voided"_qs);
+    setSaleStatus(u"b"_qs, u"refunded"_qs);
+    settle(restaurant);
+
+    AppDatabase tool(path);
+    await(tool.customStatement(u"DELETE FROM local_sale_status_changes"_qs));
+    LocalSaleEventsCompanion voided;
+    voided.status = u"voided"_qs;
+    await(tool.update(tool.localSaleEvents().eventId.equals(u"c"_qs), voided));
+    tool.close();
+
+    settle(restaurant);
+    int givenBack = 0;
+    for (const LocalRsMovement& move : rows(db.localRsMovements()))
+        givenBack += move.movementType == RsMovementType::saleReturn ? 1 : 0;
+    EXPECT_EQ(givenBack, 3) << "each of the three voided sales";
+    EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), 0.0);
+}
+
 // With every sale booked, a run reads and takes no write lock: the file
 // stays open to other programs' writes, and the till's own.
 TEST_F(BookingLifecycleTest, ARunWithNothingToBookTakesNoWriteLock)
