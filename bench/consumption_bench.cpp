@@ -337,6 +337,10 @@ struct BookingFixture {
 
     BookingFixture()
     {
+        if (!dir.isValid()) {
+            std::fprintf(stderr, "no folder for the files could be made: %s\n", qPrintable(dir.errorString()));
+            std::exit(2);
+        }
         historyDb = std::make_shared<AppDatabase>(restaurantFile(dir, true));
         emptyDb = std::make_shared<AppDatabase>(restaurantFile(dir, false));
         prefs->setString(QStringLiteral("rs_costing_method"), RestaurantService::costingFifo);

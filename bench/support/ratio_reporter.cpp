@@ -177,9 +177,17 @@ std::string diskFolder()
 {
     std::error_code error;
     std::string folder;
-    if (const char* named = std::getenv("NORVELLE_BENCH_DISK"); named && *named)
+    if (const char* named = std::getenv("NORVELLE_BENCH_DISK"); named && *named) {
+        // A folder named but not there yet is made; one that cannot be is
+        // refused before anything is said of where the file lives.
         folder = named;
-    else if (const std::string temp = std::filesystem::temp_directory_path(error).string(); !temp.empty() && !inMemory(temp))
+        std::filesystem::create_directories(folder, error);
+        if (error || !std::filesystem::is_directory(folder)) {
+            std::fprintf(stderr, "NORVELLE_BENCH_DISK names %s, which is no folder and cannot be made one%s%s\n",
+                         folder.c_str(), error ? ": " : "", error ? error.message().c_str() : "");
+            std::exit(2);
+        }
+    } else if (const std::string temp = std::filesystem::temp_directory_path(error).string(); !temp.empty() && !inMemory(temp))
         folder = temp;
     else
         folder = std::filesystem::current_path(error).string();

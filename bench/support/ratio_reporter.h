@@ -75,7 +75,8 @@ private:
 // to the temporary folder, saying so, where there is none.
 std::string ramFolder();
 // Where a user's wait shows: a folder on a disk, as the program's own file
-// is, where each commit waits for the disk. NORVELLE_BENCH_DISK names it;
+// is, where each commit waits for the disk. NORVELLE_BENCH_DISK names it
+// (made when missing; the program ends with status 2 when it cannot be);
 // else the temporary folder, or the working folder when that one lives in
 // memory. Says which, and says so when none is on a disk.
 std::string diskFolder();
