@@ -542,6 +542,8 @@ TEST_F(Migration, EveryOpeningCreatesTheMissingIndexesAndContentCounterAfterTheU
                   "'local_sale_events_not_completed'|'local_sale_events'|'CREATE INDEX "
                   "\"local_sale_events_not_completed\" ON \"local_sale_events\" (\"event_id\") "
                   "WHERE status <> 'completed''|",
+                  "'local_sale_items_by_product'|'local_sale_items'|'CREATE INDEX "
+                  "\"local_sale_items_by_product\" ON \"local_sale_items\" (\"product_id\")'|",
                   "'local_sale_items_by_sale_quantities'|'local_sale_items'|'CREATE INDEX "
                   "\"local_sale_items_by_sale_quantities\" ON \"local_sale_items\" (\"sale_event_id\", \"product_id\", "
                   "\"quantity\")'|",

@@ -77,22 +77,40 @@ std::vector<QString> versionsEmptiedSince(const RsRecipeBook& book, const RsBook
     return emptied;
 }
 
+// The older lines of these products are looked at again, from the last
+// line looked at down: a look at some of them under way already is ended,
+// as the new one covers what it had left; a look at every product's lines
+// stays.
+void reachBack(db::Session& s, AppDatabase& db, RsBookingState& state, const std::vector<QString>& products)
+{
+    const QSet<QString> again(products.begin(), products.end());
+    for (auto sweep = state.sweeps.begin(); sweep != state.sweeps.end();) {
+        if (!sweep->products) {
+            ++sweep;
+            continue;
+        }
+        std::vector<QString>& others = *sweep->products;
+        const qsizetype before = qsizetype(others.size());
+        std::erase_if(others, [&](const QString& product) { return again.contains(product); });
+        if (others.empty()) {
+            sweep = state.sweeps.erase(sweep);
+            continue;
+        }
+        if (qsizetype(others.size()) != before)
+            sweep->lines = stock::saleLinesOf(s, db, others, 0, sweep->below);
+        ++sweep;
+    }
+    state.sweeps.push_back({state.looked, products, stock::saleLinesOf(s, db, products, 0, state.looked)});
+}
+
 } // namespace
 
 qint64 RsBookingState::linesToBook() const
 {
-    qint64 left = std::max<qint64>(0, last.rowId - looked);
+    qint64 left = 0;
     for (const RsBookingSweep& sweep : sweeps)
-        left += sweep.products ? sweep.below : 0;
+        left += sweep.products ? sweep.lines : 0;
     return left + qint64(bookRecent.size() + bookOlder.size());
-}
-
-qint64 RsBookingState::linesLeft() const
-{
-    qint64 left = std::max<qint64>(0, last.rowId - looked) + qint64(bookRecent.size() + bookOlder.size());
-    for (const RsBookingSweep& sweep : sweeps)
-        left += sweep.below;
-    return left;
 }
 
 namespace stock {
@@ -130,7 +148,7 @@ RsStepRead readBookingStep(db::Session& s, const StockJob& job, RsBookingState s
     }
     const std::vector<QString> reachingBack = productsReachingBack(book, state);
     if (!reachingBack.empty() && state.looked > 0)
-        state.sweeps.push_back({state.looked, reachingBack});
+        reachBack(s, job.db, state, reachingBack);
     state.versions.clear();
     for (const auto& productVersions : book.byProduct()) {
         for (const RsRecipeBook::Version& version : productVersions)
@@ -180,10 +198,15 @@ RsStepRead readBookingStep(db::Session& s, const StockJob& job, RsBookingState s
             const RsPendingLines older = findPendingSaleLines(s, job.db, book, {0, sweep.below, sweep.products}, true,
                                                               lines - recent.passed, deadline);
             take(older, state.bookOlder);
-            if (older.reached <= 0)
+            if (older.reached <= 0) {
                 state.sweeps.pop_back();
-            else
+            } else {
+                // What it found to book is counted among the lines to book now.
+                if (sweep.products)
+                    sweep.lines = std::max<qint64>(
+                        0, sweep.lines - saleLinesOf(s, job.db, *sweep.products, older.reached, sweep.below));
                 sweep.below = older.reached;
+            }
         }
     }
     if (!materials.isEmpty())

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 
 #include <functional>
@@ -22,6 +23,7 @@ namespace norvelle {
 struct RsBookingSweep {
     qint64 below = 0;
     std::optional<std::vector<QString>> products;
+    qint64 lines = 0; // of the products given, the lines up to `below`: what the progress counts
 };
 
 // What the booking knows of one scope's sale lines between its steps.
@@ -58,13 +60,18 @@ struct RsBookingState {
     {
         return recentLeft() || !sweeps.empty() || followAfter || !bookOlder.empty() || !olderGiveBacks.empty();
     }
-    // Sale lines to book, or to look at for a recipe that reaches back: the
-    // progress shows them. The look through every line after a start is a
-    // check, not work that waits to be done.
+    // Sale lines found to book, and those a recipe reaches back to (the
+    // lines of its products, not every line passed on the way): the
+    // progress shows them, and a manager who waits for every line.
     qint64 linesToBook() const;
-    // What a manager waiting for every line is shown: the lines to book and
-    // those still to look at.
-    qint64 linesLeft() const;
+    // Whether lines are still to be looked at of which nothing is known:
+    // those written since the last look, and every line after a start (a
+    // check, not work that waits to be done).
+    bool checking() const
+    {
+        return looked < last.rowId || followAfter.has_value()
+               || std::any_of(sweeps.begin(), sweeps.end(), [](const RsBookingSweep& sweep) { return !sweep.products; });
+    }
 };
 
 // How a step goes.

@@ -16,8 +16,12 @@ class RsBookingWait : public QObject {
 public:
     explicit RsBookingWait(QObject* parent = nullptr) : QObject(parent) {}
 
-    // Sale lines left to book or to look at; -1 until the booking has said.
+    // Sale lines left to book (those a recipe reaches back to among them);
+    // -1 until the booking has said.
     qint64 left() const { return m_left; }
+    // Whether the look through every earlier line after a start is still
+    // under way: the wait goes on with nothing known to book.
+    bool checking() const { return m_checking; }
     // Whether the operation was given up: left before its wait was over.
     bool isLeft() const { return m_leftByUser; }
     // Stops waiting: the operation ends without reading or writing anything
@@ -35,10 +39,14 @@ public:
     void finish()
     {
         m_over = true;
-        setLeft(0);
+        setLeft(0, false);
     }
-    void setLeft(qint64 left)
+    void setLeft(qint64 left, bool checking)
     {
+        if (checking != m_checking) {
+            m_checking = checking;
+            Q_EMIT checkingChanged(checking);
+        }
         if (left == m_left)
             return;
         m_left = left;
@@ -47,10 +55,12 @@ public:
 
 Q_SIGNALS:
     void leftChanged(qint64 left);
+    void checkingChanged(bool checking);
     void leaving();
 
 private:
     qint64 m_left = -1;
+    bool m_checking = false;
     bool m_leftByUser = false;
     bool m_over = false;
 };

@@ -62,9 +62,18 @@ struct PendingSaleLine {
     qint64 createdAt;
 };
 
+// How a read of a range of sale lines finds them: those of a few products
+// through the lines' index by product, those of every product with a recipe
+// in the order stored (a range of row ids holds mostly such lines).
+QLatin1String saleLinesAccess(bool someProducts)
+{
+    return someProducts ? QLatin1String(" INDEXED BY local_sale_items_by_product") : QLatin1String(" NOT INDEXED");
+}
+
 // The selection of sale lines with their sale's state, without those that
-// have any consumption row; `where` narrows it further.
-QString pendingSaleLinesSql(AppDatabase& db, const QString& where)
+// have any consumption row; `where` narrows it further. `access` tells the
+// engine how to find the lines, when it must not choose.
+QString pendingSaleLinesSql(AppDatabase& db, const QString& where, QLatin1String access = {})
 {
     auto& i = db.localSaleItems();
     auto& e = db.localSaleEvents();
@@ -72,7 +81,7 @@ QString pendingSaleLinesSql(AppDatabase& db, const QString& where)
     return QLatin1String("SELECT ") + consumptionTableSql(i) + QLatin1String(".rowid, ") + i.id.qualifiedSql() + QLatin1String(", ")
            + i.saleEventId.qualifiedSql() + QLatin1String(", ") + i.productId.qualifiedSql() + QLatin1String(", ")
            + i.quantity.qualifiedSql() + QLatin1String(", ") + e.status.qualifiedSql() + QLatin1String(", ")
-           + e.createdAt.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(i) + QLatin1String(" JOIN ")
+           + e.createdAt.qualifiedSql() + QLatin1String(" FROM ") + consumptionTableSql(i) + access + QLatin1String(" JOIN ")
            + consumptionTableSql(e) + QLatin1String(" ON ") + e.eventId.qualifiedSql() + QLatin1String(" = ")
            + i.saleEventId.qualifiedSql() + QLatin1String(" WHERE ") + where
            + QLatin1String(" AND NOT EXISTS (SELECT 1 FROM ") + consumptionTableSql(t) + QLatin1String(" WHERE ")
@@ -150,17 +159,22 @@ void sortPending(const RsRecipeBook& book, const std::vector<PendingSaleLine>& l
 
 // The products whose lines a read looks at, as one JSON array bound to one
 // parameter: the statement stays the same whatever their number.
+QString productsJson(const std::vector<QString>& products)
+{
+    QJsonArray array;
+    for (const QString& product : products)
+        array.append(product);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
 QString productsJson(const RsRecipeBook& book, const std::optional<std::vector<QString>>& only)
 {
-    QJsonArray products;
-    if (only) {
-        for (const QString& product : *only)
-            products.append(product);
-    } else {
-        for (auto product = book.byProduct().cbegin(); product != book.byProduct().cend(); ++product)
-            products.append(product.key());
-    }
-    return QString::fromUtf8(QJsonDocument(products).toJson(QJsonDocument::Compact));
+    if (only)
+        return productsJson(*only);
+    std::vector<QString> all;
+    for (auto product = book.byProduct().cbegin(); product != book.byProduct().cend(); ++product)
+        all.push_back(product.key());
+    return productsJson(all);
 }
 
 // `count` new ids in ascending order. Random version 4 UUIDs from the
@@ -421,9 +435,11 @@ RsPendingLines findPendingSaleLines(db::Session& s, AppDatabase& db, const RsRec
     const QString rowId = consumptionTableSql(i) + QLatin1String(".rowid");
     // The product's test first: the lines of products without a recipe cost
     // the read of their row, not the look for their consumption.
-    const QString sql = pendingSaleLinesSql(db, i.productId.qualifiedSql()
-                                                    + QLatin1String(" IN (SELECT value FROM json_each(?)) AND ") + rowId
-                                                    + QLatin1String(" > ? AND ") + rowId + QLatin1String(" <= ?"));
+    const QString sql = pendingSaleLinesSql(db,
+                                            i.productId.qualifiedSql()
+                                                + QLatin1String(" IN (SELECT value FROM json_each(?)) AND ") + rowId
+                                                + QLatin1String(" > ? AND ") + rowId + QLatin1String(" <= ?"),
+                                            saleLinesAccess(range.products.has_value()));
     const QString products = productsJson(book, range.products);
     qint64 slice = kFirstReadSlice;
     const qint64 timeAtStart = deadline.remainingTimeNSecs();
@@ -440,6 +456,20 @@ RsPendingLines findPendingSaleLines(db::Session& s, AppDatabase& db, const RsRec
     }
     std::sort(found.bookable.begin(), found.bookable.end());
     return found;
+}
+
+qint64 saleLinesOf(db::Session& s, AppDatabase& db, const std::vector<QString>& products, qint64 after, qint64 upTo)
+{
+    if (products.empty() || upTo <= after)
+        return 0;
+    auto& i = db.localSaleItems();
+    qint64 lines = 0;
+    s.connection().forEachRow(QLatin1String("SELECT count(*) FROM ") + consumptionTableSql(i) + saleLinesAccess(true)
+                                  + QLatin1String(" WHERE ") + i.productId.qualifiedSql()
+                                  + QLatin1String(" IN (SELECT value FROM json_each(?)) AND rowid > ? AND rowid <= ?"),
+                              {productsJson(products), after, upTo},
+                              [&](const db::SqliteConnection::RowView& row) { lines = row.integer(0); });
+    return lines;
 }
 
 RsPendingLines findPendingLinesOfSales(db::Session& s, AppDatabase& db, const RsRecipeBook& book,

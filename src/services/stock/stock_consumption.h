@@ -111,6 +111,10 @@ RsPendingLines findPendingSaleLines(db::Session& s, AppDatabase& db, const RsRec
                                     const RsSaleLineRange& range, bool descending, qint64 maxLines,
                                     const QDeadlineTimer& deadline);
 
+// How many sale lines of these products there are at row ids in
+// (after, upTo], booked or not: read from the lines' index by product.
+qint64 saleLinesOf(db::Session& s, AppDatabase& db, const std::vector<QString>& products, qint64 after, qint64 upTo);
+
 // The pending lines of these sales (whose status changed), read through
 // their sale; `reached` and `passed` stay 0.
 RsPendingLines findPendingLinesOfSales(db::Session& s, AppDatabase& db, const RsRecipeBook& book,

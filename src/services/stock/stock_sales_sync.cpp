@@ -66,6 +66,7 @@ struct RsSalesSync::Scope {
 };
 
 struct RsSalesSync::StepResult {
+    std::optional<qint64> readLeft; // the lines to book as the step's reading found them
     bool wrote = false;
     bool released = false; // someone waiting was let go
     qint64 dataVersion = 0;
@@ -239,8 +240,11 @@ QCoro::Task<void> RsSalesSync::drive()
         auto stepping = step(*scope, recentOnly);
         const StepResult result = co_await std::move(stepping);
         const qint64 after = scope->state.known ? scope->state.linesToBook() : 0;
-        m_shownTotal += std::max<qint64>(0, after - before);
-        m_shownDone += std::max<qint64>(0, before - after);
+        // The reading may find lines and the writing book some of them in
+        // one step: both count.
+        const qint64 found = result.readLeft.value_or(before);
+        m_shownTotal += std::max<qint64>(0, found - before);
+        m_shownDone += std::max<qint64>(0, before - found) + std::max<qint64>(0, found - after);
         if (result.error) {
             if (m_shown)
                 m_progress->finish(false, salesSyncErrorText(result.error));
@@ -296,6 +300,7 @@ QCoro::Task<RsSalesSync::StepResult> RsSalesSync::step(Scope& scope, bool recent
         auto read = request.db->run(std::move(reading));
         RsStepRead found = co_await std::move(read);
         scope.state = std::move(found.state);
+        result.readLeft = scope.state.linesToBook();
         result.dataVersion = found.dataVersion;
         if (stock::hasWritesFor(scope.state, recentOnly)) {
             stock::RsWriteLimit limit{limits.time, m_commitPerWork, {}};
@@ -353,7 +358,7 @@ bool RsSalesSync::release(Scope& scope, qint64 step, std::exception_ptr error)
             resumeLater(waiter);
             released = true;
         } else if (waiter->wait) {
-            waiter->wait->setLeft(scope.state.linesLeft());
+            waiter->wait->setLeft(scope.state.linesToBook(), scope.state.checking());
         }
     }
     std::erase_if(scope.waiters, [](const auto& waiter) { return waiter->done; });

@@ -590,6 +590,73 @@ TEST_F(ConsumptionTest, ACountWaitsForTheBacklogSayingWhatIsLeftAndCanBeLeft)
     EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), -2.0 * kBacklog - 3.0 * kBacklog);
 }
 
+// A dish's first recipe over a history where one line in four is the
+// dish's: the progress and a count's wait count the dish's lines left to
+// book, not every sale line the look passes on its way. After a start, the
+// look through every earlier line is a check with nothing known to book,
+// and a waiting count says so instead of counting lines.
+TEST_F(ConsumptionTest, TheProgressAndACountsWaitCountTheDishsLinesLeftNotEveryLinePassed)
+{
+    constexpr int kLines = 400;
+    constexpr int kDish = kLines / 4;
+    const auto restaurant = service();
+    RsSalesSync::of(database)->setStepLimits({.lines = 50, .time = std::chrono::hours(1), .pause = {}});
+    material(u"m1"_qs, 1.0);
+    const QString kitchen = await(restaurant->defaultWarehouseId());
+    await(db.transaction([](db::Session& s) {
+        auto event = LocalSaleEventsCompanion::insert(u"old"_qs, u"pos-1"_qs, 1, u"old"_qs, u"shift-1"_qs, u"e1"_qs,
+                                                      1.0, u"cash"_qs, stockMoment().addDays(-1));
+        event.beneficiaryId = kStockTenant;
+        s.insert(event);
+        for (int n = 0; n < kLines; ++n)
+            s.insert(LocalSaleItemsCompanion::insert(QStringLiteral("old-%1").arg(n), u"old"_qs,
+                                                     n % 4 ? u"water"_qs : u"tea"_qs, 1, 1, 1));
+    }));
+    settle(restaurant); // looked at: no recipe yet
+
+    qint64 total = 0;
+    qint64 done = 0;
+    QObject watching; // the connections end with the test
+    QObject::connect(restaurant->consumptionProgress().get(), &RsConsumptionProgress::changed, &watching,
+                     [&](const RsConsumptionState& state) {
+                         total = std::max(total, state.total);
+                         done = state.done;
+                     });
+    await(restaurant->saveRecipe(consumedLines({{"m1", 2}}), u"شاي"_qs, u"tea"_qs, {}, 1)); // reaches back
+    auto waited = std::make_shared<RsBookingWait>();
+    std::vector<qint64> told;
+    QObject::connect(waited.get(), &RsBookingWait::leftChanged, waited.get(), [&](qint64 left) { told.push_back(left); });
+    await(restaurant->countSheet(kitchen, stockMoment(), waited));
+    settle(restaurant);
+    EXPECT_EQ(consumedRowsOf(u"tea"_qs), kDish);
+    EXPECT_EQ(total, kDish) << "the dish's lines, not the " << kLines << " lines looked through";
+    EXPECT_EQ(done, kDish);
+    ASSERT_FALSE(told.empty());
+    EXPECT_GT(told.front(), 0);
+    EXPECT_LE(told.front(), kDish);
+    EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend())) << "what is left only goes down";
+
+    // A start: every earlier line is looked through again, a step at a time.
+    const auto started = std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("stock.db")));
+    const auto afterStart = std::make_shared<RestaurantService>(started, prefs, kStockTenant,
+                                                                [n = idCount] { return QStringLiteral("id-%1").arg(++*n); },
+                                                                clock);
+    RsSalesSync::of(started)->setStepLimits({.lines = 50, .time = std::chrono::hours(1), .pause = {}});
+    auto checking = std::make_shared<RsBookingWait>();
+    std::vector<std::pair<qint64, bool>> shown;
+    const auto record = [&] { shown.emplace_back(checking->left(), checking->checking()); };
+    QObject::connect(checking.get(), &RsBookingWait::leftChanged, checking.get(), record);
+    QObject::connect(checking.get(), &RsBookingWait::checkingChanged, checking.get(), record);
+    await(afterStart->countSheet(kitchen, stockMoment(), checking));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](const auto& s) { return s.first <= 0; }))
+        << "nothing is known to book";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const auto& s) { return s.second; }))
+        << "the wait says the earlier lines are being looked through";
+    EXPECT_FALSE(checking->checking()) << "over once the look is";
+    started->close();
+}
+
 // The file's log of sales changed is read a number of changes at a time:
 // one sale changed many times before a void must not end the reading short
 // of the void.

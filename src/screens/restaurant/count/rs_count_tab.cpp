@@ -278,12 +278,19 @@ std::shared_ptr<RsBookingWait> RsCountTab::startWait()
     auto wait = std::make_shared<RsBookingWait>();
     m_wait = wait;
     // Shown once there is something to wait for; gone with the operation.
-    connect(wait.get(), &RsBookingWait::leftChanged, this, [this, raw = wait.get()](qint64 left) {
+    // What is left to book, or, with nothing known to book, that earlier
+    // sales are still being looked through.
+    const auto show = [this, raw = wait.get()] {
         if (m_wait.get() != raw || raw->isLeft())
             return;
-        m_bookingLeft->setText(QStringLiteral("بانتظار احتساب استهلاك المبيعات السابقة: بقي %1 بنداً").arg(left));
-        m_waitRow->setVisible(left > 0);
-    });
+        const qint64 left = raw->left();
+        m_bookingLeft->setText(left > 0
+                                   ? QStringLiteral("بانتظار احتساب استهلاك المبيعات السابقة: بقي %1 بنداً").arg(left)
+                                   : QStringLiteral("بانتظار التحقق من المبيعات السابقة"));
+        m_waitRow->setVisible(left > 0 || raw->checking());
+    };
+    connect(wait.get(), &RsBookingWait::leftChanged, this, show);
+    connect(wait.get(), &RsBookingWait::checkingChanged, this, show);
     return wait;
 }
 
