@@ -76,6 +76,10 @@ constexpr double kFirstCheckLimit = 1.0;
 constexpr double kSteadyCheckLimit = 0.050;
 constexpr double kCheckAfterOtherLimit = 0.100;
 constexpr double kCheckWhileBookingLimit = 0.300;
+// A sale rung in the seconds after a backlog ends, its check and its writing.
+constexpr double kSaleAfterBacklogLimit = 0.300;
+constexpr int kSalesAfterBacklog = 10;
+constexpr auto kAfterBacklogPause = std::chrono::seconds(3);
 // A popular product's first recipe books its 100 000 earlier lines within
 // this, while a till works beside it; a purchase or a void saved meanwhile
 // answers within a second.
@@ -641,6 +645,35 @@ bool firstRecipeBacklog(const QString& costingMethod, const QByteArray& product)
     return met && backlog.ok;
 }
 
+// A backlog of new sales booked while the till stands idle (a manager waits
+// for it), then, from a few seconds after it ends, a cashier's sales as the
+// window rings them: the cart checked and its 10-line sale written.
+QCoro::Task<bool> salesAfterAQuietBacklog(QString costingMethod)
+{
+    BookingFixture& f = *g_booking;
+    const qint64 first = f.backlogSales;
+    f.backlogSales += kBacklogSales;
+    co_await writeSales(*f.historyDb, 'E', first, kBacklogSales, kLinesPerSale);
+    co_await f.history->syncSales();
+    co_await QCoro::sleepFor(kAfterBacklogPause);
+    CheckTimes sales;
+    for (int n = 0; n < kSalesAfterBacklog; ++n) {
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList shortages = co_await f.history->shortagesForCart(cartAt(int(f.tillSales)));
+        co_await writeSales(*f.historyDb, 'N', f.tillSales++, 1, kCartLines);
+        sales.add(timer);
+        if (!shortages.isEmpty())
+            std::printf("  a material is short\n");
+        co_await QCoro::sleepFor(kNextCartTime);
+    }
+    std::printf("sales rung from %lld s after a backlog of %lld lines that no till checked (%s): first %.1f ms, "
+                "median %.1f ms\n",
+                qint64(std::chrono::seconds(kAfterBacklogPause).count()), kBacklogSales * kLinesPerSale,
+                qPrintable(costingMethod), sales.seconds.front() * 1e3, sales.median() * 1e3);
+    co_return printGoal("  the slowest of them", sales.slowest(), kSaleAfterBacklogLimit);
+}
+
 // A purchase of the staple and the four materials the most recipes take,
 // then its void, which averages them again.
 bool voidOfFiveStaples()
@@ -696,6 +729,9 @@ int main(int argc, char** argv)
     met = firstRecipeBacklog(RestaurantService::costingFifo, popularProduct()) && met;
     met = printGoal("longest write transaction of the booking", fixture.writeLock->longestSeconds(), kWriteLockLimit)
           && met;
+    fixture.useCostingMethod(RestaurantService::costingWeightedAverage);
+    met = QCoro::waitFor(salesAfterAQuietBacklog(RestaurantService::costingWeightedAverage)) && met;
+    fixture.useCostingMethod(RestaurantService::costingFifo);
     met = voidOfFiveStaples() && met;
 
     const auto repeated = [](benchmark::internal::Benchmark* b) {

@@ -1,6 +1,7 @@
 #include "services/stock/stock_booking_state.h"
 
 #include "services/stock/stock_ledger.h"
+#include "services/stock/stock_ledger_figures.h"
 #include "services/stock/stock_warehouses.h"
 
 #include <algorithm>
@@ -119,6 +120,11 @@ RsStepRead readBookingStep(db::Session& s, const StockJob& job, RsBookingState s
                            const QDeadlineTimer& deadline)
 {
     RsStepRead read;
+    // The running stock figures take in what the earlier steps booked, a
+    // step's worth at a time. Under the weighted average the booking itself
+    // never reads them: after a backlog that no till checked meanwhile, the
+    // till's first check would add every movement the backlog wrote.
+    RsLedgerFigures::unlessWarmingUp(s, job.db);
     read.dataVersion = s.connection().dataVersion();
     const db::SqliteConnection::ContentVersion contentVersion = s.connection().contentVersion();
     // Content replaced or rewritten by any program, or the last line seen

@@ -545,6 +545,28 @@ TEST_F(ConsumptionTest, APurchaseAndItsVoidDoNotWaitForABacklog)
     EXPECT_EQ(await(restaurant->stockMap()).value(u"m1"_qs), -2.0 * kBacklog);
 }
 
+// A backlog booked under the weighted average while no till checks: the
+// booking keeps the running stock figures up with what it writes, so the
+// till's first check afterwards adds a step's movements, not the whole
+// backlog's.
+TEST_F(ConsumptionTest, TheFirstCheckAfterAQuietBacklogAddsOnlyItsLastStep)
+{
+    const auto restaurant = service();
+    await(restaurant->warmUp());
+    constexpr qint64 kPerStep = 20;
+    teaBacklog(restaurant, kPerStep);
+    settle(restaurant); // a manager waits: nothing reads the figures meanwhile
+    ASSERT_EQ(consumedRowsOf(u"tea"_qs), kTeaBacklog);
+
+    int rowsRead = 0;
+    {
+        LedgerRowsRead counter(db);
+        await(restaurant->shortagesForCart({{u"tea"_qs, 1}}));
+        rowsRead = counter.rows();
+    }
+    EXPECT_LE(rowsRead, kPerStep + 5) << "not the " << kTeaBacklog << " movements the backlog wrote";
+}
+
 // A count sheet and a count's approval must see every sale made before them:
 // they wait for the backlog, say what is left as it moves, and, once left,
 // read and write nothing while the backlog goes on booking.
