@@ -24,6 +24,7 @@
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 #include "ui/state_view.h"
+#include "util/bidi_text.h"
 #include "util/decimal_parse.h"
 #include "util/fire_and_forget.h"
 #include "util/real_text.h"
@@ -46,7 +47,7 @@ namespace {
 
 QString recipeMoment(const QDateTime& moment)
 {
-    return QChar(0x2066) + moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QChar(0x2069);
+    return isolateLeftToRight(moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 std::vector<TableColumn<LocalRsRecipe>> recipeVersionColumns()
