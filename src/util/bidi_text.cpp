@@ -30,4 +30,10 @@ QString isolateLeftToRight(const QString& run)
     return isolated;
 }
 
+QString keepSignInFront(const QString& number)
+{
+    const bool hasSign = number.startsWith(u'-') || number.startsWith(u'+');
+    return hasSign ? isolateLeftToRight(number) : number;
+}
+
 } // namespace norvelle

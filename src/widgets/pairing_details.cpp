@@ -4,6 +4,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/painted_icon.h"
+#include "util/bidi_text.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -69,9 +70,9 @@ PairingDetails::PairingDetails(const PairingView& view, QWidget* parent)
     layout->addWidget(mutedLine(QStringLiteral("أو أدخل هذه البيانات يدوياً إن تعذّر مسح الرمز.")));
 
     // "1 / 2" kept left to right inside the Arabic line, which would otherwise show it as "2 / 1".
-    m_devicesLine = new QLabel(QStringLiteral("الأجهزة المتصلة الآن: ") + QChar(0x2066) +
-                               QString::number(view.devices.size()) + QStringLiteral(" / ") +
-                               QString::number(view.maxDevices) + QChar(0x2069));
+    m_devicesLine = new QLabel(QStringLiteral("الأجهزة المتصلة الآن: ") +
+                               isolateLeftToRight(QString::number(view.devices.size()) + QStringLiteral(" / ") +
+                                                  QString::number(view.maxDevices)));
     m_devicesLine->setProperty(ThemeProperty::role, ThemeRole::strongText);
     layout->addWidget(m_devicesLine);
     if (view.devices.empty()) {

@@ -13,6 +13,7 @@
 #include "ui/progress_button.h"
 #include "ui/snack_bar_host.h"
 #include "ui/state_view.h"
+#include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
@@ -153,7 +154,8 @@ void ShiftCloseDialog::showReport(const ShiftReport& report)
         money(report.openingBalance),
         money(report.cashSales),
         money(report.bankSales),
-        QStringLiteral("-") + money(report.totalDiscounts),
+        // The minus stays in front of the amount it takes off.
+        isolateLeftToRight(u'-' + formatReceiptAmount(report.totalDiscounts)) + QStringLiteral(" ج"),
         QString::number(report.invoiceCount) + QStringLiteral(" فاتورة"),
         money(expected),
     };

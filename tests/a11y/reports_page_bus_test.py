@@ -11,7 +11,8 @@ import pyatspi
 
 import bus
 
-OLD_SHIFT = "وردية old-"  # the closed shift, where the waiter sold
+# The closed shift, where the waiter sold; its id kept apart left to right.
+OLD_SHIFT = "وردية \u2066old-\u2069"
 OLD_SALE = "POS-POS1-o1"
 OPEN_SALE = "POS-POS1-n1"
 

@@ -4,7 +4,8 @@ and works it: the tables, answering as tables (rows, columns, headers), the
 buttons of their rows found under their rows, each saying its row, and
 pressed; the count sheet's fields, set in row order with their units; the
 drop-downs, named by their labels; the tabs and the bar's arrows, showing
-as the bar has them in view; the low-stock signs, saying their warning.
+as the bar has them in view; the low-stock signs, saying their warning;
+a long recipe's head and save, in view.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -203,6 +204,30 @@ def drop_downs_named_by_their_labels(program):
     answer(program, "فاتورة شراء جديدة", "إلغاء")
 
 
+def wholly_inside(node, area):
+    x, y, w, h = bus.extents(node)
+    ax, ay, aw, ah = area
+    return w > 0 and h > 0 and ax <= x and x + w <= ax + aw and ay <= y and y + h <= ay + ah
+
+
+def recipe_head_and_save_in_view(program):
+    """A laptop's screen: with ten ingredients the recipe's product and its
+    save still show, wholly in the window, and say so."""
+    window = program.window()
+    open_tab(window, "الوصفات")
+    bus.choose(bus.find(window, "combo box", "المنتج"), "قهوة")
+    lines = lambda: len(bus.find_all(window, "combo box", "المادة", only_showing=False))
+    bus.wait_for(lambda: lines() == 1, "the new recipe's first ingredient")
+    for count in range(2, 11):
+        bus.do(bus.find(window, "push button", "إضافة مكوّن"))
+        bus.wait_for(lambda: lines() == count, "ingredient %d" % count)
+    area = bus.extents(window)
+    for role, name in (("combo box", "المنتج"), ("push button", "حفظ الوصفة")):
+        node = bus.find(window, role, name, only_showing=False)
+        bus.wait_for(lambda: bus.showing(node) and wholly_inside(node, area),
+                     "%s %r at %s to show within the window %s" % (role, name, bus.extents(node), area))
+
+
 def uncovered(span, covers):
     """The parts of a span (start, end) that none of the covers takes."""
     parts = [span] if span[0] < span[1] else []
@@ -352,4 +377,5 @@ if __name__ == "__main__":
               "RowCellsShowWithTheirButtons": ("stock 420x600", row_cells_show_with_their_buttons),
               "WhatShowsIsInView": ("stock 420x600", what_shows_is_in_view),
               "TablesAnswerAsTables": ("stock", tables_answer_as_tables),
-              "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning)})
+              "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning),
+              "RecipeHeadAndSaveInView": ("stock 1280x800", recipe_head_and_save_in_view)})

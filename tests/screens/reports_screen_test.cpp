@@ -71,7 +71,7 @@ TEST(ReportTexts, AmountsSalesAndQuantities)
     const CurrencyBook book(CurrencyBook::defaultBase(), {CurrencyBook::defaultOther()});
     EXPECT_EQ(ReportTexts::saleAmount(sale(u"USD"_qs, 25, 175000), book), u"25.00 د (≈ 175000.00 ج)");
     EXPECT_EQ(ReportTexts::saleAmount(sale(u"SDG"_qs, 175000, 175000), book), u"175000.00 ج");
-    EXPECT_EQ(ReportTexts::amount(-1234.5, u"ج"_qs), u"-1234.50 ج");
+    EXPECT_EQ(ReportTexts::amount(-1234.5, u"ج"_qs), isolateLeftToRight(u"-1234.50"_qs) + u" ج"_qs);
     const struct {
         double quantity;
         const char* text;
@@ -80,8 +80,10 @@ TEST(ReportTexts, AmountsSalesAndQuantities)
         EXPECT_EQ(ReportTexts::pieces(c.quantity), QString::fromUtf8(c.text)) << c.quantity;
     EXPECT_EQ(ReportTexts::payment(u"cash"_qs), u"نقدي");
     EXPECT_EQ(ReportTexts::payment(u"card"_qs), u"بنكي");
-    EXPECT_EQ(ReportTexts::shiftChoice(shiftRow(std::nullopt)), u"وردية abcd (2025-03-01 08:05) - مفتوحة");
-    EXPECT_EQ(ReportTexts::shiftChoice(shiftRow(5.0)), u"وردية abcd (2025-03-01 08:05) - مغلقة");
+    const QString shiftHead = u"وردية "_qs + isolateLeftToRight(u"abcd"_qs) + u" ("_qs +
+                              isolateLeftToRight(u"2025-03-01 08:05"_qs) + u") - "_qs;
+    EXPECT_EQ(ReportTexts::shiftChoice(shiftRow(std::nullopt)), shiftHead + u"مفتوحة"_qs);
+    EXPECT_EQ(ReportTexts::shiftChoice(shiftRow(5.0)), shiftHead + u"مغلقة"_qs);
 }
 
 // The per-currency lines appear only when a currency other than the base
@@ -118,7 +120,7 @@ TEST(ShiftSummary, LinesFollowTheCurrenciesAndTheClosing)
     report.salesByCurrency = {{u"SDG"_qs, 1.0}, {u"USD"_qs, 2.0}};
     ReportRows rows;
     rows.setLines(shiftSummaryLines(report, shiftRow(120.0), book));
-    EXPECT_EQ(rows.value(u"الخصومات الممنوحة:"_qs), u"-0.00 ج");
+    EXPECT_EQ(rows.value(u"الخصومات الممنوحة:"_qs), isolateLeftToRight(u"-0.00"_qs) + u" ج"_qs);
     EXPECT_EQ(rows.value(u"مبيعات بعملة USD:"_qs), u"2.00 د");
     EXPECT_EQ(rows.value(u"الرصيد النقدي المتوقع:"_qs), u"150.50 ج");
     EXPECT_EQ(rows.value(u"الرصيد الفعلي عند القفل:"_qs), u"120.00 ج");

@@ -9,6 +9,7 @@
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
 #include "ui/state_view.h"
+#include "util/bidi_text.h"
 #include "widgets/shift_close_dialog.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ TEST_F(ShiftCloseDialogTest, ShowsTheShiftsFiguresAndPrefillsTheExpectedCash)
         {u"الرصيد الافتتاحي:"_qs, u"100.00 ج"_qs},
         {u"مبيعات نقدية:"_qs, u"250.50 ج"_qs},
         {u"مبيعات بنكية (تحويل):"_qs, u"0.00 ج"_qs},
-        {u"إجمالي الخصومات الممنوحة:"_qs, u"-12.50 ج"_qs},
+        {u"إجمالي الخصومات الممنوحة:"_qs, isolateLeftToRight(u"-12.50"_qs) + u" ج"_qs},
         {u"عدد العمليات/الفواتير:"_qs, u"1 فاتورة"_qs},
         {u"الرصيد النقدي المتوقع:"_qs, u"350.50 ج"_qs},
     };

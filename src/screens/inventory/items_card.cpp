@@ -7,6 +7,7 @@
 #include "ui/live_list_view.h"
 #include "ui/painted_icon.h"
 #include "ui/row_actions.h"
+#include "util/bidi_text.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -16,7 +17,7 @@ namespace norvelle {
 
 QString ledgerMoney(double value)
 {
-    return QString::number(value, 'f', 2);
+    return keepSignInFront(QString::number(value, 'f', 2));
 }
 
 ItemsCard::ItemsCard(ProviderGraph& providers, QWidget* parent)

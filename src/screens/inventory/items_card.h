@@ -47,7 +47,7 @@ private:
     std::optional<QString> m_selected;
 };
 
-// A price as the lists show it: two decimals.
+// A price as the lists show it: two decimals, a sign kept in front.
 QString ledgerMoney(double value);
 
 } // namespace norvelle

@@ -14,6 +14,7 @@
 #include "ui/date_field.h"
 #include "ui/item_accessibility.h"
 #include "ui/state_view.h"
+#include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ QString twoDecimals(double value)
 
 QTableWidgetItem* figure(double value, QRgb colour, bool bold = false)
 {
-    auto* item = new QTableWidgetItem(twoDecimals(value));
+    auto* item = new QTableWidgetItem(keepSignInFront(twoDecimals(value)));
     item->setForeground(QColor::fromRgba(colour));
     if (bold) {
         QFont font = item->font();

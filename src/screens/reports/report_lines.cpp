@@ -24,7 +24,7 @@ std::vector<ReportLine> shiftSummaryLines(const ShiftReport& report, const Local
             lines.push_back({QStringLiteral("مبيعات بعملة ") + code + QLatin1Char(':'),
                              ReportTexts::amount(total, book.symbolOf(code))});
     }
-    lines.push_back({QStringLiteral("الخصومات الممنوحة:"), QLatin1Char('-') + ReportTexts::amount(report.totalDiscounts, base),
+    lines.push_back({QStringLiteral("الخصومات الممنوحة:"), ReportTexts::deduction(report.totalDiscounts, base),
                      Tone::Error});
     lines.push_back({QStringLiteral("عدد الفواتير:"), ReportTexts::invoices(report.invoiceCount)});
     lines.push_back({QStringLiteral("الرصيد النقدي المتوقع:"),

@@ -1,6 +1,7 @@
 #include "screens/reports/report_texts.h"
 
 #include "services/pos/currency_book.h"
+#include "util/bidi_text.h"
 
 #include <cmath>
 
@@ -10,7 +11,12 @@ QString amount(double value, const QString& symbol)
 {
     // "-0.00" would read as a loss of nothing.
     const double shown = std::abs(value) < 0.005 ? 0.0 : value;
-    return QString::number(shown, 'f', 2) + QLatin1Char(' ') + symbol;
+    return keepSignInFront(QString::number(shown, 'f', 2)) + QLatin1Char(' ') + symbol;
+}
+
+QString deduction(double value, const QString& symbol)
+{
+    return isolateLeftToRight(QLatin1Char('-') + QString::number(std::abs(value), 'f', 2)) + QLatin1Char(' ') + symbol;
 }
 
 QString saleAmount(const ListedSale& sale, const CurrencyBook& book)
@@ -28,8 +34,8 @@ QString payment(const QString& method)
 
 QString shiftChoice(const LocalShift& shift)
 {
-    return QStringLiteral("وردية ") + shift.id.left(4) + QStringLiteral(" (")
-           + shift.openedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(") - ")
+    return QStringLiteral("وردية ") + isolateLeftToRight(shift.id.left(4)) + QStringLiteral(" (")
+           + isolateLeftToRight(shift.openedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))) + QStringLiteral(") - ")
            + (shift.status == QLatin1String("open") ? QStringLiteral("مفتوحة") : QStringLiteral("مغلقة"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "screens/reports/report_texts.h"
 #include "ui/app_colors.h"
+#include "util/bidi_text.h"
 
 #include <QColor>
 #include <QFontDatabase>
@@ -52,7 +53,7 @@ QString SalesModel::text(int row, int column) const
     case Payment:
         return ReportTexts::payment(sale.paymentMethod);
     case Time:
-        return sale.createdAt().toString(m_timeFormat);
+        return isolateLeftToRight(sale.createdAt().toString(m_timeFormat));
     }
     return {};
 }

@@ -24,10 +24,13 @@ namespace norvelle {
 
 namespace {
 
-// The tabs in their order: a caption and what makes its page.
+// The tabs in their order: a caption, what makes its page, and whether the
+// page scrolls within itself (it then fills the room under the tabs as it is)
+// rather than as a whole.
 struct RsTabEntry {
     const char* caption;
     QWidget* (*make)(AppContext& context, PageFrame* frame, const QString& caption);
+    bool scrollsItself = false;
 };
 
 QWidget* makeDashboardTab(AppContext& context, PageFrame*, const QString&)
@@ -75,7 +78,7 @@ const RsTabEntry kRsTabs[] = {
     {"المواد والموردون", makeMasterTab},
     {"المشتريات", makePurchasesTab},
     {"المخزون", makeInventoryTab},
-    {"الوصفات", makeRecipesTab},
+    {"الوصفات", makeRecipesTab, true},
     {"الجرد", makeCountTab},
     {"الهدر والمصروفات", makeWasteExpensesTab},
     {"التقارير", makeReportsTab},
@@ -108,19 +111,19 @@ RestaurantPanel::RestaurantPanel(AppContext& context, PageFrame* frame, QWidget*
 
 void RestaurantPanel::show(int index)
 {
-    if (m_pageScroll) {
+    if (m_pageHolder) {
         // Gone at once from the page; deleted a turn later, since the call
         // may come from inside the old page.
-        m_layout->removeWidget(m_pageScroll);
-        m_pageScroll->hide();
-        m_pageScroll->deleteLater();
+        m_layout->removeWidget(m_pageHolder);
+        m_pageHolder->hide();
+        m_pageHolder->deleteLater();
     }
     if (index < 0 || index >= int(std::size(kRsTabs)))
         return;
     const RsTabEntry& tab = kRsTabs[index];
     m_page = tab.make(m_context, m_frame, QString::fromUtf8(tab.caption));
-    m_pageScroll = new VerticalScroll(m_page);
-    m_layout->addWidget(m_pageScroll, 1);
+    m_pageHolder = tab.scrollsItself ? m_page.data() : new VerticalScroll(m_page);
+    m_layout->addWidget(m_pageHolder, 1);
 }
 
 } // namespace norvelle

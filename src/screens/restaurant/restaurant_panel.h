@@ -11,12 +11,12 @@ namespace norvelle {
 struct AppContext;
 class PageFrame;
 class PageHeader;
-class VerticalScroll;
 
 // The stock page of a user who may use it: the title row, the bar of the
 // eight tabs (scrolling sideways when they do not fit) and the page of the
 // chosen tab, which fills the rest of the height and scrolls under the two
-// (the panel asks its frame for no scrolling). Only that page is alive: it
+// (the panel asks its frame for no scrolling); a page that keeps parts of
+// itself in view scrolls within itself. Only that page is alive: it
 // keeps what was typed and loaded while it is shown, and another tab starts
 // afresh each time it is chosen. The page opens on the first tab.
 class RestaurantPanel : public QWidget {
@@ -38,7 +38,7 @@ private:
     QTabBar* m_tabs;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_page;
-    QPointer<VerticalScroll> m_pageScroll; // holds m_page
+    QPointer<QWidget> m_pageHolder; // m_page, or the area that scrolls it
 };
 
 } // namespace norvelle

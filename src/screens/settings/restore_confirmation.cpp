@@ -4,6 +4,7 @@
 #include "ui/app_theme.h"
 #include "ui/confirm_dialog.h"
 #include "ui/wrap_anywhere_label.h"
+#include "util/bidi_text.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -11,16 +12,14 @@
 
 namespace norvelle {
 
-namespace {
-
-// The company line first, then the date and the row counts.
 QStringList restoreSummary(const TenantBackup& backup)
 {
     const QString company = backup.companyName ? *backup.companyName : backup.beneficiaryId;
     const auto count = [](const QString& label, qint64 n) { return label + QStringLiteral(": ") + QString::number(n); };
     return {
         QStringLiteral("الشركة: ") + company,
-        QStringLiteral("تاريخ النسخة: ") + backup.exportedAt.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        QStringLiteral("تاريخ النسخة: ")
+            + isolateLeftToRight(backup.exportedAt.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
         count(QStringLiteral("الموظفون"), backup.count(QStringLiteral("local_employees"))),
         count(QStringLiteral("الأصناف"), backup.count(QStringLiteral("local_products"))),
         count(QStringLiteral("الفواتير"), backup.count(QStringLiteral("local_sale_events"))),
@@ -28,8 +27,6 @@ QStringList restoreSummary(const TenantBackup& backup)
         count(QStringLiteral("إجمالي السجلات"), backup.totalRows()),
     };
 }
-
-} // namespace
 
 QCoro::Task<bool> confirmRestore(QWidget* parent, const TenantBackup& backup)
 {

@@ -3,6 +3,8 @@
 #include "screens/restaurant/recipes/rs_recipe_line_row.h"
 #include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
+#include "support/in_sight.h"
+#include "support/screenshots.h"
 #include "ui/form_row.h"
 #include "ui/number_field.h"
 
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <limits>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -266,6 +270,51 @@ TEST_F(RsRecipesTabTest, ConsumptionProgressShows)
     EXPECT_EQ(m_tab->consumptionBar()->value() * 10 / m_tab->consumptionBar()->maximum(), 4);
     progress->finish(true);
     EXPECT_TRUE(m_tab->consumptionBox()->isHidden());
+}
+
+// A recipe of many ingredients on a laptop's screen: the product, the
+// recipe's name and yield and the save stay in view and only the
+// ingredients scroll, each on one row; on a small screen the save still
+// shows. With NORVELLE_SCREENSHOT_DIR set, the builder is pictured at each
+// width.
+TEST_F(RsRecipesTabTest, HeadAndSaveStayInViewWhileTheIngredientsScroll)
+{
+    const QString more[] = {addMaterial(u"جبن موزاريلا"_qs, u"g"_qs, 9.0), addMaterial(u"زيت زيتون"_qs, u"ml"_qs, 6.0),
+                            addMaterial(u"طماطم"_qs, u"g"_qs, 2.0)};
+    const QString materials[] = {m_flour, m_salt, more[0], more[1], more[2]};
+    QWidget& window = test.app->window();
+    choose(u"p1"_qs);
+    for (int count : {5, 12}) {
+        while (m_tab->lines().size() < count)
+            m_tab->addLineButton()->click();
+        for (int i = 0; i < count; ++i) {
+            setMaterial(m_tab->lines().at(i), materials[i % 5]);
+            type(m_tab->lines().at(i)->quantityField(), QString::number(10 * (i + 1)));
+        }
+        const QSize sizes[] = {{1280, 800}, {800, 600}, {420, 600}};
+        for (QSize size : sizes) {
+            SCOPED_TRACE(std::to_string(count) + " ingredients at " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
+            renderAt(window, size, QStringLiteral("restaurant-recipe-builder-%1").arg(count));
+            EXPECT_TRUE(shownWhole(m_tab->saveButton()));
+            if (size.width() < 1280)
+                continue; // smaller, the head scrolls with the ingredients
+            for (QWidget* head : {static_cast<QWidget*>(m_tab->productBox()), static_cast<QWidget*>(m_tab->nameField()),
+                                  static_cast<QWidget*>(m_tab->yieldField()), static_cast<QWidget*>(m_tab->versionTag())})
+                EXPECT_TRUE(shownWhole(head)) << head->metaObject()->className();
+            for (const RsRecipeLineRow* line : m_tab->lines()) {
+                const QWidget* fields[] = {line->materialBox(), line->quantityField(), line->unitBox(),
+                                           line->wasteField(), line->removeButton()};
+                int top = std::numeric_limits<int>::min();
+                int bottom = std::numeric_limits<int>::max();
+                for (const QWidget* field : fields) {
+                    top = std::max(top, inWindow(field).top());
+                    bottom = std::min(bottom, inWindow(field).bottom());
+                }
+                EXPECT_LT(top, bottom) << "an ingredient's fields on one row";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ui/lock_card.h"
 #include "ui/number_field.h"
 #include "ui/state_view.h"
+#include "util/bidi_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -238,7 +239,7 @@ TEST_F(InventoryScreensTest, TransactionsPageRecordsSalesAndExpensesInTheOpenShi
     // A sale is removed at once, without a question.
     panel->history()->deleteButton(0)->click();
     ASSERT_TRUE(waitUntil([&] { return panel->history()->titles() == QStringList{u"مصروف: 1.50"_qs}; }));
-    EXPECT_EQ(panel->summary()->value(u"صافي الربح"_qs), u"-1.50");
+    EXPECT_EQ(panel->summary()->value(u"صافي الربح"_qs), isolateLeftToRight(u"-1.50"_qs));
 }
 
 // A read or a write that fails says so in red and leaves no ring turning.
@@ -300,8 +301,8 @@ TEST_F(InventoryScreensTest, ProfitTabSumsTheLedgerByPeriodAndByShift)
     EXPECT_EQ(table->item(0, 0)->text(), u"دقيق");
     EXPECT_EQ(table->item(0, 3)->text(), u"100.00");
     EXPECT_EQ(table->item(1, 0)->text(), u"صنف محذوف");
-    EXPECT_EQ(table->item(1, 3)->text(), u"-130.00");
-    EXPECT_TRUE(tab->totals()->value(u"صافي الربح:"_qs).startsWith(u"-30.00"));
+    EXPECT_EQ(table->item(1, 3)->text(), isolateLeftToRight(u"-130.00"_qs));
+    EXPECT_TRUE(tab->totals()->value(u"صافي الربح:"_qs).startsWith(isolateLeftToRight(u"-30.00"_qs)));
     const auto net = tab->totals()->lines().back();
     EXPECT_EQ(net.tone, ReportLine::Tone::Error);
 

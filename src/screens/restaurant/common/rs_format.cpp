@@ -1,6 +1,7 @@
 #include "screens/restaurant/common/rs_format.h"
 
 #include "services/stock/rs_units.h"
+#include "util/bidi_text.h"
 
 #include <QLocale>
 
@@ -44,7 +45,7 @@ QString rsDate(const QDateTime& moment)
 QString rsPeriod(const QDate& first, const QDate& last)
 {
     const QString format = QStringLiteral("yyyy-MM-dd");
-    return QChar(0x2066) + first.toString(format) + QStringLiteral("  →  ") + last.toString(format) + QChar(0x2069);
+    return isolateLeftToRight(first.toString(format) + QStringLiteral("  →  ") + last.toString(format));
 }
 
 QDateTime rsStartOfDay(const QDateTime& moment)
@@ -60,7 +61,7 @@ QDateTime rsEndOfDay(const QDateTime& moment)
 QString rsQuantity(const QString& baseUnit, double quantity)
 {
     // A left-to-right isolate: the number stays before its unit.
-    return QChar(0x2066) + RsUnits::display(baseUnit, quantity) + QChar(0x2069);
+    return isolateLeftToRight(RsUnits::display(baseUnit, quantity));
 }
 
 QString rsQuantityInLine(const QString& baseUnit, double quantity)
@@ -76,7 +77,7 @@ QString rsLeftToRight(const QString& text)
 {
     if (text.isEmpty() || text.startsWith(QChar(0x2066)) || text.isRightToLeft())
         return text;
-    return QChar(0x2066) + text + QChar(0x2069);
+    return isolateLeftToRight(text);
 }
 
 } // namespace norvelle

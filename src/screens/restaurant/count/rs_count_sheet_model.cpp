@@ -3,6 +3,7 @@
 #include "screens/restaurant/common/rs_format.h"
 #include "services/stock/rs_units.h"
 #include "ui/app_colors.h"
+#include "util/bidi_text.h"
 #include "util/decimal_parse.h"
 
 #include <QColor>
@@ -32,7 +33,7 @@ QString defaultCountUnit(const QString& baseUnit)
 // A quantity with its unit, kept left to right inside the page.
 QString countQuantityText(const QString& text)
 {
-    return QChar(0x2066) + text + QChar(0x2069);
+    return isolateLeftToRight(text);
 }
 
 QFont boldCountFont()

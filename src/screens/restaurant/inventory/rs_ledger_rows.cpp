@@ -3,6 +3,7 @@
 #include "screens/restaurant/common/rs_codes.h"
 #include "screens/restaurant/common/rs_format.h"
 #include "services/stock/stock_movement_types.h"
+#include "util/bidi_text.h"
 
 namespace norvelle {
 
@@ -45,8 +46,7 @@ std::vector<RsCell> rsLedgerCells(const LocalRsMovement& movement, const QHash<Q
     const bool known = material != materials.cend();
     std::vector<RsCell> cells;
     // Day and time read left to right inside the page.
-    cells.emplace_back(QChar(0x2066) + movement.movementDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
-                       QChar(0x2069));
+    cells.emplace_back(isolateLeftToRight(movement.movementDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     cells.emplace_back(known ? material->name : QStringLiteral("؟"));
     cells.emplace_back(rsMovementLabel(movement.movementType));
     cells.emplace_back(rsQuantity(known ? material->baseUnit : QStringLiteral("g"), movement.quantity),

@@ -18,6 +18,10 @@ namespace norvelle {
 namespace {
 
 constexpr int kRsFigureWidth = 170;
+// Narrower than that, the five stay on one row down to this width each:
+// a row of figures fewer is room for more ingredients above them.
+constexpr int kRsFigureLeast = 130;
+constexpr int kRsFigureCount = 5;
 
 } // namespace
 
@@ -69,8 +73,6 @@ void RsRecipeFigures::show(double price, const std::optional<RsRecipeCost>& cost
         rsKpi(QStringLiteral("نسبة تكلفة الطعام %"),
               percents ? rsPct(total / price * 100.0) : QStringLiteral("—")),
     };
-    for (Card* card : std::as_const(m_figures))
-        card->setFixedWidth(kRsFigureWidth);
     m_columns = 0;
     arrange();
 }
@@ -97,8 +99,12 @@ void RsRecipeFigures::resizeEvent(QResizeEvent* event)
 
 void RsRecipeFigures::arrange()
 {
-    const int columns =
-        std::clamp((width() + ThemeSize::cardSpacing) / (kRsFigureWidth + ThemeSize::cardSpacing), 1, 5);
+    const int spacing = ThemeSize::cardSpacing;
+    const int oneRow = (width() - (kRsFigureCount - 1) * spacing) / kRsFigureCount;
+    const int figureWidth = oneRow >= kRsFigureLeast ? std::min(oneRow, kRsFigureWidth) : kRsFigureWidth;
+    const int columns = std::clamp((width() + spacing) / (figureWidth + spacing), 1, kRsFigureCount);
+    for (Card* card : std::as_const(m_figures))
+        card->setFixedWidth(figureWidth);
     if (columns == m_columns)
         return;
     m_columns = columns;

@@ -17,7 +17,8 @@ class Card;
 // What a recipe costs against what its product sells for: an amber notice
 // naming the materials without a cost (while any is), then five figures
 // (cost per portion, price, gross profit, margin, food cost), 170 wide
-// each, wrapping onto more rows when the width runs out.
+// each; narrower, down to 130 each, while that keeps them on one row, and
+// past that wrapping onto more rows.
 class RsRecipeFigures : public QWidget {
     Q_OBJECT
 public:

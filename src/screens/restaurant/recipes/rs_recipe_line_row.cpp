@@ -17,10 +17,19 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
 
 namespace norvelle {
+
+namespace {
+
+// Side by side, the material, quantity, unit, waste, cost and × need some
+// 450 pixels at their least: from this width a line is one row.
+constexpr int kOneRowFrom = 560;
+
+} // namespace
 
 RsRecipeLineRow::RsRecipeLineRow(QWidget* parent)
     : QWidget(parent),
@@ -29,7 +38,12 @@ RsRecipeLineRow::RsRecipeLineRow(QWidget* parent)
       m_unit(new RsUnitBox(RsUnits::grams)),
       m_waste(new NumberField),
       m_cost(plainLabel({}, ThemeRole::mutedText)),
-      m_remove(makeIconButton(IconGlyph::Close, QStringLiteral("حذف المكوّن")))
+      m_remove(makeIconButton(IconGlyph::Close, QStringLiteral("حذف المكوّن"))),
+      m_materialRow(new FormRow(QStringLiteral("المادة"), m_material)),
+      m_quantityRow(new FormRow(QStringLiteral("الكمية"), m_quantity)),
+      m_unitRow(new FormRow(QStringLiteral("الوحدة"), m_unit)),
+      m_wasteRow(new FormRow(QStringLiteral("هدر %"), m_waste)),
+      m_grid(new QGridLayout(this))
 {
     m_material->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_material->setMinimumContentsLength(8);
@@ -38,23 +52,12 @@ RsRecipeLineRow::RsRecipeLineRow(QWidget* parent)
     m_remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error),
                                   QColor::fromRgba(AppColors::raised)));
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(ThemeSize::cardSpacing / 2);
-    grid->setVerticalSpacing(ThemeSize::fieldSpacing);
-    grid->addWidget(new FormRow(QStringLiteral("المادة"), m_material), 0, 0, 1, 3);
-    grid->addWidget(m_cost, 0, 3, Qt::AlignBottom);
-    grid->addWidget(m_remove, 0, 4, Qt::AlignBottom);
-    auto* quantityRow = new FormRow(QStringLiteral("الكمية"), m_quantity);
-    auto* wasteRow = new FormRow(QStringLiteral("هدر %"), m_waste);
-    rsCheckAsTyped(quantityRow, m_quantity, rsNumberRule());
-    rsCheckAsTyped(wasteRow, m_waste, rsNumberRule());
-    grid->addWidget(quantityRow, 1, 0, Qt::AlignTop);
-    grid->addWidget(new FormRow(QStringLiteral("الوحدة"), m_unit), 1, 1, Qt::AlignTop);
-    grid->addWidget(wasteRow, 1, 2, 1, 3, Qt::AlignTop);
-    grid->setColumnStretch(0, 2);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 2);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(ThemeSize::cardSpacing / 2);
+    m_grid->setVerticalSpacing(ThemeSize::fieldSpacing);
+    rsCheckAsTyped(m_quantityRow, m_quantity, rsNumberRule());
+    rsCheckAsTyped(m_wasteRow, m_waste, rsNumberRule());
+    arrange();
 
     connect(m_material, &QComboBox::activated, this, [this](int index) {
         m_materialId = m_material->itemData(index).toString();
@@ -66,6 +69,49 @@ RsRecipeLineRow::RsRecipeLineRow(QWidget* parent)
     connect(m_waste, &QLineEdit::textEdited, this, &RsRecipeLineRow::changed);
     connect(m_remove, &QToolButton::clicked, this, &RsRecipeLineRow::removeClicked);
     showUnits();
+}
+
+void RsRecipeLineRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void RsRecipeLineRow::arrange()
+{
+    const bool oneRow = width() >= kOneRowFrom;
+    if (m_grid->count() > 0 && oneRow == m_oneRow)
+        return;
+    m_oneRow = oneRow;
+    for (QWidget* part : {static_cast<QWidget*>(m_materialRow), static_cast<QWidget*>(m_quantityRow),
+                          static_cast<QWidget*>(m_unitRow), static_cast<QWidget*>(m_wasteRow),
+                          static_cast<QWidget*>(m_cost), static_cast<QWidget*>(m_remove)})
+        m_grid->removeWidget(part);
+    for (int column = 0; column < 6; ++column)
+        m_grid->setColumnStretch(column, 0);
+    if (oneRow) {
+        m_grid->addWidget(m_materialRow, 0, 0, Qt::AlignTop);
+        m_grid->addWidget(m_quantityRow, 0, 1, Qt::AlignTop);
+        m_grid->addWidget(m_unitRow, 0, 2, Qt::AlignTop);
+        m_grid->addWidget(m_wasteRow, 0, 3, Qt::AlignTop);
+        m_grid->addWidget(m_cost, 0, 4, Qt::AlignBottom);
+        m_grid->addWidget(m_remove, 0, 5, Qt::AlignBottom);
+        m_grid->setColumnStretch(0, 3);
+        m_grid->setColumnStretch(1, 2);
+        m_grid->setColumnStretch(2, 2);
+        m_grid->setColumnStretch(3, 1);
+        return;
+    }
+    // The material with the line's cost and its ×, the figures under them.
+    m_grid->addWidget(m_materialRow, 0, 0, 1, 3);
+    m_grid->addWidget(m_cost, 0, 3, Qt::AlignBottom);
+    m_grid->addWidget(m_remove, 0, 4, Qt::AlignBottom);
+    m_grid->addWidget(m_quantityRow, 1, 0, Qt::AlignTop);
+    m_grid->addWidget(m_unitRow, 1, 1, Qt::AlignTop);
+    m_grid->addWidget(m_wasteRow, 1, 2, 1, 3, Qt::AlignTop);
+    m_grid->setColumnStretch(0, 2);
+    m_grid->setColumnStretch(1, 2);
+    m_grid->setColumnStretch(2, 2);
 }
 
 void RsRecipeLineRow::setMaterials(const std::vector<LocalRsMaterial>& materials)

@@ -9,18 +9,22 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QToolButton;
 
 namespace norvelle {
 
+class FormRow;
 class NumberField;
 class RsUnitBox;
 
 // One ingredient of a recipe being typed: the material (one of the active
 // ones), the quantity in the unit chosen (those of the material's base
 // unit, all six while it has none), the waste percent, the line's cost per
-// portion once computed, and a red × that takes the line away.
+// portion once computed, and a red × that takes the line away. All on one
+// row where the width allows, otherwise the quantity, unit and waste under
+// the material.
 class RsRecipeLineRow : public QWidget {
     Q_OBJECT
 public:
@@ -46,12 +50,17 @@ public:
     QLabel* costLabel() const { return m_cost; }
     QToolButton* removeButton() const { return m_remove; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 Q_SIGNALS:
     // The material, unit, quantity or waste changed.
     void changed();
     void removeClicked();
 
 private:
+    // One row or two, as the width allows.
+    void arrange();
     std::optional<LocalRsMaterial> material() const;
     void showMaterials();
     void showUnits();
@@ -64,6 +73,12 @@ private:
     NumberField* m_waste;
     QLabel* m_cost;
     QToolButton* m_remove;
+    FormRow* m_materialRow;
+    FormRow* m_quantityRow;
+    FormRow* m_unitRow;
+    FormRow* m_wasteRow;
+    QGridLayout* m_grid;
+    bool m_oneRow = false;
 };
 
 } // namespace norvelle

@@ -17,19 +17,25 @@
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/flow_layout.h"
 #include "ui/form_row.h"
 #include "ui/icon_text_button.h"
 #include "ui/live_list_view.h"
 #include "ui/number_field.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
+#include "ui/responsive_row.h"
+#include "ui/scroll_into_view.h"
 #include "ui/state_view.h"
+#include "ui/vertical_scroll.h"
+#include "util/bidi_text.h"
 #include "util/decimal_parse.h"
 #include "util/fire_and_forget.h"
 #include "util/real_text.h"
 
 #include <QComboBox>
 #include <QDebug>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -40,13 +46,25 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace norvelle {
 
 namespace {
 
+// From this width of the builder the product stands beside the recipe's name.
+constexpr int kRsHeadSideBySideFrom = 560;
+
+// The card shows through an area that scrolls within it.
+void showCardThrough(VerticalScroll* area)
+{
+    for (QWidget* layer : {area->viewport(), area->widget(), area->content()})
+        layer->setAutoFillBackground(false);
+}
+
 QString recipeMoment(const QDateTime& moment)
 {
-    return QChar(0x2066) + moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QChar(0x2069);
+    return isolateLeftToRight(moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 std::vector<TableColumn<LocalRsRecipe>> recipeVersionColumns()
@@ -81,6 +99,7 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     : QWidget(parent),
       m_context(context),
       m_product(new QComboBox),
+      m_recipeHead(new QWidget),
       m_editor(new QWidget),
       m_loading(new QProgressBar),
       m_name(new QLineEdit),
@@ -90,6 +109,7 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
       m_addLine(new IconTextButton(paintedIcon(IconGlyph::Plus, QColor::fromRgba(AppColors::primary)),
                                    QStringLiteral("إضافة مكوّن"))),
       m_figures(new RsRecipeFigures),
+      m_foot(new QWidget),
       m_save(new IconTextButton(paintedIcon(IconGlyph::Save, QColor::fromRgba(AppColors::background)),
                                 QStringLiteral("حفظ الوصفة"))),
       m_versions(new LiveTableModel<LocalRsRecipe>(recipeVersionColumns(), this)),
@@ -129,13 +149,31 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     yieldLayout->addWidget(yieldRow);
     yieldLayout->addWidget(plainLabel(QStringLiteral("الدفعة كم حصة"), ThemeRole::mutedText));
 
-    auto* heading = new QGridLayout;
+    auto* heading = new QGridLayout(m_recipeHead);
+    heading->setContentsMargins(0, 0, 0, 0);
     heading->setHorizontalSpacing(ThemeSize::cardSpacing);
     heading->addWidget(new FormRow(QStringLiteral("اسم الوصفة"), m_name), 0, 0, Qt::AlignTop);
     heading->addWidget(yieldColumn, 0, 1, Qt::AlignTop);
     heading->addWidget(m_tag, 0, 2, Qt::AlignVCenter);
     heading->setColumnStretch(0, 3);
     heading->setColumnStretch(1, 2);
+    m_recipeHead->hide();
+
+    // The product beside the recipe's name and yield where the width
+    // allows: the room they leave goes to the ingredients.
+    auto* head = new ResponsiveRow(kRsHeadSideBySideFrom);
+    head->addWidget(new FormRow(QStringLiteral("المنتج"), m_product), 2, Qt::AlignTop);
+    head->addWidget(m_recipeHead, 3, Qt::AlignTop);
+
+    // The ingredients scroll within the room the head, the figures and the
+    // save leave them, keeping room for one; the button that adds one stays
+    // beside the save, in view however many there are.
+    auto* linesBox = new QWidget;
+    linesBox->setLayout(m_linesLayout);
+    m_linesScroll = new VerticalScroll(linesBox);
+    m_linesScroll->setMinimumRows(1);
+    m_linesScroll->setFocusPolicy(Qt::NoFocus);
+    showCardThrough(m_linesScroll);
 
     auto* divider = new QFrame;
     divider->setProperty(ThemeProperty::role, ThemeRole::divider);
@@ -144,35 +182,55 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     editor->setContentsMargins(0, 0, 0, 0);
     editor->setSpacing(ThemeSize::cardSpacing);
     editor->addWidget(m_loading);
-    editor->addLayout(heading);
-    editor->addLayout(m_linesLayout);
-    editor->addWidget(m_addLine, 0, Qt::AlignLeading);
+    editor->addWidget(m_linesScroll, 1);
     editor->addWidget(divider);
     editor->addWidget(m_figures);
-    editor->addWidget(m_save, 0, Qt::AlignLeading);
     m_editor->hide();
+
+    // A window too short for the head, one ingredient and the figures
+    // scrolls them as one; the save stays under them, in view.
+    const PanelSheet sheet = panelSheet(ThemeSize::cardSpacing);
+    showCardThrough(sheet.area);
+    sheet.column->addWidget(m_consumption);
+    sheet.column->addWidget(head);
+    sheet.column->addWidget(m_editor, 1);
+
+    // The save first; the other goes under it in a narrow window.
+    auto* foot = new FlowLayout(m_foot, ThemeSize::cardSpacing, ThemeSize::fieldSpacing);
+    foot->setContentsMargins(0, 0, 0, 0);
+    foot->addWidget(m_save);
+    foot->addWidget(m_addLine);
+    m_foot->hide();
 
     auto* builder = new QWidget;
     auto* builderLayout = new QVBoxLayout(builder);
     builderLayout->setContentsMargins(0, 0, 0, 0);
     builderLayout->setSpacing(ThemeSize::cardSpacing);
-    builderLayout->addWidget(m_consumption);
-    builderLayout->addWidget(new FormRow(QStringLiteral("المنتج"), m_product));
-    builderLayout->addWidget(m_editor);
+    builderLayout->addWidget(sheet.area, 1);
+    builderLayout->addWidget(m_foot);
+    m_builderCard = rsCard(QStringLiteral("منشئ الوصفة"), builder);
+    m_builderCard->body()->setStretchFactor(builder, 1);
 
     m_versionsCard = rsCard(QStringLiteral("نسخ الوصفة"), m_versionsList);
     m_versionsCard->hide();
 
+    // Once a product is chosen its builder fills the view; its versions
+    // come under it.
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(ThemeSize::cardSpacing);
+    pageLayout->addWidget(m_builderCard);
+    pageLayout->addWidget(m_versionsCard);
+    m_page = new VerticalScroll(page);
+    m_page->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(rsCard(QStringLiteral("منشئ الوصفة"), builder));
-    layout->addWidget(m_versionsCard);
-    layout->addStretch(1);
+    layout->addWidget(m_page);
 
     m_saving->addButton(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] { m_saving->start([this] { return save(); }); });
-    connect(m_addLine, &QPushButton::clicked, this, [this] { addLine(); });
+    connect(m_addLine, &QPushButton::clicked, this, [this] { scrollIntoViewOnceLaidOut(addLine()); });
     connect(m_yield, &QLineEdit::textEdited, this, &RsRecipesTab::recalc);
     rsCheckAsTyped(yieldRow, m_yield, [](const QString& text) -> std::optional<QString> {
         const std::optional<double> typed = parseDecimal(text);
@@ -201,6 +259,21 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
         });
     });
     watchConsumption();
+}
+
+bool RsRecipesTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_page->viewport() && event->type() == QEvent::Resize)
+        fitBuilderToView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RsRecipesTab::fitBuilderToView()
+{
+    // Until a product is chosen the builder is only its chooser.
+    if (m_editor->isHidden())
+        return;
+    m_builderCard->setFixedHeight(std::max(m_page->viewport()->height(), m_builderCard->minimumSizeHint().height()));
 }
 
 void RsRecipesTab::showProducts(const std::vector<LocalProduct>& products)
@@ -232,7 +305,10 @@ void RsRecipesTab::choose(const QString& productId)
     ++m_costTicket; // an answer for the lines gone shows nowhere
     showTag();
     showCost();
+    m_recipeHead->show();
     m_editor->show();
+    m_foot->show();
+    fitBuilderToView();
     m_versionsCard->show();
     m_versions->setList(m_context.providers.restaurantService.read()->watchRecipeVersions(productId));
     fireAndForget(load(productId, ++m_loadTicket), QStringLiteral("Recipe load"));

@@ -29,6 +29,7 @@ class RsConsumptionProgress;
 class RsOneAtATime;
 class RsRecipeFigures;
 class RsRecipeLineRow;
+class VerticalScroll;
 
 // A product's recipe: pick a product, type its ingredients line by line in
 // the units of each material, see the cost of a portion against the
@@ -37,6 +38,12 @@ class RsRecipeLineRow;
 // version; a second card lists the product's versions. While the sales made
 // before a product's first recipe are being booked, their progress shows
 // at the top.
+//
+// The tab scrolls within itself. Once a product is chosen its builder fills
+// the view, the versions under it: the product, the recipe's name and
+// yield, the figures and the save stay in view and only the ingredients
+// scroll, however many there are. A window too short for that scrolls the
+// builder's head, ingredients and figures as one, the save still in view.
 class RsRecipesTab : public QWidget {
     Q_OBJECT
 public:
@@ -61,7 +68,12 @@ public:
     // The last cost shown; none before the first computation.
     const std::optional<RsRecipeCost>& cost() const { return m_cost; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Keeps the builder as tall as the view once a product is chosen.
+    void fitBuilderToView();
     void showProducts(const std::vector<LocalProduct>& products);
     void choose(const QString& productId);
     QCoro::Task<void> load(QString productId, int ticket);
@@ -89,19 +101,24 @@ private:
     int m_costTicket = 0;
     std::shared_ptr<RsConsumptionProgress> m_progress;
     QComboBox* m_product;
+    QWidget* m_recipeHead; // the recipe's name, yield and version
     QWidget* m_editor;
     QProgressBar* m_loading;
     QLineEdit* m_name;
     NumberField* m_yield;
     QLabel* m_tag;
     QVBoxLayout* m_linesLayout;
+    VerticalScroll* m_linesScroll = nullptr;
     QList<RsRecipeLineRow*> m_lines;
     QPushButton* m_addLine;
     RsRecipeFigures* m_figures;
+    QWidget* m_foot; // the save and the button that adds an ingredient
     QPushButton* m_save;
     LiveTableModel<LocalRsRecipe>* m_versions;
     LiveListView* m_versionsList;
+    Card* m_builderCard = nullptr;
     Card* m_versionsCard;
+    VerticalScroll* m_page = nullptr;
     QWidget* m_consumption;
     QLabel* m_consumptionText;
     QProgressBar* m_consumptionBar;

@@ -3,6 +3,7 @@
 #include "screens/restaurant/common/rs_codes.h"
 #include "screens/restaurant/common/rs_format.h"
 #include "services/stock/restaurant_service.h"
+#include "util/bidi_text.h"
 
 namespace norvelle {
 
@@ -31,7 +32,7 @@ QString rsPeriodText(const RsReportBasis& basis)
 // stays in front of its number.
 QString rsFooterMoney(double amount)
 {
-    return QChar(0x2066) + rsMoney(amount) + QChar(0x2069);
+    return isolateLeftToRight(rsMoney(amount));
 }
 
 bool rsIsFifo(const RsReportBasis& basis)

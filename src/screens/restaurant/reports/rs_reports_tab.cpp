@@ -34,21 +34,6 @@ constexpr int kRsReportFilterWidth = 200;
 // The cells' and the footer lines' text size.
 constexpr int kRsReportPointSize = 12;
 
-// A cell without Arabic letters (dates, amounts, codes) read left to right
-// inside the right-to-left table, so that "2024-03-05 09:05" keeps its order
-// and a minus stays in front of its amount. Quantities come isolated already.
-std::vector<std::vector<RsCell>> rsLeftToRightCells(std::vector<std::vector<RsCell>> rows)
-{
-    for (std::vector<RsCell>& row : rows) {
-        for (RsCell& cell : row) {
-            const bool isolated = cell.text.startsWith(QChar(0x2066));
-            if (!cell.widget && !isolated && !cell.text.isRightToLeft())
-                cell.text = QChar(0x2066) + cell.text + QChar(0x2069);
-        }
-    }
-    return rows;
-}
-
 } // namespace
 
 RsReportsTab::RsReportsTab(AppContext& context, QWidget* parent)
@@ -190,7 +175,7 @@ QWidget* RsReportsTab::reportView(const RsReport& report) const
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(rsTable(report.headers, rsLeftToRightCells(report.rows), kRsReportPointSize));
+    column->addWidget(rsTable(report.headers, report.rows, kRsReportPointSize));
     for (const QString& line : report.footer) {
         QLabel* label = wrappedLabel(line, ThemeRole::secondaryText);
         label->setStyleSheet(QStringLiteral("font-size: %1pt;").arg(kRsReportPointSize));

@@ -23,6 +23,7 @@
 #include "ui/responsive.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
+#include "util/bidi_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -143,8 +144,7 @@ void RsWasteSection::showLog()
         const LocalRsMaterial* material = rsFindMaterial(m_materials->rows(), waste.materialId);
         cells.push_back({
             // Day and time kept left to right, as they are written.
-            RsCell(QChar(0x2066) + waste.wasteDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
-                   QChar(0x2069)),
+            RsCell(isolateLeftToRight(waste.wasteDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))),
             // A material switched off since is no longer named.
             RsCell(material ? material->name : QStringLiteral("؟")),
             RsCell(rsQuantity(material ? material->baseUnit : RsUnits::grams, waste.quantity)),
