@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """A reader keeps its place in a list that changes under it, through the
-accessibility bus: the objects of the sale screen's cart lines that a
-reader holds stay the same live objects, with their names, while another
-line's quantity changes, a product is added and another line is taken
-away; a line that changes says its new figures in the objects it had.
+accessibility bus: the objects of the sale screen's cart lines and of a
+table's order lines that a reader holds stay the same live objects, with
+their names, while another line's quantity changes, a product is added and
+another line is taken away; a line that changes says its new figures in
+the objects it had.
 
   lines_kept_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -101,5 +102,42 @@ def cart_lines_kept(program):
     bus.check(not alive(held[1].line) or bus.gone(held[1].line), "the line taken away still shows")
 
 
+# --- a table's order -----------------------------------------------------------
+
+def order_lines(window):
+    """The order's lines (each a plus button's line), in their order."""
+    return [button.parent for button in bus.find_all(window, "push button", "زيادة")]
+
+
+def wait_for_order(window, count):
+    return bus.wait_for(lambda: len(order_lines(window)) == count and order_lines(window),
+                        "an order of %d lines" % count)
+
+
+def order_lines_kept(program):
+    """The same under a table's order; and the product a reader pressed
+    stays where it was."""
+    window = program.window()
+    cards = products(window)
+    bus.do(cards[0])
+    wait_for_order(window, 1)
+    bus.do(products(window)[1])
+    lines = wait_for_order(window, 2)
+    held = [Held(line) for line in lines]
+
+    bus.do(bus.find(lines[1], "push button", "زيادة"))
+    bus.find(window, "label", "2 × ", exact=False)
+    held[0].check_kept("line 1 after line 2's quantity changed")
+    held[1].check_kept("the changed line", texts_may_change=True)
+    bus.check(bus.name(held[1].label("1 × ")).startswith("2 × "), "the changed line's sum was not shown in place")
+
+    bus.do(products(window)[2])
+    wait_for_order(window, 3)
+    held[0].check_kept("line 1 after a product was added")
+    held[1].check_kept("line 2 after a product was added", texts_may_change=True)
+    bus.check(alive(cards[0]) and bus.showing(cards[0]), "the product first pressed died under the reader")
+
+
 if __name__ == "__main__":
-    bus.main({"CartLinesKept": ("sale", cart_lines_kept)})
+    bus.main({"CartLinesKept": ("sale", cart_lines_kept),
+              "OrderLinesKept": ("table", order_lines_kept)})
