@@ -250,6 +250,12 @@ def take_keys(window, label):
     wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys")
 
 
+def focused(root):
+    """The object under root that has the keyboard's focus, in view or not."""
+    return next((node for node in walk(root, only_showing=False)
+                 if node.getState().contains(pyatspi.STATE_FOCUSED)), None)
+
+
 class Focus:
     """Follows what takes the focus, as a screen reader does: a popup (a
     date field's calendar) is in no window's tree, and a reader meets it by
