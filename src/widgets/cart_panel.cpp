@@ -4,27 +4,24 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/check_state.h"
-#include "ui/elided_label.h"
-#include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
+#include "ui/keyed_rows.h"
 #include "ui/number_field.h"
+#include "ui/painted_icon.h"
+#include "ui/plain_label.h"
 #include "ui/progress_button.h"
 #include "ui/scroll_into_view.h"
 #include "ui/vertical_scroll.h"
 #include "util/decimal_parse.h"
 #include "util/real_text.h"
-#include "ui/painted_icon.h"
-#include "ui/plain_label.h"
+#include "widgets/cart_line.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace norvelle {
 
@@ -32,27 +29,6 @@ namespace {
 
 const QString cash = QStringLiteral("cash");
 const QString bankTransfer = QStringLiteral("bank_transfer");
-
-QString money(double amount, const QString& symbol)
-{
-    return QString::number(amount, 'f', 2) + u' ' + symbol;
-}
-
-void setPixelFont(QWidget* widget, double pixels, bool bold)
-{
-    QFont font = widget->font();
-    font.setPixelSize(qMax(1, int(std::lround(pixels))));
-    font.setBold(bold);
-    widget->setFont(font);
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setProperty(ThemeProperty::role, ThemeRole::divider);
-    line->setFixedHeight(1);
-    return line;
-}
 
 // The lines the list keeps room for however short the window is: the pay
 // area around it does not give way to them.
@@ -66,13 +42,6 @@ int lineAddedOrChanged(const std::vector<CartItem>& before, const std::vector<Ca
         if (i >= before.size() || after[i].productId != before[i].productId || after[i].quantity != before[i].quantity)
             return int(i);
     return -1;
-}
-
-QToolButton* smallButton(QToolButton* button)
-{
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setIconSize(QSize(ThemeSize::lineIcon, ThemeSize::lineIcon));
-    return button;
 }
 
 } // namespace
@@ -133,6 +102,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
     m_linesLayout->setSpacing(2);
     m_linesLayout->addStretch(1);
+    m_lines = std::make_unique<KeyedRows>(m_linesLayout);
     m_scroll = new VerticalScroll(m_linesBox);
     m_scroll->setFillsHeight(true);
     m_scroll->setMinimumRows(kLinesAlwaysShown);
@@ -154,7 +124,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_emptyBox, 1);
 
     // Discount.
-    layout->addWidget(divider());
+    layout->addWidget(cartDivider());
     auto* discountRow = new QHBoxLayout;
     m_discountLabel = plainLabel({});
     m_discount = new NumberField;
@@ -182,7 +152,7 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     m_bank = option(IconGlyph::Card, QStringLiteral("تحويل بنكي"), "secondary");
     layout->addLayout(methods);
 
-    layout->addWidget(divider());
+    layout->addWidget(cartDivider());
     m_receipt = new QCheckBox(QStringLiteral("طباعة فاتورة للزبون"));
     m_receipt->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_receipt);
@@ -234,15 +204,17 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
 
 void CartPanel::setView(CartPanelView view)
 {
-    const bool linesChanged = view.items != m_view.items || view.saleCurrencySymbol != m_view.saleCurrencySymbol
-        || view.fontScale != m_view.fontScale || m_lines.size() != view.items.size();
     const int followed = lineAddedOrChanged(m_view.items, view.items);
+    const bool rescaled = view.fontScale != m_view.fontScale;
     m_view = std::move(view);
-    if (linesChanged || m_lines.empty())
-        rebuildLines();
+    showLines();
+    // Lines of another height: the list starts again from its first line
+    // rather than somewhere across two.
+    if (rescaled)
+        m_scroll->verticalScrollBar()->setValue(0);
     // The line just added, or whose quantity changed, comes into view.
-    if (followed >= 0 && followed < int(m_lines.size()))
-        scrollIntoViewOnceLaidOut(m_lines[size_t(followed)].computation->parentWidget());
+    if (followed >= 0 && followed < m_lines->count())
+        scrollIntoViewOnceLaidOut(m_lines->row(followed));
     applyFontScale();
     m_discountLabel->setText(QStringLiteral("تطبيق خصم (") + m_view.saleCurrencySymbol + QStringLiteral("):"));
     syncDiscountField();
@@ -264,102 +236,66 @@ void CartPanel::syncDiscountField()
     m_discount->setText(m_view.discount > 0 ? formatReal(m_view.discount) : QString());
 }
 
-void CartPanel::rebuildLines()
+void CartPanel::showLines()
 {
-    for (const LineControls& line : m_lines)
-        delete line.computation->parentWidget();
-    m_lines.clear();
+    // A line stays the same widgets while its product stays in the cart:
+    // a reader on one of its buttons keeps it whatever else changes.
+    QStringList products;
     for (const CartItem& item : m_view.items)
-        m_linesLayout->insertWidget(m_linesLayout->count() - 1, buildLine(item));
+        products.append(item.productId);
+    m_lines->show(
+        products,
+        [this](int) {
+            auto* line = new CartLine;
+            connect(line, &CartLine::removeClicked, this, [this, line] { Q_EMIT removeItem(line->item().productId); });
+            connect(line, &CartLine::quantityChosen, this,
+                    [this, line](double quantity) { Q_EMIT quantityChanged(line->item().productId, quantity); });
+            return line;
+        },
+        [this](QWidget* line, int index) {
+            static_cast<CartLine*>(line)->setItem(m_view.items[size_t(index)], m_view.saleCurrencySymbol,
+                                                  m_view.fontScale);
+        });
     const bool empty = m_view.items.empty();
     m_scroll->setVisible(!empty);
     m_emptyBox->setVisible(empty);
 }
 
-QWidget* CartPanel::buildLine(const CartItem& item)
+int CartPanel::lineCount() const
 {
-    const double scale = m_view.fontScale;
-    auto* line = new QWidget;
-    // A line keeps its height: where the lines do not fit, their list scrolls.
-    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // Its name over its computation, and at the end, beside both, the
-    // quantity's controls and the ×: the line is as tall as its two texts,
-    // so that four lines and the whole pay area fit an 800×600 screen.
-    auto* layout = new QGridLayout(line);
-    layout->setContentsMargins(0, 2, 0, 2);
-    layout->setHorizontalSpacing(4);
-    layout->setVerticalSpacing(1);
+    return m_lines->count();
+}
 
-    auto* name = new ElidedLabel(item.name);
-    setPixelFont(name, 14 * scale, true);
-    // Each line's buttons name its product: a screen reader reads them apart.
-    auto* remove = smallButton(makeIconButton(IconGlyph::Close, QStringLiteral("حذف الصنف: ") + item.name));
-    remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
-    remove->setIconSize(QSize(ThemeSize::lineDropIcon, ThemeSize::lineDropIcon));
-
-    const double lineTotal = saleLineTotal(item.quantity, item.unitPrice);
-    auto* computation = plainLabel(QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
-                                  + QString::number(item.unitPrice, 'f', 2) + QStringLiteral(" = ")
-                                  + money(lineTotal, m_view.saleCurrencySymbol),
-                              ThemeRole::secondaryText);
-    setPixelFont(computation, 13 * scale, false);
-    const QColor light = QColor::fromRgba(AppColors::text);
-    auto* minus = smallButton(new QToolButton);
-    minus->setIcon(paintedIcon(IconGlyph::Minus, light));
-    minus->setToolTip(QStringLiteral("إنقاص الكمية: ") + item.name);
-    minus->setAccessibleName(minus->toolTip());
-    auto* quantity = plainLabel(QString::number(item.quantity, 'f', 0));
-    quantity->setAlignment(Qt::AlignCenter);
-    quantity->setMinimumWidth(int(28 * scale));
-    setPixelFont(quantity, 14 * scale, true);
-    auto* plus = smallButton(new QToolButton);
-    plus->setIcon(paintedIcon(IconGlyph::Plus, light));
-    plus->setToolTip(QStringLiteral("زيادة الكمية: ") + item.name);
-    plus->setAccessibleName(plus->toolTip());
-
-    layout->addWidget(name, 0, 0);
-    layout->addWidget(computation, 1, 0);
-    int column = 1;
-    for (QWidget* control : std::initializer_list<QWidget*>{minus, quantity, plus, remove})
-        layout->addWidget(control, 0, column++, 2, 1, Qt::AlignVCenter);
-    layout->setColumnStretch(0, 1);
-    layout->addWidget(divider(), 2, 0, 1, column);
-
-    const QString id = item.productId;
-    const double count = item.quantity;
-    connect(remove, &QToolButton::clicked, this, [this, id] { Q_EMIT removeItem(id); });
-    connect(plus, &QToolButton::clicked, this, [this, id, count] { Q_EMIT quantityChanged(id, count + 1); });
-    connect(minus, &QToolButton::clicked, this, [this, id, count] {
-        // A line leaves the cart only through its remove button.
-        if (count > 1)
-            Q_EMIT quantityChanged(id, count - 1);
-    });
-    m_lines.push_back({computation, remove, minus, plus});
-    return line;
+CartPanel::LineControls CartPanel::line(int row) const
+{
+    const auto* line = static_cast<const CartLine*>(m_lines->row(row));
+    return {line->computation(), line->removeButton(), line->minusButton(), line->plusButton()};
 }
 
 void CartPanel::applyFontScale()
 {
     const double scale = m_view.fontScale;
-    setPixelFont(m_title, 16 * scale, true);
+    setCartFont(m_title, 16 * scale, true);
     for (QWidget* w : std::initializer_list<QWidget*>{m_discountLabel, m_paymentLabel, m_receipt})
-        setPixelFont(w, 14 * scale, false);
-    setPixelFont(m_subtotalLabel, 14 * scale, false);
-    setPixelFont(m_subtotal, 14 * scale, false);
-    setPixelFont(m_discountRowLabel, 14 * scale, false);
-    setPixelFont(m_discountAmount, 14 * scale, true);
-    setPixelFont(m_netLabel, 24 * scale, true);
-    setPixelFont(m_net, 24 * scale, true);
+        setCartFont(w, 14 * scale, false);
+    setCartFont(m_subtotalLabel, 14 * scale, false);
+    setCartFont(m_subtotal, 14 * scale, false);
+    setCartFont(m_discountRowLabel, 14 * scale, false);
+    setCartFont(m_discountAmount, 14 * scale, true);
+    setCartFont(m_netLabel, 24 * scale, true);
+    setCartFont(m_net, 24 * scale, true);
 }
 
 void CartPanel::updateAmounts()
 {
     const QString& symbol = m_view.saleCurrencySymbol;
-    m_subtotal->setText(money(subtotalOf(m_view.items), symbol));
+    m_subtotal->setText(cartMoney(subtotalOf(m_view.items), symbol));
     m_discountRow->setVisible(m_view.discount > 0);
-    m_discountAmount->setText(u'-' + money(m_view.discount, symbol));
-    m_net->setText(money(netOf(m_view.items, m_view.discount), symbol));
+    m_discountAmount->setText(u'-' + cartMoney(m_view.discount, symbol));
+    m_net->setText(cartMoney(netOf(m_view.items, m_view.discount), symbol));
 }
+
+CartPanel::~CartPanel() = default;
 
 QString CartPanel::subtotalText() const
 {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -14,6 +15,7 @@ class QVBoxLayout;
 
 namespace norvelle {
 
+class KeyedRows;
 class NumberField;
 class ProgressButton;
 class VerticalScroll;
@@ -40,6 +42,7 @@ class CartPanel : public QWidget {
     Q_OBJECT
 public:
     explicit CartPanel(QWidget* parent = nullptr);
+    ~CartPanel() override;
 
     void setView(CartPanelView view);
     const CartPanelView& view() const { return m_view; }
@@ -59,14 +62,16 @@ public:
     QPushButton* cashOption() const { return m_cash; }
     QPushButton* bankOption() const { return m_bank; }
     QCheckBox* customerReceiptBox() const { return m_receipt; }
-    int lineCount() const { return int(m_lines.size()); }
+    int lineCount() const;
     struct LineControls {
         QLabel* computation;
         QAbstractButton* remove;
         QAbstractButton* minus;
         QAbstractButton* plus;
     };
-    LineControls line(int row) const { return m_lines.at(size_t(row)); }
+    // A line's controls stay the same widgets while its product stays in
+    // the cart, whatever else changes.
+    LineControls line(int row) const;
     // The amounts as shown; the discount's is empty while its row is hidden.
     QString subtotalText() const;
     QString discountText() const;
@@ -82,11 +87,10 @@ Q_SIGNALS:
     void submit();
 
 private:
-    void rebuildLines();
+    void showLines();
     void updateAmounts();
     void applyFontScale();
     void syncDiscountField();
-    QWidget* buildLine(const CartItem& item);
 
     CartPanelView m_view;
     QLabel* m_title;
@@ -95,7 +99,7 @@ private:
     QWidget* m_linesBox;
     QVBoxLayout* m_linesLayout;
     QWidget* m_emptyBox;
-    std::vector<LineControls> m_lines;
+    std::unique_ptr<KeyedRows> m_lines;
     QLabel* m_discountLabel;
     NumberField* m_discount;
     QLabel* m_paymentLabel;

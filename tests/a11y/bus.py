@@ -241,6 +241,21 @@ def describe(node):
 
 # --- the focus ------------------------------------------------------------
 
+def take_keys(window, label):
+    """Clicks the label (a title, which does nothing when clicked), as a
+    person clicks into a window to work in it: the window takes the keys.
+    The private screen has no window manager to give them."""
+    x, y, w, h = extents(find(window, "label", label))
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+    wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys")
+
+
+def focused(root):
+    """The object under root that has the keyboard's focus, in view or not."""
+    return next((node for node in walk(root, only_showing=False)
+                 if node.getState().contains(pyatspi.STATE_FOCUSED)), None)
+
+
 class Focus:
     """Follows what takes the focus, as a screen reader does: a popup (a
     date field's calendar) is in no window's tree, and a reader meets it by

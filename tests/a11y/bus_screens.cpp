@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | products | table [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -13,10 +13,13 @@
 // "POS-POS1-n1"). settings: the settings page of an admin, the program
 // working in a folder of its own that holds three pictures, logo-1.png to
 // logo-3.png (the system's file dialog opens there). sign-in: the sign-in
-// screen. The window is 1280×800
+// screen. products: the catalogue page of an admin with the twelve
+// products. table: the order screen of table 1, empty, for an admin, with
+// the twelve products. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
+#include "models/table_order_args.h"
 #include "platform/printing/system_print_dialog.h"
 #include "platform/toolkit_translation.h"
 #include "printing/printing_fakes.h"
@@ -174,6 +177,21 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/settings"_qs);
         return true;
     }
+    if (scenario == u"products"_qs) {
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        signIn(*scene.test, u"admin"_qs);
+        scene.test->app->router().go(u"/products"_qs);
+        return true;
+    }
+    if (scenario == u"table"_qs) {
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        signIn(*scene.test, u"admin"_qs);
+        auto table = LocalTablesCompanion::insert(u"table-1"_qs, u"1"_qs, kSeeded);
+        table.beneficiaryId = kTenant;
+        await(scene.test->app->providers().database.read()->insert(table));
+        scene.test->app->router().go(u"/tables/orders"_qs, TableOrderArgs{u"table-1"_qs, std::nullopt});
+        return true;
+    }
     if (scenario == u"sign-in"_qs) {
         scene.test = std::make_unique<TestApp>();
         scene.test->app->router().go(u"/login"_qs);
@@ -195,7 +213,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|table [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

@@ -119,7 +119,61 @@ def calendar_read_and_chosen(program):
         bus.wait_for(lambda: bus.gone(days), "the calendar to close")
 
 
+# The shift report's figures, by the labels they stand beside, and its list.
+SHIFT_FIGURES = ["الرصيد الافتتاحي:", "مبيعات نقدية:", "مبيعات بنكية:", "الخصومات الممنوحة:", "عدد الفواتير:",
+                 "الرصيد النقدي المتوقع:"]
+SHIFT_SALES = "العمليات والفواتير المنفذة بالوردية"
+# Tabs enough to go round the page once.
+TABS = 40
+TAB_KEY = 0xff09
+
+
+def press_tab(focus):
+    """Presses Tab and gives what took the focus: a table, or the cell in it."""
+    before = len(focus.taken)
+
+    def taken():
+        focus.last(())  # lets the bus deliver what took the focus meanwhile
+        return len(focus.taken) > before and focus.taken[-1]
+    pyatspi.Registry.generateKeyboardEvent(TAB_KEY, None, pyatspi.KEY_SYM)
+    return bus.wait_for(taken, "Tab to move the focus")
+
+
+def whole_in(node, window):
+    """The object shows, all of it inside the window."""
+    x, y, w, h = bus.extents(node)
+    wx, wy, ww, wh = bus.extents(window)
+    return bus.showing(node) and w > 0 and h > 0 and wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh
+
+
+def shift_figures_reached_by_tab(program):
+    """At 800×600 a keyboard's reader reaches every figure of the shift
+    chosen by Tab, from the shift's drop-down, each in view when reached,
+    and then the list of the shift's sales."""
+    window = program.window()
+    shifts = drop_downs_named_by_purpose(window, ["قائمة الورديات المسجلة"])["قائمة الورديات المسجلة"]
+    bus.choose(shifts, OLD_SHIFT)
+    shows_sale(window, OLD_SALE)
+    bus.take_keys(window, "التقارير والإحصائيات المالية")
+    met = []
+    with bus.Focus() as focus:
+        while bus.name(press_tab(focus)) != "قائمة الورديات المسجلة":
+            bus.check(len(focus.taken) < TABS, "Tab never reached the shift's drop-down")
+        for _ in range(TABS):
+            node = press_tab(focus)
+            figure = next((label for label in SHIFT_FIGURES if bus.name(node).startswith(label)), None)
+            if figure:
+                bus.wait_for(lambda: whole_in(node, window), "%r to come into view" % bus.name(node))
+                met.append(figure)
+            elif bus.role(node) == "table":
+                met.append(bus.name(node))
+                break
+    bus.check(met == SHIFT_FIGURES + [SHIFT_SALES],
+              "Tab reached %s, not the figures %s and then the sales" % (met, SHIFT_FIGURES))
+
+
 if __name__ == "__main__":
     bus.main({"DropDownsChosenThroughTheBus": ("reports", drop_downs_chosen_through_the_bus),
               "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them),
-              "CalendarReadAndChosen": ("reports", calendar_read_and_chosen)})
+              "CalendarReadAndChosen": ("reports", calendar_read_and_chosen),
+              "ShiftFiguresReachedByTab": ("reports 800x600", shift_figures_reached_by_tab)})

@@ -199,8 +199,8 @@ def drop_downs_named_by_their_labels(program):
     open_tab(window, "المشتريات")
     bus.do(bus.find(window, "push button", "فاتورة شراء"))
     purchase = dialog(program, "فاتورة شراء جديدة")
-    line = bus.find(purchase, "combo box", "المادة")
-    reads(line, "المادة", bus.choose(line, "سكر"))
+    line = bus.find(purchase, "combo box", "المادة، البند 1")
+    reads(line, "المادة، البند 1", bus.choose(line, "سكر"))
     answer(program, "فاتورة شراء جديدة", "إلغاء")
 
 

@@ -7,8 +7,10 @@
 #include "ui/lock_card.h"
 #include "ui/page_header.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -126,6 +128,39 @@ TEST_F(TablesFloorTest, ReservationTogglesBothWaysThroughTheCard)
         EXPECT_EQ(tableRows().front().status, QLatin1String(expected));
     }
     EXPECT_TRUE(snack().currentText().isEmpty());
+}
+
+// A reader on a table's card, or on its reservation button, stays on it
+// while tables are reserved and opened: each card is the same widget (and
+// so the same object on the accessibility bus), showing the change.
+TEST_F(TablesFloorTest, CardsStayWhileTablesChange)
+{
+    addTable(u"1"_qs);
+    addTable(u"2"_qs);
+    const QString third = addTable(u"3"_qs);
+    signIn(kManager);
+    openShift();
+    TablesFloor* floor = openFloor();
+    ASSERT_NE(floor, nullptr);
+    std::vector<QPointer<TableCard>> held;
+    for (TableCard* card : floor->cards())
+        held.emplace_back(card);
+    const QPointer<QToolButton> reserve = card(floor, u"2"_qs)->reserveButton();
+
+    reserve->click();
+    ASSERT_TRUE(waitUntil([&] { return card(floor, u"2"_qs)->table().status == u"reserved"; }));
+    await(tables().openSession(third, u"w1"_qs, u"shift-1"_qs));
+    ASSERT_TRUE(waitUntil([&] { return card(floor, u"3"_qs)->table().status == u"occupied"; }));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(floor->cards().size(), held.size());
+    for (size_t i = 0; i < held.size(); ++i)
+        ASSERT_EQ(floor->cards()[i], held[i].data()) << i;
+    EXPECT_EQ(held[1]->accessibleName(), u"طاولة 2 - محجوزة");
+    EXPECT_EQ(held[1]->reserveButton(), reserve.data());
+    EXPECT_EQ(reserve->accessibleName(), u"إلغاء الحجز");
+    EXPECT_EQ(held[2]->accessibleName(), u"طاولة 3 - مشغولة");
+    EXPECT_EQ(held[2]->reserveButton(), nullptr);
 }
 
 TEST_F(TablesFloorTest, AddingATableChecksTheFieldAndAddsTheTrimmedNumber)

@@ -16,6 +16,7 @@
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,7 +67,12 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
             [this] { fireAndForget(addCategory(), QStringLiteral("Category write error")); });
     connect(m_productForm, &ProductFormCard::saveRequested, this,
             [this] { fireAndForget(saveProduct(), QStringLiteral("Product write error")); });
-    connect(m_table, &ProductsTableCard::editRequested, m_productForm, &ProductFormCard::startEditing);
+    connect(m_table, &ProductsTableCard::editRequested, this, [this](const LocalProduct& product) {
+        m_productForm->startEditing(product);
+        // The keys go to the form it filled, which comes into view: the
+        // edit goes on there, not on the row's button.
+        m_productForm->nameEdit()->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_table, &ProductsTableCard::deleteRequested, this, [this](const LocalProduct& product) {
         fireAndForget(deleteProduct(product), QStringLiteral("Product deletion error"));
     });

@@ -1,8 +1,10 @@
 #include "screens/reports/best_sellers.h"
 
+#include "screens/reports/report_rows.h"
 #include "screens/reports/report_texts.h"
 #include "services/reports/report_service.h"
 #include "ui/app_theme.h"
+#include "ui/keyed_rows.h"
 #include "ui/plain_label.h"
 
 #include <QHBoxLayout>
@@ -18,62 +20,88 @@ namespace {
 
 constexpr int kBarSteps = 1000;
 
+// One product: its name and quantity over its bar.
+class BestSellerLine : public QWidget {
+public:
+    BestSellerLine() : m_name(plainLabel({}, ThemeRole::strongText)), m_quantity(plainLabel({}, ThemeRole::figure)),
+                       m_bar(new QProgressBar)
+    {
+        m_name->setMinimumWidth(0);
+        m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_quantity->setProperty(ThemeProperty::tone, "success");
+        m_bar->setRange(0, kBarSteps);
+        m_bar->setTextVisible(false);
+        m_bar->setMaximumHeight(6);
+        auto* top = new QHBoxLayout;
+        top->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(m_name, 1);
+        top->addWidget(m_quantity);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        column->addLayout(top);
+        column->addWidget(m_bar);
+    }
+
+    void show(const QString& name, const QString& quantity, int fill)
+    {
+        if (m_name->text() != name)
+            m_name->setText(name);
+        if (m_quantity->text() != quantity)
+            m_quantity->setText(quantity);
+        reachFigure(m_quantity, name + QStringLiteral(": ") + quantity);
+        m_bar->setValue(fill);
+    }
+
+private:
+    QLabel* m_name;
+    QLabel* m_quantity;
+    QProgressBar* m_bar;
+};
+
 } // namespace
 
-BestSellers::BestSellers(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+BestSellers::BestSellers(QWidget* parent)
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_rows(std::make_unique<KeyedRows>(m_layout)),
+      m_empty(plainLabel(QStringLiteral("لا توجد مبيعات في هذه الفترة لتحديد الأصناف"), ThemeRole::mutedText))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
+    m_empty->setWordWrap(true);
+    m_empty->hide();
+    m_layout->addWidget(m_empty);
 }
+
+BestSellers::~BestSellers() = default;
 
 void BestSellers::clear()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_lines.clear();
+    setQuantities({}, {});
+    m_empty->hide();
 }
 
 void BestSellers::setQuantities(const std::vector<std::pair<QString, double>>& quantities,
                                 const QHash<QString, QString>& names)
 {
-    clear();
-    if (quantities.empty()) {
-        auto* empty = plainLabel(QStringLiteral("لا توجد مبيعات في هذه الفترة لتحديد الأصناف"), ThemeRole::mutedText);
-        empty->setWordWrap(true);
-        m_layout->addWidget(empty);
-        return;
-    }
-    const auto best = topProducts(quantities);
-    const double largest = best.front().second;
+    const auto best = quantities.empty() ? quantities : topProducts(quantities);
+    const double largest = best.empty() ? 0.0 : best.front().second;
+    const auto nameOf = [&names](const QString& product) {
+        return names.value(product, QStringLiteral("منتج غير معروف"));
+    };
+    m_lines.clear();
+    QStringList products;
     for (const auto& [product, quantity] : best) {
-        const QString name = names.value(product, QStringLiteral("منتج غير معروف"));
-        const QString amount = ReportTexts::pieces(quantity);
-        m_lines << name + QLatin1Char('|') + amount;
-
-        auto* line = new QWidget;
-        auto* top = new QHBoxLayout;
-        top->setContentsMargins(0, 0, 0, 0);
-        auto* nameLabel = plainLabel(name, ThemeRole::strongText);
-        nameLabel->setMinimumWidth(0);
-        nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        top->addWidget(nameLabel, 1);
-        auto* quantityLabel = plainLabel(amount, ThemeRole::figure);
-        quantityLabel->setProperty(ThemeProperty::tone, "success");
-        top->addWidget(quantityLabel);
-        auto* bar = new QProgressBar;
-        bar->setRange(0, kBarSteps);
-        bar->setValue(largest > 0 ? int(std::lround(quantity / largest * kBarSteps)) : 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(6);
-        auto* column = new QVBoxLayout(line);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        column->addLayout(top);
-        column->addWidget(bar);
-        m_layout->addWidget(line);
+        products.append(product);
+        m_lines << nameOf(product) + QLatin1Char('|') + ReportTexts::pieces(quantity);
     }
+    m_rows->show(
+        products, [](int) { return new BestSellerLine; },
+        [&](QWidget* line, int index) {
+            const auto& [product, quantity] = best[size_t(index)];
+            const int fill = largest > 0 ? int(std::lround(quantity / largest * kBarSteps)) : 0;
+            static_cast<BestSellerLine*>(line)->show(nameOf(product), ReportTexts::pieces(quantity), fill);
+        });
+    m_empty->setVisible(best.empty());
 }
 
 } // namespace norvelle

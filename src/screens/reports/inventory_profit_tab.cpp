@@ -89,7 +89,6 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
                                         QStringLiteral("صافي الربح")});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
     // Read through the kit: the toolkit's own reading of a table gives way
     // under a reader that asks a last row's cell how far it spans.
     exposeItems(m_table, ItemAccessibility{});
@@ -98,10 +97,8 @@ InventoryProfitTab::InventoryProfitTab(AppContext& context, QWidget* measured, Q
     m_table->horizontalHeader()->setStretchLastSection(true);
     // As tall as its rows, up to the room its panel gives it.
     m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    auto* items = new Card(QStringLiteral("ربح كل صنف خلال الفترة"));
     m_state = new StateView(m_table, QStringLiteral("لا توجد معاملات مخزن مسجلة في هذه الفترة"));
-    items->addWidget(m_state);
-    setSecondPanel(items);
+    setSecondPanel(listCard(QStringLiteral("ربح كل صنف خلال الفترة"), m_table, m_state));
 
     connect(m_shiftChoice, &ListChoice::chosen, this, [this] { fireAndForget(load(), kLoadError); });
     for (DateField* field : {m_start, m_end})

@@ -34,10 +34,8 @@ PeriodTab::PeriodTab(AppContext& context, QWidget* measured, QWidget* parent)
     best->addWidget(m_best);
     addToFirstPanel(best);
 
-    auto* sales = new Card(QStringLiteral("تفاصيل فواتير مبيعات الفترة"));
     m_state = new StateView(m_table, QStringLiteral("لا توجد مبيعات مسجلة في هذه الفترة"));
-    sales->addWidget(m_state);
-    setSecondPanel(sales);
+    setSecondPanel(listCard(QStringLiteral("تفاصيل فواتير مبيعات الفترة"), m_table, m_state));
 
     for (DateField* field : {m_start, m_end})
         connect(field, &DateField::dateChanged, this, [this] { fireAndForget(load(), QStringLiteral("Period report error")); });

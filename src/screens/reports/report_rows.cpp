@@ -1,10 +1,13 @@
 #include "screens/reports/report_rows.h"
 
 #include "ui/app_theme.h"
+#include "ui/keyed_rows.h"
 #include "ui/plain_label.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace norvelle {
 
@@ -25,39 +28,86 @@ const char* toneName(ReportLine::Tone tone)
     return nullptr;
 }
 
+// Dresses the label in the theme's role and tone, polished again only when
+// they change.
+void dress(QLabel* label, const char* role, const char* tone)
+{
+    const QVariant roleValue = role ? QVariant(QString::fromLatin1(role)) : QVariant();
+    const QVariant toneValue = tone ? QVariant(QString::fromLatin1(tone)) : QVariant();
+    if (label->property(ThemeProperty::role) == roleValue && label->property(ThemeProperty::tone) == toneValue)
+        return;
+    label->setProperty(ThemeProperty::role, roleValue);
+    label->setProperty(ThemeProperty::tone, toneValue);
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
+
+// One line: a divider above it when it opens a group, its label and its value.
+class ReportRow : public QWidget {
+public:
+    ReportRow() : m_divider(new QFrame), m_label(plainLabel()), m_value(plainLabel())
+    {
+        m_divider->setFrameShape(QFrame::HLine);
+        m_divider->setProperty(ThemeProperty::role, ThemeRole::divider);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        column->addWidget(m_divider);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(ThemeSize::cardSpacing);
+        row->addWidget(m_label, 1);
+        row->addWidget(m_value, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+        column->addLayout(row);
+    }
+
+    void show(const ReportLine& line)
+    {
+        m_divider->setVisible(line.dividerBefore);
+        const char* tone = toneName(line.tone);
+        dress(m_label, line.bold ? ThemeRole::figureTotal : ThemeRole::secondaryText, nullptr);
+        dress(m_value, line.bold ? ThemeRole::figureTotal : (tone ? ThemeRole::figure : nullptr), tone);
+        if (m_label->text() != line.label)
+            m_label->setText(line.label);
+        if (m_value->text() != line.value)
+            m_value->setText(line.value);
+        reachFigure(m_value, line.label + u' ' + line.value);
+    }
+
+private:
+    QFrame* m_divider;
+    QLabel* m_label;
+    QLabel* m_value;
+};
+
 } // namespace
 
-ReportRows::ReportRows(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
+void reachFigure(QLabel* figure, const QString& line)
 {
-    m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->setHorizontalSpacing(ThemeSize::cardSpacing);
-    m_grid->setVerticalSpacing(8);
-    m_grid->setColumnStretch(0, 1);
+    figure->setFocusPolicy(Qt::TabFocus);
+    // Named anew only when the line changes: each naming tells a listening
+    // reader the name changed.
+    if (figure->accessibleName() != line)
+        figure->setAccessibleName(line);
 }
+
+ReportRows::ReportRows(QWidget* parent)
+    : QWidget(parent), m_column(new QVBoxLayout(this)), m_rows(std::make_unique<KeyedRows>(m_column))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+}
+
+ReportRows::~ReportRows() = default;
 
 void ReportRows::setLines(const std::vector<ReportLine>& lines)
 {
-    while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     m_lines = lines;
-    int row = 0;
-    for (const ReportLine& line : lines) {
-        if (line.dividerBefore) {
-            auto* divider = new QFrame;
-            divider->setFrameShape(QFrame::HLine);
-            divider->setProperty(ThemeProperty::role, ThemeRole::divider);
-            m_grid->addWidget(divider, row++, 0, 1, 2);
-        }
-        const char* tone = toneName(line.tone);
-        QLabel* label = plainLabel(line.label, line.bold ? ThemeRole::figureTotal : ThemeRole::secondaryText);
-        QLabel* value = plainLabel(line.value, line.bold ? ThemeRole::figureTotal : (tone ? ThemeRole::figure : nullptr));
-        if (tone)
-            value->setProperty(ThemeProperty::tone, tone);
-        m_grid->addWidget(label, row, 0);
-        m_grid->addWidget(value, row++, 1, Qt::AlignTrailing | Qt::AlignVCenter);
-    }
+    QStringList labels;
+    for (const ReportLine& line : lines)
+        labels.append(line.label);
+    m_rows->show(
+        labels, [](int) { return new ReportRow; },
+        [this](QWidget* row, int index) { static_cast<ReportRow*>(row)->show(m_lines[size_t(index)]); });
 }
 
 QString ReportRows::value(const QString& label) const

@@ -4,12 +4,14 @@
 #include "screens/reports/watched_list.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/card.h"
 #include "ui/date_field.h"
 #include "ui/form_row.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
 #include "ui/vertical_scroll.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QException>
 #include <QHBoxLayout>
@@ -38,6 +40,9 @@ ReportTab::ReportTab(AppContext& context, QWidget* measured, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+    // Every figure is a stop of the keyboard, and the tab scrolls to the
+    // one reached: the pane itself is none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->installEventFilter(this);
 }
 
@@ -51,6 +56,16 @@ void ReportTab::setSecondPanel(QWidget* widget)
     m_second = widget;
     m_panels->addWidget(widget, 3, Qt::AlignTop);
     capSecondPanel();
+}
+
+Card* ReportTab::listCard(const QString& title, QAbstractItemView* list, StateView* state)
+{
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setTabKeyNavigation(false);
+    list->setAccessibleName(title);
+    auto* card = new Card(title);
+    card->addWidget(state);
+    return card;
 }
 
 bool ReportTab::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QAbstractItemView;
+
 namespace norvelle {
 
 struct AppContext;
@@ -41,6 +43,11 @@ protected:
     // The first panel's column of cards, and the second panel.
     void addToFirstPanel(QWidget* widget);
     void setSecondPanel(QWidget* widget);
+    // The card of the tab's detailed list, showing it through the state
+    // view given. The list is a stop of the keyboard named by the card's
+    // title: Tab reaches it and leaves it, the arrows walk its rows and it
+    // scrolls to the one reached, however long it is.
+    static Card* listCard(const QString& title, QAbstractItemView* list, StateView* state);
 
     // The queries as the provider graph holds them now; a load keeps its copy
     // across its awaits, so a rebuild meanwhile leaves it whole.

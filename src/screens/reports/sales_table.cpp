@@ -15,7 +15,6 @@ SalesTable::SalesTable(const QStringList& titles, QString timeFormat, QWidget* p
     setProperty(ThemeProperty::role, ThemeRole::tableView);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
     // Read through the kit: the toolkit's own reading of a table gives way
     // under a reader that asks a last row's cell how far it spans.
     exposeItems(this, ItemAccessibility{});

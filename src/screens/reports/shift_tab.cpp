@@ -36,11 +36,9 @@ ShiftTab::ShiftTab(AppContext& context, QWidget* measured, QWidget* parent)
     m_summary->hide();
     addToFirstPanel(m_summary);
 
-    auto* sales = new Card(QStringLiteral("العمليات والفواتير المنفذة بالوردية"));
     m_state = new StateView(m_table, QStringLiteral("لا توجد فواتير لهذه الوردية"));
     m_state->showEmpty();
-    sales->addWidget(m_state);
-    setSecondPanel(sales);
+    setSecondPanel(listCard(QStringLiteral("العمليات والفواتير المنفذة بالوردية"), m_table, m_state));
 
     connect(m_choice, &ListChoice::chosen, this,
             [this](const QString& id) { fireAndForget(loadShift(id), QStringLiteral("Shift report error")); });

@@ -30,11 +30,9 @@ WaiterTabBase::WaiterTabBase(AppContext& context, QWidget* measured, const QStri
       m_prompt(prompt)
 {
     addToFirstPanel(m_choices);
-    auto* sales = new Card(salesTitle);
     m_state = new StateView(m_table, prompt);
     m_state->showEmpty();
-    sales->addWidget(m_state);
-    setSecondPanel(sales);
+    setSecondPanel(listCard(salesTitle, m_table, m_state));
     watchList(this, context.providers.scope, context.providers.employees, [this] { showSales(); });
     showTotals();
 }

@@ -11,9 +11,19 @@
 
 namespace norvelle {
 
+namespace {
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+} // namespace
+
 OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget* parent)
-    : QFrame(parent), m_name(new QLabel(view.name)), m_sum(new QLabel(lineSumText(view.quantity, view.unitPrice))),
-      m_quantity(new QLabel(quantityText(view.quantity))), m_minus(makeIconButton(IconGlyph::Minus, QStringLiteral("إنقاص"))),
+    : QFrame(parent), m_layout(new QGridLayout(this)), m_name(new QLabel), m_sum(new QLabel), m_quantity(new QLabel),
+      m_minus(makeIconButton(IconGlyph::Minus, QStringLiteral("إنقاص"))),
       m_plus(makeIconButton(IconGlyph::Plus, QStringLiteral("زيادة")))
 {
     setProperty(ThemeProperty::role, ThemeRole::card);
@@ -24,29 +34,49 @@ OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget
     m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setMinimumWidth(28);
 
-    auto* layout = new QGridLayout(this);
     // Compact, as the cart's lines: a small screen shows four of them.
-    layout->setContentsMargins(10, 4, 10, 4);
-    layout->setHorizontalSpacing(4);
-    layout->setVerticalSpacing(2);
-    layout->addWidget(m_name, 0, 0, 1, 3);
-    if (!dropTooltip.isEmpty()) {
-        auto* drop = makeIconButton(IconGlyph::Close, dropTooltip);
-        drop->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
-        m_drop = drop;
-        drop->setIconSize(QSize(ThemeSize::lineDropIcon, ThemeSize::lineDropIcon));
-        layout->addWidget(drop, 0, 3, 1, 1, Qt::AlignTop);
-        connect(drop, &QToolButton::clicked, this, &OrderLineRow::dropClicked);
-    }
+    m_layout->setContentsMargins(10, 4, 10, 4);
+    m_layout->setHorizontalSpacing(4);
+    m_layout->setVerticalSpacing(2);
+    m_layout->addWidget(m_name, 0, 0, 1, 3);
+    // The drop button first: the keys meet it before the quantity's.
+    setDropTooltip(dropTooltip);
     for (QAbstractButton* button : {m_minus, m_plus})
         button->setIconSize(QSize(ThemeSize::lineIcon, ThemeSize::lineIcon));
-    layout->addWidget(m_sum, 1, 0);
-    layout->setColumnStretch(0, 1);
-    layout->addWidget(m_minus, 1, 1);
-    layout->addWidget(m_quantity, 1, 2);
-    layout->addWidget(m_plus, 1, 3);
+    m_layout->addWidget(m_sum, 1, 0);
+    m_layout->setColumnStretch(0, 1);
+    m_layout->addWidget(m_minus, 1, 1);
+    m_layout->addWidget(m_quantity, 1, 2);
+    m_layout->addWidget(m_plus, 1, 3);
     connect(m_minus, &QAbstractButton::clicked, this, &OrderLineRow::minusClicked);
     connect(m_plus, &QAbstractButton::clicked, this, &OrderLineRow::plusClicked);
+    setView(view);
+}
+
+void OrderLineRow::setView(const View& view)
+{
+    setText(m_name, view.name);
+    setText(m_sum, lineSumText(view.quantity, view.unitPrice));
+    setText(m_quantity, quantityText(view.quantity));
+}
+
+void OrderLineRow::setDropTooltip(const QString& dropTooltip)
+{
+    if ((m_drop ? m_drop->toolTip() : QString()) == dropTooltip)
+        return;
+    if (m_drop) {
+        m_drop->hide();
+        m_drop->deleteLater();
+        m_drop = nullptr;
+    }
+    if (dropTooltip.isEmpty())
+        return;
+    auto* drop = makeIconButton(IconGlyph::Close, dropTooltip);
+    drop->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
+    drop->setIconSize(QSize(ThemeSize::lineDropIcon, ThemeSize::lineDropIcon));
+    m_drop = drop;
+    m_layout->addWidget(drop, 0, 3, 1, 1, Qt::AlignTop);
+    connect(drop, &QToolButton::clicked, this, &OrderLineRow::dropClicked);
 }
 
 } // namespace norvelle

@@ -5,6 +5,7 @@
 #include "ui/app_theme.h"
 #include "ui/flow_layout.h"
 #include "ui/icon_text_button.h"
+#include "ui/keyed_rows.h"
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
 #include "ui/scroll_into_view.h"
@@ -81,11 +82,23 @@ OrderPanel::OrderPanel(QWidget* parent)
 
     m_linesLayout->setContentsMargins(0, 0, 0, 0);
     m_linesLayout->setSpacing(6);
+    // The unsaved drafts under their heading, then the saved lines, under
+    // theirs when drafts stand above them.
+    m_draftsHeading = heading(QStringLiteral("سلة الطلب (غير محفوظة بعد):"));
+    m_savedHeading = heading(QStringLiteral("الأصناف المحفوظة:"));
+    for (QLabel* label : {m_empty, m_draftsHeading, m_savedHeading})
+        m_linesLayout->addWidget(label);
+    m_linesLayout->addStretch(1);
+    m_draftRows = std::make_unique<KeyedRows>(m_linesLayout, m_draftsHeading);
+    m_savedRows = std::make_unique<KeyedRows>(m_linesLayout, m_savedHeading);
     // As wide as the lines' figures and buttons need: on a small screen the
     // products give way, not the order.
     auto* scroll = new VerticalScroll(m_lines);
     scroll->setFillsHeight(true);
     scroll->setKeepsContentWidth(true);
+    // The lines' buttons take the keys, and the list scrolls to them: the
+    // list itself is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setMinimumRows(kOrderLinesAlwaysShown,
                            [](const QWidget* widget) { return qobject_cast<const OrderLineRow*>(widget) != nullptr; });
     column->addWidget(scroll, 1);
@@ -135,12 +148,12 @@ void OrderPanel::setView(OrderPanelView view)
     m_opened->setVisible(m_view.openedAt.has_value());
     if (m_view.openedAt)
         m_opened->setText(QStringLiteral("فُتحت: ") + m_view.openedAt->toLocalTime().toString(QStringLiteral("HH:mm")));
-    rebuildLines();
+    showLines();
     // The line just added, or whose quantity changed, comes into view.
-    if (draft >= 0 && draft < int(m_draftRows.size()))
-        scrollIntoViewOnceLaidOut(m_draftRows[size_t(draft)]);
-    else if (saved >= 0 && saved < int(m_savedRows.size()))
-        scrollIntoViewOnceLaidOut(m_savedRows[size_t(saved)]);
+    if (draft >= 0 && draft < m_draftRows->count())
+        scrollIntoViewOnceLaidOut(m_draftRows->row(draft));
+    else if (saved >= 0 && saved < m_savedRows->count())
+        scrollIntoViewOnceLaidOut(m_savedRows->row(saved));
 
     const QSignalBlocker blocker(m_printOnSave);
     m_printOnSave->setChecked(m_view.printOnSave);
@@ -164,45 +177,46 @@ void OrderPanel::setView(OrderPanelView view)
     }
 }
 
-void OrderPanel::addRows(const std::vector<OrderPanelView::Row>& rows, const QString& dropTooltip, RowSignals reports,
-                         std::vector<OrderLineRow*>& made)
+void OrderPanel::showRows(KeyedRows& rows, const std::vector<OrderPanelView::Row>& shown, const QString& dropTooltip,
+                          RowSignals reports)
 {
-    for (const OrderPanelView::Row& row : rows) {
-        auto* line = new OrderLineRow(row.line, dropTooltip);
-        const QString id = row.id;
-        connect(line, &OrderLineRow::dropClicked, this, [this, id, signal = reports.drop] { Q_EMIT(this->*signal)(id); });
-        connect(line, &OrderLineRow::minusClicked, this, [this, id, signal = reports.minus] { Q_EMIT(this->*signal)(id); });
-        connect(line, &OrderLineRow::plusClicked, this, [this, id, signal = reports.plus] { Q_EMIT(this->*signal)(id); });
-        m_linesLayout->addWidget(line);
-        made.push_back(line);
-    }
+    // A row stays the same widgets while its product (a draft's) or its
+    // line (a saved one's) stays in the order.
+    QStringList ids;
+    for (const OrderPanelView::Row& row : shown)
+        ids.append(row.id);
+    rows.show(
+        ids,
+        [this, &shown, dropTooltip, reports](int index) {
+            auto* line = new OrderLineRow(shown[size_t(index)].line, dropTooltip);
+            const QString id = shown[size_t(index)].id;
+            connect(line, &OrderLineRow::dropClicked, this, [this, id, signal = reports.drop] { Q_EMIT(this->*signal)(id); });
+            connect(line, &OrderLineRow::minusClicked, this, [this, id, signal = reports.minus] { Q_EMIT(this->*signal)(id); });
+            connect(line, &OrderLineRow::plusClicked, this, [this, id, signal = reports.plus] { Q_EMIT(this->*signal)(id); });
+            return line;
+        },
+        [&shown, dropTooltip](QWidget* line, int index) {
+            auto* row = static_cast<OrderLineRow*>(line);
+            row->setView(shown[size_t(index)].line);
+            row->setDropTooltip(dropTooltip);
+        });
 }
 
-void OrderPanel::rebuildLines()
+void OrderPanel::showLines()
 {
-    m_draftRows.clear();
-    m_savedRows.clear();
-    while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget(); widget && widget != m_empty)
-            widget->deleteLater();
-        delete item;
-    }
-    if (m_view.drafts.empty() && m_view.saved.empty()) {
-        m_linesLayout->addWidget(m_empty);
-        m_empty->show();
-        m_linesLayout->addStretch(1);
-        return;
-    }
-    m_empty->hide();
-    if (!m_view.drafts.empty())
-        m_linesLayout->addWidget(heading(QStringLiteral("سلة الطلب (غير محفوظة بعد):")));
-    addRows(m_view.drafts, QStringLiteral("إزالة"), {&OrderPanel::draftRemove, &OrderPanel::draftMinus, &OrderPanel::draftPlus},
-            m_draftRows);
-    if (!m_view.drafts.empty() && !m_view.saved.empty())
-        m_linesLayout->addWidget(heading(QStringLiteral("الأصناف المحفوظة:")));
-    addRows(m_view.saved, m_view.mayCancel ? QStringLiteral("إلغاء الصنف") : QString(),
-            {&OrderPanel::savedCancel, &OrderPanel::savedMinus, &OrderPanel::savedPlus}, m_savedRows);
-    m_linesLayout->addStretch(1);
+    const bool drafts = !m_view.drafts.empty();
+    const bool saved = !m_view.saved.empty();
+    m_empty->setVisible(!drafts && !saved);
+    m_draftsHeading->setVisible(drafts);
+    m_savedHeading->setVisible(drafts && saved);
+    showRows(*m_draftRows, m_view.drafts, QStringLiteral("إزالة"),
+             {&OrderPanel::draftRemove, &OrderPanel::draftMinus, &OrderPanel::draftPlus});
+    showRows(*m_savedRows, m_view.saved, m_view.mayCancel ? QStringLiteral("إلغاء الصنف") : QString(),
+             {&OrderPanel::savedCancel, &OrderPanel::savedMinus, &OrderPanel::savedPlus});
+    m_drafts = m_draftRows->rowsAs<OrderLineRow>();
+    m_saved = m_savedRows->rowsAs<OrderLineRow>();
 }
+
+OrderPanel::~OrderPanel() = default;
 
 } // namespace norvelle

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QVBoxLayout;
 
 namespace norvelle {
 
+class KeyedRows;
 class ProgressButton;
 
 // What the order panel shows; the order screen gives all of it at once.
@@ -44,6 +46,7 @@ class OrderPanel : public QWidget {
     Q_OBJECT
 public:
     explicit OrderPanel(QWidget* parent = nullptr);
+    ~OrderPanel() override;
 
     void setView(OrderPanelView view);
     const OrderPanelView& view() const { return m_view; }
@@ -58,8 +61,9 @@ public:
     QPushButton* interimButton() const { return m_interim; }
     // Null for a user who may not close the account.
     ProgressButton* closeButton() const { return m_close; }
-    const std::vector<OrderLineRow*>& draftRows() const { return m_draftRows; }
-    const std::vector<OrderLineRow*>& savedRows() const { return m_savedRows; }
+    // A row stays the same widgets while its draft or line stays.
+    const std::vector<OrderLineRow*>& draftRows() const { return m_drafts; }
+    const std::vector<OrderLineRow*>& savedRows() const { return m_saved; }
 
 Q_SIGNALS:
     void draftPlus(const QString& productId);
@@ -80,9 +84,9 @@ private:
         void (OrderPanel::*minus)(const QString&);
         void (OrderPanel::*plus)(const QString&);
     };
-    void addRows(const std::vector<OrderPanelView::Row>& rows, const QString& dropTooltip, RowSignals reports,
-                 std::vector<OrderLineRow*>& made);
-    void rebuildLines();
+    void showRows(KeyedRows& rows, const std::vector<OrderPanelView::Row>& shown, const QString& dropTooltip,
+                  RowSignals reports);
+    void showLines();
     QLabel* heading(const QString& text);
 
     OrderPanelView m_view;
@@ -92,8 +96,12 @@ private:
     QWidget* m_lines;
     QVBoxLayout* m_linesLayout;
     QLabel* m_empty;
-    std::vector<OrderLineRow*> m_draftRows;
-    std::vector<OrderLineRow*> m_savedRows;
+    QLabel* m_draftsHeading;
+    QLabel* m_savedHeading;
+    std::unique_ptr<KeyedRows> m_draftRows;
+    std::unique_ptr<KeyedRows> m_savedRows;
+    std::vector<OrderLineRow*> m_drafts;
+    std::vector<OrderLineRow*> m_saved;
     QCheckBox* m_printOnSave;
     QPushButton* m_save;
     QLabel* m_total;

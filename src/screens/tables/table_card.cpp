@@ -25,20 +25,43 @@ TableStatusLook tableStatusLook(const QString& status)
     return {QColor::fromRgba(AppColors::primary), IconGlyph::CheckCircle, QStringLiteral("متاحة")};
 }
 
-TableCard::TableCard(const LocalTable& table, bool mayManage, QWidget* parent)
-    : QAbstractButton(parent), m_table(table), m_look(tableStatusLook(table.status))
+TableCard::TableCard(const LocalTable& table, bool mayManage, QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setText(titleText());
-    setAccessibleName(titleText() + QStringLiteral(" - ") + m_look.badge);
-    if (mayManage && table.status != u"occupied") {
-        const bool reserved = table.status == u"reserved";
-        m_reserve = makeIconButton(reserved ? IconGlyph::BookmarkFilled : IconGlyph::Bookmark,
-                                   reserved ? QStringLiteral("إلغاء الحجز") : QStringLiteral("حجز الطاولة"), this);
-        m_reserve->setIcon(paintedIcon(reserved ? IconGlyph::BookmarkFilled : IconGlyph::Bookmark,
-                                       QColor::fromRgba(AppColors::tertiary)));
+    setTable(table, mayManage);
+}
+
+void TableCard::setTable(const LocalTable& table, bool mayManage)
+{
+    m_table = table;
+    m_look = tableStatusLook(table.status);
+    if (text() != titleText())
+        setText(titleText());
+    if (const QString name = titleText() + QStringLiteral(" - ") + m_look.badge; accessibleName() != name)
+        setAccessibleName(name);
+    const bool reservable = mayManage && table.status != u"occupied";
+    if (reservable && !m_reserve) {
+        m_reserve = makeIconButton(IconGlyph::Bookmark, QString(), this);
         connect(m_reserve, &QToolButton::clicked, this, &TableCard::reserveClicked);
+        m_reserve->adjustSize();
+        m_reserve->move(4, 4); // the top left corner in either direction
+        m_reserve->show();
+    } else if (!reservable && m_reserve) {
+        m_reserve->hide();
+        m_reserve->deleteLater(); // it may be the sender of the press that changed the table
+        m_reserve = nullptr;
     }
+    if (m_reserve) {
+        const bool reserved = table.status == u"reserved";
+        const QString tip = reserved ? QStringLiteral("إلغاء الحجز") : QStringLiteral("حجز الطاولة");
+        if (m_reserve->toolTip() != tip) {
+            m_reserve->setToolTip(tip);
+            m_reserve->setAccessibleName(tip);
+            m_reserve->setIcon(paintedIcon(reserved ? IconGlyph::BookmarkFilled : IconGlyph::Bookmark,
+                                           QColor::fromRgba(AppColors::tertiary)));
+        }
+    }
+    update();
 }
 
 QString TableCard::titleText() const

@@ -28,6 +28,9 @@ class TableCard : public QAbstractButton {
 public:
     TableCard(const LocalTable& table, bool mayManage, QWidget* parent = nullptr);
 
+    // Shows the table as it is now, in the same card and the same
+    // reservation button: a reader on either stays on it.
+    void setTable(const LocalTable& table, bool mayManage);
     const LocalTable& table() const { return m_table; }
     // The reservation button, or null when the card has none.
     QToolButton* reserveButton() const { return m_reserve; }

@@ -14,15 +14,9 @@ TableGrid::TableGrid(QWidget* parent) : QWidget(parent)
     setSizePolicy(policy);
 }
 
-void TableGrid::setCards(std::vector<QWidget*> cards)
+void TableGrid::showCards(const QStringList& keys, const KeyedRows::Make& make, const KeyedRows::Update& update)
 {
-    for (QWidget* card : m_cards)
-        delete card;
-    m_cards = std::move(cards);
-    for (QWidget* card : m_cards) {
-        card->setParent(this);
-        card->show();
-    }
+    m_cards.show(keys, make, update);
     place();
     updateGeometry();
 }
@@ -47,10 +41,10 @@ TableGrid::Shape TableGrid::shapeFor(int width) const
 
 int TableGrid::heightForWidth(int width) const
 {
-    if (m_cards.empty())
+    if (m_cards.count() == 0)
         return 0;
     const Shape shape = shapeFor(width);
-    const int rows = int((m_cards.size() + shape.columns - 1) / shape.columns);
+    const int rows = (m_cards.count() + shape.columns - 1) / shape.columns;
     return rows * shape.cellHeight + (rows - 1) * spacing;
 }
 
@@ -71,12 +65,12 @@ void TableGrid::place()
     const Shape shape = shapeFor(width());
     m_columns = shape.columns;
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    for (size_t i = 0; i < m_cards.size(); ++i) {
-        const int column = int(i) % shape.columns;
-        const int row = int(i) / shape.columns;
+    for (int i = 0; i < m_cards.count(); ++i) {
+        const int column = i % shape.columns;
+        const int row = i / shape.columns;
         const int offset = column * (shape.cellWidth + spacing);
         const int x = rightToLeft ? width() - offset - shape.cellWidth : offset;
-        m_cards[i]->setGeometry(x, row * (shape.cellHeight + spacing), shape.cellWidth, shape.cellHeight);
+        m_cards.row(i)->setGeometry(x, row * (shape.cellHeight + spacing), shape.cellWidth, shape.cellHeight);
     }
     const int height = heightForWidth(width());
     if (minimumHeight() != height)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/keyed_rows.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -17,9 +19,11 @@ public:
 
     explicit TableGrid(QWidget* parent = nullptr);
 
-    // Takes the cards (deleting the ones there were), in order.
-    void setCards(std::vector<QWidget*> cards);
-    const std::vector<QWidget*>& cards() const { return m_cards; }
+    // One card per key, in order: the card of a key shown before stays,
+    // showing the key's values anew (update), a new key's card is made
+    // (make), and the cards of keys gone go.
+    void showCards(const QStringList& keys, const KeyedRows::Make& make, const KeyedRows::Update& update);
+    std::vector<QWidget*> cards() const { return m_cards.rowsAs<QWidget>(); }
     void setMaxCellWidth(int width);
     int columns() const { return m_columns; }
 
@@ -39,7 +43,7 @@ private:
     Shape shapeFor(int width) const;
     void place();
 
-    std::vector<QWidget*> m_cards;
+    KeyedRows m_cards{this};
     int m_maxCellWidth = 200;
     int m_columns = 1;
 };

@@ -296,7 +296,11 @@ void TableOrdersScreen::refresh()
         return;
     }
 
-    m_products = products.rows;
+    // The products' tiles are made anew only when the products change: a
+    // reader on the tile just pressed stays on it while the order changes.
+    const bool productsChanged = !m_productsShown || products.rows != m_products;
+    if (productsChanged)
+        m_products = products.rows;
     m_saved = m_items ? *m_items->value() : std::vector<LocalTableOrderItem>{};
     const ProductsById byId = productsById();
     const std::optional<LocalEmployee> user = providers.currentUser.read();
@@ -322,7 +326,8 @@ void TableOrdersScreen::refresh()
 
     const int count = m_drafts.size() + int(m_saved.size());
     orderToggle()->setText(count == 0 ? QStringLiteral("الطلب") : QStringLiteral("الطلب (%1)").arg(count));
-    refilter();
+    if (productsChanged)
+        refilter();
     m_state->showContent();
 }
 
@@ -333,6 +338,7 @@ void TableOrdersScreen::refilter()
     std::vector<int> shown = shownProducts(m_products, m_filter, noFavorites);
     const bool empty = shown.empty();
     m_area->grid()->gridModel()->setShown(&m_products, std::move(shown), nullptr);
+    m_productsShown = true;
     if (empty)
         m_area->showEmpty(false);
     else

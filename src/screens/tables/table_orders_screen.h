@@ -98,6 +98,7 @@ private:
     bool m_loading = true;
 
     std::vector<LocalProduct> m_products;
+    bool m_productsShown = false; // the tiles show m_products
     std::vector<LocalTableOrderItem> m_saved;
     SessionItemsList m_items;
     NextTurnCall m_follow{this, [this] { followSession(); }};

@@ -178,18 +178,26 @@ void TablesFloor::refresh()
     const bool manage = mayManage();
     std::vector<LocalTable> rows = tables.rows;
     sortTablesByNumber(rows);
-    std::vector<QWidget*> cards;
-    for (const LocalTable& table : rows) {
-        auto* card = new TableCard(table, manage);
-        connect(card, &QAbstractButton::clicked, this,
-                [this, table] { fireAndForget(openTable(table), QStringLiteral("Open table error")); });
-        connect(card, &TableCard::reserveClicked, this, [this, id = table.id] {
-            fireAndForget(toggleReservation(id), QStringLiteral("Table reservation error"));
-        });
-        cards.push_back(card);
-    }
-    m_body->setCurrentIndex(cards.empty() ? 1 : 0);
-    m_grid->setCards(std::move(cards));
+    // A table's card stays while the table does, showing its changes: a
+    // reader on it (or on its reservation button) stays on it while other
+    // tables open, close and are reserved.
+    QStringList ids;
+    for (const LocalTable& table : rows)
+        ids.append(table.id);
+    m_grid->showCards(
+        ids,
+        [this, &rows, manage](int index) {
+            auto* card = new TableCard(rows[size_t(index)], manage);
+            // A press acts on the table as the card shows it then.
+            connect(card, &QAbstractButton::clicked, this,
+                    [this, card] { fireAndForget(openTable(card->table()), QStringLiteral("Open table error")); });
+            connect(card, &TableCard::reserveClicked, this, [this, card] {
+                fireAndForget(toggleReservation(card->table().id), QStringLiteral("Table reservation error"));
+            });
+            return card;
+        },
+        [&rows, manage](QWidget* card, int index) { static_cast<TableCard*>(card)->setTable(rows[size_t(index)], manage); });
+    m_body->setCurrentIndex(rows.empty() ? 1 : 0);
     m_state->showContent();
 }
 

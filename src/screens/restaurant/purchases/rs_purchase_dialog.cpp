@@ -146,6 +146,8 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     });
     addLine();
     showTotal();
+    // The keys start at the first field, not on the scrolling content.
+    m_supplier->setFocus();
 }
 
 double RsPurchaseDialog::subtotal() const
@@ -177,8 +179,7 @@ void RsPurchaseDialog::addLine()
     connect(line, &RsPurchaseLineRow::removeClicked, this, [this, line] { removeLine(line); });
     m_lines.append(line);
     m_linesLayout->addWidget(line);
-    for (RsPurchaseLineRow* each : std::as_const(m_lines))
-        each->setRemovable(m_lines.size() > 1);
+    showLineNumbers();
     showTotal();
 }
 
@@ -189,9 +190,16 @@ void RsPurchaseDialog::removeLine(RsPurchaseLineRow* line)
     m_linesLayout->removeWidget(line);
     line->hide();
     line->deleteLater(); // its own button is being handled
-    for (RsPurchaseLineRow* each : std::as_const(m_lines))
-        each->setRemovable(m_lines.size() > 1);
+    showLineNumbers();
     showTotal();
+}
+
+void RsPurchaseDialog::showLineNumbers()
+{
+    for (int i = 0; i < m_lines.size(); ++i) {
+        m_lines[i]->setNumber(i + 1);
+        m_lines[i]->setRemovable(m_lines.size() > 1);
+    }
 }
 
 void RsPurchaseDialog::showRefused(QWidget* part, QWidget* field)

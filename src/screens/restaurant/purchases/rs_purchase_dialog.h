@@ -63,6 +63,8 @@ public Q_SLOTS:
 private:
     void addLine();
     void removeLine(RsPurchaseLineRow* line);
+    // Numbers the lines from 1 in their order; one line alone stays.
+    void showLineNumbers();
     void showSuppliers(const std::vector<LocalRsSupplier>& suppliers);
     void showTotal();
     // Brings the part of the content that a refusal speaks of into view

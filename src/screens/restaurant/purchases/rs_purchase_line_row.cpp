@@ -138,6 +138,16 @@ void RsPurchaseLineRow::setRemovable(bool removable)
     m_remove->setEnabled(removable);
 }
 
+void RsPurchaseLineRow::setNumber(int number)
+{
+    const QString line = QStringLiteral("، البند ") + QString::number(number);
+    m_material->setAccessibleName(QStringLiteral("المادة") + line);
+    m_quantity->setAccessibleName(QStringLiteral("الكمية") + line);
+    m_unit->setAccessibleName(QStringLiteral("الوحدة") + line);
+    m_total->setAccessibleName(QStringLiteral("إجمالي السعر") + line);
+    m_remove->setAccessibleName(QStringLiteral("حذف البند ") + QString::number(number));
+}
+
 std::optional<LocalRsMaterial> RsPurchaseLineRow::material() const
 {
     const LocalRsMaterial* found = m_materialId ? rsFindMaterial(m_materials, *m_materialId) : nullptr;

@@ -38,6 +38,10 @@ public:
     // (shown under its field): no figure is worked out from it.
     bool refused() const;
     void setRemovable(bool removable);
+    // The line's place in the invoice, from 1: its fields and its button
+    // are named by it ("الكمية، البند 3"), so that a reader moving through
+    // six lines hears which line each field is in.
+    void setNumber(int number);
 
     QComboBox* materialBox() const { return m_material; }
     NumberField* quantityField() const { return m_quantity; }

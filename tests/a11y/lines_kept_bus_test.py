@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""A reader keeps its place in a list that changes under it, through the
+accessibility bus: the objects of the sale screen's cart lines and of a
+table's order lines that a reader holds stay the same live objects, with
+their names, while another line's quantity changes, a product is added and
+another line is taken away; a line that changes says its new figures in
+the objects it had.
+
+  lines_kept_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import pyatspi
+
+import bus
+
+
+def alive(node):
+    """The object is still one the program answers for."""
+    try:
+        return not node.getState().contains(pyatspi.STATE_DEFUNCT) and node.getRoleName() != ""
+    except Exception:
+        return False
+
+
+class Held:
+    """The objects of a line as a reader holds them: each with its role,
+    its name and whether it showed."""
+
+    def __init__(self, line):
+        self.line = line
+        self.parts = [(part, bus.role(part), bus.name(part), bus.showing(part))
+                      for part in bus.walk(line, only_showing=False)]
+
+    def check_kept(self, what, texts_may_change=False):
+        """Every object still lives, in its role, with its name (a label's
+        may change in a line whose figures changed), showing as it did."""
+        for part, role, name, showing in self.parts:
+            bus.check(alive(part), "%s: the %s %r the reader held died" % (what, role, name))
+            bus.check(bus.role(part) == role, "%s: the %s %r is now a %s" % (what, role, name, bus.role(part)))
+            if role != "label" or not texts_may_change:
+                bus.check(bus.name(part) == name, "%s: the %s %r reads %r" % (what, role, name, bus.name(part)))
+            bus.check(bus.showing(part) == showing, "%s: the %s %r %s" % (
+                what, role, name, "no longer shows" if showing else "shows now"))
+
+    def label(self, starting):
+        return next(part for part, role, name, _ in self.parts if role == "label" and name.startswith(starting))
+
+
+def products(window):
+    """The product cards, as they stand now."""
+    return bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+
+
+def press_products(window, count):
+    cards = products(window)
+    for card in cards[:count]:
+        bus.do(card)
+    return cards
+
+
+# --- the sale screen's cart --------------------------------------------------
+
+def cart_lines(window):
+    """The cart's lines (each a remove button's line), in their order."""
+    return [button.parent for button in bus.find_all(window, "push button", "حذف الصنف: ", exact=False)]
+
+
+def wait_for_cart(window, count):
+    return bus.wait_for(lambda: len(cart_lines(window)) == count and cart_lines(window), "a cart of %d lines" % count)
+
+
+def product_of(line):
+    remove = next(part for part in bus.walk(line) if bus.name(part).startswith("حذف الصنف: "))
+    return bus.name(remove).split(": ", 1)[1]
+
+
+def cart_lines_kept(program):
+    window = program.window()
+    cards = press_products(window, 3)
+    lines = wait_for_cart(window, 3)
+    held = [Held(line) for line in lines]
+    changed = product_of(lines[2])
+
+    # Another line's quantity changes: the others are untouched, and the
+    # changed one says its new figures in the objects it had.
+    bus.do(bus.find(window, "push button", "زيادة الكمية: " + changed))
+    bus.find(window, "label", "2 × ", exact=False)
+    for number, line in enumerate(held[:2]):
+        line.check_kept("line %d after another's quantity changed" % (number + 1))
+    held[2].check_kept("the changed line", texts_may_change=True)
+    bus.check(bus.name(held[2].label("1 × ")).startswith("2 × "), "the changed line's sum was not shown in place")
+
+    # A product added: every line held stays.
+    bus.do(cards[3])
+    wait_for_cart(window, 4)
+    for number, line in enumerate(held):
+        line.check_kept("line %d after a product was added" % (number + 1), texts_may_change=number == 2)
+
+    # A line taken away: the others stay.
+    bus.do(bus.find(window, "push button", "حذف الصنف: " + product_of(lines[1])))
+    wait_for_cart(window, 3)
+    held[0].check_kept("line 1 after line 2 went")
+    bus.check(not alive(held[1].line) or bus.gone(held[1].line), "the line taken away still shows")
+
+
+# --- a table's order -----------------------------------------------------------
+
+def order_lines(window):
+    """The order's lines (each a plus button's line), in their order."""
+    return [button.parent for button in bus.find_all(window, "push button", "زيادة")]
+
+
+def wait_for_order(window, count):
+    return bus.wait_for(lambda: len(order_lines(window)) == count and order_lines(window),
+                        "an order of %d lines" % count)
+
+
+def order_lines_kept(program):
+    """The same under a table's order; and the product a reader pressed
+    stays where it was."""
+    window = program.window()
+    cards = products(window)
+    bus.do(cards[0])
+    wait_for_order(window, 1)
+    bus.do(products(window)[1])
+    lines = wait_for_order(window, 2)
+    held = [Held(line) for line in lines]
+
+    bus.do(bus.find(lines[1], "push button", "زيادة"))
+    bus.find(window, "label", "2 × ", exact=False)
+    held[0].check_kept("line 1 after line 2's quantity changed")
+    held[1].check_kept("the changed line", texts_may_change=True)
+    bus.check(bus.name(held[1].label("1 × ")).startswith("2 × "), "the changed line's sum was not shown in place")
+
+    bus.do(products(window)[2])
+    wait_for_order(window, 3)
+    held[0].check_kept("line 1 after a product was added")
+    held[1].check_kept("line 2 after a product was added", texts_may_change=True)
+    bus.check(alive(cards[0]) and bus.showing(cards[0]), "the product first pressed died under the reader")
+
+
+if __name__ == "__main__":
+    bus.main({"CartLinesKept": ("sale", cart_lines_kept),
+              "OrderLinesKept": ("table", order_lines_kept)})

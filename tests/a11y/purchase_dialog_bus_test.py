@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""The purchase invoice dialog through the accessibility bus, as a screen
+reader meets it: the keys start on its first field, and each line's fields
+and button name the line they are in, numbered anew when a line is taken
+away.
+
+  purchase_dialog_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import bus
+
+LINES = 6
+# Each line's parts as a reader hears them: the role and the name, by the
+# line's number.
+PARTS = [("combo box", "المادة، البند %d"), ("text", "الكمية، البند %d"), ("combo box", "الوحدة، البند %d"),
+         ("text", "إجمالي السعر، البند %d"), ("push button", "حذف البند %d")]
+
+
+def open_purchase(program):
+    window = program.window()
+    bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
+    bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
+    bus.do(bus.find(window, "push button", "فاتورة شراء"))
+    return bus.wait_for(lambda: next((w for w in program.windows()
+                                      if bus.role(w) == "dialog" and bus.name(w) == "فاتورة شراء جديدة"), None),
+                        "the purchase dialog")
+
+
+def line_part(dialog, role, name):
+    """The one part of that role and name, in view or not."""
+    found = bus.find_all(dialog, role, name, only_showing=False)
+    bus.check(len(found) == 1, "%d %s named %r" % (len(found), role, name))
+    return found[0]
+
+
+def lines_named(dialog, count):
+    """Each of the lines has each of its parts once, named by its number;
+    there is no part past the last line."""
+    named = [(bus.role(node), bus.name(node)) for node in bus.walk(dialog, only_showing=False)]
+    for number in range(1, count + 2):
+        for role, name in PARTS:
+            found = named.count((role, name % number))
+            bus.check(found == (number <= count), "%d %s named %r among %d lines" % (found, role, name % number, count))
+
+
+def opens_on_its_first_field(program):
+    dialog = open_purchase(program)
+    start = bus.wait_for(lambda: bus.focused(dialog), "the focus in the dialog")
+    bus.check((bus.role(start), bus.name(start)) == ("combo box", "المورد"),
+              "the dialog opens with the focus on the %s %r" % (bus.role(start), bus.name(start)))
+
+
+def lines_named_by_their_number(program):
+    dialog = open_purchase(program)
+    add = bus.find(dialog, "push button", "إضافة بند", only_showing=False)
+    for count in range(2, LINES + 1):
+        bus.do(add)
+        bus.wait_for(lambda: len(bus.find_all(dialog, "text", "الكمية", exact=False, only_showing=False)) == count,
+                     "line %d" % count)
+    lines_named(dialog, LINES)
+
+    # The fourth line, told apart by its quantity, becomes the third when
+    # the third goes: its fields say so.
+    fourth = line_part(dialog, "text", "الكمية، البند 4")
+    bus.set_text(fourth, "7")
+    bus.do(line_part(dialog, "push button", "حذف البند 3"))
+    bus.wait_for(lambda: bus.name(fourth) == "الكمية، البند 3", "the fourth line's quantity to be named the third's")
+    bus.check(bus.text_of(fourth) == "7", "the renamed field holds %r" % bus.text_of(fourth))
+    lines_named(dialog, LINES - 1)
+
+
+if __name__ == "__main__":
+    bus.main({"OpensOnItsFirstField": ("stock 800x600", opens_on_its_first_field),
+              "LinesNamedByTheirNumber": ("stock 800x600", lines_named_by_their_number)})
