@@ -75,6 +75,12 @@ def entries_where_the_list_draws_them(program):
     bus.wait_for(lambda: all(bus.showing(entry) for entry in entries), "the entries to show in the opened list")
     places = [bus.extents(entry) for entry in entries]
     bus.check(all(w > 0 and h > 0 for _, _, w, h in places), "entries without a size: %s" % places)
+    # Each within the list that shows it, which keeps within the window:
+    # none reaches past the window's sides (nor the screen's, in a window
+    # as wide as the screen).
+    wx, _, ww, _ = bus.extents(window)
+    bus.check(all(wx <= x and x + w <= wx + ww for x, _, w, _ in places),
+              "entries at %s past the sides of the window at %s" % (places, bus.extents(window)))
     bus.check(places[0][1] + places[0][3] <= places[1][1], "the entries do not stand one under the other: %s" % places)
     bus.check(bus.extents(shifts) not in places, "an entry stands where the drop-down is: %s" % places)
     # A tool that clicks an entry where it is said to be chooses that entry.
@@ -121,4 +127,5 @@ def calendar_read_and_chosen(program):
 if __name__ == "__main__":
     bus.main({"DropDownsChosenThroughTheBus": ("reports", drop_downs_chosen_through_the_bus),
               "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them),
+              "EntriesWhereTheListDrawsThemNarrow": ("reports 420x800", entries_where_the_list_draws_them),
               "CalendarReadAndChosen": ("reports", calendar_read_and_chosen)})
