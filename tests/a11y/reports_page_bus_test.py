@@ -3,7 +3,9 @@
 and works it: every drop-down named by what it chooses, an entry pressed
 through the bus doing what a click on it does, and the entries of an
 opened list each where the list draws it; a date field's calendar, met by
-its focus, answering for every cell and giving its days to read and choose.
+its focus, answering for every cell and giving its days to read and choose;
+in a short window, the period's fields and best sellers' bars showing only
+while in view.
 
   reports_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -124,8 +126,20 @@ def calendar_read_and_chosen(program):
         bus.wait_for(lambda: bus.gone(days), "the calendar to close")
 
 
+def period_shows_only_what_is_in_view(program):
+    window = program.window()
+    open_tab(window, "تقرير المبيعات لفترة (Period Report)")
+    bars = bus.wait_for(lambda: bus.find_all(window, "progress bar", only_showing=False), "the best sellers' bars")
+    bus.check(any(bus.extents(bar)[3] > 0 and not bus.inside(bar, bus.seen_area(bar, window)) for bar in bars),
+              "no bar out of view: %s"
+              % [bus.extents(bar) for bar in bars])
+    wrong = bus.misplaced(window)
+    bus.check(not wrong, "on the period's tab: %s" % wrong[:5])
+
+
 if __name__ == "__main__":
     bus.main({"DropDownsChosenThroughTheBus": ("reports", drop_downs_chosen_through_the_bus),
               "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them),
               "EntriesWhereTheListDrawsThemNarrow": ("reports 420x800", entries_where_the_list_draws_them),
-              "CalendarReadAndChosen": ("reports", calendar_read_and_chosen)})
+              "CalendarReadAndChosen": ("reports", calendar_read_and_chosen),
+              "PeriodShowsOnlyWhatIsInView": ("reports 420x600", period_shows_only_what_is_in_view)})

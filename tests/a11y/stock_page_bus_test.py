@@ -4,7 +4,8 @@ and works it: the tables, answering as tables (rows, columns, headers), the
 buttons of their rows found under their rows, each saying its row, and
 pressed; the count sheet's fields, set in row order with their units; the
 drop-downs, named by their labels; the tabs and the bar's arrows, showing
-as the bar has them in view; the low-stock signs, saying their warning.
+as the bar has them in view; the low-stock signs, saying their warning;
+the purchase's fields showing only while in view.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -266,17 +267,39 @@ def row_cells_show_with_their_buttons(program):
 
 def what_shows_is_in_view(program):
     """A short, narrow window: the cards below the fold, and all they hold,
-    do not show; what shows is in the window. (Text fields are read by the
-    toolkit alone, which does not tell.)"""
+    do not show; what shows is in the window."""
     window = program.window()
     area = bus.extents(window)
     for caption in ("المواد والموردون", "المخزون", "الهدر والمصروفات"):
         open_tab(window, caption)
         bus.wait_for(lambda: bus.find_all(window, "table") or bus.find_all(window, "combo box"), "the tab %r" % caption)
         out = [(bus.role(node), bus.name(node), bus.extents(node)) for node in bus.walk(window)
-               if node != window and bus.role(node) not in ("text", "password text") and not bus.inside(node, area)
+               if node != window and not bus.inside(node, area)
                and bus.extents(node)[2] > 0 and bus.extents(node)[3] > 0]
         bus.check(not out, "on %r, out of the window and said to show: %s" % (caption, out[:5]))
+        wrong = bus.misplaced(window)
+        bus.check(not wrong, "on %r: %s" % (caption, wrong[:5]))
+
+
+def new_purchase(program, window):
+    open_tab(window, "المشتريات")
+    bus.do(bus.find(window, "push button", "فاتورة شراء"))
+    return dialog(program, "فاتورة شراء جديدة")
+
+
+def purchase_fields_show_while_in_view(program):
+    """The purchase's fields, in a dialog too short for them: each shows
+    while some of it is in the dialog's view, and only then."""
+    window = program.window()
+    purchase = new_purchase(program, window)
+    for _ in range(3):
+        bus.do(bus.find(purchase, "push button", "إضافة بند", only_showing=False))
+    bus.wait_for(lambda: any(bus.extents(field)[2] > 0 and not bus.inside(field, bus.seen_area(field, purchase))
+                             for field in bus.find_all(purchase, "text", only_showing=False)),
+                 "a field to stand out of the dialog's view")
+    wrong = bus.misplaced(purchase)
+    bus.check(not wrong, "in the purchase: %s" % wrong[:5])
+    answer(program, "فاتورة شراء جديدة", "إلغاء")
 
 
 def answers_as_a_table(table, titles, rows):
@@ -352,4 +375,5 @@ if __name__ == "__main__":
               "RowCellsShowWithTheirButtons": ("stock 420x600", row_cells_show_with_their_buttons),
               "WhatShowsIsInView": ("stock 420x600", what_shows_is_in_view),
               "TablesAnswerAsTables": ("stock", tables_answer_as_tables),
-              "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning)})
+              "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning),
+              "PurchaseFieldsShowWhileInView": ("stock 800x600", purchase_fields_show_while_in_view)})
