@@ -17,6 +17,10 @@ namespace norvelle {
 // the dialog closes before the message's time is over, the rest of it shows
 // on what is under it again. There it keeps off the dialog's buttons
 // (AppDialog::messageTop).
+//
+// A screen reader hears every message as it shows, a message that follows
+// another or repeats it too: the bar reads as a notification named by its
+// message.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:

@@ -2,7 +2,8 @@
 """The sale screen through the accessibility bus: sales of ten lines, whose
 lines are changed and every print dialog cancelled through the bus while
 another client reads the whole tree, and the program stays up; the cart's
-lines showing only while the cart has them in view.
+lines showing only while the cart has them in view; each sale's outcome
+heard as it shows.
 
   sale_screen_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -80,6 +81,20 @@ def ten_line_sales_with_cancelled_print_dialogs(program):
             program.check_alive()
 
 
+def sales_heard_as_they_end(program):
+    """Each sale's success is heard when its print dialogs are gone: the
+    same words, for a second sale too."""
+    window = program.window()
+    with bus.Heard() as heard:
+        for sale in (1, 2):
+            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+            bus.do(cards[0])
+            bus.wait_for(lambda: len(cart_lines(window)) == 1, "a line in the cart")
+            bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
+            cancel_print_dialogs(program, window)
+            bus.check(heard.wait("تم إتمام البيع بنجاح. الفاتورة #: ", sale), "sale %d not heard" % sale)
+
+
 def cart_lines_show_while_in_view(program):
     """Ten lines overflow the cart of a short window: a line shows, and is
     where it is said to be, only while the cart has it in view."""
@@ -99,5 +114,6 @@ def cart_lines_show_while_in_view(program):
 
 if __name__ == "__main__":
     bus.main({"TenLineSalesWithCancelledPrintDialogs": ("sale", ten_line_sales_with_cancelled_print_dialogs),
+              "SalesHeardAsTheyEnd": ("sale", sales_heard_as_they_end),
               "CartLinesShowWhileInView": ("sale 1280x600", cart_lines_show_while_in_view),
               "CartLinesShowWhileInViewNarrow": ("sale 800x600", cart_lines_show_while_in_view)})
