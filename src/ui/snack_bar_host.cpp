@@ -58,6 +58,14 @@ SnackBarHost::SnackBarHost(QWidget* parent)
     hide();
 }
 
+SnackBarHost* SnackBarHost::near(const QWidget* widget)
+{
+    for (const QWidget* around = widget; around; around = around->parentWidget())
+        if (auto* bar = around->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+            return bar;
+    return nullptr;
+}
+
 void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
 {
     m_kind = kind;

@@ -29,6 +29,11 @@ public:
 
     explicit SnackBarHost(QWidget* parent);
 
+    // The bar that shows messages where the widget is: the nearest among
+    // those of the widgets around it (a dialog's own, else its window's,
+    // which shows them on the dialog); null where there is none.
+    static SnackBarHost* near(const QWidget* widget);
+
     void showMessage(const QString& text, Kind kind, int durationMs = kDefaultMs);
     // The message being shown, empty once its time is over.
     QString currentText() const;

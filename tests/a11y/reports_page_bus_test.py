@@ -4,8 +4,9 @@ and works it: every drop-down named by what it chooses, an entry pressed
 through the bus doing what a click on it does, and the entries of an
 opened list each where the list draws it; a date field's calendar, met by
 its focus, answering for every cell and giving its days to read and choose;
-in a short window, the period's fields and best sellers' bars showing only
-while in view.
+a day refused heard as it is refused, saying why on its field, which keeps
+the focus; in a short window, the period's fields and best sellers' bars
+showing only while in view.
 
   reports_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -126,6 +127,33 @@ def calendar_read_and_chosen(program):
         bus.wait_for(lambda: bus.gone(days), "the calendar to close")
 
 
+def refused_day_keeps_the_focus_and_says_why(program):
+    window = program.window()
+    open_tab(window, "تقرير المبيعات لفترة (Period Report)")
+    field = bus.find(window, "text", "من تاريخ")
+    held = bus.text_of(field)
+    unreadable = "تاريخ غير مقروء"
+    with bus.Heard() as heard, bus.Focus() as focus:
+        bus.grab_focus(field)
+        bus.wait_for(lambda: focus.last(("text",)) == field, "the field to take the focus")
+        # Enter, then Tab, read the day typed: refused each time, heard, and
+        # the field keeps the focus and says why.
+        bus.set_text(field, "غدا")
+        for times, key in ((1, bus.RETURN), (2, bus.TAB)):
+            bus.press_key(key)
+            heard.wait(unreadable, times)
+            bus.check(field.getState().contains(pyatspi.STATE_FOCUSED) and focus.last(("text", "push button")) == field,
+                      "the focus left the refused field for %r"
+                      % bus.name(focus.last(("text", "push button", "check box"))))
+            bus.check(unreadable in bus.description(field), "the field says %r" % bus.description(field))
+        # Mended, it says nothing more, and Tab leaves it.
+        bus.set_text(field, held[:-1])
+        bus.press_key(ord(held[-1]))
+        bus.wait_for(lambda: not bus.description(field), "the mended day to stop saying why it was refused")
+        bus.press_key(bus.TAB)
+        bus.wait_for(lambda: not field.getState().contains(pyatspi.STATE_FOCUSED), "Tab to leave the field")
+
+
 def period_shows_only_what_is_in_view(program):
     window = program.window()
     open_tab(window, "تقرير المبيعات لفترة (Period Report)")
@@ -142,4 +170,5 @@ if __name__ == "__main__":
               "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them),
               "EntriesWhereTheListDrawsThemNarrow": ("reports 420x800", entries_where_the_list_draws_them),
               "CalendarReadAndChosen": ("reports", calendar_read_and_chosen),
+              "RefusedDayKeepsTheFocusAndSaysWhy": ("reports", refused_day_keeps_the_focus_and_says_why),
               "PeriodShowsOnlyWhatIsInView": ("reports 420x600", period_shows_only_what_is_in_view)})

@@ -4,11 +4,14 @@ and works it: the tables, answering as tables (rows, columns, headers), the
 buttons of their rows found under their rows, each saying its row, and
 pressed; the count sheet's fields, set in row order with their units; the
 drop-downs, named by their labels; the tabs and the bar's arrows, showing
-as the bar has them in view; the low-stock signs, saying their warning;
-the purchase's fields showing only while in view.
+as the bar has them in view; the low-stock signs, saying their warning; a
+purchase refused, heard as it is refused, with the field at fault saying
+why and keeping the focus; the purchase's fields showing only while in view.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
+import pyatspi
+
 import bus
 
 MATERIALS = ["أرز", "بصل", "بيض", "جبن", "حليب", "دقيق", "زبدة", "زيت", "سكر", "طماطم", "قهوة مطحونة", "ملح"]
@@ -281,10 +284,58 @@ def what_shows_is_in_view(program):
         bus.check(not wrong, "on %r: %s" % (caption, wrong[:5]))
 
 
+INCOMPLETE = "أكمل بيانات كل البنود"
+
+
 def new_purchase(program, window):
     open_tab(window, "المشتريات")
     bus.do(bus.find(window, "push button", "فاتورة شراء"))
     return dialog(program, "فاتورة شراء جديدة")
+
+
+def focused_text(focus):
+    """The text field that took the focus last, once it holds it."""
+    def holding():
+        field = focus.last(("text",))
+        return field if field is not None and field.getState().contains(pyatspi.STATE_FOCUSED) else None
+    return bus.wait_for(holding, "a text field to take the focus")
+
+
+def says_why(field, text):
+    """The field says why it is refused."""
+    bus.wait_for(lambda: text in bus.description(field), "%r to say %r" % (bus.name(field), text))
+
+
+def purchase_refusals_heard_on_the_field_at_fault(program):
+    window = program.window()
+    with bus.Heard() as heard, bus.Focus() as focus:
+        purchase = new_purchase(program, window)
+        bus.choose(bus.find(purchase, "combo box", "المادة", exact=False), "سكر")
+        save = bus.find(purchase, "push button", "حفظ وترحيل")
+        # The line has no price: refused, heard each time, and its price
+        # field takes the focus and says why.
+        for times in (1, 2):
+            bus.do(save)
+            heard.wait(INCOMPLETE, times)
+            price = focused_text(focus)
+            says_why(price, INCOMPLETE)
+        # Priced, it says nothing more.
+        bus.set_text(price, "50")
+        bus.wait_for(lambda: not bus.description(price), "the price to stop saying %r" % INCOMPLETE)
+
+        # A day that is not in the calendar: refused in its words, heard,
+        # said on the date field, which takes the focus, until it is mended.
+        date = bus.find(purchase, "text", "التاريخ")
+        held = bus.text_of(date)
+        bus.set_text(date, held[:8] + "32")
+        bus.do(save)
+        heard.wait("لا يوجد هذا اليوم في التقويم")
+        bus.check(focused_text(focus) == date, "the date field did not take the focus")
+        says_why(date, "لا يوجد هذا اليوم في التقويم")
+        bus.set_text(date, held[:-1])
+        bus.press_key(ord(held[-1]))
+        bus.wait_for(lambda: not bus.description(date), "the mended date to stop saying why it was refused")
+    answer(program, "فاتورة شراء جديدة", "إلغاء")
 
 
 def purchase_fields_show_while_in_view(program):
@@ -376,4 +427,5 @@ if __name__ == "__main__":
               "WhatShowsIsInView": ("stock 420x600", what_shows_is_in_view),
               "TablesAnswerAsTables": ("stock", tables_answer_as_tables),
               "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning),
+              "PurchaseRefusalsHeardOnTheFieldAtFault": ("stock", purchase_refusals_heard_on_the_field_at_fault),
               "PurchaseFieldsShowWhileInView": ("stock 800x600", purchase_fields_show_while_in_view)})
