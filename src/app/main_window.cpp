@@ -6,6 +6,7 @@
 #include "ui/item_views_accessible.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_area_accessible.h"
+#include "ui/scroll_into_view.h"
 #include "ui/shown_boxes.h"
 #include "ui/shown_controls.h"
 #include "ui/snack_bar_host.h"
@@ -32,6 +33,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     readControlsAsShown();
     readBoxesAsShown();
     readItemViewsSafely();
+    keepFocusInView();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);

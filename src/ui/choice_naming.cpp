@@ -107,9 +107,13 @@ public:
     }
     QRect entryRect(int entry) const override
     {
-        const QRect drawn = drawnEntry(entry);
-        QAbstractItemView* list = box()->view();
-        return drawn.isEmpty() ? QRect() : QRect(list->viewport()->mapToGlobal(drawn.topLeft()), drawn.size());
+        // An item may reach past the list's side (it is as wide as the
+        // list's widest entry); what of it shows stops at the list's edges.
+        QRect drawn = drawnEntry(entry);
+        QWidget* viewport = box()->view()->viewport();
+        drawn.setLeft(qMax(drawn.left(), 0));
+        drawn.setRight(qMin(drawn.right(), viewport->width() - 1));
+        return drawn.isEmpty() ? QRect() : QRect(viewport->mapToGlobal(drawn.topLeft()), drawn.size());
     }
     bool entryShown(int entry) const override
     {

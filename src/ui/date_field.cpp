@@ -3,6 +3,7 @@
 #include "ui/app_colors.h"
 #include "ui/form_row.h"
 #include "ui/painted_icon.h"
+#include "ui/snack_bar_host.h"
 #include "util/bidi_text.h"
 #include "util/typed_date.h"
 
@@ -210,7 +211,30 @@ void DateField::keyPressEvent(QKeyEvent* event)
         openCalendar();
         return;
     }
+    // A refused day stops Enter here: it presses no button of the dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !commitOrSay())
+        return;
     QLineEdit::keyPressEvent(event);
+}
+
+bool DateField::focusNextPrevChild(bool next)
+{
+    // Read when the focus had gone, a refusal would stand where no one is.
+    if (!commitOrSay())
+        return true;
+    return QLineEdit::focusNextPrevChild(next);
+}
+
+bool DateField::commitOrSay()
+{
+    if (commit())
+        return true;
+    // Under the field alone, the refusal is unheard: nothing there tells a
+    // screen reader it came (the toolkit's bridge sends a new description
+    // without its text).
+    if (SnackBarHost* bar = SnackBarHost::near(this))
+        bar->showMessage(m_refusal.value_or(QString()), SnackBarHost::Kind::Error);
+    return false;
 }
 
 void DateField::focusInEvent(QFocusEvent* event)

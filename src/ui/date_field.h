@@ -21,7 +21,9 @@ class FormRow;
 // Arabic-Indic digits. A day read and within the bounds becomes the field's
 // day, shown as "yyyy-MM-dd"; any other text stays as typed and is refused
 // in words, and the field keeps its last day: it never takes another day
-// than the one typed.
+// than the one typed. Enter and Tab read the text where it is typed: a
+// refused day keeps the focus and says why in the window's message too,
+// which a screen reader speaks as it shows.
 class DateField : public QLineEdit {
     Q_OBJECT
 public:
@@ -65,6 +67,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -75,6 +78,8 @@ private:
     std::pair<std::optional<QDate>, QString> read(const QString& text) const;
     void accept(const QDate& day);
     void setRefusal(const std::optional<QString>& refusal);
+    // commit(), saying a refusal in the window's message as well.
+    bool commitOrSay();
 
     QDate m_date;
     QDate m_first;

@@ -17,6 +17,12 @@ void Form::addRow(FormRow* row, std::function<QString()> text, FieldRule rule)
 
 void Form::addRow(FormRow* row, QLineEdit* edit, FieldRule rule)
 {
+    // Mended, the field stops saying it is refused to a reader at once;
+    // the words under it wait for the next validation, as a new failure does.
+    QObject::connect(edit, &QLineEdit::textChanged, row, [row, rule](const QString& text) {
+        if (!rule(text))
+            row->setMended();
+    });
     addRow(row, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); }, std::move(rule));
 }
 

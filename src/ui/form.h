@@ -16,7 +16,7 @@ class FormRow;
 // The rows of one form and their rules. Validating runs every row's rule on
 // its field's text and shows each failure under its field, as a form does
 // when its button is pressed; the messages stay until the next validation
-// or clearErrors().
+// or clearErrors(), though a field mended stops saying so to a reader.
 class Form : public QObject {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -18,7 +19,21 @@ void restyle(QWidget* widget)
     widget->style()->polish(widget);
 }
 
+// The widget a reader meets for the field: the one it hands its focus to.
+QWidget* focusTaker(QWidget* field)
+{
+    return field->focusProxy() ? field->focusProxy() : field;
+}
+
 } // namespace
+
+FormRow* FormRow::holding(const QWidget* field)
+{
+    for (QWidget* up = field ? field->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* row = qobject_cast<FormRow*>(up); row && (row->field() == field || row->field()->isAncestorOf(field)))
+            return row;
+    return nullptr;
+}
 
 FormRow::FormRow(const QString& label, QWidget* field, QWidget* parent)
     : QWidget(parent), m_label(new QLabel(label, this)), m_field(field), m_error(new QLabel(this))
@@ -43,17 +58,60 @@ FormRow::FormRow(const QString& label, QWidget* field, QWidget* parent)
 
 void FormRow::setError(const std::optional<QString>& message)
 {
+    QObject::disconnect(m_refusalWatch);
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
-    if (m_field->property(ThemeProperty::error).toBool() != message.has_value()) {
-        m_field->setProperty(ThemeProperty::error, message.has_value());
-        restyle(m_field);
-    }
+    wearError(message.has_value());
+    describe(message);
 }
 
 QString FormRow::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void FormRow::refuse(const QString& message)
+{
+    QObject::disconnect(m_refusalWatch);
+    wearError(true);
+    describe(message);
+    focusTaker(m_field)->setFocus(Qt::OtherFocusReason);
+    // The refusal goes once the field holds something else: its text or
+    // its choice, whichever the field holds as its value.
+    const QMetaProperty value = m_field->metaObject()->userProperty();
+    if (value.hasNotifySignal())
+        m_refusalWatch = connect(m_field, value.notifySignal(), this,
+                                 metaObject()->method(metaObject()->indexOfSlot("dropRefusal()")));
+}
+
+void FormRow::setMended()
+{
+    describe(std::nullopt);
+}
+
+void FormRow::dropRefusal()
+{
+    // What the row shows under the field, if anything, stands again.
+    QObject::disconnect(m_refusalWatch);
+    const QString shown = errorText();
+    wearError(!shown.isEmpty());
+    describe(shown.isEmpty() ? std::nullopt : std::optional(shown));
+}
+
+void FormRow::wearError(bool refused)
+{
+    if (m_field->property(ThemeProperty::error).toBool() != refused) {
+        m_field->setProperty(ThemeProperty::error, refused);
+        restyle(m_field);
+    }
+}
+
+void FormRow::describe(const std::optional<QString>& reason)
+{
+    // Told only when it changes: a reader on the field speaks each new one.
+    QWidget* described = focusTaker(m_field);
+    if (described->accessibleDescription() != reason.value_or(QString()))
+        described->setAccessibleDescription(reason.value_or(QString()));
 }
 
 bool FormRow::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,6 @@
 #include "ui/scroll_into_view.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -58,6 +58,18 @@ void scrollIntoViewOnceLaidOut(QWidget* widget)
         if (alive)
             scrollIntoView(widget);
     });
+}
+
+void keepFocusInView()
+{
+    static const bool kept = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (now)
+                scrollIntoViewOnceLaidOut(now);
+        });
+        return true;
+    }();
+    Q_UNUSED(kept);
 }
 
 } // namespace norvelle

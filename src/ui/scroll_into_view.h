@@ -15,4 +15,10 @@ void scrollIntoView(QWidget* widget);
 // is gone by then.
 void scrollIntoViewOnceLaidOut(QWidget* widget);
 
+// From now on, whatever takes the keyboard's focus inside a scroll area is
+// scrolled into view, however the focus came: by Tab (which the toolkit
+// follows by itself), a click, the program, or a screen reader giving it.
+// Calling again changes nothing.
+void keepFocusInView();
+
 } // namespace norvelle

@@ -3,9 +3,13 @@
 #include "ui/accessible_override.h"
 #include "ui/button_accessible.h"
 #include "ui/label_accessible.h"
+#include "ui/progress_bar_accessible.h"
+#include "ui/text_field_accessible.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 
 namespace norvelle {
 
@@ -21,6 +25,11 @@ QAccessibleInterface* shownControlFactory(const QString& className, QObject* obj
         return new ButtonAccessible(button);
     if (auto* label = qobject_cast<QLabel*>(object))
         return new LabelAccessible(label);
+    // A spin box's own field is read as the spin box, as the toolkit reads it.
+    if (auto* edit = qobject_cast<QLineEdit*>(object); edit && object->objectName() != QLatin1String("qt_spinbox_lineedit"))
+        return new TextFieldAccessible(edit);
+    if (auto* bar = qobject_cast<QProgressBar*>(object))
+        return new ProgressBarAccessible(bar);
     return nullptr;
 }
 

@@ -1,9 +1,12 @@
 #include "ui/snack_bar_host.h"
 
+#include "ui/accessible_override.h"
 #include "ui/app_dialog.h"
 #include "ui/app_theme.h"
+#include "ui/shown_widget_accessible.h"
 #include "ui/wrap_anywhere_label.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +14,24 @@
 #include <QTimer>
 
 namespace norvelle {
+
+namespace {
+
+// The bar as a screen reader meets it: a notification named by its
+// message, which a reader speaks by itself when it shows.
+class MessageAccessible : public ShownWidgetAccessible {
+public:
+    explicit MessageAccessible(SnackBarHost* bar) : ShownWidgetAccessible(bar, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const SnackBarHost*>(widget())->currentText();
+        return ShownWidgetAccessible::text(kind);
+    }
+};
+
+} // namespace
 
 SnackBarHost::SnackBarHost(QWidget* parent)
     : QWidget(parent), m_label(new WrapAnywhereLabel({}, this)), m_timer(new QTimer(this))
@@ -27,10 +48,22 @@ SnackBarHost::SnackBarHost(QWidget* parent)
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
     parent->installEventFilter(this);
+    overrideAccessible(this, [](QObject* object) -> QAccessibleInterface* {
+        auto* bar = qobject_cast<SnackBarHost*>(object);
+        return bar ? new MessageAccessible(bar) : nullptr;
+    });
     // Over a dialog it keeps off the panel's buttons wherever the panel goes.
     if (auto* dialog = qobject_cast<AppDialog*>(parent))
         dialog->panel()->installEventFilter(this);
     hide();
+}
+
+SnackBarHost* SnackBarHost::near(const QWidget* widget)
+{
+    for (const QWidget* around = widget; around; around = around->parentWidget())
+        if (auto* bar = around->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly))
+            return bar;
+    return nullptr;
 }
 
 void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
@@ -48,6 +81,12 @@ void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
         return;
     }
     place();
+    if (isVisible()) {
+        // A reader hears a message as it shows: one that takes the place
+        // of another, or says the same again, shows anew.
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
     show();
     raise();
 }

@@ -17,6 +17,10 @@ namespace norvelle {
 // the dialog closes before the message's time is over, the rest of it shows
 // on what is under it again. There it keeps off the dialog's buttons
 // (AppDialog::messageTop).
+//
+// A screen reader hears every message as it shows, a message that follows
+// another or repeats it too: the bar reads as a notification named by its
+// message.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +28,11 @@ public:
     static constexpr int kDefaultMs = 4000;
 
     explicit SnackBarHost(QWidget* parent);
+
+    // The bar that shows messages where the widget is: the nearest among
+    // those of the widgets around it (a dialog's own, else its window's,
+    // which shows them on the dialog); null where there is none.
+    static SnackBarHost* near(const QWidget* widget);
 
     void showMessage(const QString& text, Kind kind, int durationMs = kDefaultMs);
     // The message being shown, empty once its time is over.

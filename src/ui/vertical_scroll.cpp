@@ -2,7 +2,6 @@
 
 #include "ui/scroll_into_view.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -24,19 +23,7 @@ VerticalScroll::VerticalScroll(QWidget* content, QWidget* parent)
     setWidget(column);
     // The keyboard's focus stays in sight: Tab into a field below the fold
     // (a field opened in a table as tall as its rows, say) scrolls to it.
-    // The innermost area around the field answers for all of them.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && innermostAround(now) == this)
-            scrollIntoViewOnceLaidOut(now);
-    });
-}
-
-VerticalScroll* VerticalScroll::innermostAround(QWidget* widget)
-{
-    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<VerticalScroll*>(up))
-            return area;
-    return nullptr;
+    keepFocusInView();
 }
 
 void VerticalScroll::setFillsHeight(bool fills)

@@ -44,8 +44,6 @@ private:
     int contentWidth() const;
     // The height the first rows take, with the margins; 0 without rows.
     int rowsHeight() const;
-    // The area nearest around the widget, or null.
-    static VerticalScroll* innermostAround(QWidget* widget);
 
     QWidget* m_content;
     QVBoxLayout* m_column;

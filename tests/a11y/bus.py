@@ -160,6 +160,65 @@ def inside(node, area):
     return w > 0 and h > 0 and x < ax + aw and ax < x + w and y < ay + ah and ay < y + h
 
 
+def scrolling_ancestor(node):
+    """The nearest ancestor that shows a scroll bar beside the branch of node."""
+    while node.parent is not None:
+        branch, node = node, node.parent
+        for sibling in children(node):
+            if sibling != branch and any(role(n) == "scroll bar" for n in walk(sibling)):
+                return node
+    return None
+
+
+def overlap(area, other):
+    """The part two areas (x, y, width, height) have in common."""
+    x, y = max(area[0], other[0]), max(area[1], other[1])
+    right, bottom = min(area[0] + area[2], other[0] + other[2]), min(area[1] + area[3], other[1] + other[3])
+    return x, y, max(0, right - x), max(0, bottom - y)
+
+
+def seen_area(node, window):
+    """The part of the window that the areas which scroll around the object let through."""
+    area = extents(window)
+    holder = scrolling_ancestor(node)
+    while holder is not None:
+        area = overlap(area, extents(holder))
+        holder = scrolling_ancestor(holder)
+    return area
+
+
+# What a reader reads its value from: told to show only while it is in view.
+VALUE_ROLES = ("text", "password text", "progress bar")
+
+
+def misplaced(window, roles=VALUE_ROLES):
+    """The objects of the roles in the window that say they show while
+    none of them is in view, or the other way round (a hidden one has no
+    place at all)."""
+    wrong = []
+    for node in walk(window, only_showing=False):
+        if role(node) in roles:
+            area = seen_area(node, window)
+            if showing(node) != inside(node, area):
+                wrong.append("%s %r at %s in %s says it %s" % (role(node), name(node), extents(node), area,
+                                                               "shows" if showing(node) else "does not show"))
+    return wrong
+
+
+def grab_focus(node):
+    """Gives the object the focus as a reader does, not as a key does."""
+    check(node.queryComponent().grabFocus(), "%s %r did not take the focus" % (role(node), name(node)))
+
+
+def press_key(keysym):
+    """A key pressed and released on the keyboard, as the person presses it."""
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+TAB = 0xff09
+RETURN = 0xff0d
+
+
 # --- tables -------------------------------------------------------------
 
 def table_rows(table):
@@ -281,6 +340,50 @@ class Focus:
         while context.pending():
             context.iteration(False)
         return next((node for node in reversed(self.taken) if role(node) in roles), None)
+
+
+# --- what a reader hears -------------------------------------------------
+
+# The roles a reader speaks by themselves as they show: a message that appears.
+MESSAGE_ROLES = ("notification", "alert")
+
+
+class Heard:
+    """Listens as a screen reader does for what it speaks unasked: an object
+    of a message's role that shows, its name read as the event comes. (A
+    new description comes from the toolkit's bridge without its text, and
+    no reader speaks it.)"""
+
+    def __init__(self):
+        self.messages = []  # the names of the messages that showed, in order
+        pyatspi.Registry.registerEventListener(self._shown, "object:state-changed:showing")
+
+    def _shown(self, event):
+        try:
+            if event.detail1 and role(event.source) in MESSAGE_ROLES:
+                self.messages.append(name(event.source))
+        except Exception:
+            pass  # gone before it was read: not heard
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        pyatspi.Registry.deregisterEventListener(self._shown, "object:state-changed:showing")
+
+    def count(self, text):
+        """How many times a message with the text (in its name) was heard."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return sum(1 for said in self.messages if text in said)
+
+    def wait(self, text, times=1):
+        """Waits until a message holding the text was heard the given times."""
+        try:
+            return wait_for(lambda: self.count(text) >= times, "a message %r heard %d time(s)" % (text, times))
+        except Failure as failure:
+            raise Failure("%s; heard %s" % (failure, self.messages))
 
 
 # --- the program under test ----------------------------------------------

@@ -10,12 +10,12 @@
 // same products, twelve materials, suppliers, a purchase, an expense and
 // waste. reports: the reports page of an admin, with the open shift and an
 // older one that a waiter sold in ("POS-POS1-o1"; the open shift's sale is
-// "POS-POS1-n1"). settings: the settings page of an admin, the program
-// working in a folder of its own that holds three pictures, logo-1.png to
-// logo-3.png (the system's file dialog opens there). sign-in: the sign-in
-// screen. products: the catalogue page of an admin with the twelve
-// products. table: the order screen of table 1, empty, for an admin, with
-// the twelve products. The window is 1280×800
+// "POS-POS1-n1", of six of the same products). settings: the settings page
+// of an admin, the program working in a folder of its own that holds three
+// pictures, logo-1.png to logo-3.png (the system's file dialog opens
+// there). sign-in: the sign-in screen. products: the catalogue pages of an
+// admin, with the twelve products. table: the order screen of table 1,
+// empty, for an admin, with the twelve products. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -126,6 +126,12 @@ void seedShifts(AppDatabase& db, const QString& admin, const QString& waiter)
         event.exchangeRate = 1.0;
         await(db.insert(event));
     }
+    // The open shift's sale sold six of the products, so that the period's
+    // best sellers show with their bars.
+    for (int p = 0; p < 6; ++p) {
+        const QString product = u"p%1"_qs.arg(p, 2, 10, QLatin1Char('0'));
+        await(db.insert(LocalSaleItemsCompanion::insert(u"n1-"_qs + product, u"n1"_qs, product, p + 1.0, 2.5, 2.5 * (p + 1))));
+    }
 }
 
 struct Scene {
@@ -159,7 +165,7 @@ bool build(const QString& scenario, Scene& scene)
         return true;
     }
     if (scenario == u"reports"_qs) {
-        scene.test = std::make_unique<TestApp>();
+        scene.test = std::make_unique<TestApp>(seedProducts);
         const LocalEmployee waiter = signIn(*scene.test, u"waiter"_qs, u"[]"_qs, u"w1"_qs);
         const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
         seedShifts(*scene.test->app->providers().database.read(), admin.id, waiter.id);
@@ -219,6 +225,10 @@ int main(int argc, char** argv)
     QWidget& window = scene.test->app->window();
     window.resize(size[0].toInt(), size[1].toInt());
     window.show();
+    // In front and active, as the one window a person works in: the focus
+    // a reader gives goes to it (the private screen has no window manager
+    // to activate it).
+    window.activateWindow();
 
     // Ends when the test closes the pipe.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

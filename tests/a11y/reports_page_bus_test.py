@@ -3,7 +3,10 @@
 and works it: every drop-down named by what it chooses, an entry pressed
 through the bus doing what a click on it does, and the entries of an
 opened list each where the list draws it; a date field's calendar, met by
-its focus, answering for every cell and giving its days to read and choose.
+its focus, answering for every cell and giving its days to read and choose;
+a day refused heard as it is refused, saying why on its field, which keeps
+the focus; in a short window, the period's fields and best sellers' bars
+showing only while in view.
 
   reports_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -76,6 +79,12 @@ def entries_where_the_list_draws_them(program):
     bus.wait_for(lambda: all(bus.showing(entry) for entry in entries), "the entries to show in the opened list")
     places = [bus.extents(entry) for entry in entries]
     bus.check(all(w > 0 and h > 0 for _, _, w, h in places), "entries without a size: %s" % places)
+    # Each within the list that shows it, which keeps within the window:
+    # none reaches past the window's sides (nor the screen's, in a window
+    # as wide as the screen).
+    wx, _, ww, _ = bus.extents(window)
+    bus.check(all(wx <= x and x + w <= wx + ww for x, _, w, _ in places),
+              "entries at %s past the sides of the window at %s" % (places, bus.extents(window)))
     bus.check(places[0][1] + places[0][3] <= places[1][1], "the entries do not stand one under the other: %s" % places)
     bus.check(bus.extents(shifts) not in places, "an entry stands where the drop-down is: %s" % places)
     # A tool that clicks an entry where it is said to be chooses that entry.
@@ -172,8 +181,49 @@ def shift_figures_reached_by_tab(program):
               "Tab reached %s, not the figures %s and then the sales" % (met, SHIFT_FIGURES))
 
 
+def refused_day_keeps_the_focus_and_says_why(program):
+    window = program.window()
+    open_tab(window, "تقرير المبيعات لفترة (Period Report)")
+    field = bus.find(window, "text", "من تاريخ")
+    held = bus.text_of(field)
+    unreadable = "تاريخ غير مقروء"
+    with bus.Heard() as heard, bus.Focus() as focus:
+        bus.grab_focus(field)
+        bus.wait_for(lambda: focus.last(("text",)) == field, "the field to take the focus")
+        # Enter, then Tab, read the day typed: refused each time, heard, and
+        # the field keeps the focus and says why.
+        bus.set_text(field, "غدا")
+        for times, key in ((1, bus.RETURN), (2, bus.TAB)):
+            bus.press_key(key)
+            heard.wait(unreadable, times)
+            bus.check(field.getState().contains(pyatspi.STATE_FOCUSED) and focus.last(("text", "push button")) == field,
+                      "the focus left the refused field for %r"
+                      % bus.name(focus.last(("text", "push button", "check box"))))
+            bus.check(unreadable in bus.description(field), "the field says %r" % bus.description(field))
+        # Mended, it says nothing more, and Tab leaves it.
+        bus.set_text(field, held[:-1])
+        bus.press_key(ord(held[-1]))
+        bus.wait_for(lambda: not bus.description(field), "the mended day to stop saying why it was refused")
+        bus.press_key(bus.TAB)
+        bus.wait_for(lambda: not field.getState().contains(pyatspi.STATE_FOCUSED), "Tab to leave the field")
+
+
+def period_shows_only_what_is_in_view(program):
+    window = program.window()
+    open_tab(window, "تقرير المبيعات لفترة (Period Report)")
+    bars = bus.wait_for(lambda: bus.find_all(window, "progress bar", only_showing=False), "the best sellers' bars")
+    bus.check(any(bus.extents(bar)[3] > 0 and not bus.inside(bar, bus.seen_area(bar, window)) for bar in bars),
+              "no bar out of view: %s"
+              % [bus.extents(bar) for bar in bars])
+    wrong = bus.misplaced(window)
+    bus.check(not wrong, "on the period's tab: %s" % wrong[:5])
+
+
 if __name__ == "__main__":
     bus.main({"DropDownsChosenThroughTheBus": ("reports", drop_downs_chosen_through_the_bus),
               "EntriesWhereTheListDrawsThem": ("reports", entries_where_the_list_draws_them),
+              "EntriesWhereTheListDrawsThemNarrow": ("reports 420x800", entries_where_the_list_draws_them),
               "CalendarReadAndChosen": ("reports", calendar_read_and_chosen),
-              "ShiftFiguresReachedByTab": ("reports 800x600", shift_figures_reached_by_tab)})
+              "ShiftFiguresReachedByTab": ("reports 800x600", shift_figures_reached_by_tab),
+              "RefusedDayKeepsTheFocusAndSaysWhy": ("reports", refused_day_keeps_the_focus_and_says_why),
+              "PeriodShowsOnlyWhatIsInView": ("reports 420x600", period_shows_only_what_is_in_view)})

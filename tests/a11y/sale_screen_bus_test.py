@@ -2,7 +2,8 @@
 """The sale screen through the accessibility bus: sales of ten lines, whose
 lines are changed and every print dialog cancelled through the bus while
 another client reads the whole tree, and the program stays up; the cart's
-lines showing only while the cart has them in view.
+lines showing only while the cart has them in view; each sale's outcome
+heard as it shows.
 
   sale_screen_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -26,14 +27,18 @@ def print_dialog(program):
     return next((w for w in program.windows() if bus.role(w) == "dialog" and bus.name(w) == "اطبع"), None)
 
 
-def scrolling_ancestor(node):
-    """The nearest ancestor that shows a scroll bar beside the branch of node."""
-    while node.parent is not None:
-        branch, node = node, node.parent
-        for sibling in bus.children(node):
-            if sibling != branch and any(bus.role(n) == "scroll bar" for n in bus.walk(sibling)):
-                return node
-    return None
+def cancel_print_dialogs(program, window):
+    """Cancels every print dialog of the sale until the cart empties; gives
+    how many there were."""
+    cancelled = 0
+    while True:
+        dialog = bus.wait_for(lambda: print_dialog(program) or (not cart_lines(window) and "sold"),
+                              "a print dialog, or the empty cart")
+        if dialog == "sold":
+            return cancelled
+        bus.do(bus.find(dialog, "push button", "ألغِ"))
+        bus.wait_for(lambda: bus.gone(dialog), "the cancelled dialog to close")
+        cancelled += 1
 
 
 def ten_line_sales_with_cancelled_print_dialogs(program):
@@ -59,19 +64,11 @@ def ten_line_sales_with_cancelled_print_dialogs(program):
                                  "a cart of %d lines again" % LINES)
             # Ten lines overflow the cart: its list shows a scroll bar, which
             # a reader counts among the list's parts.
-            cart = scrolling_ancestor(lines[0])
+            cart = bus.scrolling_ancestor(lines[0])
             bus.check(cart is not None, "the ten lines scroll")
             parts = cart.childCount
             bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
-            cancelled = 0
-            while True:
-                dialog = bus.wait_for(lambda: print_dialog(program) or (not cart_lines(window) and "sold"),
-                                      "a print dialog, or the empty cart")
-                if dialog == "sold":
-                    break
-                bus.do(bus.find(dialog, "push button", "ألغِ"))
-                bus.wait_for(lambda: bus.gone(dialog), "the cancelled dialog to close")
-                cancelled += 1
+            cancelled = cancel_print_dialogs(program, window)
             bus.check(cancelled == PRINT_DIALOGS,
                       "sale %d: %d print dialogs, not %d" % (sale, cancelled, PRINT_DIALOGS))
             # The sale emptied the cart and its scroll bar went: a reader
@@ -84,6 +81,20 @@ def ten_line_sales_with_cancelled_print_dialogs(program):
             program.check_alive()
 
 
+def sales_heard_as_they_end(program):
+    """Each sale's success is heard when its print dialogs are gone: the
+    same words, for a second sale too."""
+    window = program.window()
+    with bus.Heard() as heard:
+        for sale in (1, 2):
+            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+            bus.do(cards[0])
+            bus.wait_for(lambda: len(cart_lines(window)) == 1, "a line in the cart")
+            bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
+            cancel_print_dialogs(program, window)
+            bus.check(heard.wait("تم إتمام البيع بنجاح. الفاتورة #: ", sale), "sale %d not heard" % sale)
+
+
 def cart_lines_show_while_in_view(program):
     """Ten lines overflow the cart of a short window: a line shows, and is
     where it is said to be, only while the cart has it in view."""
@@ -93,7 +104,7 @@ def cart_lines_show_while_in_view(program):
         bus.do(card)
     lines = bus.wait_for(lambda: len(cart_lines(window)) == min(LINES, len(cards)) and cart_lines(window),
                          "the lines in the cart")
-    cart = bus.extents(scrolling_ancestor(lines[0]))
+    cart = bus.extents(bus.scrolling_ancestor(lines[0]))
     parts = [part for line in lines for part in bus.find_all(line.parent, "label", only_showing=False) + [line]]
     for part in parts:
         bus.check(bus.showing(part) == bus.inside(part, cart), "%s %r at %s in the cart at %s says it %s" % (
@@ -103,5 +114,6 @@ def cart_lines_show_while_in_view(program):
 
 if __name__ == "__main__":
     bus.main({"TenLineSalesWithCancelledPrintDialogs": ("sale", ten_line_sales_with_cancelled_print_dialogs),
+              "SalesHeardAsTheyEnd": ("sale", sales_heard_as_they_end),
               "CartLinesShowWhileInView": ("sale 1280x600", cart_lines_show_while_in_view),
               "CartLinesShowWhileInViewNarrow": ("sale 800x600", cart_lines_show_while_in_view)})

@@ -3,10 +3,13 @@
 and works it: the system's file dialog that the logo's button opens reads
 the folder's files as a table (rows, columns under their titles) that
 answers for every cell, and as a list in its other view; a file pressed is
-chosen as a click chooses it.
+chosen as a click chooses it. A control below the fold given the focus
+through the bus comes into view, as it does by Tab.
 
   settings_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
+import pyatspi
+
 import bus
 
 PICTURES = ["logo-1.png", "logo-2.png", "logo-3.png"]  # in the folder the program works in
@@ -49,5 +52,17 @@ def files_read_and_chosen(program):
         bus.wait_for(lambda: bus.gone(dialog), "the cancelled dialog to close")
 
 
+def focus_given_through_the_bus_comes_into_view(program):
+    window = program.window()
+    switch = bus.find(window, "push button", "بدء استقبال أجهزة الويتر", only_showing=False)
+    bus.check(not bus.inside(switch, bus.extents(window)), "%r is in view from the start, at %s"
+              % (bus.name(switch), bus.extents(switch)))
+    bus.grab_focus(switch)
+    bus.wait_for(lambda: switch.getState().contains(pyatspi.STATE_FOCUSED), "the switch to take the focus")
+    bus.wait_for(lambda: bus.showing(switch) and bus.inside(switch, bus.extents(window)),
+                 "the switch, at %s, to come into view" % (bus.extents(switch),))
+
+
 if __name__ == "__main__":
-    bus.main({"FilesReadAndChosen": ("settings", files_read_and_chosen)})
+    bus.main({"FilesReadAndChosen": ("settings", files_read_and_chosen),
+              "FocusGivenThroughTheBusComesIntoView": ("settings", focus_given_through_the_bus_comes_into_view)})

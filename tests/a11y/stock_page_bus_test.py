@@ -4,11 +4,15 @@ and works it: the tables, answering as tables (rows, columns, headers), the
 buttons of their rows found under their rows, each saying its row, and
 pressed; the count sheet's fields, set in row order with their units; the
 drop-downs, named by their labels; the tabs and the bar's arrows, showing
-as the bar has them in view; the low-stock signs, saying their warning;
-a long recipe's head and save, in view.
+as the bar has them in view; the low-stock signs, saying their warning; a
+long recipe's head and save, in view; a purchase refused, heard as it is
+refused, with the field at fault saying why and keeping the focus; the
+purchase's fields showing only while in view.
 
   stock_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
+import pyatspi
+
 import bus
 
 MATERIALS = ["أرز", "بصل", "بيض", "جبن", "حليب", "دقيق", "زبدة", "زيت", "سكر", "طماطم", "قهوة مطحونة", "ملح"]
@@ -291,17 +295,87 @@ def row_cells_show_with_their_buttons(program):
 
 def what_shows_is_in_view(program):
     """A short, narrow window: the cards below the fold, and all they hold,
-    do not show; what shows is in the window. (Text fields are read by the
-    toolkit alone, which does not tell.)"""
+    do not show; what shows is in the window."""
     window = program.window()
     area = bus.extents(window)
     for caption in ("المواد والموردون", "المخزون", "الهدر والمصروفات"):
         open_tab(window, caption)
         bus.wait_for(lambda: bus.find_all(window, "table") or bus.find_all(window, "combo box"), "the tab %r" % caption)
         out = [(bus.role(node), bus.name(node), bus.extents(node)) for node in bus.walk(window)
-               if node != window and bus.role(node) not in ("text", "password text") and not bus.inside(node, area)
+               if node != window and not bus.inside(node, area)
                and bus.extents(node)[2] > 0 and bus.extents(node)[3] > 0]
         bus.check(not out, "on %r, out of the window and said to show: %s" % (caption, out[:5]))
+        wrong = bus.misplaced(window)
+        bus.check(not wrong, "on %r: %s" % (caption, wrong[:5]))
+
+
+INCOMPLETE = "أكمل بيانات كل البنود"
+
+
+def new_purchase(program, window):
+    open_tab(window, "المشتريات")
+    bus.do(bus.find(window, "push button", "فاتورة شراء"))
+    return dialog(program, "فاتورة شراء جديدة")
+
+
+def focused_text(focus):
+    """The text field that took the focus last, once it holds it."""
+    def holding():
+        field = focus.last(("text",))
+        return field if field is not None and field.getState().contains(pyatspi.STATE_FOCUSED) else None
+    return bus.wait_for(holding, "a text field to take the focus")
+
+
+def says_why(field, text):
+    """The field says why it is refused."""
+    bus.wait_for(lambda: text in bus.description(field), "%r to say %r" % (bus.name(field), text))
+
+
+def purchase_refusals_heard_on_the_field_at_fault(program):
+    window = program.window()
+    with bus.Heard() as heard, bus.Focus() as focus:
+        purchase = new_purchase(program, window)
+        bus.choose(bus.find(purchase, "combo box", "المادة", exact=False), "سكر")
+        save = bus.find(purchase, "push button", "حفظ وترحيل")
+        # The line has no price: refused, heard each time, and its price
+        # field takes the focus and says why.
+        for times in (1, 2):
+            bus.do(save)
+            heard.wait(INCOMPLETE, times)
+            price = focused_text(focus)
+            says_why(price, INCOMPLETE)
+        # Priced, it says nothing more.
+        bus.set_text(price, "50")
+        bus.wait_for(lambda: not bus.description(price), "the price to stop saying %r" % INCOMPLETE)
+
+        # A day that is not in the calendar: refused in its words, heard,
+        # said on the date field, which takes the focus, until it is mended.
+        date = bus.find(purchase, "text", "التاريخ")
+        held = bus.text_of(date)
+        bus.set_text(date, held[:8] + "32")
+        bus.do(save)
+        heard.wait("لا يوجد هذا اليوم في التقويم")
+        bus.check(focused_text(focus) == date, "the date field did not take the focus")
+        says_why(date, "لا يوجد هذا اليوم في التقويم")
+        bus.set_text(date, held[:-1])
+        bus.press_key(ord(held[-1]))
+        bus.wait_for(lambda: not bus.description(date), "the mended date to stop saying why it was refused")
+    answer(program, "فاتورة شراء جديدة", "إلغاء")
+
+
+def purchase_fields_show_while_in_view(program):
+    """The purchase's fields, in a dialog too short for them: each shows
+    while some of it is in the dialog's view, and only then."""
+    window = program.window()
+    purchase = new_purchase(program, window)
+    for _ in range(3):
+        bus.do(bus.find(purchase, "push button", "إضافة بند", only_showing=False))
+    bus.wait_for(lambda: any(bus.extents(field)[2] > 0 and not bus.inside(field, bus.seen_area(field, purchase))
+                             for field in bus.find_all(purchase, "text", only_showing=False)),
+                 "a field to stand out of the dialog's view")
+    wrong = bus.misplaced(purchase)
+    bus.check(not wrong, "in the purchase: %s" % wrong[:5])
+    answer(program, "فاتورة شراء جديدة", "إلغاء")
 
 
 def answers_as_a_table(table, titles, rows):
@@ -378,4 +452,6 @@ if __name__ == "__main__":
               "WhatShowsIsInView": ("stock 420x600", what_shows_is_in_view),
               "TablesAnswerAsTables": ("stock", tables_answer_as_tables),
               "LowStockSignsSayTheirWarning": ("stock", low_stock_signs_say_their_warning),
-              "RecipeHeadAndSaveInView": ("stock 1280x800", recipe_head_and_save_in_view)})
+              "RecipeHeadAndSaveInView": ("stock 1280x800", recipe_head_and_save_in_view),
+              "PurchaseRefusalsHeardOnTheFieldAtFault": ("stock", purchase_refusals_heard_on_the_field_at_fault),
+              "PurchaseFieldsShowWhileInView": ("stock 800x600", purchase_fields_show_while_in_view)})

@@ -55,9 +55,12 @@ TEST(Form, ShowsEachFailureUnderItsFieldUntilFixed)
     EXPECT_TRUE(name->errorLabel()->isVisible());
     EXPECT_TRUE(name->edit()->property("error").toBool()) << "the field wears the error border";
     EXPECT_EQ(page.focusWidget(), name->edit()) << "the first failing field takes the focus";
+    EXPECT_EQ(name->edit()->accessibleDescription(), QStringLiteral("مطلوب")) << "a reader on it hears why";
     EXPECT_EQ(phone->errorText(), QString());
 
+    // Mended, it says so to a reader at once; the words go at the next validation.
     name->edit()->setText(QStringLiteral("سارة"));
+    EXPECT_EQ(name->edit()->accessibleDescription(), QString());
     EXPECT_TRUE(form.validate());
     EXPECT_EQ(name->errorText(), QString());
     EXPECT_FALSE(name->errorLabel()->isVisible());

@@ -251,6 +251,9 @@ QCoro::Task<void> RsPurchaseDialog::save()
                                : !(row->quantity() > 0) ? static_cast<QWidget*>(row->quantityField())
                                                         : static_cast<QWidget*>(row->totalField());
             showRefused(row, missing);
+            // The field at fault says why, to whoever reads it, until it changes.
+            if (FormRow* at = FormRow::holding(missing))
+                at->refuse(kRsIncompleteLines);
             rsSnack(m_context.snackBar, kRsIncompleteLines, true);
             co_return;
         }

@@ -1,0 +1,195 @@
+#include "ui/text_field_accessible.h"
+
+#include <QLineEdit>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace norvelle {
+
+TextFieldAccessible::TextFieldAccessible(QLineEdit* edit) : ShownWidgetAccessible(edit, QAccessible::EditableText) {}
+
+QString TextFieldAccessible::text(QAccessible::Text kind) const
+{
+    QString said;
+    if (kind == QAccessible::Value) {
+        if (readable())
+            said = edit()->text();
+        else if (edit()->echoMode() != QLineEdit::NoEcho)
+            said = QString(edit()->text().size(), QLatin1Char('*'));
+    }
+    if (said.isEmpty())
+        said = ShownWidgetAccessible::text(kind);
+    if (said.isEmpty() && kind == QAccessible::Description)
+        said = edit()->placeholderText();
+    return said;
+}
+
+void TextFieldAccessible::setText(QAccessible::Text kind, const QString& text)
+{
+    if (kind == QAccessible::Value)
+        setWhole(text);
+    else
+        ShownWidgetAccessible::setText(kind, text);
+}
+
+QAccessible::State TextFieldAccessible::state() const
+{
+    QAccessible::State state = ShownWidgetAccessible::state();
+    state.readOnly = edit()->isReadOnly();
+    state.editable = !edit()->isReadOnly();
+    state.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
+    state.selectableText = true;
+    return state;
+}
+
+void* TextFieldAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+    return ShownWidgetAccessible::interface_cast(type);
+}
+
+void TextFieldAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !edit()->hasSelectedText())
+        return;
+    *startOffset = edit()->selectionStart();
+    *endOffset = edit()->selectionEnd();
+}
+
+int TextFieldAccessible::selectionCount() const
+{
+    return edit()->hasSelectedText() ? 1 : 0;
+}
+
+void TextFieldAccessible::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void TextFieldAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        edit()->deselect();
+}
+
+void TextFieldAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0)
+        edit()->setSelection(startOffset, endOffset - startOffset);
+}
+
+int TextFieldAccessible::cursorPosition() const
+{
+    return edit()->cursorPosition();
+}
+
+void TextFieldAccessible::setCursorPosition(int position)
+{
+    edit()->setCursorPosition(position);
+}
+
+QString TextFieldAccessible::text(int startOffset, int endOffset) const
+{
+    if (startOffset > endOffset || !readable())
+        return {};
+    return edit()->text().mid(startOffset, endOffset - startOffset);
+}
+
+QString TextFieldAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                              int* startOffset, int* endOffset) const
+{
+    if (!readable()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+QString TextFieldAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int* startOffset, int* endOffset) const
+{
+    if (!readable()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+QString TextFieldAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                          int* endOffset) const
+{
+    if (!readable()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+int TextFieldAccessible::characterCount() const
+{
+    return int(edit()->text().size());
+}
+
+int TextFieldAccessible::offsetAtPoint(const QPoint& point) const
+{
+    return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+}
+
+void TextFieldAccessible::scrollToSubstring(int startIndex, int)
+{
+    edit()->setCursorPosition(startIndex);
+}
+
+QString TextFieldAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    // The field's text has no attributes of its own.
+    *startOffset = *endOffset = offset;
+    return {};
+}
+
+void TextFieldAccessible::deleteText(int startOffset, int endOffset)
+{
+    replaceText(startOffset, endOffset, QString());
+}
+
+void TextFieldAccessible::insertText(int offset, const QString& text)
+{
+    replaceText(offset, offset, text);
+}
+
+void TextFieldAccessible::replaceText(int startOffset, int endOffset, const QString& text)
+{
+    QString whole = edit()->text();
+    const int start = std::clamp(startOffset, 0, int(whole.size()));
+    const int end = std::clamp(endOffset, start, int(whole.size()));
+    setWhole(whole.replace(start, end - start, text));
+}
+
+QLineEdit* TextFieldAccessible::edit() const
+{
+    return static_cast<QLineEdit*>(widget());
+}
+
+bool TextFieldAccessible::readable() const
+{
+    return edit()->echoMode() == QLineEdit::Normal;
+}
+
+void TextFieldAccessible::setWhole(const QString& text)
+{
+    if (edit()->isReadOnly() || !edit()->isEnabled())
+        return;
+    QString taken = text;
+    int at = 0;
+    if (const QValidator* validator = edit()->validator();
+        validator && validator->validate(taken, at) != QValidator::Acceptable)
+        return;
+    edit()->setText(taken);
+}
+
+} // namespace norvelle

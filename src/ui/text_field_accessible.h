@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/shown_widget_accessible.h"
+
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleTextInterface>
+
+class QLineEdit;
+
+namespace norvelle {
+
+// A one-line text field as the toolkit reads it (its text, read and set,
+// its cursor and selection, a password's text kept back, the text of an
+// empty field's placeholder as its description), told that it shows only
+// while it is in view: the toolkit says a field scrolled out of a form
+// shows, below the window.
+class TextFieldAccessible : public ShownWidgetAccessible,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+public:
+    explicit TextFieldAccessible(QLineEdit* edit);
+
+    QString text(QAccessible::Text kind) const override;
+    void setText(QAccessible::Text kind, const QString& text) override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                             int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                            int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    int characterCount() const override;
+    // The field hands out no rectangle of a character.
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+private:
+    QLineEdit* edit() const;
+    // The text is shown as typed (not a password's dots).
+    bool readable() const;
+    // Sets the whole text when the field's validator takes it.
+    void setWhole(const QString& text);
+};
+
+} // namespace norvelle
