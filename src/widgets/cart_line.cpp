@@ -7,6 +7,7 @@
 #include "ui/icon_button.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
+#include "ui/text_in_place.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -44,11 +45,6 @@ void nameButton(QToolButton* button, const QString& name)
     button->setAccessibleName(name);
 }
 
-void setText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
 
 } // namespace
 
@@ -124,10 +120,10 @@ void CartLine::setItem(const CartItem& item, const QString& currencySymbol, doub
     nameButton(m_minus, QStringLiteral("إنقاص الكمية: ") + item.name);
     nameButton(m_plus, QStringLiteral("زيادة الكمية: ") + item.name);
     const double lineTotal = saleLineTotal(item.quantity, item.unitPrice);
-    setText(m_computation, QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
+    showTextInPlace(m_computation, QString::number(item.quantity, 'f', 0) + QStringLiteral(" × ")
                                + QString::number(item.unitPrice, 'f', 2) + QStringLiteral(" = ")
                                + cartMoney(lineTotal, currencySymbol));
-    setText(m_quantity, QString::number(item.quantity, 'f', 0));
+    showTextInPlace(m_quantity, QString::number(item.quantity, 'f', 0));
     setCartFont(m_name, 14 * fontScale, true);
     setCartFont(m_computation, 13 * fontScale, false);
     setCartFont(m_quantity, 14 * fontScale, true);

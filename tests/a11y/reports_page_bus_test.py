@@ -25,7 +25,10 @@ def open_tab(window, caption):
 
 
 def shows_sale(window, invoice):
-    return bus.find(window, "table cell", invoice, exact=False)
+    """The shift's list holds the sale, in view or scrolled out of it (a
+    narrow window puts the list below the figures)."""
+    table = bus.find(window, "table", SHIFT_SALES, only_showing=False)
+    return bus.find(table, "table cell", invoice, exact=False, only_showing=False)
 
 
 def drop_downs_named_by_purpose(window, names):

@@ -4,22 +4,13 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
+#include "ui/text_in_place.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 
 namespace norvelle {
-
-namespace {
-
-void setText(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
-} // namespace
 
 OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget* parent)
     : QFrame(parent), m_layout(new QGridLayout(this)), m_name(new QLabel), m_sum(new QLabel), m_quantity(new QLabel),
@@ -55,9 +46,9 @@ OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget
 
 void OrderLineRow::setView(const View& view)
 {
-    setText(m_name, view.name);
-    setText(m_sum, lineSumText(view.quantity, view.unitPrice));
-    setText(m_quantity, quantityText(view.quantity));
+    showTextInPlace(m_name, view.name);
+    showTextInPlace(m_sum, lineSumText(view.quantity, view.unitPrice));
+    showTextInPlace(m_quantity, quantityText(view.quantity));
 }
 
 void OrderLineRow::setDropTooltip(const QString& dropTooltip)
