@@ -25,7 +25,7 @@ void setItemText(QAbstractItemView* view, const QModelIndex& index, const QStrin
 
 QString ExposedTextFieldAccessible::text(QAccessible::Text kind) const
 {
-    return kind == QAccessible::Value ? typed() : ExposedItemAccessible::text(kind);
+    return kind == QAccessible::Value ? wholeText() : ExposedItemAccessible::text(kind);
 }
 
 void ExposedTextFieldAccessible::setText(QAccessible::Text kind, const QString& text)
@@ -58,12 +58,12 @@ void ExposedTextFieldAccessible::selection(int, int* startOffset, int* endOffset
 
 QString ExposedTextFieldAccessible::text(int startOffset, int endOffset) const
 {
-    return typed().mid(startOffset, endOffset - startOffset);
+    return wholeText().mid(startOffset, endOffset - startOffset);
 }
 
 int ExposedTextFieldAccessible::characterCount() const
 {
-    return int(typed().size());
+    return int(wholeText().size());
 }
 
 void ExposedTextFieldAccessible::scrollToSubstring(int, int)
@@ -79,25 +79,7 @@ QString ExposedTextFieldAccessible::attributes(int, int* startOffset, int* endOf
     return {};
 }
 
-void ExposedTextFieldAccessible::deleteText(int startOffset, int endOffset)
-{
-    replaceText(startOffset, endOffset, QString());
-}
-
-void ExposedTextFieldAccessible::insertText(int offset, const QString& text)
-{
-    replaceText(offset, offset, text);
-}
-
-void ExposedTextFieldAccessible::replaceText(int startOffset, int endOffset, const QString& text)
-{
-    QString whole = typed();
-    const int start = std::clamp(startOffset, 0, int(whole.size()));
-    const int end = std::clamp(endOffset, start, int(whole.size()));
-    setText(QAccessible::Value, whole.replace(start, end - start, text));
-}
-
-QString ExposedTextFieldAccessible::typed() const
+QString ExposedTextFieldAccessible::wholeText() const
 {
     return isValid() ? index().data(Qt::EditRole).toString() : QString();
 }

@@ -2,8 +2,8 @@
 
 #include "ui/choice_entries.h"
 #include "ui/exposed_item_accessible.h"
+#include "ui/whole_text_editing.h"
 
-#include <QAccessibleEditableTextInterface>
 #include <QAccessibleTextInterface>
 
 namespace norvelle {
@@ -12,7 +12,7 @@ namespace norvelle {
 // a text field whose text a reader reads and sets.
 class ExposedTextFieldAccessible : public ExposedItemAccessible,
                                    public QAccessibleTextInterface,
-                                   public QAccessibleEditableTextInterface {
+                                   public WholeTextEditing {
 public:
     using ExposedItemAccessible::ExposedItemAccessible;
 
@@ -37,12 +37,9 @@ public:
     void scrollToSubstring(int, int) override;
     QString attributes(int, int* startOffset, int* endOffset) const override;
 
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString& text) override;
-    void replaceText(int startOffset, int endOffset, const QString& text) override;
-
-private:
-    QString typed() const;
+protected:
+    QString wholeText() const override;
+    void takeWholeText(const QString& text) override { setText(QAccessible::Value, text); }
 };
 
 // A settable item that holds one of its choices (see

@@ -28,7 +28,7 @@ QString TextFieldAccessible::text(QAccessible::Text kind) const
 void TextFieldAccessible::setText(QAccessible::Text kind, const QString& text)
 {
     if (kind == QAccessible::Value)
-        setWhole(text);
+        takeWholeText(text);
     else
         ShownWidgetAccessible::setText(kind, text);
 }
@@ -152,22 +152,9 @@ QString TextFieldAccessible::attributes(int offset, int* startOffset, int* endOf
     return {};
 }
 
-void TextFieldAccessible::deleteText(int startOffset, int endOffset)
+QString TextFieldAccessible::wholeText() const
 {
-    replaceText(startOffset, endOffset, QString());
-}
-
-void TextFieldAccessible::insertText(int offset, const QString& text)
-{
-    replaceText(offset, offset, text);
-}
-
-void TextFieldAccessible::replaceText(int startOffset, int endOffset, const QString& text)
-{
-    QString whole = edit()->text();
-    const int start = std::clamp(startOffset, 0, int(whole.size()));
-    const int end = std::clamp(endOffset, start, int(whole.size()));
-    setWhole(whole.replace(start, end - start, text));
+    return edit()->text();
 }
 
 QLineEdit* TextFieldAccessible::edit() const
@@ -180,7 +167,7 @@ bool TextFieldAccessible::readable() const
     return edit()->echoMode() == QLineEdit::Normal;
 }
 
-void TextFieldAccessible::setWhole(const QString& text)
+void TextFieldAccessible::takeWholeText(const QString& text)
 {
     if (edit()->isReadOnly() || !edit()->isEnabled())
         return;

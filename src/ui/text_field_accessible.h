@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/shown_widget_accessible.h"
+#include "ui/whole_text_editing.h"
 
-#include <QAccessibleEditableTextInterface>
 #include <QAccessibleTextInterface>
 
 class QLineEdit;
@@ -16,7 +16,7 @@ namespace norvelle {
 // shows, below the window.
 class TextFieldAccessible : public ShownWidgetAccessible,
                             public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface {
+                            public WholeTextEditing {
 public:
     explicit TextFieldAccessible(QLineEdit* edit);
 
@@ -46,16 +46,15 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString& text) override;
-    void replaceText(int startOffset, int endOffset, const QString& text) override;
+protected:
+    QString wholeText() const override;
+    // Sets the whole text when the field's validator takes it.
+    void takeWholeText(const QString& text) override;
 
 private:
     QLineEdit* edit() const;
     // The text is shown as typed (not a password's dots).
     bool readable() const;
-    // Sets the whole text when the field's validator takes it.
-    void setWhole(const QString& text);
 };
 
 } // namespace norvelle
