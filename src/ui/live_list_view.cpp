@@ -71,6 +71,19 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_state);
     connect(model, &LiveTableModelBase::stateChanged, this, &LiveListView::refresh);
+    // Rows shown afresh come without widgets; rows that stay keep theirs,
+    // and only the rows put in lack them.
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { m_placed.assign(size_t(m_model->rowCount()), false); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        m_placed.insert(m_placed.begin() + qMin(qsizetype(first), qsizetype(m_placed.size())), size_t(last - first + 1),
+                        false);
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        const qsizetype from = qMin(qsizetype(first), qsizetype(m_placed.size()));
+        m_placed.erase(m_placed.begin() + from, m_placed.begin() + qMin(qsizetype(last) + 1, qsizetype(m_placed.size())));
+    });
+    m_placed.assign(size_t(m_model->rowCount()), false);
     refresh();
 }
 
@@ -125,8 +138,6 @@ void LiveListView::refresh()
         m_state->showError(m_model->error());
         break;
     case LiveTableModelBase::State::Ready:
-        // New rows: the view has already dropped the old rows' widgets.
-        m_placed.assign(size_t(m_model->rowCount()), false);
         if (m_model->rowCount() == 0) {
             m_state->showEmpty();
         } else {

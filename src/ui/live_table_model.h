@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QTimer>
 
+#include <algorithm>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -152,15 +154,20 @@ public:
 private:
     void refresh()
     {
-        beginResetModel();
-        if (!m_list) {
-            m_rows.clear();
-        } else if (m_list->value()) {
-            m_rows = *m_list->value();
-        } else {
-            m_rows.clear();
+        std::vector<Row> next;
+        if (m_list && m_list->value())
+            next = *m_list->value();
+        // Rows that stay keep their place in the view, and with it what a
+        // reader sits on there (a row's buttons): only the rows that came,
+        // went or changed are taken away or put in.
+        bool inPlace = false;
+        if constexpr (std::equality_comparable<Row>)
+            inPlace = state() == State::Ready && showInPlace(next);
+        if (!inPlace) {
+            beginResetModel();
+            m_rows = std::move(next);
+            endResetModel();
         }
-        endResetModel();
         if (!m_list)
             setState(State::Ready);
         else if (!m_list->lastError().isEmpty())
@@ -169,6 +176,73 @@ private:
             setState(State::Ready);
         else
             setState(State::Loading);
+    }
+
+    // Turns the rows into the next ones by taking away the rows of the old
+    // ones not among them and putting in the new ones, keeping those in
+    // both in their order (a changed row counts as one gone and one come).
+    // False, with nothing done, when more than a few rows differ: the rows
+    // are shown afresh then.
+    bool showInPlace(const std::vector<Row>& next)
+    {
+        constexpr size_t kMostDiffering = 64;
+        const size_t before = m_rows.size();
+        size_t head = 0;
+        while (head < before && head < next.size() && m_rows[head] == next[head])
+            ++head;
+        size_t tail = 0;
+        while (tail < before - head && tail < next.size() - head
+               && m_rows[before - 1 - tail] == next[next.size() - 1 - tail])
+            ++tail;
+        const size_t gone = before - head - tail;
+        const size_t come = next.size() - head - tail;
+        if (gone == 0 && come == 0)
+            return true;
+        if (gone > kMostDiffering || come > kMostDiffering)
+            return false;
+        // The longest run of rows kept in order between the two middles.
+        std::vector<std::vector<size_t>> common(gone + 1, std::vector<size_t>(come + 1, 0));
+        for (size_t a = gone; a-- > 0;)
+            for (size_t b = come; b-- > 0;)
+                common[a][b] = m_rows[head + a] == next[head + b] ? common[a + 1][b + 1] + 1
+                                                                   : std::max(common[a + 1][b], common[a][b + 1]);
+        std::vector<bool> oldKept(gone, false);
+        std::vector<bool> newKept(come, false);
+        for (size_t a = 0, b = 0; a < gone && b < come;) {
+            if (m_rows[head + a] == next[head + b]) {
+                oldKept[a++] = newKept[b++] = true;
+            } else if (common[a + 1][b] >= common[a][b + 1]) {
+                ++a;
+            } else {
+                ++b;
+            }
+        }
+        // Away from the bottom up, so that the places above stay; then in
+        // from the top down, each where it stands among the next rows.
+        for (size_t a = gone; a-- > 0;) {
+            if (oldKept[a])
+                continue;
+            size_t first = a;
+            while (first > 0 && !oldKept[first - 1])
+                --first;
+            beginRemoveRows({}, int(head + first), int(head + a));
+            m_rows.erase(m_rows.begin() + qsizetype(head + first), m_rows.begin() + qsizetype(head + a + 1));
+            endRemoveRows();
+            a = first;
+        }
+        for (size_t b = 0; b < come; ++b) {
+            if (newKept[b])
+                continue;
+            size_t last = b;
+            while (last + 1 < come && !newKept[last + 1])
+                ++last;
+            beginInsertRows({}, int(head + b), int(head + last));
+            m_rows.insert(m_rows.begin() + qsizetype(head + b), next.begin() + qsizetype(head + b),
+                          next.begin() + qsizetype(head + last + 1));
+            endInsertRows();
+            b = last;
+        }
+        return true;
     }
 
     std::vector<TableColumn<Row>> m_columns;

@@ -4,7 +4,8 @@ accessibility bus: the objects of the sale screen's cart lines and of a
 table's order lines that a reader holds stay the same live objects, with
 their names, while another line's quantity changes, a product is added and
 another line is taken away; a line that changes says its new figures in
-the objects it had.
+the objects it had; the buttons of a row of a kit's table stay while
+another row is edited.
 
   lines_kept_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -138,6 +139,25 @@ def order_lines_kept(program):
     bus.check(alive(cards[0]) and bus.showing(cards[0]), "the product first pressed died under the reader")
 
 
+# --- a table of the kit (the catalogue's products) --------------------------
+
+def table_rows_kept(program):
+    """The buttons of a row a reader holds in a list of the kit stay while
+    another row is edited and saved; the edited row's button says it acts
+    on the row as it is now."""
+    window = program.window()
+    held = bus.find(window, "push button", "تعديل: شاي", only_showing=False)
+    kept = Held(held)
+    bus.do(bus.find(window, "push button", "تعديل: مهلبية", only_showing=False))
+    name = bus.find(window, "text", "اسم المنتج *", only_showing=False)
+    bus.wait_for(lambda: bus.text_of(name) == "مهلبية", "the form filled with the product")
+    bus.set_text(bus.find(window, "text", "السعر المستهدف *", only_showing=False), "99")
+    bus.do(bus.find(window, "push button", "تحديث البيانات", only_showing=False))
+    bus.find(window, "table cell", "99.00", exact=False, only_showing=False)
+    kept.check_kept("the row of another product after one was edited")
+
+
 if __name__ == "__main__":
     bus.main({"CartLinesKept": ("sale", cart_lines_kept),
-              "OrderLinesKept": ("table", order_lines_kept)})
+              "OrderLinesKept": ("table", order_lines_kept),
+              "TableRowsKept": ("products", table_rows_kept)})

@@ -6,11 +6,14 @@
 #include "ui/state_view.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace norvelle;
 using norvelle::testing::await;
@@ -134,6 +137,61 @@ TEST_F(LiveTable, MakesCellWidgetsOnlyForTheRowsOnScreen)
     EXPECT_NE(view->cellWidget(kRows / 2, 1), nullptr) << "made when asked for";
     EXPECT_EQ(view->cellWidget(kRows / 2, 0), nullptr) << "a column without widgets";
     EXPECT_EQ(view->table()->rowHeight(0), view->table()->rowHeight(kRows - 1));
+}
+
+// A change of the list keeps the rows that stay where a reader sits: their
+// cell widgets live on, while a changed row's are made anew from its new
+// values, a row that came gets its own, and the rows are never shown afresh.
+// A list that differs in many rows is shown afresh.
+TEST_F(LiveTable, RowsThatStayKeepTheirWidgets)
+{
+    for (const char* id : {"b", "d", "f", "h"})
+        addProduct(QString::fromLatin1(id), u"منتج "_qs + QLatin1String(id), 5);
+    Products model(productColumns());
+    LiveListView view(&model, QString());
+    view.setCellWidgets(1, [&model](int row) {
+        auto* cell = new QWidget;
+        cell->setObjectName(model.rowAt(row).name + QString::number(model.rowAt(row).price));
+        return cell;
+    });
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 4; }));
+    const auto cells = [&] {
+        std::map<QString, QPointer<QWidget>> byName;
+        for (int row = 0; row < model.rowCount(); ++row)
+            byName[model.rowAt(row).id] = view.cellWidget(row, 1);
+        return byName;
+    };
+    auto before = cells();
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
+
+    LocalProductsCompanion repriced;
+    repriced.price = 7.0;
+    await(db.update(db.localProducts().id.equals(u"d"_qs), repriced));
+    addProduct(u"a"_qs, u"منتج a"_qs, 5);
+    LocalProductsCompanion deletion;
+    deletion.isDeleted = true;
+    await(db.update(db.localProducts().id.equals(u"h"_qs), deletion));
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 4 && model.rowAt(0).id == u"a"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return model.rowAt(2).price == 7.0; }));
+    const auto after = cells();
+    EXPECT_EQ(resets, 0);
+    for (const char* kept : {"b", "f"}) {
+        EXPECT_TRUE(before.at(QString::fromLatin1(kept))) << kept;
+        EXPECT_EQ(after.at(QString::fromLatin1(kept)), before.at(QString::fromLatin1(kept))) << kept << " kept its widget";
+    }
+    EXPECT_EQ(after.at(u"d"_qs)->objectName(), u"منتج d7"_qs) << "the changed row's widget made from its new values";
+    EXPECT_EQ(after.at(u"a"_qs)->objectName(), u"منتج a5"_qs);
+    EXPECT_FALSE(before.at(u"h"_qs)) << "the row that went took its widget with it";
+
+    await(db.transaction([](db::Session& s) {
+        for (int i = 0; i < 100; ++i)
+            s.insert(LocalProductsCompanion::insert(u"c%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
+    }));
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 104; }));
+    EXPECT_EQ(resets, 1) << "a hundred new rows are shown afresh";
+    EXPECT_EQ(view.cellWidget(103, 1)->objectName(), u"منتج f5"_qs);
 }
 
 // On a narrow page the name gives way, cut with an ellipsis, but only down

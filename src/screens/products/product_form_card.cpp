@@ -62,7 +62,10 @@ ProductFormCard::ProductFormCard(LiveTableModel<LocalCategory>* categories, QWid
         if (row >= 0 && row < m_categories->rowCount())
             m_selectedCategoryId = m_categories->rowAt(row).id;
     });
+    // A list shown afresh, or rows that came or went, may have moved it.
     connect(m_categories, &QAbstractItemModel::modelReset, this, &ProductFormCard::selectCategory);
+    connect(m_categories, &QAbstractItemModel::rowsInserted, this, &ProductFormCard::selectCategory);
+    connect(m_categories, &QAbstractItemModel::rowsRemoved, this, &ProductFormCard::selectCategory);
     connect(m_categories, &LiveTableModelBase::stateChanged, this, &ProductFormCard::showCategories);
     showCategories();
     selectCategory(); // the drop-down picks the first entry by itself

@@ -25,6 +25,7 @@ RsQuantityInUnit::RsQuantityInUnit(RsMaterialDropdown* material, const QString& 
     // The material's row may arrive, or go, after it was chosen.
     connect(m_material->comboBox()->model(), &QAbstractItemModel::modelReset, this, &RsQuantityInUnit::offerUnits);
     connect(m_material->comboBox()->model(), &QAbstractItemModel::rowsInserted, this, &RsQuantityInUnit::offerUnits);
+    connect(m_material->comboBox()->model(), &QAbstractItemModel::rowsRemoved, this, &RsQuantityInUnit::offerUnits);
     offerUnits();
 }
 
