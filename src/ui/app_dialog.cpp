@@ -90,6 +90,10 @@ AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
     m_body->setContentsMargins(0, 0, 0, 0);
     m_bodyScroll->setWidget(content);
     content->setAutoFillBackground(false); // the panel shows through
+    // The dialog's content takes the focus where no field does (Enter then
+    // presses the dialog's primary button, never another): a reader meeting
+    // it hears whose content it is.
+    m_bodyScroll->setAccessibleName(title);
 
     auto* panelLayout = new QVBoxLayout(m_panel);
     panelLayout->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);

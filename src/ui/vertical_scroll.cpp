@@ -14,6 +14,10 @@ VerticalScroll::VerticalScroll(QWidget* content, QWidget* parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control (each scrolled into view as it takes
+    // the focus), never to the unnamed pane around them; a click on the
+    // pane still lets its keys scroll it.
+    setFocusPolicy(Qt::ClickFocus);
     auto* column = new QWidget;
     column->setLayout(m_column);
     m_column->setContentsMargins(0, 0, 0, 0);

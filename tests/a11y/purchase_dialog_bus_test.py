@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The purchase invoice dialog through the accessibility bus, as a screen
-reader meets it: the keys start on its first field, and each line's fields
+reader meets it: the keys start on its first field, Tab meets nothing
+unnamed, and each line's fields
 and button name the line they are in, numbered anew when a line is taken
 away.
 
@@ -68,6 +69,23 @@ def lines_named_by_their_number(program):
     lines_named(dialog, LINES - 1)
 
 
+def tab_meets_only_named_stops(program):
+    """Going round the dialog with Tab, every stop says what it is: no
+    unnamed pane among them."""
+    dialog = open_purchase(program)
+    bus.wait_for(lambda: bus.focused(dialog), "the focus in the dialog")
+    met = []
+    with bus.Focus() as focus:
+        for _ in range(30):
+            before = len(focus.taken)
+            bus.press_key(bus.TAB)
+            bus.wait_for(lambda: focus.last(()) is None and len(focus.taken) > before, "Tab to move the focus")
+            met.append(focus.taken[-1])
+    unnamed = [bus.role(node) for node in met if not bus.name(node)]
+    bus.check(not unnamed, "Tab stopped at unnamed objects: %s" % unnamed)
+
+
 if __name__ == "__main__":
     bus.main({"OpensOnItsFirstField": ("stock 800x600", opens_on_its_first_field),
-              "LinesNamedByTheirNumber": ("stock 800x600", lines_named_by_their_number)})
+              "LinesNamedByTheirNumber": ("stock 800x600", lines_named_by_their_number),
+              "TabMeetsOnlyNamedStops": ("stock 800x600", tab_meets_only_named_stops)})
