@@ -107,7 +107,7 @@ def cart_lines_kept(program):
 
 def order_lines(window):
     """The order's lines (each a plus button's line), in their order."""
-    return [button.parent for button in bus.find_all(window, "push button", "زيادة")]
+    return [button.parent for button in bus.find_all(window, "push button", "زيادة: ", exact=False)]
 
 
 def wait_for_order(window, count):
@@ -126,7 +126,13 @@ def order_lines_kept(program):
     lines = wait_for_order(window, 2)
     held = [Held(line) for line in lines]
 
-    bus.do(bus.find(lines[1], "push button", "زيادة"))
+    # Each line's buttons say which product they act on, the one it names first.
+    for line in lines:
+        product = bus.name(bus.find_all(line, "label")[0])
+        buttons = [bus.name(button) for button in bus.find_all(line, "push button", only_showing=False)]
+        bus.check(buttons and all(name.endswith(": " + product) for name in buttons),
+                  "the buttons of the line of %r are named %s" % (product, buttons))
+    bus.do(bus.find(lines[1], "push button", "زيادة: ", exact=False))
     bus.find(window, "label", "2 × ", exact=False)
     held[0].check_kept("line 1 after line 2's quantity changed")
     held[1].check_kept("the changed line", texts_may_change=True)

@@ -4,6 +4,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
+#include "ui/row_naming.h"
 #include "ui/text_in_place.h"
 
 #include <QGridLayout>
@@ -46,7 +47,11 @@ OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget
 
 void OrderLineRow::setView(const View& view)
 {
-    showTextInPlace(m_name, view.name);
+    // Its buttons say which product they act on, as a table row's do.
+    if (m_name->text() != view.name || m_name->text().isEmpty()) {
+        m_name->setText(view.name);
+        nameButtonsForRow(this, view.name);
+    }
     showTextInPlace(m_sum, lineSumText(view.quantity, view.unitPrice));
     showTextInPlace(m_quantity, quantityText(view.quantity));
 }
@@ -66,6 +71,7 @@ void OrderLineRow::setDropTooltip(const QString& dropTooltip)
     drop->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error)));
     drop->setIconSize(QSize(ThemeSize::lineDropIcon, ThemeSize::lineDropIcon));
     m_drop = drop;
+    nameButtonsForRow(drop, m_name->text());
     m_layout->addWidget(drop, 0, 3, 1, 1, Qt::AlignTop);
     connect(drop, &QToolButton::clicked, this, &OrderLineRow::dropClicked);
 }
