@@ -37,6 +37,7 @@ public:
 
     int count() const { return int(m_rows.size()); }
     QWidget* row(int index) const { return m_rows.at(size_t(index)).second; }
+    const QString& key(int index) const { return m_rows.at(size_t(index)).first; }
     template <typename Row>
     std::vector<Row*> rowsAs() const
     {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -15,6 +16,7 @@ class QVBoxLayout;
 namespace norvelle {
 
 class ExpenseTypesSource;
+class KeyedRows;
 class NumberField;
 class ProviderGraph;
 class StateView;
@@ -27,6 +29,7 @@ class ExpenseEntryCard : public Card {
     Q_OBJECT
 public:
     ExpenseEntryCard(ProviderGraph& providers, QWidget* parent = nullptr);
+    ~ExpenseEntryCard() override;
 
     void setItemId(const std::optional<QString>& itemId);
 
@@ -41,11 +44,13 @@ Q_SIGNALS:
 
 private:
     void showTypes();
+    QWidget* makeRow(const QString& typeId);
 
     ExpenseTypesSource* m_types;
     StateView* m_state;
     QWidget* m_rowsBox;
     QVBoxLayout* m_rows;
+    std::unique_ptr<KeyedRows> m_shown;
     QHash<QString, QPointer<NumberField>> m_fields;
     QHash<QString, QPointer<QToolButton>> m_buttons;
 };

@@ -4,11 +4,15 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
+#include "ui/keyed_rows.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
+#include "ui/row_naming.h"
+#include "ui/text_in_place.h"
 #include "util/bidi_text.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -27,10 +31,53 @@ QString times(double quantity, double unitPrice)
 
 } // namespace
 
+// One row of the history: its sign, what it was and its figures, and a
+// delete button for what can be deleted, named for the row.
+class TransactionHistoryCard::HistoryRow : public QWidget {
+public:
+    explicit HistoryRow(const Entry& entry)
+        : m_icon(new QLabel), m_title(plainLabel({}, ThemeRole::strongText)), m_subtitle(plainLabel({}, ThemeRole::mutedText))
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_icon->setPixmap(paintedIcon(entry.glyph, QColor::fromRgba(entry.colour))
+                              .pixmap(QSize(ThemeSize::statusIcon, ThemeSize::statusIcon), devicePixelRatio()));
+        layout->addWidget(m_icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(m_title);
+        texts->addWidget(m_subtitle);
+        layout->addLayout(texts, 1);
+        if (entry.removable) {
+            m_remove = makeIconButton(IconGlyph::Delete, QStringLiteral("حذف"), this);
+            m_remove->setIcon(paintedIcon(IconGlyph::Delete, QColor::fromRgba(AppColors::error)));
+            layout->addWidget(m_remove);
+        }
+    }
+
+    void show(const Entry& entry)
+    {
+        if (m_title->text() != entry.title) {
+            m_title->setText(entry.title);
+            nameButtonsForRow(this, entry.title);
+        }
+        showTextInPlace(m_subtitle, entry.subtitle);
+    }
+    QString title() const { return m_title->text(); }
+    QToolButton* removeButton() const { return m_remove; }
+
+private:
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QToolButton* m_remove = nullptr;
+};
+
 TransactionHistoryCard::TransactionHistoryCard(QWidget* parent)
     : Card(QStringLiteral("سجل معاملات الوردية الحالية"), parent),
       m_empty(plainLabel(QStringLiteral("لا توجد معاملات بعد لهذا الصنف ضمن الوردية"), ThemeRole::mutedText)),
-      m_rows(new QVBoxLayout)
+      m_rows(new QVBoxLayout),
+      m_shown(std::make_unique<KeyedRows>(m_rows))
 {
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -44,70 +91,66 @@ TransactionHistoryCard::TransactionHistoryCard(QWidget* parent)
     body()->addLayout(m_rows);
 }
 
+TransactionHistoryCard::~TransactionHistoryCard() = default;
+
 void TransactionHistoryCard::setHistory(const std::vector<InventoryPosSaleLine>& lines,
                                         const std::vector<LocalRawSale>& sales,
                                         const std::vector<LocalRawExpense>& expenses)
 {
-    for (const Row& row : m_shown)
-        delete row.widget;
-    m_shown.clear();
     m_empty->setVisible(lines.empty() && sales.empty() && expenses.empty());
+    std::vector<Entry> entries;
+    // A point-of-sale line has no id of its own: its invoice and its place
+    // among the invoice's lines tell it apart.
+    QHash<QString, int> ofInvoice;
     for (const InventoryPosSaleLine& line : lines)
-        addRow(IconGlyph::PointOfSale, AppColors::secondary,
-               QStringLiteral("فاتورة ") + isolateLeftToRight(line.invoiceNumber) + QStringLiteral(": ")
-                   + ledgerMoney(line.lineTotal),
-               times(line.quantity, line.unitPrice), {});
-    for (const LocalRawSale& sale : sales) {
-        const QString id = sale.id;
-        addRow(IconGlyph::Plus, AppColors::success, QStringLiteral("بيع: ") + ledgerMoney(sale.totalRevenue),
-               times(sale.quantity, sale.unitPrice), [this, id] { Q_EMIT deleteSaleRequested(id); });
-    }
-    for (const LocalRawExpense& expense : expenses) {
-        const QString id = expense.id;
-        addRow(IconGlyph::Minus, AppColors::error, QStringLiteral("مصروف: ") + ledgerMoney(expense.totalCost),
-               QStringLiteral("الكمية: ") + ledgerMoney(expense.quantity),
-               [this, id] { Q_EMIT deleteExpenseRequested(id); });
-    }
+        entries.push_back({u"pos:"_qs + line.invoiceNumber + u'#' + QString::number(ofInvoice[line.invoiceNumber]++),
+                           IconGlyph::PointOfSale, AppColors::secondary,
+                           QStringLiteral("فاتورة ") + isolateLeftToRight(line.invoiceNumber) + QStringLiteral(": ")
+                               + ledgerMoney(line.lineTotal),
+                           times(line.quantity, line.unitPrice), {}});
+    for (const LocalRawSale& sale : sales)
+        entries.push_back({u"sale:"_qs + sale.id, IconGlyph::Plus, AppColors::success,
+                           QStringLiteral("بيع: ") + ledgerMoney(sale.totalRevenue), times(sale.quantity, sale.unitPrice),
+                           sale.id});
+    for (const LocalRawExpense& expense : expenses)
+        entries.push_back({u"expense:"_qs + expense.id, IconGlyph::Minus, AppColors::error,
+                           QStringLiteral("مصروف: ") + ledgerMoney(expense.totalCost),
+                           QStringLiteral("الكمية: ") + ledgerMoney(expense.quantity), expense.id});
+    QStringList keys;
+    for (const Entry& entry : entries)
+        keys.append(entry.key);
+    // A row stays while the history changes, where a reader may sit.
+    m_shown->show(
+        keys, [this, &entries](int index) { return makeRow(entries[size_t(index)]); },
+        [&entries](QWidget* row, int index) { static_cast<HistoryRow*>(row)->show(entries[size_t(index)]); });
 }
 
-void TransactionHistoryCard::addRow(IconGlyph glyph, QRgb colour, const QString& title, const QString& subtitle,
-                                    std::function<void()> onDelete)
+QWidget* TransactionHistoryCard::makeRow(const Entry& entry)
 {
-    auto* widget = new QWidget;
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel;
-    icon->setPixmap(paintedIcon(glyph, QColor::fromRgba(colour))
-                        .pixmap(QSize(ThemeSize::statusIcon, ThemeSize::statusIcon), devicePixelRatio()));
-    layout->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    QLabel* titleLabel = plainLabel(title, ThemeRole::strongText);
-    texts->addWidget(titleLabel);
-    texts->addWidget(plainLabel(subtitle, ThemeRole::mutedText));
-    layout->addLayout(texts, 1);
-    QToolButton* remove = nullptr;
-    if (onDelete) {
-        remove = makeIconButton(IconGlyph::Delete, QStringLiteral("حذف"), widget);
-        remove->setIcon(paintedIcon(IconGlyph::Delete, QColor::fromRgba(AppColors::error)));
-        connect(remove, &QToolButton::clicked, this, std::move(onDelete));
-        layout->addWidget(remove);
+    auto* row = new HistoryRow(entry);
+    if (row->removeButton()) {
+        const bool isSale = entry.key.startsWith(u"sale:"_qs);
+        connect(row->removeButton(), &QToolButton::clicked, this, [this, isSale, id = *entry.removable] {
+            if (isSale)
+                Q_EMIT deleteSaleRequested(id);
+            else
+                Q_EMIT deleteExpenseRequested(id);
+        });
     }
-    m_rows->addWidget(widget);
-    m_shown.push_back({widget, titleLabel, remove});
+    return row;
 }
 
 QStringList TransactionHistoryCard::titles() const
 {
     QStringList titles;
-    for (const Row& row : m_shown)
-        titles << row.title->text();
+    for (int row = 0; row < m_shown->count(); ++row)
+        titles << static_cast<HistoryRow*>(m_shown->row(row))->title();
     return titles;
 }
 
 QToolButton* TransactionHistoryCard::deleteButton(int row) const
 {
-    return row >= 0 && size_t(row) < m_shown.size() ? m_shown[size_t(row)].remove : nullptr;
+    return row >= 0 && row < m_shown->count() ? static_cast<HistoryRow*>(m_shown->row(row))->removeButton() : nullptr;
 }
 
 } // namespace norvelle

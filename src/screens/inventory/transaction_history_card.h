@@ -7,8 +7,8 @@
 
 #include <QColor>
 
-#include <functional>
-
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace norvelle {
 
+class KeyedRows;
+
 // What happened to the chosen item in the open shift: its point-of-sale
 // lines (read only), then its manual sales and its expenses, each with a
 // delete button, each group newest first as loaded.
@@ -24,6 +26,7 @@ class TransactionHistoryCard : public Card {
     Q_OBJECT
 public:
     explicit TransactionHistoryCard(QWidget* parent = nullptr);
+    ~TransactionHistoryCard() override;
 
     void setHistory(const std::vector<InventoryPosSaleLine>& lines, const std::vector<LocalRawSale>& sales,
                     const std::vector<LocalRawExpense>& expenses);
@@ -39,17 +42,21 @@ Q_SIGNALS:
     void deleteExpenseRequested(const QString& expenseId);
 
 private:
-    struct Row {
-        QWidget* widget;
-        QLabel* title;
-        QToolButton* remove;
+    // What a row shows.
+    struct Entry {
+        QString key; // what the row is, kept while the history changes
+        IconGlyph glyph;
+        QRgb colour;
+        QString title;
+        QString subtitle;
+        std::optional<QString> removable; // the id a delete takes away; none for a point-of-sale line
     };
-    void addRow(IconGlyph glyph, QRgb colour, const QString& title, const QString& subtitle,
-                std::function<void()> onDelete);
+    class HistoryRow;
+    QWidget* makeRow(const Entry& entry);
 
     QLabel* m_empty;
     QVBoxLayout* m_rows;
-    std::vector<Row> m_shown;
+    std::unique_ptr<KeyedRows> m_shown;
 };
 
 } // namespace norvelle

@@ -424,9 +424,12 @@ TEST_F(RsMasterTabTest, WarehousesAreOnlyAdded)
     ASSERT_NE(ask, nullptr);
     ask->field()->setText(u" المطبخ "_qs);
     ask->confirmButton()->click();
+    const QPointer<QWidget> heldLine = mainLine; // where a reader sits
     ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 2; }));
     const int kitchenRow = model->rowAt(0).name == u"المطبخ" ? 0 : 1;
     EXPECT_FALSE(model->rowAt(kitchenRow).isDefault);
+    ASSERT_TRUE(waitUntil([&] { return section->line(1 - kitchenRow) != nullptr; }));
+    EXPECT_TRUE(heldLine && section->line(1 - kitchenRow) == heldLine) << "the main warehouse's line stays";
     for (int row = 0; row < model->rowCount(); ++row) {
         ASSERT_TRUE(waitUntil([&] { return section->line(row) != nullptr; }));
         EXPECT_TRUE(section->line(row)->findChildren<QAbstractButton*>().isEmpty()) << "row " << row;

@@ -25,10 +25,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -227,9 +229,20 @@ TEST_F(InventoryScreensTest, TransactionsPageRecordsSalesAndExpensesInTheOpenShi
     const auto types = await(db().get(db::select(db().localRawExpenseTypes())));
     ASSERT_EQ(types.size(), 1u);
     ASSERT_TRUE(waitUntil([&] { return panel->expenseCard()->addButton(types[0].id) != nullptr; }));
+    // Rows a reader may sit on stay while their lists change: the sale's
+    // while an expense is recorded, the type's while another type comes.
+    const QPointer<QToolButton> saleDelete = panel->history()->deleteButton(0);
+    const QPointer<QToolButton> typeAdd = panel->expenseCard()->addButton(types[0].id);
+    ASSERT_TRUE(await(ledger().addExpenseType(item, u"تغليف"_qs, 0.25)).success);
+    ASSERT_TRUE(waitUntil([&] { return panel->expenseCard()->stateView()->findChildren<QToolButton*>().size() == 2; }));
+    EXPECT_TRUE(typeAdd && panel->expenseCard()->addButton(types[0].id) == typeAdd);
     panel->expenseCard()->quantityField(types[0].id)->setText(u"3"_qs);
     panel->expenseCard()->addButton(types[0].id)->click();
     ASSERT_TRUE(snackShows(test, u"تم تسجيل المصروف"_qs));
+    ASSERT_TRUE(waitUntil([&] { return panel->history()->titles().size() == 2; }));
+    EXPECT_TRUE(saleDelete && panel->history()->deleteButton(0) == saleDelete);
+    EXPECT_EQ(saleDelete ? saleDelete->accessibleName() : QString(), u"حذف: بيع: 10.00"_qs)
+        << "it says the row it deletes";
     EXPECT_TRUE(panel->expenseCard()->quantityField(types[0].id)->text().isEmpty());
     EXPECT_EQ(panel->summary()->value(u"إجمالي المبيعات"_qs), u"10.00");
     EXPECT_EQ(panel->summary()->value(u"إجمالي المصروفات"_qs), u"1.50");

@@ -11,6 +11,7 @@
 #include "ui/elided_label.h"
 #include "ui/icon_text_button.h"
 #include "ui/input_dialog.h"
+#include "ui/keyed_rows.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 #include "ui/state_view.h"
@@ -49,6 +50,7 @@ RsWarehousesSection::RsWarehousesSection(AppContext& context, QWidget* parent)
       m_lines(new QWidget),
       m_linesLayout(new QVBoxLayout(m_lines)),
       m_state(new StateView(m_lines)),
+      m_shown(std::make_unique<KeyedRows>(m_linesLayout)),
       m_add(new IconTextButton(paintedIcon(IconGlyph::Plus, QColor::fromRgba(AppColors::background)),
                                QStringLiteral("مخزن جديد"))),
       m_operations(new RsOneAtATime(this))
@@ -66,10 +68,11 @@ RsWarehousesSection::RsWarehousesSection(AppContext& context, QWidget* parent)
     m_model->follow(context.providers.scope, context.providers.rsWarehouses);
 }
 
+RsWarehousesSection::~RsWarehousesSection() = default;
+
 QWidget* RsWarehousesSection::line(int row) const
 {
-    QLayoutItem* item = m_linesLayout->itemAt(row);
-    return item ? item->widget() : nullptr;
+    return row >= 0 && row < m_shown->count() ? m_shown->row(row) : nullptr;
 }
 
 void RsWarehousesSection::showLines()
@@ -84,26 +87,37 @@ void RsWarehousesSection::showLines()
     case LiveTableModelBase::State::Ready:
         break;
     }
-    while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A warehouse's line stays while the list changes, where a reader may sit.
+    QStringList ids;
     for (const LocalRsWarehouse& warehouse : m_model->rows())
-        m_linesLayout->addWidget(makeLine(warehouse));
+        ids.append(warehouse.id);
+    m_shown->show(
+        ids, [](int) { return makeLine(); },
+        [this](QWidget* line, int row) { showLine(line, m_model->rowAt(row)); });
     m_state->showContent();
 }
 
-QWidget* RsWarehousesSection::makeLine(const LocalRsWarehouse& warehouse)
+QWidget* RsWarehousesSection::makeLine()
 {
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 4, 0, 4);
-    auto* name = new ElidedLabel(warehouse.name);
+    auto* name = new ElidedLabel;
+    name->setObjectName(QStringLiteral("name"));
     name->setProperty(ThemeProperty::role, ThemeRole::strongText);
     layout->addWidget(name, 1);
-    if (warehouse.isDefault)
-        layout->addWidget(plainLabel(QStringLiteral("افتراضي - تُخصم منه المبيعات"), ThemeRole::successText));
+    QLabel* tag = plainLabel(QStringLiteral("افتراضي - تُخصم منه المبيعات"), ThemeRole::successText);
+    tag->setObjectName(QStringLiteral("default"));
+    layout->addWidget(tag);
     return line;
+}
+
+void RsWarehousesSection::showLine(QWidget* line, const LocalRsWarehouse& warehouse)
+{
+    auto* name = line->findChild<ElidedLabel*>(QStringLiteral("name"));
+    if (name->fullText() != warehouse.name)
+        name->setFullText(warehouse.name);
+    line->findChild<QLabel*>(QStringLiteral("default"))->setVisible(warehouse.isDefault);
 }
 
 QCoro::Task<void> RsWarehousesSection::add()

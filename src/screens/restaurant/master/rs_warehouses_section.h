@@ -6,12 +6,15 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class QPushButton;
 class QVBoxLayout;
 
 namespace norvelle {
 
 struct AppContext;
+class KeyedRows;
 class RsOneAtATime;
 class StateView;
 
@@ -23,6 +26,7 @@ class RsWarehousesSection : public QWidget {
     Q_OBJECT
 public:
     explicit RsWarehousesSection(AppContext& context, QWidget* parent = nullptr);
+    ~RsWarehousesSection() override;
 
     LiveTableModel<LocalRsWarehouse>* model() const { return m_model; }
     StateView* stateView() const { return m_state; }
@@ -32,7 +36,8 @@ public:
 
 private:
     void showLines();
-    QWidget* makeLine(const LocalRsWarehouse& warehouse);
+    static QWidget* makeLine();
+    static void showLine(QWidget* line, const LocalRsWarehouse& warehouse);
     QCoro::Task<void> add();
 
     AppContext& m_context;
@@ -40,6 +45,7 @@ private:
     QWidget* m_lines;
     QVBoxLayout* m_linesLayout;
     StateView* m_state;
+    std::unique_ptr<KeyedRows> m_shown;
     QPushButton* m_add;
     RsOneAtATime* m_operations;
 };
