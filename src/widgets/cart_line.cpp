@@ -45,7 +45,6 @@ void nameButton(QToolButton* button, const QString& name)
     button->setAccessibleName(name);
 }
 
-
 } // namespace
 
 void setCartFont(QWidget* widget, double pixels, bool bold)

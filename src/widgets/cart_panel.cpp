@@ -12,6 +12,7 @@
 #include "ui/progress_button.h"
 #include "ui/scroll_into_view.h"
 #include "ui/vertical_scroll.h"
+#include "util/bidi_text.h"
 #include "util/decimal_parse.h"
 #include "util/real_text.h"
 #include "widgets/cart_line.h"
@@ -291,7 +292,8 @@ void CartPanel::updateAmounts()
     const QString& symbol = m_view.saleCurrencySymbol;
     m_subtotal->setText(cartMoney(subtotalOf(m_view.items), symbol));
     m_discountRow->setVisible(m_view.discount > 0);
-    m_discountAmount->setText(u'-' + cartMoney(m_view.discount, symbol));
+    // The minus stays in front of the amount it takes off.
+    m_discountAmount->setText(keepSignInFront(u'-' + QString::number(m_view.discount, 'f', 2)) + u' ' + symbol);
     m_net->setText(cartMoney(netOf(m_view.items, m_view.discount), symbol));
 }
 

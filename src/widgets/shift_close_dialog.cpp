@@ -155,7 +155,7 @@ void ShiftCloseDialog::showReport(const ShiftReport& report)
         money(report.cashSales),
         money(report.bankSales),
         // The minus stays in front of the amount it takes off.
-        isolateLeftToRight(u'-' + formatReceiptAmount(report.totalDiscounts)) + QStringLiteral(" ج"),
+        keepSignInFront(u'-' + formatReceiptAmount(report.totalDiscounts)) + QStringLiteral(" ج"),
         QString::number(report.invoiceCount) + QStringLiteral(" فاتورة"),
         money(expected),
     };

@@ -37,9 +37,9 @@ TEST(CartPanel, ShowsTheAmountsOfItsLines)
     } cases[] = {
         {"empty", {}, 0, u"0.00 ج"_qs, {}, u"0.00 ج"_qs},
         {"halves round up per line", {line(u"a"_qs, 3.335, 1), line(u"b"_qs, 1.005, 2)}, 0, u"5.35 ج"_qs, {}, u"5.35 ج"_qs},
-        {"discount above the subtotal", {line(u"a"_qs, 3.5, 2)}, 10, u"7.00 ج"_qs, u"-10.00 ج"_qs, u"0.00 ج"_qs},
+        {"discount above the subtotal", {line(u"a"_qs, 3.5, 2)}, 10, u"7.00 ج"_qs, u"\u2066-10.00\u2069 ج"_qs, u"0.00 ج"_qs},
         {"negative discount", {line(u"a"_qs, 3.5, 2)}, -5, u"7.00 ج"_qs, {}, u"12.00 ج"_qs},
-        {"net rounded as the sale records it", {line(u"a"_qs, 10, 1)}, 0.005, u"10.00 ج"_qs, u"-0.01 ج"_qs, u"10.00 ج"_qs},
+        {"net rounded as the sale records it", {line(u"a"_qs, 10, 1)}, 0.005, u"10.00 ج"_qs, u"\u2066-0.01\u2069 ج"_qs, u"10.00 ج"_qs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,7 +81,7 @@ TEST_F(SaleScreenFixture, TheCartShowsEveryFigureAndButtonAt800)
     QTest::keyClicks(panel()->discountField(), u"1500"_qs);
     QTest::mouseClick(panel()->bankOption(), Qt::LeftButton);
     ASSERT_EQ(panel()->lineCount(), 2);
-    ASSERT_EQ(panel()->discountText(), u"-1500.00 ج"_qs);
+    ASSERT_EQ(panel()->discountText(), u"\u2066-1500.00\u2069 ج"_qs);
     QCoreApplication::processEvents();
     for (int row = 0; row < panel()->lineCount(); ++row) {
         SCOPED_TRACE(row);

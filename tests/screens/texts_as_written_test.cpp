@@ -12,6 +12,7 @@
 #include "services/pos/currency_book.h"
 #include "support/qstring_printer.h"
 #include "support/right_to_left_line.h"
+#include "widgets/cart_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,14 @@ QString discountLine()
     return {};
 }
 
+// The discount row of the sale screen's cart.
+QString cartDiscount()
+{
+    CartPanel panel;
+    panel.setView(CartPanelView{.items = {}, .discount = 12.5, .saleCurrencySymbol = u"ج"_qs});
+    return panel.discountText();
+}
+
 QString backupDate()
 {
     TenantBackup backup;
@@ -78,6 +87,7 @@ TEST(TextsAsWritten, NumbersDatesAndCodesReadWholeAndInTheirPlace)
         {"a sale's time in a report", saleTime(), {u"2026-12-15 10:00"_qs}},
         {"a loss", ReportTexts::amount(-1234.5, u"ج"_qs), {u"-1234.50"_qs}},
         {"a shift's discounts", discountLine(), {u"-12.50"_qs}},
+        {"a cart's discount", cartDiscount(), {u"-12.50"_qs}},
         {"a backup's date", backupDate(), {u"2026-12-15 10:00"_qs}},
     };
     for (const auto& c : cases)

@@ -6,6 +6,7 @@
 #include "ui/app_theme.h"
 #include "ui/keyed_rows.h"
 #include "ui/plain_label.h"
+#include "ui/text_in_place.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,10 +46,8 @@ public:
 
     void show(const QString& name, const QString& quantity, int fill)
     {
-        if (m_name->text() != name)
-            m_name->setText(name);
-        if (m_quantity->text() != quantity)
-            m_quantity->setText(quantity);
+        showTextInPlace(m_name, name);
+        showTextInPlace(m_quantity, quantity);
         reachFigure(m_quantity, name + QStringLiteral(": ") + quantity);
         m_bar->setValue(fill);
     }

@@ -3,6 +3,7 @@
 #include "ui/app_theme.h"
 #include "ui/keyed_rows.h"
 #include "ui/plain_label.h"
+#include "ui/text_in_place.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,10 +67,8 @@ public:
         const char* tone = toneName(line.tone);
         dress(m_label, line.bold ? ThemeRole::figureTotal : ThemeRole::secondaryText, nullptr);
         dress(m_value, line.bold ? ThemeRole::figureTotal : (tone ? ThemeRole::figure : nullptr), tone);
-        if (m_label->text() != line.label)
-            m_label->setText(line.label);
-        if (m_value->text() != line.value)
-            m_value->setText(line.value);
+        showTextInPlace(m_label, line.label);
+        showTextInPlace(m_value, line.value);
         reachFigure(m_value, line.label + u' ' + line.value);
     }
 

@@ -40,9 +40,6 @@ ReportTab::ReportTab(AppContext& context, QWidget* measured, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
-    // Every figure is a stop of the keyboard, and the tab scrolls to the
-    // one reached: the pane itself is none.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->installEventFilter(this);
 }
 

@@ -16,7 +16,7 @@ QString amount(double value, const QString& symbol)
 
 QString deduction(double value, const QString& symbol)
 {
-    return isolateLeftToRight(QLatin1Char('-') + QString::number(std::abs(value), 'f', 2)) + QLatin1Char(' ') + symbol;
+    return keepSignInFront(QLatin1Char('-') + QString::number(std::abs(value), 'f', 2)) + QLatin1Char(' ') + symbol;
 }
 
 QString saleAmount(const ListedSale& sale, const CurrencyBook& book)

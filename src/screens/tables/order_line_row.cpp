@@ -48,7 +48,7 @@ OrderLineRow::OrderLineRow(const View& view, const QString& dropTooltip, QWidget
 void OrderLineRow::setView(const View& view)
 {
     // Its buttons say which product they act on, as a table row's do.
-    if (m_name->text() != view.name || m_name->text().isEmpty()) {
+    if (m_name->text() != view.name) {
         m_name->setText(view.name);
         nameButtonsForRow(this, view.name);
     }

@@ -96,9 +96,6 @@ OrderPanel::OrderPanel(QWidget* parent)
     auto* scroll = new VerticalScroll(m_lines);
     scroll->setFillsHeight(true);
     scroll->setKeepsContentWidth(true);
-    // The lines' buttons take the keys, and the list scrolls to them: the
-    // list itself is no stop of its own.
-    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setMinimumRows(kOrderLinesAlwaysShown,
                            [](const QWidget* widget) { return qobject_cast<const OrderLineRow*>(widget) != nullptr; });
     column->addWidget(scroll, 1);

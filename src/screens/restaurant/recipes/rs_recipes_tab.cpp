@@ -172,7 +172,6 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     linesBox->setLayout(m_linesLayout);
     m_linesScroll = new VerticalScroll(linesBox);
     m_linesScroll->setMinimumRows(1);
-    m_linesScroll->setFocusPolicy(Qt::NoFocus);
     showCardThrough(m_linesScroll);
 
     auto* divider = new QFrame;
