@@ -1,14 +1,14 @@
 #include "app/main_window.h"
 
+#include "ui/accessibility/choice_naming.h"
+#include "ui/accessibility/item_views_accessible.h"
+#include "ui/accessibility/scroll_area_accessible.h"
+#include "ui/accessibility/shown_boxes.h"
+#include "ui/accessibility/shown_controls.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
-#include "ui/choice_naming.h"
-#include "ui/item_views_accessible.h"
 #include "ui/page_wheel.h"
-#include "ui/scroll_area_accessible.h"
 #include "ui/scroll_into_view.h"
-#include "ui/shown_boxes.h"
-#include "ui/shown_controls.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "ui/live_list_view.h"
 
+#include "ui/accessibility/item_accessibility.h"
+#include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
 #include "ui/elided_item_tip.h"
 #include "ui/eliding_header.h"
-#include "ui/item_accessibility.h"
 #include "ui/live_table_model.h"
-#include "ui/row_naming.h"
 #include "ui/state_view.h"
 #include "ui/yielding_columns.h"
 

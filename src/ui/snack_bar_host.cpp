@@ -1,9 +1,9 @@
 #include "ui/snack_bar_host.h"
 
-#include "ui/accessible_override.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/app_dialog.h"
 #include "ui/app_theme.h"
-#include "ui/shown_widget_accessible.h"
 #include "ui/wrap_anywhere_label.h"
 
 #include <QAccessible>

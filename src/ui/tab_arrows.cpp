@@ -1,7 +1,7 @@
 #include "ui/tab_arrows.h"
 
-#include "ui/accessible_override.h"
-#include "ui/shown_widget_accessible.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 
 #include <QTabBar>
 #include <QToolButton>

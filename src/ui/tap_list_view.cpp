@@ -1,6 +1,6 @@
 #include "ui/tap_list_view.h"
 
-#include "ui/item_accessibility.h"
+#include "ui/accessibility/item_accessibility.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
 #include "screens/inventory/transaction_history_card.h"
 
 #include "screens/inventory/items_card.h"
+#include "ui/accessibility/row_naming.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
 #include "ui/keyed_rows.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
-#include "ui/row_naming.h"
 #include "ui/text_in_place.h"
 #include "util/bidi_text.h"
 

@@ -4,13 +4,13 @@
 #include "screens/reports/period_tab.h"
 #include "screens/reports/shift_tab.h"
 #include "screens/reports/waiter_tabs.h"
+#include "ui/accessibility/tab_bar_accessible.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/escape_key.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
-#include "ui/tab_bar_accessible.h"
 #include "ui/width_watch.h"
 
 #include <QStackedWidget>

@@ -1,8 +1,8 @@
 #include "screens/reports/sales_table.h"
 
 #include "screens/reports/sales_model.h"
+#include "ui/accessibility/item_accessibility.h"
 #include "ui/app_theme.h"
-#include "ui/item_accessibility.h"
 
 #include <QHeaderView>
 

@@ -8,11 +8,11 @@
 #include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/waste/rs_waste_expenses_tab.h"
+#include "ui/accessibility/tab_bar_accessible.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
-#include "ui/tab_bar_accessible.h"
 #include "ui/vertical_scroll.h"
 
 #include <QTabBar>

@@ -1,10 +1,10 @@
 #include "screens/tables/order_line_row.h"
 
 #include "screens/tables/table_texts.h"
+#include "ui/accessibility/row_naming.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
-#include "ui/row_naming.h"
 #include "ui/text_in_place.h"
 
 #include <QGridLayout>

@@ -2,10 +2,10 @@
 
 #include "screens/restaurant/common/rs_card.h"
 #include "screens/restaurant/common/rs_format.h"
+#include "ui/accessibility/item_accessibility.h"
+#include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
 #include "ui/elided_item_tip.h"
-#include "ui/item_accessibility.h"
-#include "ui/row_naming.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>

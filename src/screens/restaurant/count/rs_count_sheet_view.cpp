@@ -1,9 +1,9 @@
 #include "screens/restaurant/count/rs_count_sheet_view.h"
 
 #include "screens/restaurant/count/rs_count_sheet_model.h"
+#include "ui/accessibility/item_accessibility.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
-#include "ui/item_accessibility.h"
 #include "ui/number_field.h"
 
 #include <QComboBox>

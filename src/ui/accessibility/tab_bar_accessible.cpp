@@ -1,8 +1,8 @@
-#include "ui/tab_bar_accessible.h"
+#include "ui/accessibility/tab_bar_accessible.h"
 
-#include "ui/accessible_override.h"
-#include "ui/shown_part.h"
-#include "ui/shown_widget_accessible.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/shown_part.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/tab_arrows.h"
 
 #include <QAccessibleActionInterface>

@@ -1,7 +1,7 @@
-#include "ui/scroll_area_accessible.h"
+#include "ui/accessibility/scroll_area_accessible.h"
 
-#include "ui/accessible_override.h"
-#include "ui/shown_widget_accessible.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>

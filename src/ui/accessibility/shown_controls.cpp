@@ -1,10 +1,10 @@
-#include "ui/shown_controls.h"
+#include "ui/accessibility/shown_controls.h"
 
-#include "ui/accessible_override.h"
-#include "ui/button_accessible.h"
-#include "ui/label_accessible.h"
-#include "ui/progress_bar_accessible.h"
-#include "ui/text_field_accessible.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/button_accessible.h"
+#include "ui/accessibility/label_accessible.h"
+#include "ui/accessibility/progress_bar_accessible.h"
+#include "ui/accessibility/text_field_accessible.h"
 
 #include <QAbstractButton>
 #include <QLabel>

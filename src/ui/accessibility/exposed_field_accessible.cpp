@@ -1,4 +1,4 @@
-#include "ui/exposed_field_accessible.h"
+#include "ui/accessibility/exposed_field_accessible.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>

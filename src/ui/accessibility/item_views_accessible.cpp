@@ -1,7 +1,7 @@
-#include "ui/item_views_accessible.h"
+#include "ui/accessibility/item_views_accessible.h"
 
-#include "ui/accessible_override.h"
-#include "ui/exposed_view_accessible.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/exposed_view_accessible.h"
 
 #include <QApplication>
 #include <QComboBox>

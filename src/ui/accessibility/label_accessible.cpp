@@ -1,4 +1,4 @@
-#include "ui/label_accessible.h"
+#include "ui/accessibility/label_accessible.h"
 
 #include <QLabel>
 #include <QMovie>

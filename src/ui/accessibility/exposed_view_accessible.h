@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/exposed_item_accessible.h"
-#include "ui/shown_widget_accessible.h"
+#include "ui/accessibility/exposed_item_accessible.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 
 #include <QHash>
 #include <QPointer>

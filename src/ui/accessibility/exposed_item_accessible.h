@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/item_accessibility.h"
+#include "ui/accessibility/item_accessibility.h"
 
 #include <QAccessibleActionInterface>
 #include <QPersistentModelIndex>

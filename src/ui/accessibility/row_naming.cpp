@@ -1,4 +1,4 @@
-#include "ui/row_naming.h"
+#include "ui/accessibility/row_naming.h"
 
 #include <QAbstractButton>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "ui/text_field_accessible.h"
+#include "ui/accessibility/text_field_accessible.h"
 
 #include <QLineEdit>
 #include <QValidator>

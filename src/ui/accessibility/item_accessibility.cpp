@@ -1,7 +1,7 @@
-#include "ui/item_accessibility.h"
+#include "ui/accessibility/item_accessibility.h"
 
-#include "ui/accessible_override.h"
-#include "ui/exposed_view_accessible.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/exposed_view_accessible.h"
 
 #include <QAbstractItemView>
 

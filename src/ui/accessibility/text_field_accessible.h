@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/shown_widget_accessible.h"
-#include "ui/whole_text_editing.h"
+#include "ui/accessibility/shown_widget_accessible.h"
+#include "ui/accessibility/whole_text_editing.h"
 
 #include <QAccessibleTextInterface>
 

@@ -1,7 +1,7 @@
-#include "ui/shown_widget_accessible.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 
-#include "ui/exposed_view_accessible.h"
-#include "ui/shown_part.h"
+#include "ui/accessibility/exposed_view_accessible.h"
+#include "ui/accessibility/shown_part.h"
 
 #include <QAbstractItemView>
 

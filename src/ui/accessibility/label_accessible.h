@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shown_widget_accessible.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 
 class QLabel;
 

@@ -1,7 +1,7 @@
-#include "ui/exposed_view_accessible.h"
+#include "ui/accessibility/exposed_view_accessible.h"
 
-#include "ui/exposed_field_accessible.h"
-#include "ui/exposed_header_accessible.h"
+#include "ui/accessibility/exposed_field_accessible.h"
+#include "ui/accessibility/exposed_header_accessible.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

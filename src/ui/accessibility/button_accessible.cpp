@@ -1,4 +1,4 @@
-#include "ui/button_accessible.h"
+#include "ui/accessibility/button_accessible.h"
 
 #include <QCheckBox>
 #include <QMenu>

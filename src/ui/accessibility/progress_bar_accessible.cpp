@@ -1,4 +1,4 @@
-#include "ui/progress_bar_accessible.h"
+#include "ui/accessibility/progress_bar_accessible.h"
 
 #include <QProgressBar>
 

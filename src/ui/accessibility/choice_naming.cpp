@@ -1,9 +1,9 @@
-#include "ui/choice_naming.h"
+#include "ui/accessibility/choice_naming.h"
 
-#include "ui/accessible_override.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/shown_part.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/choice_entries.h"
-#include "ui/shown_part.h"
-#include "ui/shown_widget_accessible.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

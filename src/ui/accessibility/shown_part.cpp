@@ -1,4 +1,4 @@
-#include "ui/shown_part.h"
+#include "ui/accessibility/shown_part.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "ui/exposed_header_accessible.h"
+#include "ui/accessibility/exposed_header_accessible.h"
 
-#include "ui/shown_part.h"
+#include "ui/accessibility/shown_part.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,7 +1,7 @@
-#include "ui/shown_boxes.h"
+#include "ui/accessibility/shown_boxes.h"
 
-#include "ui/accessible_override.h"
-#include "ui/shown_widget_accessible.h"
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/shown_widget_accessible.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/accessible_override.h"
+#include "ui/accessibility/accessible_override.h"
 
 #include <QAccessible>
 #include <QCoreApplication>

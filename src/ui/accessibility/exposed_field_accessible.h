@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/accessibility/exposed_item_accessible.h"
+#include "ui/accessibility/whole_text_editing.h"
 #include "ui/choice_entries.h"
-#include "ui/exposed_item_accessible.h"
-#include "ui/whole_text_editing.h"
 
 #include <QAccessibleTextInterface>
 
