@@ -7,6 +7,7 @@
 #include "ui/eliding_header.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
+#include "ui/table_tab_order.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>
@@ -60,6 +61,8 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
                                            .widget = [this](const QModelIndex& index) {
                                                return cellWidget(index.row(), index.column());
                                            }});
+    // Tab goes through the rows' buttons and on past the table.
+    tabThroughCells(m_table);
     m_state = new StateView(m_table, emptyText);
     // The rows that come on screen are known when they are about to be painted.
     m_table->viewport()->installEventFilter(this);

@@ -249,13 +249,7 @@ def table_cells_kept_when_a_row_comes_on_top(program):
     bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
     table = table_holding(window, "F-100")
     held = HeldCells(table, [0])
-    bus.do(bus.find(window, "push button", "فاتورة شراء"))
-    purchase = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
-                            "the purchase dialog")
-    bus.set_text(bus.find(purchase, "text", "رقم الفاتورة"), "F-200")
-    bus.choose(bus.find(purchase, "combo box", "المادة", exact=False), "سكر")
-    bus.set_text(bus.find(purchase, "text", "إجمالي السعر", exact=False), "50")
-    bus.do(bus.find(purchase, "push button", "حفظ وترحيل"))
+    bus.add_purchase(program, window, "F-200", "سكر", "50")
     bus.wait_for(lambda: "F-200" in bus.name(bus.table_rows(table)[0][1]), "the new purchase on top")
     held.check_moved("after a purchase came on top", 1)
 

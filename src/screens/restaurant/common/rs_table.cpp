@@ -6,6 +6,7 @@
 #include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
 #include "ui/elided_item_tip.h"
+#include "ui/table_tab_order.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>
@@ -117,6 +118,8 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
             table->setItem(r, c, item);
         }
     }
+    // Tab goes through the rows' buttons and on past the table.
+    tabThroughCells(table);
     table->resizeRowsToContents();
     table->fitColumns();
     return table;
