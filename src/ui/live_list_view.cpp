@@ -3,6 +3,7 @@
 #include "ui/accessibility/item_accessibility.h"
 #include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
+#include "ui/code_cells.h"
 #include "ui/elided_item_tip.h"
 #include "ui/eliding_header.h"
 #include "ui/live_table_model.h"
@@ -37,6 +38,8 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
 {
     m_table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     m_table->setHorizontalHeader(new ElidingHeader);
+    // Codes, amounts and days read left to right and keep their ends when cut.
+    drawCodesLeftToRight(m_table);
     m_table->setModel(model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);

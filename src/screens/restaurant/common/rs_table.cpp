@@ -5,6 +5,7 @@
 #include "ui/accessibility/item_accessibility.h"
 #include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
+#include "ui/code_cells.h"
 #include "ui/elided_item_tip.h"
 #include "ui/table_tab_order.h"
 #include "ui/yielding_columns.h"
@@ -82,6 +83,7 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
     auto* table = new RsRowsTable(int(rows.size()), int(headers.size()), yielding);
     table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     table->setHorizontalHeaderLabels(headers);
+    drawCodesLeftToRight(table);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
