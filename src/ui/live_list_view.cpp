@@ -3,10 +3,12 @@
 #include "ui/accessibility/item_accessibility.h"
 #include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
+#include "ui/code_cells.h"
 #include "ui/elided_item_tip.h"
 #include "ui/eliding_header.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
+#include "ui/table_tab_order.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>
@@ -36,6 +38,8 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
 {
     m_table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     m_table->setHorizontalHeader(new ElidingHeader);
+    // Codes, amounts and days read left to right and keep their ends when cut.
+    drawCodesLeftToRight(m_table);
     m_table->setModel(model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -60,6 +64,8 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
                                            .widget = [this](const QModelIndex& index) {
                                                return cellWidget(index.row(), index.column());
                                            }});
+    // Tab goes through the rows' buttons and on past the table.
+    tabThroughCells(m_table);
     m_state = new StateView(m_table, emptyText);
     // The rows that come on screen are known when they are about to be painted.
     m_table->viewport()->installEventFilter(this);

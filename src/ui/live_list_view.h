@@ -37,7 +37,8 @@ public:
     // say) then stay in view without scrolling sideways. The first is the
     // row's name, which stays readable; past that the table scrolls sideways
     // (yieldingColumnWidths).
-    // A text cut short shows whole in its tooltip.
+    // A text cut short shows whole in its tooltip; a code, an amount or a
+    // day is cut at its start (CodeCellDelegate).
     void setYieldingColumns(QList<int> columns);
     // The widget in the row's cell of a column given to setCellWidgets, made
     // now if its row has not been on screen yet; null for other cells.

@@ -217,6 +217,24 @@ def press_key(keysym):
 
 TAB = 0xff09
 RETURN = 0xff0d
+ESCAPE = 0xff1b
+
+# The modifiers a key is pressed with (X's masks).
+SHIFT = 1
+CONTROL = 4
+
+
+def press_key_with(keysym, modifiers):
+    """A key pressed and released while the modifiers are held."""
+    pyatspi.Registry.generateKeyboardEvent(modifiers, None, pyatspi.KEY_LOCKMODIFIERS)
+    try:
+        press_key(keysym)
+    finally:
+        pyatspi.Registry.generateKeyboardEvent(modifiers, None, pyatspi.KEY_UNLOCKMODIFIERS)
+
+
+def has_focus(node):
+    return node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
 # --- tables -------------------------------------------------------------
@@ -296,6 +314,22 @@ def describe(node):
         except Exception:
             parts.append(None)
     return parts
+
+
+# --- the stock page ---------------------------------------------------------
+
+def add_purchase(program, window, invoice, material, price):
+    """Saves a purchase of one line through the purchases tab's dialog, as a
+    reader fills it in."""
+    do(find(window, "page tab", "المشتريات", only_showing=False))
+    do(find(window, "push button", "فاتورة شراء"))
+    purchase = wait_for(lambda: next((w for w in program.windows() if role(w) == "dialog"), None),
+                        "the purchase dialog")
+    set_text(find(purchase, "text", "رقم الفاتورة"), invoice)
+    choose(find(purchase, "combo box", "المادة", exact=False), material)
+    set_text(find(purchase, "text", "إجمالي السعر", exact=False), price)
+    do(find(purchase, "push button", "حفظ وترحيل"))
+    wait_for(lambda: gone(purchase), "the purchase dialog to close")
 
 
 # --- the focus ------------------------------------------------------------

@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | products | table [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -14,7 +14,8 @@
 // of an admin, the program working in a folder of its own that holds three
 // pictures, logo-1.png to logo-3.png (the system's file dialog opens
 // there). sign-in: the sign-in screen. products: the catalogue pages of an
-// admin, with the twelve products. table: the order screen of table 1,
+// admin, with the twelve products. barcodes: the same, the products with
+// barcodes 6290000001200 to 6290000001211. table: the order screen of table 1,
 // empty, for an admin, with the twelve products. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
@@ -63,6 +64,17 @@ void seedProducts(AppDatabase& db)
         product.beneficiaryId = kTenant;
         product.categoryId = u"c%1"_qs.arg(p / 4);
         await(db.insert(product));
+    }
+}
+
+// Thirteen-digit barcodes that differ only in their last digits, as a
+// shop's own codes do.
+void seedBarcodes(AppDatabase& db)
+{
+    for (int p = 0; p < 12; ++p) {
+        LocalProductsCompanion coded;
+        coded.barcode = u"62900000012%1"_qs.arg(p, 2, 10, QLatin1Char('0'));
+        await(db.update(db.localProducts().id.equals(u"p%1"_qs.arg(p, 2, 10, QLatin1Char('0'))), coded));
     }
 }
 
@@ -189,6 +201,15 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/products"_qs);
         return true;
     }
+    if (scenario == u"barcodes"_qs) {
+        scene.test = std::make_unique<TestApp>([](AppDatabase& db) {
+            seedProducts(db);
+            seedBarcodes(db);
+        });
+        signIn(*scene.test, u"admin"_qs);
+        scene.test->app->router().go(u"/products"_qs);
+        return true;
+    }
     if (scenario == u"table"_qs) {
         scene.test = std::make_unique<TestApp>(seedProducts);
         signIn(*scene.test, u"admin"_qs);
@@ -219,7 +240,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|table [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

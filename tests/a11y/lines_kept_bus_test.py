@@ -5,7 +5,10 @@ table's order lines that a reader holds stay the same live objects, with
 their names, while another line's quantity changes, a product is added and
 another line is taken away; a line that changes says its new figures in
 the objects it had; the buttons of a row of a kit's table stay while
-another row is edited.
+another row is edited; the cells of a kit's table that a reader holds
+stay the same live objects, with their row's texts at the row's new place,
+while rows are taken away or put in above them, and a cell of a row that
+goes is told gone.
 
   lines_kept_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -163,7 +166,97 @@ def table_rows_kept(program):
     kept.check_kept("the row of another product after one was edited")
 
 
+# --- the cells of a kit's table ------------------------------------------------
+
+def table_holding(window, text):
+    """The table with a cell whose name holds the text, in view or not."""
+    return bus.wait_for(lambda: next((table for table in bus.find_all(window, "table", only_showing=False)
+                                      if any(text in bus.name(cell) for row in bus.table_rows(table) for cell in row)),
+                                     None), "a table holding %r" % text)
+
+
+class HeldCells:
+    """The cells of some rows of a table as a reader holds them: each with
+    its name, row and column."""
+
+    def __init__(self, table, rows):
+        self.table = table
+        every = bus.table_rows(table)
+        self.cells = [(cell, bus.name(cell), row, column)
+                      for row in rows for column, cell in enumerate(every[row])]
+
+    def check_moved(self, what, by):
+        """Read afresh, the table gives each cell held at its row's new
+        place, the same live object, saying its row's texts and its new row."""
+        rows = bus.table_rows(self.table)
+        for cell, name, row, column in self.cells:
+            bus.check(alive(cell), "%s: the cell %r of row %d died" % (what, name, row))
+            bus.check(bus.name(cell) == name, "%s: the cell %r reads %r" % (what, name, bus.name(cell)))
+            place = bus.table_place(cell)[:2]
+            bus.check(place == (row + by, column), "%s: the cell %r of row %d stands at %s, not at row %d" % (
+                what, name, row, place, row + by))
+            bus.check(rows[row + by][column] == cell, "%s: the table gives another object for the cell %r at row %d"
+                      % (what, name, row + by))
+
+
+class ToldGone:
+    """Listens for objects told that they no longer show."""
+
+    def __init__(self):
+        self.hidden = []
+        pyatspi.Registry.registerEventListener(self._hidden, "object:state-changed:showing")
+
+    def _hidden(self, event):
+        if not event.detail1:
+            self.hidden.append(event.source)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        pyatspi.Registry.deregisterEventListener(self._hidden, "object:state-changed:showing")
+
+    def told(self, node):
+        return node in self.hidden
+
+
+def table_cells_kept_when_a_row_above_goes(program):
+    """The products' cells a reader holds stay while a product above them
+    is deleted; the cells of the deleted product are told they went.
+    Another reader reads the whole table meanwhile."""
+    with bus.Reader():
+        cells_kept_when_a_row_above_goes(program)
+
+
+def cells_kept_when_a_row_above_goes(program):
+    window = program.window()
+    table = table_holding(window, "شاي")
+    below = HeldCells(table, [4, 11])
+    gone = HeldCells(table, [0])
+    with ToldGone() as told:
+        bus.do(bus.find(window, "push button", "حذف: شاي", only_showing=False))
+        bus.wait_for(lambda: bus.name(bus.table_rows(table)[0][0]) == "قهوة", "the first product to go")
+        below.check_moved("after a product above was deleted", -1)
+        for cell, name, row, column in gone.cells:
+            bus.wait_for(lambda: told.told(cell), "the cell %r of the deleted product to be told it went" % name)
+            bus.check(not alive(cell) or bus.gone(cell), "the cell %r of the deleted product still shows" % name)
+
+
+def table_cells_kept_when_a_row_comes_on_top(program):
+    """The purchases, newest first: the cells a reader holds of an invoice
+    stay while a new invoice comes on top."""
+    window = program.window()
+    bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
+    table = table_holding(window, "F-100")
+    held = HeldCells(table, [0])
+    bus.add_purchase(program, window, "F-200", "سكر", "50")
+    bus.wait_for(lambda: "F-200" in bus.name(bus.table_rows(table)[0][1]), "the new purchase on top")
+    held.check_moved("after a purchase came on top", 1)
+
+
 if __name__ == "__main__":
     bus.main({"CartLinesKept": ("sale", cart_lines_kept),
               "OrderLinesKept": ("table", order_lines_kept),
-              "TableRowsKept": ("products", table_rows_kept)})
+              "TableRowsKept": ("products", table_rows_kept),
+              "TableCellsKeptWhenARowAboveGoes": ("products", table_cells_kept_when_a_row_above_goes),
+              "TableCellsKeptWhenARowComesOnTop": ("stock", table_cells_kept_when_a_row_comes_on_top)})

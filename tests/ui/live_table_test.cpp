@@ -1,5 +1,6 @@
 #include "database/app_database.h"
 #include "support/async.h"
+#include "support/drawn_texts.h"
 #include "ui/eliding_header.h"
 #include "ui/live_list_view.h"
 #include "ui/live_table_model.h"
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -296,4 +299,65 @@ TEST_F(LiveTable, ColumnsThatGiveWayKeepTheirTitlesWhole)
                                         << shown(3).toStdString();
     EXPECT_LT(table->columnWidth(2), table->fontMetrics().horizontalAdvance(code))
         << "the code still gives way";
+}
+
+// In a right-to-left table a column too narrow for its codes, amounts or
+// days shows each one's end, the end that tells it from the next, read
+// left to right after the ellipsis ("…01234"); the toolkit showed its
+// start with the ellipsis on the far side ("…629000"). A column of Arabic
+// names is cut as the toolkit cuts it.
+TEST_F(LiveTable, CodesCutInANarrowColumnKeepTheirEnd)
+{
+    const QString name = u"عصير برتقال طازج بالجزر والزنجبيل"_qs;
+    const QStringList codes{u"6290000001234"_qs, QChar(0x2066) + u"-1,234,567.50"_qs + QChar(0x2069),
+                            u"2026-12-16 09:05"_qs};
+    for (int row = 0; row < codes.size(); ++row) {
+        auto product = LocalProductsCompanion::insert(u"p%1"_qs.arg(row), name, 5, kT0);
+        product.barcode = codes[row];
+        await(db.insert(product));
+    }
+    Products model({
+        {QStringLiteral("اسم المنتج"), [](const LocalProduct& p) { return p.name; }},
+        {QStringLiteral("الباركود"), [](const LocalProduct& p) { return p.barcode.value_or(QString()); }, {},
+         Qt::AlignVCenter | Qt::AlignLeading, false, true},
+        {QString(), {}},
+    });
+    LiveListView view(&model, QString());
+    view.setLayoutDirection(Qt::RightToLeft);
+    view.resize(600, 300);
+    view.show();
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == codes.size(); }));
+
+    QTableView* table = view.table();
+    QHeaderView* header = table->horizontalHeader();
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QFontMetrics codeFont(model.index(0, 1).data(Qt::FontRole).value<QFont>());
+    for (int column : {0, 1})
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+    header->resizeSection(0, table->fontMetrics().horizontalAdvance(name) / 2);
+    header->resizeSection(1, codeFont.horizontalAdvance(u"…01234"_qs) + margins + 2);
+    QCoreApplication::processEvents();
+
+    // What a cell shows, its direction controls left out (they draw nothing).
+    const auto shown = [&](const std::vector<norvelle::testing::DrawnText>& drawn, int row, int column) {
+        return norvelle::testing::shownWithin(drawn, table->visualRect(model.index(row, column)))
+            .remove(QChar(0x2066))
+            .remove(QChar(0x2069));
+    };
+    const std::vector<norvelle::testing::DrawnText> drawn = norvelle::testing::drawnTexts(table->viewport());
+    for (int row = 0; row < codes.size(); ++row) {
+        QString code = codes[row];
+        code.remove(QChar(0x2066)).remove(QChar(0x2069));
+        const QString cut = shown(drawn, row, 1);
+        EXPECT_TRUE(cut.startsWith(u'…') && cut.size() > 4 && code.endsWith(cut.mid(1)))
+            << code.toStdString() << " shows as " << cut.toStdString();
+    }
+
+    // The same names, drawn by the toolkit's own cells.
+    table->setItemDelegate(new QStyledItemDelegate(table));
+    const std::vector<norvelle::testing::DrawnText> own = norvelle::testing::drawnTexts(table->viewport());
+    EXPECT_NE(shown(own, 0, 1), shown(drawn, 0, 1)) << "the toolkit's own cells cut codes as these do";
+    for (int row = 0; row < codes.size(); ++row)
+        EXPECT_EQ(shown(drawn, row, 0), shown(own, row, 0)) << "the name of row " << row;
 }

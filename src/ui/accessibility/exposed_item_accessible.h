@@ -15,9 +15,10 @@ namespace norvelle {
 using SharedItemAccessibility = std::shared_ptr<const ItemAccessibility>;
 
 // One item of a view given to exposeItems(). It has no object of its own:
-// the view's interface keeps it registered under an id for as long as it
-// stands for the same item, and deletes it when it no longer does. In a
-// table it is a cell, in its row and column, under its column's header.
+// the view's interface keeps it registered under an id for as long as its
+// row and column stay, wherever rows put in or taken away move them, and
+// deletes it once they went. In a table it is a cell, in its row and
+// column, under its column's header.
 class ExposedItemAccessible : public QAccessibleInterface,
                               public QAccessibleActionInterface,
                               public QAccessibleTableCellInterface {

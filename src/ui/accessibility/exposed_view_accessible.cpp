@@ -9,6 +9,8 @@
 #include <QListView>
 #include <QTableView>
 
+#include <utility>
+
 namespace norvelle {
 
 namespace {
@@ -72,6 +74,7 @@ ExposedViewAccessible::~ExposedViewAccessible()
 {
     for (QAccessible::Id id : std::as_const(m_items))
         QAccessible::deleteAccessibleInterface(id);
+    deleteLetGo();
     for (QAccessible::Id id : std::as_const(m_headerIds))
         QAccessible::deleteAccessibleInterface(id);
     if (m_missing)
@@ -266,17 +269,26 @@ QAccessibleInterface* ExposedViewAccessible::item(const QModelIndex& index, int 
     if (!index.isValid())
         return nullptr;
     followModel();
-    // An item stands for its place only while the model keeps it there.
-    if (const auto known = m_items.constFind(number); known != m_items.cend()) {
-        auto* found = dynamic_cast<ExposedItemAccessible*>(QAccessible::accessibleInterface(*known));
-        if (found && found->index() == index)
-            return found;
-        QAccessible::deleteAccessibleInterface(*known);
-        m_items.remove(number);
-    }
+    // Inside a change of the rows the filing may lag behind them.
+    if (m_moving)
+        fileItems();
+    if (ExposedItemAccessible* found = filedItem(number); found && found->index() == index)
+        return found;
+    // An item filed under the number stands for another row by now.
+    if (m_items.contains(number))
+        fileItems();
+    if (ExposedItemAccessible* found = filedItem(number); found && found->index() == index)
+        return found;
     ExposedItemAccessible* made = makeItem(index);
     m_items.insert(number, QAccessible::registerAccessibleInterface(made));
     return made;
+}
+
+ExposedItemAccessible* ExposedViewAccessible::filedItem(int number) const
+{
+    const auto known = m_items.constFind(number);
+    return known == m_items.cend() ? nullptr
+                                   : dynamic_cast<ExposedItemAccessible*>(QAccessible::accessibleInterface(*known));
 }
 
 QAccessibleInterface* ExposedViewAccessible::header(int kind, int section, int number) const
@@ -311,24 +323,57 @@ void ExposedViewAccessible::followModel() const
         return;
     m_following = std::make_unique<QObject>(); // drops what followed the model before
     m_followed = model;
-    const auto dropGone = [this] { dropGoneItems(); };
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, m_following.get(), dropGone);
-    QObject::connect(model, &QAbstractItemModel::columnsRemoved, m_following.get(), dropGone);
-    QObject::connect(model, &QAbstractItemModel::modelReset, m_following.get(), dropGone);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, m_following.get(), dropGone);
+    m_moving = false;
+    QObject* context = m_following.get();
+    const auto moving = [this] { m_moving = true; };
+    const auto moved = [this] {
+        m_moving = false;
+        fileItems();
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, context, moving);
+    QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, context, moving);
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeMoved, context, moving);
+    QObject::connect(model, &QAbstractItemModel::columnsAboutToBeMoved, context, moving);
+    QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, context, moving);
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, context,
+                     [this](const QModelIndex& parent, int first, int last) {
+                         m_moving = true;
+                         tellGoing(Qt::Vertical, parent, first, last);
+                     });
+    QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, context,
+                     [this](const QModelIndex& parent, int first, int last) {
+                         m_moving = true;
+                         tellGoing(Qt::Horizontal, parent, first, last);
+                     });
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, context, [this] {
+        m_moving = true;
+        for (QAccessible::Id id : std::as_const(m_items))
+            tellGone(QAccessible::accessibleInterface(id));
+    });
+    for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::columnsInserted,
+                               &QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsRemoved})
+        QObject::connect(model, changed, context, moved);
+    QObject::connect(model, &QAbstractItemModel::rowsMoved, context, moved);
+    QObject::connect(model, &QAbstractItemModel::columnsMoved, context, moved);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, context, moved);
+    QObject::connect(model, &QAbstractItemModel::modelReset, context, moved);
 }
 
-void ExposedViewAccessible::dropGoneItems() const
+void ExposedViewAccessible::fileItems() const
 {
-    for (auto known = m_items.begin(); known != m_items.end();) {
-        const auto* found = dynamic_cast<ExposedItemAccessible*>(QAccessible::accessibleInterface(*known));
-        if (found && found->index().isValid()) {
-            ++known;
-            continue;
-        }
-        QAccessible::deleteAccessibleInterface(*known);
-        known = m_items.erase(known);
+    QHash<int, QAccessible::Id> filed;
+    filed.reserve(m_items.size());
+    for (QAccessible::Id id : std::as_const(m_items)) {
+        const auto* found = dynamic_cast<ExposedItemAccessible*>(QAccessible::accessibleInterface(id));
+        const int number = found && found->isValid() && found->index().model() == view()->model()
+                               ? numberOf(found->index())
+                               : -1;
+        if (number >= 0 && !filed.contains(number))
+            filed.insert(number, id);
+        else
+            letGo(id);
     }
+    m_items.swap(filed);
     for (auto known = m_headerIds.begin(); known != m_headerIds.end();) {
         const auto* found = dynamic_cast<ExposedHeaderAccessible*>(QAccessible::accessibleInterface(*known));
         if (found && found->isValid()) {
@@ -338,6 +383,48 @@ void ExposedViewAccessible::dropGoneItems() const
         QAccessible::deleteAccessibleInterface(*known);
         known = m_headerIds.erase(known);
     }
+}
+
+void ExposedViewAccessible::tellGoing(Qt::Orientation orientation, const QModelIndex& parent, int first,
+                                      int last) const
+{
+    if (parent != view()->rootIndex())
+        return;
+    for (QAccessible::Id id : std::as_const(m_items)) {
+        QAccessibleInterface* known = QAccessible::accessibleInterface(id);
+        const auto* found = dynamic_cast<ExposedItemAccessible*>(known);
+        if (!found || !found->isValid() || found->index().parent() != parent)
+            continue;
+        const int place = orientation == Qt::Vertical ? found->index().row() : found->index().column();
+        if (place >= first && place <= last)
+            tellGone(known);
+    }
+}
+
+void ExposedViewAccessible::tellGone(QAccessibleInterface* item) const
+{
+    // The bridge names only an item that still answers for its row.
+    if (!item || !item->isValid())
+        return;
+    QAccessibleEvent hidden(item, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hidden);
+    QAccessibleEvent removed(item, QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&removed);
+}
+
+void ExposedViewAccessible::letGo(QAccessible::Id id) const
+{
+    // Still the view's item (another model, another root): told now.
+    tellGone(QAccessible::accessibleInterface(id));
+    if (m_letGo.isEmpty())
+        QMetaObject::invokeMethod(&m_turns, [this] { deleteLetGo(); }, Qt::QueuedConnection);
+    m_letGo.append(id);
+}
+
+void ExposedViewAccessible::deleteLetGo() const
+{
+    for (QAccessible::Id id : std::exchange(m_letGo, {}))
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 } // namespace norvelle

@@ -59,7 +59,7 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { dropGoneItems(); }
+    void modelChange(QAccessibleTableModelChangeEvent*) override { fileItems(); }
 
     // The header of the column, for its cells; null when there is none.
     QAccessibleInterface* columnHeader(int column) const;
@@ -92,13 +92,30 @@ private:
     QAccessibleInterface* header(int kind, int section, int number) const;
     ExposedItemAccessible* makeItem(const QModelIndex& index) const;
 
-    // Items end with the rows they stand for: a reader told of an item of a
-    // row that went finds nothing there any more.
+    // Items follow the rows they stand for, as the view's widgets in them
+    // do: a row put in or taken away above keeps a reader's item of a row
+    // below the same object, at its new place. An item of a row that goes
+    // is told gone (it hides and leaves the table) while it still answers
+    // for its row, answers as gone from then on, and is deleted a turn
+    // later, once the reader was told.
     void followModel() const;
-    void dropGoneItems() const;
+    // Files every item under the child number of its row and column now;
+    // lets go those that no longer stand for an item of the view.
+    void fileItems() const;
+    // Tells the items of the rows (columns) about to go that they go.
+    void tellGoing(Qt::Orientation orientation, const QModelIndex& parent, int first, int last) const;
+    void tellGone(QAccessibleInterface* item) const;
+    void letGo(QAccessible::Id id) const;
+    void deleteLetGo() const;
+    ExposedItemAccessible* filedItem(int number) const;
 
     SharedItemAccessibility m_how;
-    mutable QHash<int, QAccessible::Id> m_items; // by child number
+    mutable QHash<int, QAccessible::Id> m_items; // by child number, while not m_moving
+    // Between a change of the model's rows or columns and its end: an item
+    // may then stand under another number than it is filed by.
+    mutable bool m_moving = false;
+    mutable QList<QAccessible::Id> m_letGo; // told gone, deleted at the next turn
+    mutable QObject m_turns; // the context of that deletion
     mutable QHash<int, QAccessible::Id> m_headerIds; // by child number
     mutable QAccessible::Id m_missing = 0; // the cell of a row or column that is not there
     mutable QPointer<const QAbstractItemModel> m_followed;

@@ -5,7 +5,9 @@
 #include "ui/accessibility/item_accessibility.h"
 #include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
+#include "ui/code_cells.h"
 #include "ui/elided_item_tip.h"
+#include "ui/table_tab_order.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>
@@ -81,6 +83,7 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
     auto* table = new RsRowsTable(int(rows.size()), int(headers.size()), yielding);
     table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     table->setHorizontalHeaderLabels(headers);
+    drawCodesLeftToRight(table);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
@@ -117,6 +120,8 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
             table->setItem(r, c, item);
         }
     }
+    // Tab goes through the rows' buttons and on past the table.
+    tabThroughCells(table);
     table->resizeRowsToContents();
     table->fitColumns();
     return table;

@@ -35,7 +35,8 @@ struct RsCell {
 // place; with no row, only kRsNoData. The live lists of the stock pages use
 // the kit's LiveListView with the same empty text. A point size, when
 // given, is the cells' text size. Texts without Arabic letters (amounts,
-// days) read left to right in their cells (rsLeftToRight).
+// days) read left to right in their cells (rsLeftToRight), and one cut
+// short keeps its end (CodeCellDelegate).
 //
 // The yielding columns (names, notes) give way when the columns are wider
 // than the place: their texts are cut with an ellipsis, whole in their
