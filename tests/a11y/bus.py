@@ -219,6 +219,16 @@ TAB = 0xff09
 RETURN = 0xff0d
 
 
+def press_key_with_shift(keysym):
+    """A key pressed with Shift held down (Shift+Tab), as the person presses it."""
+    shift = 1 << int(pyatspi.MODIFIER_SHIFT)
+    pyatspi.Registry.generateKeyboardEvent(shift, None, pyatspi.KEY_LOCKMODIFIERS)
+    try:
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+    finally:
+        pyatspi.Registry.generateKeyboardEvent(shift, None, pyatspi.KEY_UNLOCKMODIFIERS)
+
+
 # --- tables -------------------------------------------------------------
 
 def table_rows(table):
