@@ -96,7 +96,11 @@ QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QComb
 QLineEdit { lineedit-password-character: 8226; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
 QDateEdit:focus, QComboBox:focus { border: 1px solid @primary; }
-QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border: 1px solid @error; }
+QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"], QSpinBox[error="true"],
+QDoubleSpinBox[error="true"], QDateEdit[error="true"], QComboBox[error="true"] { border: 1px solid @error; }
+QLineEdit[error="true"]:focus, QTextEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus,
+QSpinBox[error="true"]:focus, QDoubleSpinBox[error="true"]:focus, QDateEdit[error="true"]:focus,
+QComboBox[error="true"]:focus { border: 2px solid @error; padding: 5px 9px; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,
 QDoubleSpinBox:disabled, QDateEdit:disabled, QComboBox:disabled { color: @muted; }
 QTextEdit[role="selectableText"], QTextEdit[role="selectableText"]:focus {

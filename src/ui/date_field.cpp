@@ -83,8 +83,15 @@ void DateField::setDateRange(const QDate& first, const QDate& last)
         else
             accept(inside);
     }
-    if (m_refusal)
-        setRefusal(read(text()).second);
+    // A refused day left standing is read again against the new bounds:
+    // one they now take is the field's day (its typing ended when the
+    // focus left), while it is still being typed only its refusal follows.
+    if (m_refusal) {
+        if (hasFocus())
+            setRefusal(read(text()).second);
+        else
+            commit();
+    }
 }
 
 void DateField::setMinimumDate(const QDate& first)
@@ -220,7 +227,10 @@ void DateField::keyPressEvent(QKeyEvent* event)
 bool DateField::focusNextPrevChild(bool next)
 {
     // Read when the focus had gone, a refusal would stand where no one is.
-    if (!commitOrSay())
+    // Tab onwards stops at a refused day, as Enter does; Shift+Tab goes
+    // back all the same, with the refusal said and left on the field: what
+    // mends it may stand before it (the start of a period, for its end).
+    if (!commitOrSay() && next)
         return true;
     return QLineEdit::focusNextPrevChild(next);
 }

@@ -23,7 +23,10 @@ class FormRow;
 // in words, and the field keeps its last day: it never takes another day
 // than the one typed. Enter and Tab read the text where it is typed: a
 // refused day keeps the focus and says why in the window's message too,
-// which a screen reader speaks as it shows.
+// which a screen reader speaks as it shows. Shift+Tab says it too but goes
+// back all the same (what mends the day may stand before it), and the
+// refusal stays on the field until a day that passes is typed there, or
+// its bounds change so that the day typed passes.
 class DateField : public QLineEdit {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "ui/form_row.h"
 
 #include "ui/app_theme.h"
+#include "ui/scroll_into_view.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -58,11 +59,8 @@ FormRow::FormRow(const QString& label, QWidget* field, QWidget* parent)
 
 void FormRow::setError(const std::optional<QString>& message)
 {
-    QObject::disconnect(m_refusalWatch);
-    m_error->setText(message.value_or(QString()));
-    m_error->setVisible(message.has_value());
-    wearError(message.has_value());
-    describe(message);
+    m_ruleError = message;
+    showReason();
 }
 
 QString FormRow::errorText() const
@@ -73,9 +71,11 @@ QString FormRow::errorText() const
 void FormRow::refuse(const QString& message)
 {
     QObject::disconnect(m_refusalWatch);
-    wearError(true);
-    describe(message);
+    m_refusal = message;
+    showReason();
+    // Into view with its reason, also when it had the focus already.
     focusTaker(m_field)->setFocus(Qt::OtherFocusReason);
+    scrollIntoViewOnceLaidOut(focusTaker(m_field));
     // The refusal goes once the field holds something else: its text or
     // its choice, whichever the field holds as its value.
     const QMetaProperty value = m_field->metaObject()->userProperty();
@@ -86,16 +86,31 @@ void FormRow::refuse(const QString& message)
 
 void FormRow::setMended()
 {
+    QObject::disconnect(m_refusalWatch);
+    m_refusal.reset();
+    showReason();
     describe(std::nullopt);
 }
 
 void FormRow::dropRefusal()
 {
-    // What the row shows under the field, if anything, stands again.
+    // What the field's rule says, if anything, stands again.
     QObject::disconnect(m_refusalWatch);
-    const QString shown = errorText();
-    wearError(!shown.isEmpty());
-    describe(shown.isEmpty() ? std::nullopt : std::optional(shown));
+    m_refusal.reset();
+    showReason();
+}
+
+void FormRow::showReason()
+{
+    const std::optional<QString>& reason = m_refusal ? m_refusal : m_ruleError;
+    const bool appears = reason && (m_error->isHidden() || m_error->text() != *reason);
+    m_error->setText(reason.value_or(QString()));
+    m_error->setVisible(reason.has_value());
+    wearError(reason.has_value());
+    describe(reason);
+    // A reason that comes under the field being typed in is read there.
+    if (appears && focusTaker(m_field)->hasFocus())
+        scrollIntoViewOnceLaidOut(focusTaker(m_field));
 }
 
 void FormRow::wearError(bool refused)

@@ -237,6 +237,51 @@ def has_focus(node):
     return node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
+def press_key_with_shift(keysym):
+    """A key pressed with Shift held down (Shift+Tab), as the person presses it."""
+    shift = 1 << int(pyatspi.MODIFIER_SHIFT)
+    pyatspi.Registry.generateKeyboardEvent(shift, None, pyatspi.KEY_LOCKMODIFIERS)
+    try:
+        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+    finally:
+        pyatspi.Registry.generateKeyboardEvent(shift, None, pyatspi.KEY_UNLOCKMODIFIERS)
+
+
+def turn_wheel(node, down=True):
+    """One notch of the mouse's wheel over the middle of the object, as a
+    person turns it."""
+    x, y, w, h = extents(node)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, "b5c" if down else "b4c")
+
+
+def program_x_window(program):
+    """The X window of the program that shows (its one window: a dialog of
+    the kit is a window of its own, shown over it)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)],
+                           capture_output=True, text=True).stdout.split()
+    check(len(found) == 1, "the program shows the X windows %s, not one" % found)
+    return found[0]
+
+
+def keys_back(program, window):
+    """The program's window takes the keyboard again, as the desktop gives
+    it back once a window over it has closed or when a person comes back to
+    it. (The private screen has no window manager to give it.)"""
+    subprocess.run(["xdotool", "windowfocus", "--sync", program_x_window(program)], check=True)
+    wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+
+
+def keys_elsewhere_and_back(program, window):
+    """The program's window loses the keyboard to the screen and takes it
+    again, as when a person works in another program for a while and comes
+    back."""
+    root = subprocess.run(["xdotool", "search", "--maxdepth", "0", ""], capture_output=True, text=True).stdout.split()
+    check(len(root) == 1, "the screen has the root windows %s" % root)
+    subprocess.run(["xdotool", "windowfocus", "--sync", root[0]], check=True)
+    wait_for(lambda: not window.getState().contains(pyatspi.STATE_ACTIVE), "the window to lose the keys")
+    keys_back(program, window)
+
+
 # --- tables -------------------------------------------------------------
 
 def table_rows(table):

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """The catalogue pages through the accessibility bus, as a screen reader
 reads them: a row's edit button gives the keys to the form it filled, which
-comes into view however narrow the window; in a window too short for the
-product's form, each of its fields shows while some of it is in view, and
-only then.
+comes into view however narrow the window, with the field's label and the
+form's title above it; in a window too short for the product's form, each
+of its fields shows while some of it is in view, and only then.
 
   products_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -23,6 +23,48 @@ def edit_moves_the_keys_to_the_form(program):
                      "the name field to come into view")
 
 
+def whole_in_view(node, window):
+    """The object shows, all of it inside what the window and the areas
+    that scroll around it let through."""
+    x, y, w, h = bus.extents(node)
+    ax, ay, aw, ah = bus.seen_area(node, window)
+    return bus.showing(node) and w > 0 and h > 0 and ax <= x and x + w <= ax + aw and ay <= y and y + h <= ay + ah
+
+
+def page_bar(node):
+    """The scroll bar of the page the object lies in, as the bus gives its value."""
+    holder = bus.scrolling_ancestor(node)
+    bus.check(holder is not None, "%r scrolls with nothing" % bus.name(node))
+    bars = [bar.queryValue() for bar in bus.find_all(holder, "scroll bar")]
+    return next(bar for bar in bars if bar.maximumValue > bar.minimumValue)
+
+
+def edit_brings_the_form_with_its_title(program):
+    """The page scrolled to its end by the wheel, a product's "تعديل" brings
+    the form up with the name field's label and the form's title above it,
+    not the field alone at the top with its label cut off."""
+    window = program.window()
+    bus.take_keys(window, "إدارة الأصناف والمنتجات")
+    edit = bus.find(window, "push button", "تعديل: مهلبية", only_showing=False)
+    bar = page_bar(edit)
+    for _ in range(100):
+        before = bar.currentValue
+        if before >= bar.maximumValue:
+            break
+        bus.turn_wheel(window)
+        bus.wait_for(lambda: bar.currentValue > before, "the wheel to scroll the page")
+    bus.check(whole_in_view(edit, window), "%r is out of view at the page's end" % bus.name(edit))
+    bus.do(edit)
+    field = bus.wait_for(lambda: bus.focused(window) if bus.role(bus.focused(window)) == "text" else None,
+                         "the focus on a field")
+    bus.check(bus.name(field) == "اسم المنتج *", "the focus went to the field %r" % bus.name(field))
+    shown = [field, bus.find(window, "label", "اسم المنتج *", only_showing=False),
+             bus.find(window, "label", "تعديل بيانات المنتج", only_showing=False)]
+    bus.wait_for(lambda: all(whole_in_view(node, window) for node in shown),
+                 "the field, its label and the form's title to come into view: %s"
+                 % [(bus.name(node), bus.extents(node)) for node in shown])
+
+
 def form_fields_show_while_in_view(program):
     window = program.window()
     fields = bus.wait_for(lambda: bus.find_all(window, "text", only_showing=False), "the form's fields")
@@ -35,4 +77,6 @@ def form_fields_show_while_in_view(program):
 if __name__ == "__main__":
     bus.main({"EditMovesTheKeysToTheForm": ("products", edit_moves_the_keys_to_the_form),
               "EditMovesTheKeysToTheFormNarrow": ("products 420x800", edit_moves_the_keys_to_the_form),
+              "EditBringsTheFormWithItsTitle": ("products 800x600", edit_brings_the_form_with_its_title),
+              "EditBringsTheFormWithItsTitleNarrow": ("products 420x800", edit_brings_the_form_with_its_title),
               "FormFieldsShowWhileInView": ("products 800x480", form_fields_show_while_in_view)})

@@ -5,11 +5,13 @@ through the bus doing what a click on it does, and the entries of an
 opened list each where the list draws it; a date field's calendar, met by
 its focus, answering for every cell and giving its days to read and choose;
 a day refused heard as it is refused, saying why on its field, which keeps
-the focus; in a short window, the period's fields and best sellers' bars
+the focus from Tab but not from Shift+Tab; in a short window, the period's fields and best sellers' bars
 showing only while in view.
 
   reports_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
+import datetime
+
 import pyatspi
 
 import bus
@@ -211,6 +213,42 @@ def refused_day_keeps_the_focus_and_says_why(program):
         bus.wait_for(lambda: not field.getState().contains(pyatspi.STATE_FOCUSED), "Tab to leave the field")
 
 
+def shift_tab_leaves_a_refused_day(program):
+    """A last day typed before the first is refused and keeps Tab, but
+    Shift+Tab goes back to the first day, which can mend it; the refusal
+    stays on the last day, in words and description, until it is mended."""
+    window = program.window()
+    open_tab(window, "تقرير المبيعات لفترة (Period Report)")
+    start = bus.find(window, "text", "من تاريخ")
+    end = bus.find(window, "text", "إلى تاريخ")
+    first = datetime.date.fromisoformat(bus.text_of(start))
+    before = (first - datetime.timedelta(days=1)).isoformat()
+    out_of_range = "التاريخ خارج المدى المسموح"
+
+    def refusal_shown():
+        return any(out_of_range in bus.name(label) for label in bus.find_all(window, "label"))
+
+    with bus.Heard() as heard, bus.Focus() as focus:
+        bus.grab_focus(end)
+        bus.wait_for(lambda: focus.last(("text",)) == end, "the last day to take the focus")
+        bus.set_text(end, before)
+        bus.press_key(bus.TAB)
+        heard.wait(out_of_range)
+        bus.check(end.getState().contains(pyatspi.STATE_FOCUSED), "Tab left the refused day")
+        bus.press_key_with_shift(bus.TAB)
+        bus.wait_for(lambda: start.getState().contains(pyatspi.STATE_FOCUSED) and focus.last(("text",)) == start,
+                     "Shift+Tab to go back to the first day")
+        bus.check(out_of_range in bus.description(end), "the last day left says %r" % bus.description(end))
+        bus.check(refusal_shown(), "the refusal's words went with the focus")
+        bus.check(bus.text_of(end) == before, "the day typed became %r" % bus.text_of(end))
+        # A first day on or before the last one typed mends it.
+        bus.set_text(start, (first - datetime.timedelta(days=3)).isoformat())
+        bus.press_key(bus.RETURN)
+        bus.wait_for(lambda: not bus.description(end), "the mended last day to stop saying why it was refused")
+        bus.wait_for(lambda: not refusal_shown(), "the refusal's words to go")
+        bus.check(bus.text_of(end) == before, "the last day became %r" % bus.text_of(end))
+
+
 def period_shows_only_what_is_in_view(program):
     window = program.window()
     open_tab(window, "تقرير المبيعات لفترة (Period Report)")
@@ -229,4 +267,5 @@ if __name__ == "__main__":
               "CalendarReadAndChosen": ("reports", calendar_read_and_chosen),
               "ShiftFiguresReachedByTab": ("reports 800x600", shift_figures_reached_by_tab),
               "RefusedDayKeepsTheFocusAndSaysWhy": ("reports", refused_day_keeps_the_focus_and_says_why),
+              "ShiftTabLeavesARefusedDay": ("reports", shift_tab_leaves_a_refused_day),
               "PeriodShowsOnlyWhatIsInView": ("reports 420x600", period_shows_only_what_is_in_view)})

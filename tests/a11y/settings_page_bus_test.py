@@ -4,7 +4,8 @@ and works it: the system's file dialog that the logo's button opens reads
 the folder's files as a table (rows, columns under their titles) that
 answers for every cell, and as a list in its other view; a file pressed is
 chosen as a click chooses it. A control below the fold given the focus
-through the bus comes into view, as it does by Tab.
+through the bus comes into view, as it does by Tab; a page scrolled by the
+wheel stays where it was left when the focus is only given back.
 
   settings_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -63,6 +64,53 @@ def focus_given_through_the_bus_comes_into_view(program):
                  "the switch, at %s, to come into view" % (bus.extents(switch),))
 
 
+def wheel_down_past(window, field, distance):
+    """Turns the wheel over the page, notch by notch, each one waited for,
+    until the field stands the distance higher than it did."""
+    top = bus.extents(field)[1]
+    for _ in range(100):
+        before = bus.extents(field)[1]
+        if before <= top - distance:
+            return
+        bus.turn_wheel(window)
+        bus.wait_for(lambda: bus.extents(field)[1] < before, "the wheel to scroll the page")
+    raise bus.Failure("the wheel never took the page %d px down" % distance)
+
+
+def close_a_dialog_over_the_page(program, window):
+    bus.do(bus.find(window, "push button", "تفريغ البيانات", only_showing=False))
+    dialog = bus.wait_for(lambda: next((w for w in program.windows()
+                                        if bus.role(w) == "dialog" and bus.name(w) == "تفريغ البيانات"), None),
+                          "the dialog to open")
+    bus.do(bus.find(dialog, "push button", "إلغاء"))
+    bus.wait_for(lambda: bus.gone(dialog), "the dialog to close")
+    bus.keys_back(program, window)
+
+
+def page_stays_where_the_wheel_left_it(give_back):
+    """The focus on the first field, the wheel scrolls the page far down;
+    the focus given back to the field (a dialog closed, the window taking
+    the keys again) leaves the page where the wheel left it."""
+    def test(program):
+        window = program.window()
+        name = bus.find(window, "text", "اسم الشركة")
+        bus.grab_focus(name)
+        bus.wait_for(lambda: name.getState().contains(pyatspi.STATE_FOCUSED), "the name to take the focus")
+        wheel_down_past(window, name, 300)
+        held = bus.extents(name)
+        give_back(program, window)
+        # Once the field has the focus again, anything that would scroll
+        # for it has: it is asked after the focus came.
+        bus.wait_for(lambda: name.getState().contains(pyatspi.STATE_FOCUSED), "the focus to come back to the name")
+        bus.check(bus.extents(name) == held, "the page jumped: the name stood at %s, now at %s"
+                  % (held, bus.extents(name)))
+    return test
+
+
 if __name__ == "__main__":
     bus.main({"FilesReadAndChosen": ("settings", files_read_and_chosen),
-              "FocusGivenThroughTheBusComesIntoView": ("settings", focus_given_through_the_bus_comes_into_view)})
+              "FocusGivenThroughTheBusComesIntoView": ("settings", focus_given_through_the_bus_comes_into_view),
+              "ScrolledPageStaysWhenADialogCloses":
+                  ("settings 800x600", page_stays_where_the_wheel_left_it(close_a_dialog_over_the_page)),
+              "ScrolledPageStaysWhenTheWindowComesBack":
+                  ("settings 800x600", page_stays_where_the_wheel_left_it(bus.keys_elsewhere_and_back))})

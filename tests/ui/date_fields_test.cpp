@@ -148,6 +148,44 @@ TEST(DateFields, ALastDayBeforeTheFirstIsRefusedNotMoved)
     EXPECT_EQ(asked.value, std::make_pair(QDate(2026, 3, 1), QDate(2026, 3, 20)));
 }
 
+// A last day refused keeps Tab but not Shift+Tab, which goes back to the
+// first day, the one field that can mend it; the refusal stays under the
+// last day until a first day that takes it is typed, and then the last day
+// is the one typed.
+TEST(DateFields, ShiftTabGoesBackToTheDayThatMendsARefusal)
+{
+    QWidget page;
+    auto* row = new QHBoxLayout(&page);
+    auto* start = new DateField(QDate(2026, 3, 1));
+    auto* end = new DateField(QDate(2026, 3, 5));
+    for (DateField* field : {start, end})
+        field->setDateRange(QDate(2020, 1, 1), QDate(2026, 12, 31));
+    keepInOrder(start, end);
+    row->addWidget(dateFormRow(u"من"_qs, start));
+    row->addWidget(dateFormRow(u"إلى"_qs, end));
+    page.resize(800, 200);
+    page.show();
+
+    typeAndEnter(end, u"2026/02/20"_qs);
+    const QString refused = u"التاريخ خارج المدى المسموح: من "_qs + ltr(u"2026-03-01"_qs) + u" إلى "_qs +
+                            ltr(u"2026-12-31"_qs);
+    ASSERT_EQ(refusalUnder(end), refused);
+    QTest::keyClick(end, Qt::Key_Tab);
+    EXPECT_TRUE(end->hasFocus()) << "Tab left the refused day";
+    QTest::keyClick(end, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(start->hasFocus()) << "Shift+Tab kept the focus on the refused day";
+    EXPECT_EQ(refusalUnder(end), refused);
+    EXPECT_EQ(end->accessibleDescription(), refused);
+    EXPECT_EQ(end->text(), u"2026/02/20"_qs);
+
+    typeAndEnter(start, u"2026-02-10"_qs, true);
+    EXPECT_EQ(start->date(), QDate(2026, 2, 10));
+    EXPECT_EQ(refusalUnder(end), QString());
+    EXPECT_EQ(end->accessibleDescription(), QString());
+    EXPECT_EQ(end->date(), QDate(2026, 2, 20)) << "the last day typed is not the field's day";
+    EXPECT_EQ(end->text(), u"2026-02-20"_qs);
+}
+
 // The calendar opens on the field's day within its bounds, from the
 // button at the field's end or from the keyboard; a day picked there is
 // the field's day, and closing it changes nothing.

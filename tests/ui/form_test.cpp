@@ -1,12 +1,45 @@
+#include "support/async.h"
+#include "support/in_sight.h"
+#include "support/qstring_printer.h"
+#include "ui/app_colors.h"
+#include "ui/app_dialog.h"
+#include "ui/app_theme.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
+#include "ui/number_field.h"
+#include "ui/snack_bar_host.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace norvelle;
+using norvelle::testing::inWindow;
+using norvelle::testing::shownWhole;
+using norvelle::testing::waitUntil;
 namespace Rules = norvelle::FieldRules;
+
+namespace {
+
+// The field's border, as drawn, is the error's red: sampled in the middle
+// of its top edge, where the corners' rounding leaves it straight.
+bool wearsTheErrorBorder(QWidget* field)
+{
+    const QImage drawn = field->grab().toImage();
+    const QColor edge = drawn.pixelColor(drawn.width() / 2, 0);
+    const QColor red = QColor::fromRgba(AppColors::error);
+    return qAbs(edge.red() - red.red()) < 24 && qAbs(edge.green() - red.green()) < 24
+           && qAbs(edge.blue() - red.blue()) < 24;
+}
+
+} // namespace
 
 // The rules later forms combine: a required name, a required price, a counted
 // amount with its own texts, and a PIN that is required only while adding.
@@ -65,4 +98,72 @@ TEST(Form, ShowsEachFailureUnderItsFieldUntilFixed)
     EXPECT_EQ(name->errorText(), QString());
     EXPECT_FALSE(name->errorLabel()->isVisible());
     EXPECT_FALSE(name->edit()->property("error").toBool());
+}
+
+// A field its form refuses (a purchase line's material or quantity left
+// out) comes into view with its reason in words under it, and keeps them
+// and its mark, in a dialog as narrow and short as a small screen, once
+// the window's message has gone and while it has the focus; mended, both go.
+TEST(FormRow, ARefusalStaysOnItsFieldUntilMended)
+{
+    QWidget window;
+    window.resize(420, 600);
+    new SnackBarHost(&window);
+    window.show();
+    auto* dialog = new AppDialog(&window, u"فاتورة شراء"_qs);
+    dialog->setStyleSheet(AppTheme::darkTheme().styleSheet);
+    // Lines enough to scroll, the refused ones last.
+    for (int line = 1; line <= 6; ++line)
+        dialog->body()->addWidget(new LabeledField(u"ملاحظة %1"_qs.arg(line)));
+    auto* material = new QComboBox;
+    material->addItems({u"دقيق"_qs, u"سكر"_qs});
+    material->setCurrentIndex(-1);
+    auto* quantity = new NumberField;
+    auto* materialRow = new FormRow(u"المادة"_qs, material);
+    auto* quantityRow = new LabeledField(u"الكمية"_qs, quantity);
+    dialog->body()->addWidget(materialRow);
+    dialog->body()->addWidget(quantityRow);
+    dialog->addButton(u"حفظ وترحيل"_qs, AppDialog::ButtonKind::Filled);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QScrollBar* scroll = dialog->bodyScroll()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; })) << "the dialog does not scroll";
+
+    const QString reason = u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)"_qs;
+    const struct {
+        const char* name;
+        FormRow* row;
+        std::function<void()> mend;
+    } cases[] = {
+        {"material", materialRow, [&] { material->setCurrentIndex(1); }},
+        {"quantity", quantityRow, [&] { quantity->setText(u"2"_qs); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* field = c.row->field();
+        QLabel* words = c.row->errorLabel();
+        scroll->setValue(0);
+        c.row->refuse(reason);
+        SnackBarHost* bar = SnackBarHost::near(field);
+        ASSERT_NE(bar, nullptr);
+        bar->showMessage(reason, SnackBarHost::Kind::Error);
+        // The message's time is over: nothing of the refusal stands on it.
+        for (SnackBarHost* shown : window.findChildren<SnackBarHost*>() + dialog->findChildren<SnackBarHost*>())
+            shown->hide();
+
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(words) && shownWhole(field); }))
+            << "the reason does not show whole under the field";
+        EXPECT_EQ(c.row->errorText(), reason);
+        const int gap = inWindow(words).top() - inWindow(field).bottom();
+        EXPECT_TRUE(gap > 0 && gap <= 2 * ThemeSize::fieldSpacing) << "the reason stands " << gap << " px under the field";
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(wearsTheErrorBorder(field)) << "focused, the field shows no mark";
+        EXPECT_EQ(field->accessibleDescription(), reason);
+
+        c.mend();
+        EXPECT_EQ(c.row->errorText(), QString());
+        EXPECT_FALSE(words->isVisible());
+        EXPECT_FALSE(wearsTheErrorBorder(field));
+        EXPECT_EQ(field->accessibleDescription(), QString());
+    }
 }
