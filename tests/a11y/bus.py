@@ -237,16 +237,6 @@ def has_focus(node):
     return node.getState().contains(pyatspi.STATE_FOCUSED)
 
 
-def press_key_with_shift(keysym):
-    """A key pressed with Shift held down (Shift+Tab), as the person presses it."""
-    shift = 1 << int(pyatspi.MODIFIER_SHIFT)
-    pyatspi.Registry.generateKeyboardEvent(shift, None, pyatspi.KEY_LOCKMODIFIERS)
-    try:
-        pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
-    finally:
-        pyatspi.Registry.generateKeyboardEvent(shift, None, pyatspi.KEY_UNLOCKMODIFIERS)
-
-
 def turn_wheel(node, down=True):
     """One notch of the mouse's wheel over the middle of the object, as a
     person turns it."""

@@ -235,7 +235,7 @@ def shift_tab_leaves_a_refused_day(program):
         bus.press_key(bus.TAB)
         heard.wait(out_of_range)
         bus.check(end.getState().contains(pyatspi.STATE_FOCUSED), "Tab left the refused day")
-        bus.press_key_with_shift(bus.TAB)
+        bus.press_key_with(bus.TAB, bus.SHIFT)
         bus.wait_for(lambda: start.getState().contains(pyatspi.STATE_FOCUSED) and focus.last(("text",)) == start,
                      "Shift+Tab to go back to the first day")
         bus.check(out_of_range in bus.description(end), "the last day left says %r" % bus.description(end))
