@@ -309,6 +309,17 @@ def take_keys(window, label):
     wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys")
 
 
+def click_into(node):
+    """Clicks into the middle of the object (a field), as a person does to
+    type into it: its window takes the keys and the object the focus, once
+    the click comes (a focus given through the bus before it would go to
+    whatever the click lands on)."""
+    x, y, w, h = extents(node)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+    wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED),
+             "%s %r to take the focus" % (role(node), name(node)))
+
+
 def focused(root):
     """The object under root that has the keyboard's focus, in view or not."""
     return next((node for node in walk(root, only_showing=False)

@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | products | table [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | products | table | staff | pairing [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -15,7 +15,9 @@
 // pictures, logo-1.png to logo-3.png (the system's file dialog opens
 // there). sign-in: the sign-in screen. products: the catalogue pages of an
 // admin, with the twelve products. table: the order screen of table 1,
-// empty, for an admin, with the twelve products. The window is 1280×800
+// empty, for an admin, with the twelve products. staff: the users page of
+// an admin, with its form for a new user. pairing: the form that pairs
+// this device with a main cashier. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -203,6 +205,17 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/login"_qs);
         return true;
     }
+    if (scenario == u"staff"_qs) {
+        scene.test = std::make_unique<TestApp>();
+        signIn(*scene.test, u"admin"_qs);
+        scene.test->app->router().go(u"/users"_qs);
+        return true;
+    }
+    if (scenario == u"pairing"_qs) {
+        scene.test = std::make_unique<TestApp>();
+        scene.test->app->router().go(u"/link-pairing"_qs);
+        return true;
+    }
     return false;
 }
 
@@ -219,7 +232,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|table [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|table|staff|pairing [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();
