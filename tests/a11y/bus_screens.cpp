@@ -13,7 +13,8 @@
 // "POS-POS1-n1", of six of the same products). settings: the settings page
 // of an admin, the program working in a folder of its own that holds three
 // pictures, logo-1.png to logo-3.png (the system's file dialog opens
-// there). sign-in: the sign-in screen. products: the catalogue pages of an
+// there). sign-in: the sign-in screen, against a cloud that knows no one
+// (every sign-in is refused). products: the catalogue pages of an
 // admin, with the twelve products. table: the order screen of table 1,
 // empty, for an admin, with the twelve products. staff: the users page of
 // an admin, with its form for a new user. pairing: the form that pairs
@@ -21,6 +22,7 @@
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
+#include "fakes/fake_cloud_server.h"
 #include "models/table_order_args.h"
 #include "platform/printing/system_print_dialog.h"
 #include "platform/toolkit_translation.h"
@@ -140,6 +142,7 @@ struct Scene {
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<TestApp> test;
     std::shared_ptr<FakePrinterBackend> printers = std::make_shared<FakePrinterBackend>();
+    std::unique_ptr<FakeCloudServer> cloud;
 };
 
 bool build(const QString& scenario, Scene& scene)
@@ -201,7 +204,12 @@ bool build(const QString& scenario, Scene& scene)
         return true;
     }
     if (scenario == u"sign-in"_qs) {
-        scene.test = std::make_unique<TestApp>();
+        scene.cloud = std::make_unique<FakeCloudServer>();
+        if (scene.cloud->listen() == 0)
+            return false;
+        scene.test = std::make_unique<TestApp>(nullptr, [&scene](PlatformServices& platform) {
+            platform.preferences->setString(u"server_url"_qs, scene.cloud->baseUrl());
+        });
         scene.test->app->router().go(u"/login"_qs);
         return true;
     }
