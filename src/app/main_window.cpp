@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "ui/accessibility/choice_naming.h"
+#include "ui/accessibility/hidden_text.h"
 #include "ui/accessibility/item_views_accessible.h"
 #include "ui/accessibility/scroll_area_accessible.h"
 #include "ui/accessibility/shown_boxes.h"
@@ -31,6 +32,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     readScrollAreasSafely();
     readDropDownsByPurpose();
     readControlsAsShown();
+    keepHiddenTextOffTheBus();
     readBoxesAsShown();
     readItemViewsSafely();
     keepFocusInView();

@@ -46,7 +46,10 @@ SnackBarHost::SnackBarHost(QWidget* parent)
     layout->setContentsMargins(16, 10, 16, 10);
     layout->addWidget(m_label);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        hide();
+        sayNameChanged(); // no message any more
+    });
     parent->installEventFilter(this);
     overrideAccessible(this, [](QObject* object) -> QAccessibleInterface* {
         auto* bar = qobject_cast<SnackBarHost*>(object);
@@ -74,6 +77,9 @@ void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
     style()->polish(this);
     m_label->setText(text);
     m_timer->start(durationMs);
+    // The bar is named by its message: a client that keeps the names it read
+    // (a reader's library does while it listens) reads it again.
+    sayNameChanged();
     if (QWidget* dialog = coveringDialog()) {
         // Drawn here it would sit under the dialog's window, unseen.
         hide();
@@ -119,6 +125,12 @@ void SnackBarHost::showOn(QWidget* dialog, int durationMs)
         m_shownOn = dialog;
         dialog->installEventFilter(this);
     }
+}
+
+void SnackBarHost::sayNameChanged()
+{
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 QString SnackBarHost::currentText() const

@@ -20,7 +20,7 @@ namespace norvelle {
 //
 // A screen reader hears every message as it shows, a message that follows
 // another or repeats it too: the bar reads as a notification named by its
-// message.
+// message, and says its name changed with every message.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +47,8 @@ private:
     // The topmost visible kit dialog over this bar's window, or null.
     QWidget* coveringDialog() const;
     void showOn(QWidget* dialog, int durationMs);
+    // Tells a reader that the bar's name, its message, changed.
+    void sayNameChanged();
 
     QLabel* m_label;
     QTimer* m_timer;

@@ -4,6 +4,7 @@
 #include "ui/app_theme.h"
 #include "ui/icon_button.h"
 #include "ui/labeled_field.h"
+#include "ui/message_line.h"
 #include "ui/width_watch.h"
 #include "util/decimal_parse.h"
 #include "util/real_text.h"
@@ -113,11 +114,7 @@ CurrencyEditor::CurrencyEditor(const CurrencyBook& initialBook, OnChanged onChan
     m_add->setProperty(ThemeProperty::role, ThemeRole::outlinedButton);
     layout->addWidget(m_add, 0, Qt::AlignLeading);
 
-    m_error = new QLabel;
-    m_error->setTextFormat(Qt::PlainText); // may quote a typed code
-    m_error->setWordWrap(true);
-    m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
-    m_error->hide();
+    m_error = new MessageLine; // may quote a typed code
     layout->addWidget(m_error);
 
     for (const AppCurrency& currency : initialBook.others())
@@ -139,7 +136,7 @@ CurrencyEditor::CurrencyEditor(const CurrencyBook& initialBook, OnChanged onChan
 
 QString CurrencyEditor::errorText() const
 {
-    return m_error->text();
+    return m_error->message();
 }
 
 void CurrencyEditor::addRow()
@@ -244,14 +241,12 @@ void CurrencyEditor::emitBook()
         rows.push_back({row.code->text(), row.name->text(), row.symbol->text(), row.rate->text()});
     auto result = buildCurrencyBook(m_baseCode, m_baseName->text(), m_baseSymbol->text(), rows);
     if (auto* error = std::get_if<QString>(&result)) {
-        m_error->setText(*error);
-        m_error->show();
+        m_error->setMessage(*error);
         if (m_onChanged)
             m_onChanged(std::nullopt);
         return;
     }
-    m_error->clear();
-    m_error->hide();
+    m_error->setMessage({});
     if (m_onChanged)
         m_onChanged(std::get<CurrencyBook>(result));
 }

@@ -10,13 +10,14 @@
 #include <vector>
 
 class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace norvelle {
+
+class MessageLine;
 
 // The texts of one other-currency line, as typed.
 struct CurrencyRowText {
@@ -84,7 +85,7 @@ private:
     QVBoxLayout* m_rowsLayout;
     std::vector<Row> m_rows;
     QPushButton* m_add;
-    QLabel* m_error;
+    MessageLine* m_error;
     bool m_oneLine = false; // two fields a line until there is room for five
 };
 

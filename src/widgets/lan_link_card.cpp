@@ -4,11 +4,11 @@
 #include "ui/app_theme.h"
 #include "ui/icon_text_button.h"
 #include "ui/labeled_field.h"
+#include "ui/message_line.h"
 #include "ui/painted_icon.h"
 #include "util/fire_and_forget.h"
 #include "widgets/pairing_details.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,10 +32,7 @@ LanLinkCard::LanLinkCard(const QString& maxDevicesText, std::function<QString()>
     // May be narrower than its text: the toolkit's buttons never shrink below it.
     m_serverButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(m_serverButton);
-    m_error = new QLabel;
-    m_error->setWordWrap(true);
-    m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
-    m_error->hide();
+    m_error = new MessageLine;
     layout->addWidget(m_error);
     m_detailsSlot = new QVBoxLayout;
     m_detailsSlot->setContentsMargins(0, 0, 0, 0);
@@ -71,18 +68,19 @@ void LanLinkCard::render()
     m_serverButton->setText(running ? QStringLiteral("إيقاف استقبال أجهزة الويتر")
                                     : QStringLiteral("بدء استقبال أجهزة الويتر"));
     m_serverButton->setEnabled(m_host && !m_busy);
-    m_error->hide();
     delete m_details; // holds no button that could have led here
-    if (!running)
-        return;
-    try {
-        m_details = new PairingDetails(pairingViewOf(*m_host, m_companyName()));
-        m_detailsSlot->addWidget(m_details);
-    } catch (const std::exception&) {
-        // Without a stored token no device could be admitted: show no code.
-        m_error->setText(QStringLiteral("تعذر حفظ رمز الوصول، لا يمكن عرض رمز الربط"));
-        m_error->show();
+    QString failure;
+    if (running) {
+        try {
+            m_details = new PairingDetails(pairingViewOf(*m_host, m_companyName()));
+            m_detailsSlot->addWidget(m_details);
+        } catch (const std::exception&) {
+            // Without a stored token no device could be admitted: show no code.
+            failure = QStringLiteral("تعذر حفظ رمز الوصول، لا يمكن عرض رمز الربط");
+        }
     }
+    // Set once: a failure that stands through another redraw is not said again.
+    m_error->setMessage(failure);
 }
 
 QCoro::Task<void> LanLinkCard::toggleServer()

@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace norvelle {
+
+class MessageLine;
 
 // The LAN link part of a main cashier's settings: the limit of linked devices
 // (a text the settings' save reads), the button that starts and stops the
@@ -45,7 +46,7 @@ private:
     std::shared_ptr<LanLinkHost> m_host;
     QLineEdit* m_maxDevices;
     QPushButton* m_serverButton;
-    QLabel* m_error;
+    MessageLine* m_error;
     QVBoxLayout* m_detailsSlot;
     QPointer<QWidget> m_details;
     bool m_busy = false;

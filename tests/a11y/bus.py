@@ -5,9 +5,11 @@ every step polls the tree until what it waits for is there, up to a generous
 limit (the program may run several times slower under the sanitizers on a
 busy machine).
 """
+import json
 import os
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -378,6 +380,17 @@ def take_keys(window, label):
     wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys")
 
 
+def click_into(node):
+    """Clicks into the middle of the object (a field), as a person does to
+    type into it: its window takes the keys and the object the focus, once
+    the click comes (a focus given through the bus before it would go to
+    whatever the click lands on)."""
+    x, y, w, h = extents(node)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+    wait_for(lambda: node.getState().contains(pyatspi.STATE_FOCUSED),
+             "%s %r to take the focus" % (role(node), name(node)))
+
+
 def focused(root):
     """The object under root that has the keyboard's focus, in view or not."""
     return next((node for node in walk(root, only_showing=False)
@@ -587,5 +600,67 @@ def main(tests):
     sys.exit(1 if failed else 0)
 
 
+# --- what a reader hears, as its library keeps it ---------------------------
+
+class NamesHeard:
+    """Another client that hears each message as it shows, as a screen
+    reader does, and reads its name as the accessibility library keeps it
+    while a client listens: read once, and read anew only when the program
+    says the name changed. Gives the names in order."""
+
+    def __init__(self):
+        self.messages = []
+        self.process = subprocess.Popen([sys.executable, __file__, "--hear"],
+                                         stdout=subprocess.PIPE, text=True)
+        self._ready = threading.Event()
+        threading.Thread(target=self._take_lines, daemon=True).start()
+        wait_for(lambda: self._ready.is_set() or self.process.poll() is not None, "the listener to listen")
+        check(self.process.poll() is None, "the listener ended")
+
+    def _take_lines(self):
+        for line in self.process.stdout:
+            said = json.loads(line)
+            if said is None:
+                self._ready.set()
+            else:
+                self.messages.append(said)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+
+    def wait(self, text, times=1):
+        """Waits until a message holding the text was heard the given times."""
+        try:
+            return wait_for(lambda: sum(1 for said in list(self.messages) if text in said) >= times,
+                            "a message %r heard %d time(s)" % (text, times))
+        except Failure as failure:
+            raise Failure("%s; heard %s" % (failure, self.messages))
+
+
+def hear_for_ever():
+    """Prints the name of each message as it shows, one JSON
+    text a line (null once it listens), as the library keeps it: the loop
+    runs, as a reader's does, and name changes are followed, as a reader
+    follows them (the library reads a name again after its change)."""
+    def shown(event):
+        try:
+            if event.detail1 and role(event.source) in MESSAGE_ROLES:
+                print(json.dumps(name(event.source)), flush=True)
+        except Exception:
+            pass  # gone before it was read: not heard
+
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:property-change:accessible-name")
+    print(json.dumps(None), flush=True)
+    pyatspi.Registry.start()
+
+
 if __name__ == "__main__" and sys.argv[1:2] == ["--read"]:
     read_for_ever(sys.argv[2])
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--hear"]:
+    hear_for_ever()

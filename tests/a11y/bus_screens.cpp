@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table | staff | pairing [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -13,13 +13,17 @@
 // "POS-POS1-n1", of six of the same products). settings: the settings page
 // of an admin, the program working in a folder of its own that holds three
 // pictures, logo-1.png to logo-3.png (the system's file dialog opens
-// there). sign-in: the sign-in screen. products: the catalogue pages of an
+// there). sign-in: the sign-in screen, against a cloud that knows no one
+// (every sign-in is refused). products: the catalogue pages of an
 // admin, with the twelve products. barcodes: the same, the products with
 // barcodes 6290000001200 to 6290000001211. table: the order screen of table 1,
-// empty, for an admin, with the twelve products. The window is 1280×800
+// empty, for an admin, with the twelve products. staff: the users page of
+// an admin, with its form for a new user. pairing: the form that pairs
+// this device with a main cashier. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
+#include "fakes/fake_cloud_server.h"
 #include "models/table_order_args.h"
 #include "platform/printing/system_print_dialog.h"
 #include "platform/toolkit_translation.h"
@@ -150,6 +154,7 @@ struct Scene {
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<TestApp> test;
     std::shared_ptr<FakePrinterBackend> printers = std::make_shared<FakePrinterBackend>();
+    std::unique_ptr<FakeCloudServer> cloud;
 };
 
 bool build(const QString& scenario, Scene& scene)
@@ -220,8 +225,24 @@ bool build(const QString& scenario, Scene& scene)
         return true;
     }
     if (scenario == u"sign-in"_qs) {
-        scene.test = std::make_unique<TestApp>();
+        scene.cloud = std::make_unique<FakeCloudServer>();
+        if (scene.cloud->listen() == 0)
+            return false;
+        scene.test = std::make_unique<TestApp>(nullptr, [&scene](PlatformServices& platform) {
+            platform.preferences->setString(u"server_url"_qs, scene.cloud->baseUrl());
+        });
         scene.test->app->router().go(u"/login"_qs);
+        return true;
+    }
+    if (scenario == u"staff"_qs) {
+        scene.test = std::make_unique<TestApp>();
+        signIn(*scene.test, u"admin"_qs);
+        scene.test->app->router().go(u"/users"_qs);
+        return true;
+    }
+    if (scenario == u"pairing"_qs) {
+        scene.test = std::make_unique<TestApp>();
+        scene.test->app->router().go(u"/link-pairing"_qs);
         return true;
     }
     return false;
@@ -240,7 +261,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table|staff|pairing [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

@@ -106,9 +106,12 @@ TEST(LoginScreen, TheSubmitButtonShowsProgressWhileTheSignInIsAwaited)
     EXPECT_TRUE(button->isSpinning());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->text(), u"جاري تسجيل الدخول...");
-    EXPECT_FALSE(login->phoneField()->isEnabled());
+    // The fields take no keys meanwhile, yet keep the focus where it is.
+    EXPECT_TRUE(login->phoneField()->isReadOnly());
+    EXPECT_TRUE(login->passwordField()->isReadOnly());
 
     ASSERT_TRUE(waitUntil([&] { return !login->isLoading(); }, 10000));
+    EXPECT_FALSE(login->passwordField()->isReadOnly());
     EXPECT_FALSE(button->isSpinning());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->text(), u"تسجيل الدخول");

@@ -1,6 +1,7 @@
 #include "screens/home/incoming_notification_dialog.h"
 
 #include "ui/app_theme.h"
+#include "ui/message_line.h"
 #include "ui/wrap_anywhere_label.h"
 
 #include <QFrame>
@@ -54,7 +55,7 @@ IncomingNotificationText describeIncoming(const json& payload)
 }
 
 IncomingNotificationDialog::IncomingNotificationDialog(QWidget* parent, const IncomingNotificationText& text)
-    : AppDialog(parent, QStringLiteral("بيانات OCR جديدة"), Dismissal::ButtonsOnly), m_error(new QLabel)
+    : AppDialog(parent, QStringLiteral("بيانات OCR جديدة"), Dismissal::ButtonsOnly), m_error(new MessageLine)
 {
     const QMargins margins = panel()->layout()->contentsMargins();
     panel()->setMaximumWidth(kContentWidth + margins.left() + margins.right());
@@ -65,10 +66,6 @@ IncomingNotificationDialog::IncomingNotificationDialog(QWidget* parent, const In
         addLine(*text.amountLine, ThemeRole::dialogContent);
     if (text.bankLine)
         addLine(*text.bankLine, ThemeRole::dialogContent);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
-    m_error->hide();
     body()->addWidget(m_error);
 
     // Three answers do not fit beside each other in a narrow panel: the
@@ -113,7 +110,7 @@ QStringList IncomingNotificationDialog::lines() const
 
 QString IncomingNotificationDialog::errorText() const
 {
-    return m_error->text();
+    return m_error->message();
 }
 
 void IncomingNotificationDialog::setBusy(bool busy)
@@ -124,8 +121,7 @@ void IncomingNotificationDialog::setBusy(bool busy)
 
 void IncomingNotificationDialog::showError(const QString& text)
 {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    m_error->setMessage(text);
 }
 
 } // namespace norvelle

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace norvelle {
 
+class MessageLine;
+
 // What the dialog says about an event from the phone companion.
 struct IncomingNotificationText {
     QString title;
@@ -53,7 +55,7 @@ private:
     QLabel* addLine(const QString& text, const char* role);
 
     QList<QLabel*> m_lines;
-    QLabel* m_error;
+    MessageLine* m_error;
     QPushButton* m_cancelSaving;
     QPushButton* m_readAgain;
     QPushButton* m_confirmSaving;

@@ -5,6 +5,7 @@
 #include "services/phone/socket_bridge_service.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
+#include "ui/message_line.h"
 #include "ui/responsive_row.h"
 #include "ui/snack_bar_host.h"
 #include "util/fire_and_forget.h"
@@ -55,7 +56,7 @@ QString noteFor(const QString& address)
 PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* parent)
     : AppDialog(parent, QStringLiteral("ربط التطبيق الخارجي بالهاتف"), Dismissal::OutsideTapOrEsc),
       m_context(context), m_body(new QPlainTextEdit), m_qr(new QrSquare(kQrSide)),
-      m_note(textLine(noteFor(kLoopback), ThemeRole::mutedText)), m_error(textLine(QString(), ThemeRole::errorText))
+      m_note(textLine(noteFor(kLoopback), ThemeRole::mutedText)), m_error(new MessageLine)
 {
     const QMargins margins = panel()->layout()->contentsMargins();
     panel()->setMaximumWidth(kPhoneDialogWidth + margins.left() + margins.right());
@@ -91,7 +92,6 @@ PhoneConnectionDialog::PhoneConnectionDialog(AppContext& context, QWidget* paren
 
     column->addWidget(m_qr, 0, Qt::AlignHCenter);
     column->addWidget(m_note);
-    m_error->hide();
     column->addWidget(m_error);
 
     // The content takes the width of the dialog's scrolling body; every part
@@ -152,11 +152,10 @@ QCoro::Task<void> PhoneConnectionDialog::refreshConnectionData()
         token = ensureLinkAccessToken(*platform.preferences);
         payload = QByteArray::fromStdString(bridge.buildQrPayload().dump());
     } catch (const std::exception& e) {
-        m_error->setText(QStringLiteral("تعذّر تجهيز بيانات الربط: ") + QString::fromUtf8(e.what()));
-        m_error->show();
+        m_error->setMessage(QStringLiteral("تعذّر تجهيز بيانات الربط: ") + QString::fromUtf8(e.what()));
         co_return;
     }
-    m_error->hide();
+    m_error->setMessage({});
     const QString address = bridge.hostIp();
     const QString port = QString::number(bridge.port());
     const QStringList values = {bridge.deviceName(),
@@ -198,7 +197,7 @@ QString PhoneConnectionDialog::noteText() const
 
 QString PhoneConnectionDialog::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_error->message();
 }
 
 } // namespace norvelle

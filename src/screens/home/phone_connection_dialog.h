@@ -12,6 +12,7 @@ class QScrollArea;
 namespace norvelle {
 
 struct AppContext;
+class MessageLine;
 class QrSquare;
 class WrappedText;
 
@@ -48,7 +49,7 @@ private:
     QPlainTextEdit* m_body;
     QrSquare* m_qr;
     QLabel* m_note;
-    QLabel* m_error;
+    MessageLine* m_error;
     QPushButton* m_copy;
     QPushButton* m_ok;
     bool m_opened = false;

@@ -12,6 +12,7 @@
 #include "ui/field_rules.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
+#include "ui/message_line.h"
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
 #include "util/decimal_parse.h"
@@ -98,11 +99,7 @@ LinkPairingScreen::LinkPairingScreen(AppContext& context, QWidget* parent)
     m_token->setEchoMode(QLineEdit::Password);
     m_token->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
 
-    m_error = new QLabel;
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
-    m_error->hide();
+    m_error = new MessageLine;
     m_connect = new ProgressButton(paintedIcon(IconGlyph::Link, QColor::fromRgba(AppColors::background),
                                                QColor::fromRgba(AppColors::disabledButtonText)),
                                    QStringLiteral("اتصال"), QStringLiteral("جارٍ الاتصال..."));
@@ -119,6 +116,9 @@ LinkPairingScreen::LinkPairingScreen(AppContext& context, QWidget* parent)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control, never to the unnamed pane around
+    // them; a click on the pane still lets its keys scroll it.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     auto* centre = new QWidget;
     QLayout* centreLayout = centredColumn(card, pairingCardWidth);
     centreLayout->setContentsMargins(16, 16, 16, 16);
@@ -182,7 +182,7 @@ void LinkPairingScreen::fillFromCurrentLink()
 
 QString LinkPairingScreen::errorText() const
 {
-    return m_error->isHidden() ? QString() : m_error->text();
+    return m_error->message();
 }
 
 QString LinkPairingScreen::fieldError(QLineEdit* field) const
@@ -195,8 +195,7 @@ QString LinkPairingScreen::fieldError(QLineEdit* field) const
 
 void LinkPairingScreen::setError(const QString& text)
 {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    m_error->setMessage(text);
 }
 
 void LinkPairingScreen::setBusy(bool busy)

@@ -4,7 +4,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 class QLineEdit;
 
 namespace norvelle {
@@ -12,6 +11,7 @@ namespace norvelle {
 struct AppContext;
 class AppBar;
 class Form;
+class MessageLine;
 class ProgressButton;
 
 // The form that pairs this device with a main cashier by its address, port
@@ -52,7 +52,7 @@ private:
     QLineEdit* m_port;
     QLineEdit* m_deviceName;
     QLineEdit* m_token;
-    QLabel* m_error;
+    MessageLine* m_error;
     ProgressButton* m_connect;
     AppBar* m_bar = nullptr;
     Form* m_form;

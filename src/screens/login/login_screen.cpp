@@ -13,6 +13,7 @@
 #include "ui/centred_column.h"
 #include "ui/icon_text_button.h"
 #include "ui/labeled_field.h"
+#include "ui/message_line.h"
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
 #include "ui/snack_bar_host.h"
@@ -68,11 +69,7 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     auto* password = new LabeledField(QStringLiteral("كلمة السر"), IconGlyph::Lock);
     m_password = password->edit();
     m_password->setEchoMode(QLineEdit::Password); // shown as "•", set by the theme
-    m_error = new QLabel;
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
-    m_error->hide();
+    m_error = new MessageLine;
     m_submit = new ProgressButton(
         paintedIcon(IconGlyph::SignIn, QColor::fromRgba(AppColors::background),
                     QColor::fromRgba(AppColors::disabledButtonText)),
@@ -93,6 +90,9 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control, never to the unnamed pane around
+    // them; a click on the pane still lets its keys scroll it.
+    scroll->setFocusPolicy(Qt::ClickFocus);
     auto* centre = new QWidget;
     centre->setLayout(centredColumn(column, 400));
     scroll->setWidget(centre);
@@ -149,20 +149,33 @@ void LoginScreen::scheduleDeviceBlockRebuild()
 
 QString LoginScreen::errorText() const
 {
-    return m_error->isVisible() || !m_error->text().isEmpty() ? m_error->text() : QString();
+    return m_error->message();
 }
 
 void LoginScreen::setError(const QString& text)
 {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    m_error->setMessage(text);
+}
+
+void LoginScreen::refuse(QLineEdit* toMend, const QString& text)
+{
+    // The focus first, then the refusal: a reader speaks the field it lands
+    // on, and the refusal after it rather than cut off by it.
+    if (isVisible())
+        toMend->setFocus(Qt::OtherFocusReason);
+    setError(text);
 }
 
 void LoginScreen::setLoading(bool loading)
 {
     m_loading = loading;
-    m_phone->setEnabled(!loading);
-    m_password->setEnabled(!loading);
+    // The fields only stop taking keys: one that is disabled hands its
+    // focus on (past the busy button, to the QR button), where a second
+    // Enter would open the pairing instead of trying again.
+    m_phone->setReadOnly(loading);
+    m_password->setReadOnly(loading);
+    if (loading && m_submit->hasFocus())
+        m_password->setFocus(Qt::OtherFocusReason);
     m_submit->setBusy(loading);
 }
 
@@ -171,7 +184,8 @@ void LoginScreen::submit()
     if (m_loading)
         return;
     if (m_phone->text().trimmed().isEmpty() || m_password->text().isEmpty()) {
-        setError(QStringLiteral("الرجاء إدخال رقم الهاتف وكلمة السر"));
+        refuse(m_phone->text().trimmed().isEmpty() ? m_phone : m_password,
+               QStringLiteral("الرجاء إدخال رقم الهاتف وكلمة السر"));
         return;
     }
     setLoading(true);
@@ -190,8 +204,8 @@ QCoro::Task<void> LoginScreen::signIn(QString phone, QString password)
             co_return;
         if (!user) {
             m_password->clear();
-            setError(auth->lastError().value_or(kWrongCredentialsMessage));
             setLoading(false);
+            refuse(m_password, auth->lastError().value_or(kWrongCredentialsMessage));
             co_return;
         }
         context.providers.currentUser.set(user);
@@ -204,6 +218,8 @@ QCoro::Task<void> LoginScreen::signIn(QString phone, QString password)
             co_return;
         m_password->clear();
         setLoading(false);
+        if (isVisible())
+            m_password->setFocus(Qt::OtherFocusReason);
         context.snackBar.showMessage(QStringLiteral("تعذّر تسجيل الدخول: ") + QString::fromUtf8(e.what()),
                                      SnackBarHost::Kind::Error);
     }

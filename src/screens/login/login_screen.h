@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
 namespace norvelle {
 
 struct AppContext;
+class MessageLine;
 class ProgressButton;
 
 // The sign-in page. After a successful sign-in it publishes the user,
@@ -39,6 +39,8 @@ private:
     QCoro::Task<void> scanCashierQr();
     void setLoading(bool loading);
     void setError(const QString& text);
+    // Says why the sign-in was refused, the focus back in the field to mend.
+    void refuse(QLineEdit* toMend, const QString& text);
     QWidget* buildDeviceBlock();
     void rebuildDeviceBlock();
     void scheduleDeviceBlockRebuild();
@@ -50,7 +52,7 @@ private:
     QLineEdit* m_phone;
     QLineEdit* m_password;
     ProgressButton* m_submit;
-    QLabel* m_error;
+    MessageLine* m_error;
     bool m_loading = false;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/accessibility/text_field_accessible.h"
 
+#include "ui/accessibility/hidden_text.h"
+
 #include <QLineEdit>
 #include <QValidator>
 
@@ -12,12 +14,8 @@ TextFieldAccessible::TextFieldAccessible(QLineEdit* edit) : ShownWidgetAccessibl
 QString TextFieldAccessible::text(QAccessible::Text kind) const
 {
     QString said;
-    if (kind == QAccessible::Value) {
-        if (readable())
-            said = edit()->text();
-        else if (edit()->echoMode() != QLineEdit::NoEcho)
-            said = QString(edit()->text().size(), QLatin1Char('*'));
-    }
+    if (kind == QAccessible::Value)
+        said = shown();
     if (said.isEmpty())
         said = ShownWidgetAccessible::text(kind);
     if (said.isEmpty() && kind == QAccessible::Description)
@@ -38,7 +36,7 @@ QAccessible::State TextFieldAccessible::state() const
     QAccessible::State state = ShownWidgetAccessible::state();
     state.readOnly = edit()->isReadOnly();
     state.editable = !edit()->isReadOnly();
-    state.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
+    state.passwordEdit = hidesText(edit());
     state.selectableText = true;
     return state;
 }
@@ -55,7 +53,7 @@ void* TextFieldAccessible::interface_cast(QAccessible::InterfaceType type)
 void TextFieldAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     *startOffset = *endOffset = 0;
-    if (selectionIndex != 0 || !edit()->hasSelectedText())
+    if (selectionIndex != 0 || selectionCount() == 0)
         return;
     *startOffset = edit()->selectionStart();
     *endOffset = edit()->selectionEnd();
@@ -63,7 +61,7 @@ void TextFieldAccessible::selection(int selectionIndex, int* startOffset, int* e
 
 int TextFieldAccessible::selectionCount() const
 {
-    return edit()->hasSelectedText() ? 1 : 0;
+    return edit()->hasSelectedText() && showsAnything() ? 1 : 0;
 }
 
 void TextFieldAccessible::addSelection(int startOffset, int endOffset)
@@ -85,7 +83,7 @@ void TextFieldAccessible::setSelection(int selectionIndex, int startOffset, int 
 
 int TextFieldAccessible::cursorPosition() const
 {
-    return edit()->cursorPosition();
+    return showsAnything() ? edit()->cursorPosition() : 0;
 }
 
 void TextFieldAccessible::setCursorPosition(int position)
@@ -95,49 +93,19 @@ void TextFieldAccessible::setCursorPosition(int position)
 
 QString TextFieldAccessible::text(int startOffset, int endOffset) const
 {
-    if (startOffset > endOffset || !readable())
+    if (startOffset > endOffset)
         return {};
-    return edit()->text().mid(startOffset, endOffset - startOffset);
-}
-
-QString TextFieldAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                              int* startOffset, int* endOffset) const
-{
-    if (!readable()) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
-}
-
-QString TextFieldAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                             int* startOffset, int* endOffset) const
-{
-    if (!readable()) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
-}
-
-QString TextFieldAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                                          int* endOffset) const
-{
-    if (!readable()) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+    return shown().mid(startOffset, endOffset - startOffset);
 }
 
 int TextFieldAccessible::characterCount() const
 {
-    return int(edit()->text().size());
+    return int(shown().size());
 }
 
 int TextFieldAccessible::offsetAtPoint(const QPoint& point) const
 {
-    return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    return showsAnything() ? edit()->cursorPositionAt(edit()->mapFromGlobal(point)) : 0;
 }
 
 void TextFieldAccessible::scrollToSubstring(int startIndex, int)
@@ -162,9 +130,14 @@ QLineEdit* TextFieldAccessible::edit() const
     return static_cast<QLineEdit*>(widget());
 }
 
-bool TextFieldAccessible::readable() const
+QString TextFieldAccessible::shown() const
 {
-    return edit()->echoMode() == QLineEdit::Normal;
+    return shownText(edit(), edit()->text());
+}
+
+bool TextFieldAccessible::showsAnything() const
+{
+    return edit()->echoMode() != QLineEdit::NoEcho;
 }
 
 void TextFieldAccessible::takeWholeText(const QString& text)

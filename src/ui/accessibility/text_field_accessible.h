@@ -10,10 +10,12 @@ class QLineEdit;
 namespace norvelle {
 
 // A one-line text field as the toolkit reads it (its text, read and set,
-// its cursor and selection, a password's text kept back, the text of an
-// empty field's placeholder as its description), told that it shows only
-// while it is in view: the toolkit says a field scrolled out of a form
-// shows, below the window.
+// its cursor and selection, the text of an empty field's placeholder as its
+// description), told that it shows only while it is in view: the toolkit
+// says a field scrolled out of a form shows, below the window. A field that
+// hides its text (a password) is read as it shows it, a password character
+// for each character, in its text, its ranges, its length and its value;
+// one that shows nothing reads empty, its cursor at the start.
 class TextFieldAccessible : public ShownWidgetAccessible,
                             public QAccessibleTextInterface,
                             public WholeTextEditing {
@@ -32,13 +34,9 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
+    // Words, lines and characters around an offset are found in the same
+    // text, by the toolkit's own reckoning over text(0, characterCount()).
     QString text(int startOffset, int endOffset) const override;
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                             int* endOffset) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                            int* endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                         int* endOffset) const override;
     int characterCount() const override;
     // The field hands out no rectangle of a character.
     QRect characterRect(int) const override { return {}; }
@@ -53,8 +51,10 @@ protected:
 
 private:
     QLineEdit* edit() const;
-    // The text is shown as typed (not a password's dots).
-    bool readable() const;
+    // The text as the field shows it.
+    QString shown() const;
+    // False for a field that shows nothing of its text, not even its length.
+    bool showsAnything() const;
 };
 
 } // namespace norvelle
