@@ -1,12 +1,17 @@
 #include "sale_fixture.h"
 
+#include "screens/sale/key_burst.h"
 #include "support/async.h"
 #include "ui/number_field.h"
 #include "widgets/bank_payment_dialog.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+
+#include <deque>
+#include <memory>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -97,6 +102,109 @@ TEST(CartPanel, PayStaysOffWhileASubmissionRunsEvenWhenLinesArrive)
     view.items.push_back(line(u"b"_qs, 2, 1));
     panel.setView(view);
     EXPECT_FALSE(panel.payButton()->isEnabled());
+}
+
+// Keys closer together than the gap are a burst (the gap here is long, so
+// that every key counts as a reader's): it settles once, before what it
+// ended in is told, wherever it went; a person's single key and Enter are
+// no burst.
+TEST(KeyBurst, SettlesOnceBeforeWhatItEndedIn)
+{
+    QWidget screen;
+    auto* search = new QLineEdit(&screen);
+    auto* other = new QLineEdit(&screen);
+    other->move(0, 40);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    KeyBurst burst(&screen, search, std::chrono::hours(1));
+    QStringList told;
+    QObject::connect(&burst, &KeyBurst::ended, [&] { told << u"ended"_qs; });
+    QObject::connect(&burst, &KeyBurst::strayed, [&](const QString& code) { told << u"strayed "_qs + code; });
+    QObject::connect(&burst, &KeyBurst::settled, [&] { told << u"settled"_qs; });
+
+    other->setText(u"5"_qs);
+    other->setFocus();
+    QTest::keyClicks(other, u"123"_qs);
+    EXPECT_TRUE(burst.isRunningAnywhere());
+    EXPECT_FALSE(burst.isRunning());
+    QTest::keyClick(other, Qt::Key_Return);
+    EXPECT_EQ(told, (QStringList{u"settled"_qs, u"strayed 123"_qs}));
+    EXPECT_EQ(other->text(), u"5"_qs);
+    EXPECT_FALSE(burst.isRunningAnywhere());
+
+    told.clear();
+    search->setFocus();
+    QTest::keyClicks(search, u"45"_qs);
+    EXPECT_TRUE(burst.isRunning());
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(told, (QStringList{u"settled"_qs, u"ended"_qs}));
+
+    told.clear();
+    QTest::keyClick(search, '7');
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u", ").toStdString();
+}
+
+namespace {
+
+// Holds back every key the system gives a window and hands it on when told,
+// as a screen reader's bridge does until the reader has answered for it.
+class HeldKeys : public QObject {
+public:
+    HeldKeys() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && event->spontaneous()
+            && watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            held.push_back({watched, std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(),
+                                                                 key->text())});
+            return true;
+        }
+        return false;
+    }
+
+    // Hands on the oldest key held.
+    void handOn()
+    {
+        auto [window, key] = std::move(held.front());
+        held.pop_front();
+        QCoreApplication::sendEvent(window, key.get());
+    }
+
+    std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held;
+};
+
+} // namespace
+
+// A code typed at a scanner's pace, whose keys a reader's bridge hands on
+// one by one far apart, is still a burst: it goes to the search field.
+TEST(KeyBurst, TimesKeysAsTheSystemGaveThemNotAsABridgeHandsThemOn)
+{
+    HeldKeys bridge; // before the burst, which then sees each key first
+    QWidget screen;
+    auto* search = new QLineEdit(&screen);
+    auto* other = new QPushButton(u"+"_qs, &screen);
+    other->move(0, 40);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    const std::chrono::milliseconds gap(100);
+    KeyBurst burst(&screen, search, gap);
+    QStringList strayed;
+    QObject::connect(&burst, &KeyBurst::strayed, [&](const QString& code) { strayed << code; });
+
+    other->setFocus();
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Return})
+        QTest::keyClick(screen.windowHandle(), key);
+    ASSERT_EQ(bridge.held.size(), 8u);
+    while (!bridge.held.empty()) {
+        QTest::qWait(int(gap.count() * 3 / 2)); // the reader's pace, slower than the gap
+        bridge.handOn();
+    }
+    EXPECT_EQ(strayed, QStringList{u"123"_qs});
 }
 
 TEST(ProductCard, UnitLabels)

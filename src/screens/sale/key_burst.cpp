@@ -15,6 +15,7 @@ KeyBurst::KeyBurst(QWidget* screen, QLineEdit* searchField, std::chrono::millise
     connect(&m_pause, &QTimer::timeout, this, &KeyBurst::end);
     // A key goes to whatever has the focus: all of them are watched.
     QCoreApplication::instance()->installEventFilter(this);
+    m_clock.start();
 }
 
 bool KeyBurst::isRunning() const
@@ -22,15 +23,45 @@ bool KeyBurst::isRunning() const
     return m_running && m_target == m_search;
 }
 
+void KeyBurst::noteArrival()
+{
+    const qint64 now = m_clock.elapsed();
+    // A key a reader took for itself never comes on: its time goes with age.
+    while (!m_arrivals.empty() && now - m_arrivals.front() > kLongestHold.count())
+        m_arrivals.pop_front();
+    m_arrivals.push_back(now);
+}
+
+qint64 KeyBurst::takeArrival()
+{
+    if (m_arrivals.empty())
+        return m_clock.elapsed();
+    const qint64 at = m_arrivals.front();
+    m_arrivals.pop_front();
+    return at;
+}
+
 bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    // A key comes from the system to its window, then to a widget. A
+    // reader's bridge may hold it back at the window and hand it on later,
+    // as the reader answers, key by key: the keys are timed as the system
+    // gave them, not as the bridge hands them on.
+    if (watched->isWindowType()) {
+        if (event->spontaneous())
+            noteArrival();
+        return false;
+    }
+    if (!watched->isWidgetType())
         return false;
     auto* target = static_cast<QWidget*>(watched);
     // Each key counts once, where it is delivered first (not again on its way
     // up to the parents), and only on this screen's own window.
     if (target != m_search && target != QApplication::focusWidget())
         return false;
+    const qint64 typedAt = takeArrival();
     if (target != m_screen && !m_screen->isAncestorOf(target))
         return false;
 
@@ -41,11 +72,13 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
         const QString code = m_typed;
         if (stray)
             putBack();
-        m_sinceLastKey.invalidate();
+        m_lastKeyAt.reset();
         m_pause.stop();
         m_running = false;
         m_typed.clear();
         m_before.reset();
+        if (burst)
+            Q_EMIT settled();
         if (stray) {
             Q_EMIT strayed(code);
             return true;
@@ -56,8 +89,8 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->text().isEmpty() || !key->text().front().isPrint())
         return false;
-    const bool close = m_sinceLastKey.isValid() && m_sinceLastKey.elapsed() <= m_gap.count() && target == m_target;
-    m_sinceLastKey.start();
+    const bool close = m_lastKeyAt && typedAt - *m_lastKeyAt <= m_gap.count() && target == m_target;
+    m_lastKeyAt = typedAt;
     if (close)
         m_running = true;
     else if (!m_running || target != m_target)
@@ -94,9 +127,16 @@ void KeyBurst::end()
     m_pause.stop();
     if (!m_running)
         return;
+    // Keys the system gave that a reader's bridge still holds are the
+    // burst's own: it goes on.
+    if (!m_arrivals.empty() && m_clock.elapsed() - m_arrivals.front() <= kLongestHold.count()) {
+        m_pause.start();
+        return;
+    }
     m_running = false;
     // A burst elsewhere that ends without Enter stays where it was typed.
     m_before.reset();
+    Q_EMIT settled();
     if (m_target == m_search)
         Q_EMIT ended();
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <optional>
 
 class QLineEdit;
@@ -23,25 +24,43 @@ namespace norvelle {
 // button) was meant for the search field all the same: the field it went to
 // gets back the text it had before, the Enter goes nowhere, and the code is
 // handed over. Keys typed in the screen's dialogs are not the screen's.
+//
+// Keys are timed as the system gave them to the window: a screen reader's
+// bridge holds each key back until the reader has answered for it, and
+// hands the keys on at the reader's pace, far apart; and a burst does not
+// end while keys it gave are still held.
 class KeyBurst : public QObject {
     Q_OBJECT
 public:
+    // The longest a reader's bridge is taken to hold a key back before it
+    // hands it on (it hands on whatever it holds once the reader is late).
+    static constexpr std::chrono::milliseconds kLongestHold{2000};
+
     KeyBurst(QWidget* screen, QLineEdit* searchField, std::chrono::milliseconds gap = std::chrono::milliseconds(30));
 
     // The last key came within the gap of the one before, into the search
     // field, and the burst has not ended yet.
     bool isRunning() const;
+    // A burst runs, into whichever widget of the screen: what it types is a
+    // code, not a person's edit.
+    bool isRunningAnywhere() const { return m_running; }
 
 Q_SIGNALS:
     // A burst into the search field ended; the field holds what it typed.
     void ended();
     // A code typed by a reader, with its Enter, into another part of the screen.
     void strayed(const QString& code);
+    // A burst stopped, wherever it went (a field it strayed into holds
+    // what it held before again); told before what it ended in.
+    void settled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void noteArrival();
+    // When the system gave the key being delivered.
+    qint64 takeArrival();
     void startSequence(QWidget* target);
     void end();
     void putBack();
@@ -49,7 +68,9 @@ private:
     QWidget* m_screen;
     QLineEdit* m_search;
     std::chrono::milliseconds m_gap;
-    QElapsedTimer m_sinceLastKey;
+    QElapsedTimer m_clock;
+    std::deque<qint64> m_arrivals; // keys the system gave, not delivered yet
+    std::optional<qint64> m_lastKeyAt;
     QTimer m_pause;
     bool m_running = false;
     // The keys typed one after the other into one widget, and what it held
