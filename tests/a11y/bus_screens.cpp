@@ -16,7 +16,8 @@
 // there). sign-in: the sign-in screen, against a cloud that knows no one
 // (every sign-in is refused). products: the catalogue pages of an
 // admin, with the twelve products. barcodes: the same, the products with
-// barcodes 6290000001200 to 6290000001211. table: the order screen of table 1,
+// barcodes 6290000001200 to 6290000001211. sale-barcodes: the sale screen
+// with the same products and barcodes. table: the order screen of table 1,
 // empty, for an admin, with the twelve products. staff: the users page of
 // an admin, with its form for a new user. pairing: the form that pairs
 // this device with a main cashier. The window is 1280×800
@@ -164,6 +165,17 @@ bool build(const QString& scenario, Scene& scene)
         scene.test = std::make_unique<TestApp>(seedProducts, [&scene](PlatformServices& platform) {
             platform.printerBackend = scene.printers;
             platform.printDialog = std::make_shared<SystemPrintDialog>(scene.printers);
+        });
+        const LocalEmployee cashier = signIn(*scene.test, u"cashier"_qs);
+        openShift(*scene.test->app->providers().database.read(), cashier.id);
+        scene.test->app->router().go(u"/sale"_qs);
+        return true;
+    }
+    if (scenario == u"sale-barcodes"_qs) {
+        // The sale screen whose products carry barcodes, for a scanner.
+        scene.test = std::make_unique<TestApp>([](AppDatabase& db) {
+            seedProducts(db);
+            seedBarcodes(db);
         });
         const LocalEmployee cashier = signIn(*scene.test, u"cashier"_qs);
         openShift(*scene.test->app->providers().database.read(), cashier.id);

@@ -5,6 +5,7 @@
 #include "sale_fixture.h"
 
 #include "screens/sale/filter_bar.h"
+#include "ui/live_announcement.h"
 #include "widgets/bank_payment_dialog.h"
 
 #include <QAccessible>
@@ -137,6 +138,43 @@ TEST_F(CashierInputTest, ScansGoToTheSearchFieldWhereverTheFocusIs)
     EXPECT_EQ(panel()->discountField()->text(), u"25"_qs);
     EXPECT_EQ(screen->discount(), 25.0);
     EXPECT_TRUE(panel()->discountField()->hasFocus());
+}
+
+// A scanned code that adds nothing is said, whether it went to the search
+// field or elsewhere: with the message shown in place of the products, or
+// why the products shown were not added. A person's slow typing is not.
+TEST_F(CashierInputTest, ScansThatAddNothingAreSaidWhereverTheyWent)
+{
+    open();
+    const struct {
+        const char* code;
+        bool intoSearch;
+        QString said;
+    } scans[] = {
+        {"999", true, u"لا توجد أصناف مطابقة للبحث أو الفلتر المختار"_qs},
+        {"333", true, u"أكثر من صنف بهذا الباركود، اختر من الأصناف المعروضة"_qs},
+        {"999", false, u"لا توجد أصناف مطابقة للبحث أو الفلتر المختار"_qs},
+        {"11", true, u"لا يوجد صنف بهذا الباركود"_qs},
+    };
+    for (const auto& [code, intoSearch, said] : scans) {
+        SCOPED_TRACE(code);
+        search()->clear();
+        QWidget* target = intoSearch ? static_cast<QWidget*>(search()) : panel()->discountField();
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(target, QString::fromLatin1(code), Qt::NoModifier, 0);
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return screen->announcement()->text() == said; }))
+            << screen->announcement()->text().toStdString();
+    }
+    EXPECT_TRUE(screen->cart().empty());
+
+    search()->clear();
+    for (char key : {'9', '9'}) {
+        QTest::keyClick(search(), key);
+        QTest::qWait(60); // a person's pace
+    }
+    EXPECT_FALSE(screen->announcement()->isPending()) << "a person's search said";
+    EXPECT_EQ(screen->announcement()->text(), u"لا يوجد صنف بهذا الباركود"_qs);
 }
 
 // A check-style control does what it shows whatever changed it: a screen

@@ -2,6 +2,7 @@
 
 #include "models/sale_amounts.h"
 #include "providers/app_providers.h"
+#include "screens/sale/cart_announcements.h"
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/key_burst.h"
 #include "screens/sale/product_area.h"
@@ -15,6 +16,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/confirm_dialog.h"
 #include "ui/escape_key.h"
+#include "ui/live_announcement.h"
 #include "ui/page_frame.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar_host.h"
@@ -22,6 +24,7 @@
 #include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
 #include "widgets/bank_payment_dialog.h"
+#include "widgets/cart_line.h"
 #include "widgets/cart_panel.h"
 #include "widgets/product_card.h"
 #include "ui/painted_icon.h"
@@ -36,6 +39,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace norvelle {
 
@@ -110,13 +115,23 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     backOnEscape(this, m_area->backButton());
     connect(m_area, &ProductArea::currencyChosen, this, &SaleScreen::selectCurrency);
     m_burst = new KeyBurst(this, m_area->searchField());
+    // What a change to the cart did is heard, not shown: the cart shows it.
+    m_announcement = new LiveAnnouncement(this);
     connect(m_area->searchField(), &QLineEdit::textChanged, this, &SaleScreen::onSearchChanged);
-    connect(m_burst, &KeyBurst::ended, this, &SaleScreen::addByBarcode);
+    connect(m_burst, &KeyBurst::ended, this, &SaleScreen::lookUpScan);
+    connect(m_burst, &KeyBurst::settled, this, [this] {
+        if (m_discount != m_discountSaid)
+            sayDiscount();
+    });
     connect(m_burst, &KeyBurst::strayed, this, [this](const QString& code) {
         // A scan that went to another field: it is looked up as if it had
         // gone to the search field, in place of what was being searched.
         focusSearch();
         m_area->searchField()->setText(code);
+        // Added as the text changed, the field is empty again; else it is
+        // looked up as the scan it is (the same text again changes nothing).
+        if (m_area->searchField()->text() == code)
+            lookUpScan();
     });
     FilterBar* filters = m_area->filterBar();
     connect(filters, &FilterBar::favoritesTapped, this, [this](bool selected) {
@@ -154,15 +169,27 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     connect(m_cartPanel, &CartPanel::quantityChanged, this, [this](const QString& id, double quantity) {
         m_cart.setQuantity(id, quantity);
         refreshCart();
+        announceLine(id);
     });
     connect(m_cartPanel, &CartPanel::removeItem, this, [this](const QString& id) {
+        const auto line = std::find_if(cart().begin(), cart().end(),
+                                       [&](const CartItem& item) { return item.productId == id; });
+        const QString name = line != cart().end() ? line->name : QString();
         m_cart.remove(id);
         refreshCart();
+        m_announcement->announce(CartAnnouncements::removed(name, m_cartPanel->netText()));
     });
-    connect(m_cartPanel, &CartPanel::clearCart, this, &SaleScreen::clearCart);
+    connect(m_cartPanel, &CartPanel::clearCart, this, [this] {
+        clearCart();
+        m_announcement->announce(CartAnnouncements::cleared(m_cartPanel->netText()));
+    });
     connect(m_cartPanel, &CartPanel::discountChanged, this, [this](double value) {
         m_discount = value;
         refreshCart();
+        // Keys at a scanner's pace change it key by key (and a scan that
+        // strayed there puts it back): it is said once they have settled.
+        if (!m_burst->isRunningAnywhere())
+            sayDiscount();
     });
     connect(m_cartPanel, &CartPanel::paymentMethodChanged, this, [this](const QString& method) {
         m_paymentMethod = method;
@@ -365,6 +392,22 @@ void SaleScreen::addToCart(const LocalProduct& product)
 {
     m_cart.add(product);
     refreshCart();
+    announceLine(product.id);
+}
+
+void SaleScreen::announceLine(const QString& productId)
+{
+    // The line as the cart shows it, in the sale currency.
+    for (const CartItem& item : m_cartPanel->view().items)
+        if (item.productId == productId)
+            return m_announcement->announce(CartAnnouncements::line(item, m_cartPanel->netText()));
+}
+
+void SaleScreen::sayDiscount()
+{
+    m_discountSaid = m_discount;
+    m_announcement->announce(CartAnnouncements::discount(
+        cartMoney(m_discount, m_cartPanel->view().saleCurrencySymbol), m_cartPanel->netText()));
 }
 
 void SaleScreen::onSearchChanged(const QString& text)
@@ -390,12 +433,25 @@ void SaleScreen::addByBarcode()
     m_area->searchField()->clear(); // comes back here with "", which refilters
 }
 
+void SaleScreen::lookUpScan()
+{
+    if (m_filter.search.isEmpty())
+        return;
+    const size_t withTheCode = barcodeMatches(m_products, m_filter.search).size();
+    if (withTheCode == 1)
+        return addByBarcode();
+    // A person typing a name hears the grid; a scanner's whole code that
+    // adds nothing is said, once.
+    m_announcement->announce(CartAnnouncements::scanAddedNothing(m_area->emptyText(), withTheCode));
+}
+
 void SaleScreen::selectCurrency(const QString& code)
 {
     if (code.isEmpty() || code == m_saleCurrencyCode)
         return;
     m_saleCurrencyCode = code;
     m_discount = 0.0;
+    m_discountSaid = 0.0;
     try {
         m_context.providers.platform().preferences->setString(saleCurrencyKey, code);
     } catch (const PreferencesError& e) {
@@ -409,6 +465,7 @@ void SaleScreen::clearCart()
 {
     m_cart.clear();
     m_discount = 0.0;
+    m_discountSaid = 0.0;
     m_paymentMethod = cashPayment;
     refreshCart();
 }
@@ -558,6 +615,8 @@ QCoro::Task<void> SaleScreen::submitSale()
     }
     if (!self)
         co_return;
+    // The cart is sold: what waits to be said of it would follow the sale's outcome.
+    m_announcement->cancel();
     if (printError)
         context.snackBar.showMessage(QStringLiteral("تم حفظ البيع، الفاتورة #: ") + invoice
                                          + QStringLiteral("، لكن تعذّرت الطباعة: ") + *printError,

@@ -28,6 +28,7 @@ class CartPanel;
 class CurrencyBook;
 class FavoritesNotifier;
 class KeyBurst;
+class LiveAnnouncement;
 class ProductArea;
 
 // The cashier's counter: the products to pick from and the cart, side by side
@@ -54,6 +55,8 @@ public:
     bool isCartShown() const;
     bool isProductAreaShown() const;
     CartPanel* cartPanel() const { return m_cartPanel; }
+    // What a reader heard last of a change to the cart.
+    LiveAnnouncement* announcement() const { return m_announcement; }
     ProductArea* productArea() const { return m_area; }
     QPushButton* productsToggle() const { return m_split->secondToggle(); }
     QPushButton* cartToggle() const { return m_split->firstToggle(); }
@@ -78,6 +81,10 @@ private:
     void addToCart(const LocalProduct& product);
     void onSearchChanged(const QString& text);
     void addByBarcode();
+    // A scanner's code, whole: its product added, or said to add nothing.
+    void lookUpScan();
+    void announceLine(const QString& productId);
+    void sayDiscount();
     void selectCurrency(const QString& code);
     void clearCart();
     AppCurrency activeCurrency(const CurrencyBook& book) const;
@@ -90,6 +97,7 @@ private:
 
     SaleCart m_cart;
     double m_discount = 0.0;
+    double m_discountSaid = 0.0; // the discount a reader heard of last
     QString m_paymentMethod = QStringLiteral("cash");
     QString m_saleCurrencyCode;
     bool m_printCustomerReceipt = true;
@@ -111,6 +119,7 @@ private:
     CartPanel* m_cartPanel;
     ProductArea* m_area;
     KeyBurst* m_burst;
+    LiveAnnouncement* m_announcement;
 };
 
 } // namespace norvelle

@@ -1,0 +1,45 @@
+#include "screens/sale/cart_announcements.h"
+
+#include "models/cart_item.h"
+
+namespace norvelle::CartAnnouncements {
+
+namespace {
+
+QString withDue(const QString& what, const QString& due)
+{
+    return what + QStringLiteral("، المستحق ") + due;
+}
+
+} // namespace
+
+QString line(const CartItem& item, const QString& due)
+{
+    return withDue(item.name + QStringLiteral("، الكمية ") + QString::number(item.quantity, 'f', 0), due);
+}
+
+QString removed(const QString& name, const QString& due)
+{
+    return withDue(QStringLiteral("حذف الصنف: ") + name, due);
+}
+
+QString discount(const QString& discount, const QString& due)
+{
+    return withDue(QStringLiteral("الخصم ") + discount, due);
+}
+
+QString cleared(const QString& due)
+{
+    return withDue(QStringLiteral("السلة فارغة"), due);
+}
+
+QString scanAddedNothing(const QString& shownInstead, size_t withTheCode)
+{
+    if (withTheCode > 1)
+        return QStringLiteral("أكثر من صنف بهذا الباركود، اختر من الأصناف المعروضة");
+    if (!shownInstead.isEmpty())
+        return shownInstead;
+    return QStringLiteral("لا يوجد صنف بهذا الباركود");
+}
+
+} // namespace norvelle::CartAnnouncements

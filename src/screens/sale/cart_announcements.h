@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace norvelle {
+
+struct CartItem;
+
+// What a screen reader hears of a change to the cart, the cashier seeing it
+// in the cart itself: what changed, briefly, and the amount due as the cart
+// shows it ("طبق رقم 1، الكمية 2، المستحق 407.00 ج").
+namespace CartAnnouncements {
+
+// A line added or whose quantity changed.
+QString line(const CartItem& item, const QString& due);
+QString removed(const QString& name, const QString& due);
+// The discount as the cart shows it beside its amounts.
+QString discount(const QString& discount, const QString& due);
+QString cleared(const QString& due);
+// A scanned code that added nothing: what the products show in place of
+// the grid when they show nothing, else how many products have the code.
+QString scanAddedNothing(const QString& shownInstead, size_t withTheCode);
+
+} // namespace CartAnnouncements
+
+} // namespace norvelle

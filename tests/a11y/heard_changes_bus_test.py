@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Changes heard as a screen reader hears them: each change to the cart
+(a tile added by key, a scan, − and +, the discount, the cart cleared) is
+heard once with what changed and the amount due, a scan that finds nothing
+is heard, and a burst of scans is heard at most once a scan, the last
+saying how the cart ends.
+
+  heard_changes_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import pyatspi
+
+import bus
+import sale_screen_bus_test as sale
+
+SEARCH = "البحث باسم المنتج أو قارئ الباركود 📷"
+# The barcodes of the scenario's products: شاي 2.50, قهوة 3.50, عصير 4.50 …
+CODE = "62900000012%02d"
+NOT_FOUND = "لا توجد أصناف مطابقة للبحث أو الفلتر المختار"
+
+
+def scan(field, code):
+    """A scanner's code typed into the field, all its keys at once, with
+    its Enter. Whether the keys come close enough to be told a scanner's
+    or not, the code is looked up whole."""
+    bus.grab_focus(field)
+    bus.wait_for(lambda: bus.has_focus(field), "the search field to take the focus")
+    pyatspi.Registry.generateKeyboardEvent(0, code, pyatspi.KEY_STRING)
+    bus.press_key(bus.RETURN)
+
+
+def products(window):
+    grid = bus.find(window, "list")
+    bus.wait_for(lambda: bus.find_all(grid, "push button"), "the products")
+    return grid
+
+
+def cart_changes_heard_once(program):
+    """Each change is heard once, in order, with the product, its quantity
+    and the amount due, by a reader that reads every name afresh and by
+    one that keeps the names it read."""
+    window = program.window()
+    grid = products(window)
+    search = bus.find(window, "text", SEARCH)
+    with bus.Heard() as fresh, bus.NamesHeard() as kept:
+        steps = []
+
+        def heard(said, step):
+            step()
+            steps.append(said)
+            fresh.wait(said, steps.count(said))
+            kept.wait(said, steps.count(said))
+
+        # A tile by Return, twice: the keyboard lands on the first card.
+        bus.grab_focus(grid)
+        bus.wait_for(lambda: bus.has_focus(grid), "the products to take the focus")
+        heard("شاي، الكمية 1، المستحق 2.50 ج", lambda: bus.press_key(bus.RETURN))
+        heard("شاي، الكمية 2، المستحق 5.00 ج", lambda: bus.press_key(bus.RETURN))
+        heard("قهوة، الكمية 1، المستحق 8.50 ج", lambda: scan(search, CODE % 1))
+        heard("قهوة، الكمية 2، المستحق 12.00 ج",
+              lambda: bus.do(sale.line_button(window, "زيادة الكمية: قهوة")))
+        heard("قهوة، الكمية 1، المستحق 8.50 ج",
+              lambda: bus.do(sale.line_button(window, "إنقاص الكمية: قهوة")))
+        discount = bus.find(window, "text", "قيمة الخصم")
+        bus.grab_focus(discount)
+        bus.wait_for(lambda: bus.has_focus(discount), "the discount field to take the focus")
+        heard("الخصم 5.00 ج، المستحق 3.50 ج", lambda: bus.press_key(ord("5")))
+        heard("السلة فارغة، المستحق 0.00 ج", lambda: bus.do(bus.find(window, "push button", "مسح")))
+        heard(NOT_FOUND, lambda: scan(search, "6290000009999"))
+        # Something else is heard after it, so that a second hearing of
+        # the last would have come by now.
+        heard("شاي، الكمية 1، المستحق 2.50 ج", lambda: (bus.set_text(search, ""), bus.do(
+            bus.find(grid, "push button", "شاي"))))
+        bus.check(fresh.messages == steps, "heard %s, not %s" % (fresh.messages, steps))
+        bus.check(kept.messages == steps, "kept %s, not %s" % (kept.messages, steps))
+
+
+SCANS = 5
+
+
+def burst_of_scans_heard_at_most_once_a_scan(program):
+    """Five scans of one product, one after the other as fast as they
+    come: heard at most five times, the last time with the quantity and
+    amount due the cart ends with."""
+    window = program.window()
+    products(window)
+    search = bus.find(window, "text", SEARCH)
+    final = "عصير، الكمية %d، المستحق %.2f ج" % (SCANS, 4.5 * SCANS)
+    with bus.Heard() as fresh, bus.NamesHeard() as kept:
+        bus.grab_focus(search)
+        bus.wait_for(lambda: bus.has_focus(search), "the search field to take the focus")
+        for _ in range(SCANS):
+            pyatspi.Registry.generateKeyboardEvent(0, CODE % 2, pyatspi.KEY_STRING)
+            bus.press_key(bus.RETURN)
+        bus.find(window, "label", "%d × " % SCANS, exact=False, only_showing=False)
+        fresh.wait(final)
+        kept.wait(final)
+        for listener in (fresh, kept):
+            bus.check(1 <= len(listener.messages) <= SCANS, "heard %s" % listener.messages)
+            bus.check(listener.messages[-1] == final, "heard %s, last not %r" % (listener.messages, final))
+
+
+if __name__ == "__main__":
+    bus.main({"CartChangesHeardOnce": ("sale-barcodes", cart_changes_heard_once),
+              "BurstOfScansHeardAtMostOnceAScan": ("sale-barcodes", burst_of_scans_heard_at_most_once_a_scan)})
