@@ -2,6 +2,7 @@
 
 #include "documents/receipt_formats.h"
 #include "providers/app_providers.h"
+#include "screens/reports/report_rows.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
@@ -15,6 +16,7 @@
 #include "ui/state_view.h"
 #include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
+#include "widgets/shift_texts.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 
@@ -31,11 +33,6 @@ namespace norvelle {
 namespace {
 
 const QString closeFailedText = QStringLiteral("فشل إغلاق الوردية. الرجاء المحاولة مجدداً.");
-
-QString money(double amount)
-{
-    return formatReceiptAmount(amount) + QStringLiteral(" ج");
-}
 
 // The title with its red lock-and-clock mark at the start.
 void markTitle(AppDialog& dialog)
@@ -151,16 +148,21 @@ void ShiftCloseDialog::showReport(const ShiftReport& report)
 {
     const double expected = report.openingBalance + report.cashSales;
     const QString values[] = {
-        money(report.openingBalance),
-        money(report.cashSales),
-        money(report.bankSales),
+        shiftAmount(report.openingBalance),
+        shiftAmount(report.cashSales),
+        shiftAmount(report.bankSales),
         // The minus stays in front of the amount it takes off.
         keepSignInFront(u'-' + formatReceiptAmount(report.totalDiscounts)) + QStringLiteral(" ج"),
         QString::number(report.invoiceCount) + QStringLiteral(" فاتورة"),
-        money(expected),
+        shiftAmount(expected),
     };
-    for (size_t i = 0; i < m_values.size(); ++i)
-        m_values[i].second->setText(values[i]);
+    // Each figure is a stop of the keyboard that a reader hears with its
+    // caption, as the reports' figures are.
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        const auto& [caption, value] = m_values[i];
+        value->setText(values[i]);
+        reachFigure(value, caption + u' ' + values[i]);
+    }
     m_counted->setValue(expected, 2);
     m_report = report;
     m_state->showContent();
@@ -222,6 +224,8 @@ QCoro::Task<void> ShiftCloseDialog::closeShift(double countedCash)
         co_return;
     if (closed) {
         accept();
+        // Said once the dialog is gone, on what is under it.
+        m_context.snackBar.showMessage(shiftClosedText(countedCash), SnackBarHost::Kind::Success);
         co_return;
     }
     m_closing = false;

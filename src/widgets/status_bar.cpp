@@ -14,6 +14,7 @@
 #include "ui/elided_label.h"
 #include "widgets/shift_badge.h"
 #include "widgets/shift_close_dialog.h"
+#include "widgets/shift_texts.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -108,7 +109,8 @@ QCoro::Task<void> toggleShift(QPointer<StatusBar> bar, AppContext& context)
     const std::shared_ptr<CurrentShiftNotifier> shift = providers.currentShift.read();
     try {
         // A refused opening (a shift was opened meanwhile) shows in the badge.
-        co_await shift->open(user->id, *balance);
+        if (co_await shift->open(user->id, *balance))
+            context.snackBar.showMessage(shiftOpenedText(*balance), SnackBarHost::Kind::Success);
     } catch (const std::exception& e) {
         if (bar)
             showError(context, QStringLiteral("تعذّر فتح الوردية: "), e);

@@ -3,7 +3,8 @@
 (a tile added by key, a scan, − and +, the discount, the cart cleared) is
 heard once with what changed and the amount due, a scan that finds nothing
 is heard, and a burst of scans is heard at most once a scan, the last
-saying how the cart ends.
+saying how the cart ends; a shift closed and opened is heard, and every
+figure of the close dialog is reached by Tab and heard with its caption.
 
   heard_changes_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -99,6 +100,90 @@ def burst_of_scans_heard_at_most_once_a_scan(program):
             bus.check(listener.messages[-1] == final, "heard %s, last not %r" % (listener.messages, final))
 
 
+# --- the shift ---------------------------------------------------------------
+
+CLOSE_DIALOG = "قفل الوردية الحالية"
+CONFIRM_CLOSE = "تأكيد قفل الوردية"
+# The close dialog's figures after one sale of شاي (2.50) in a shift opened
+# with nothing, in reading order.
+FIGURES = ["الرصيد الافتتاحي: 0.00 ج", "مبيعات نقدية: 2.50 ج", "مبيعات بنكية (تحويل): 0.00 ج",
+           "إجمالي الخصومات الممنوحة: \u2066-0.00\u2069 ج", "عدد العمليات/الفواتير: 1 فاتورة",
+           "الرصيد النقدي المتوقع: 2.50 ج"]
+TABS = 30
+
+
+def dialog(program, title):
+    return bus.wait_for(lambda: next((w for w in program.windows()
+                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
+                        "the dialog %r" % title)
+
+
+def enabled(node):
+    return node.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def open_close_dialog(program, window):
+    """The close dialog, once its figures are there."""
+    bus.do(bus.find(window, "push button", "إغلاق الوردية"))
+    shown = dialog(program, CLOSE_DIALOG)
+    confirm = bus.find(shown, "push button", CONFIRM_CLOSE)
+    bus.wait_for(lambda: enabled(confirm), "the shift's figures")
+    return shown, confirm
+
+
+def sell(program, window, product):
+    bus.do(bus.find(products(window), "push button", product))
+    bus.wait_for(lambda: len(sale.cart_lines(window)) == 1, "a line in the cart")
+    bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
+    sale.cancel_print_dialogs(program, window)
+
+
+def tab(focus):
+    """Presses Tab and gives the name of what took the focus."""
+    before = len(focus.taken)
+
+    def taken():
+        focus.last(())  # lets the bus deliver what took the focus meanwhile
+        return len(focus.taken) > before and focus.taken[-1]
+    bus.press_key(bus.TAB)
+    return bus.name(bus.wait_for(taken, "Tab to move the focus"))
+
+
+def close_dialog_figures_reached_by_tab(program):
+    """Tab goes round the close dialog through every figure, each heard
+    with its caption, in reading order."""
+    window = program.window()
+    sell(program, window, "شاي")
+    shown, _ = open_close_dialog(program, window)
+    bus.take_keys(shown, CLOSE_DIALOG)
+    with bus.Focus() as focus:
+        met = [tab(focus) for _ in range(TABS)]
+    figures = [name for name in met if name in FIGURES]
+    bus.check(figures[:len(FIGURES)] == FIGURES, "Tab met %s, not every figure %s" % (met, FIGURES))
+    bus.do(bus.find(shown, "push button", "إلغاء"))
+    bus.wait_for(lambda: bus.gone(shown), "the close dialog to close")
+
+
+def shift_closed_and_opened_heard(program):
+    """A shift closed, and one opened with 50, is heard with its cash."""
+    window = program.window()
+    with bus.Heard() as fresh, bus.NamesHeard() as kept:
+        shown, confirm = open_close_dialog(program, window)
+        bus.do(confirm)
+        bus.wait_for(lambda: bus.gone(shown), "the close dialog to close")
+        for listener in (fresh, kept):
+            listener.wait("تم قفل الوردية، الرصيد الفعلي عند القفل: 0.00 ج")
+        bus.do(bus.find(window, "push button", "فتح وردية"))
+        opening = dialog(program, "فتح وردية")
+        bus.set_text(bus.find(opening, "text", "الرصيد الافتتاحي"), "50")
+        bus.do(bus.find(opening, "push button", "فتح"))
+        for listener in (fresh, kept):
+            listener.wait("تم فتح الوردية، الرصيد الافتتاحي: 50.00 ج")
+        bus.find(window, "push button", "إغلاق الوردية")
+
+
 if __name__ == "__main__":
     bus.main({"CartChangesHeardOnce": ("sale-barcodes", cart_changes_heard_once),
-              "BurstOfScansHeardAtMostOnceAScan": ("sale-barcodes", burst_of_scans_heard_at_most_once_a_scan)})
+              "BurstOfScansHeardAtMostOnceAScan": ("sale-barcodes", burst_of_scans_heard_at_most_once_a_scan),
+              "CloseDialogFiguresReachedByTab": ("sale", close_dialog_figures_reached_by_tab),
+              "ShiftClosedAndOpenedHeard": ("sale", shift_closed_and_opened_heard)})
