@@ -140,6 +140,34 @@ struct Scene {
     std::shared_ptr<FakePrinterBackend> printers = std::make_shared<FakePrinterBackend>();
 };
 
+// A day in the kitchen, on top of the stock scenario's seeding: a sale of
+// now, by the admin, of six of the products (the dashboard's best sellers),
+// and a recipe of all twelve materials for "كعكة", which no sale holds (so
+// that no booking of earlier sales runs).
+void seedKitchenDay(Scene& scene, const QString& admin)
+{
+    AppDatabase& db = *scene.test->app->providers().database.read();
+    auto sale = LocalSaleEventsCompanion::insert(u"k1"_qs, u"pos-1"_qs, 1, u"POS-POS1-k1"_qs, u"shift-1"_qs, admin,
+                                                 52.5, u"cash"_qs, QDateTime::currentDateTime());
+    sale.beneficiaryId = kTenant;
+    sale.baseAmount = 52.5;
+    sale.currencyCode = u"SDG"_qs;
+    sale.exchangeRate = 1.0;
+    await(db.insert(sale));
+    for (int p = 0; p < 6; ++p) {
+        const QString product = u"p%1"_qs.arg(p, 2, 10, QLatin1Char('0'));
+        await(db.insert(LocalSaleItemsCompanion::insert(u"k1-"_qs + product, u"k1"_qs, product, p + 1.0, 2.5,
+                                                        2.5 * (p + 1))));
+    }
+    RestaurantService& stock = *scene.test->app->providers().restaurantService.read();
+    std::vector<RsRecipeLineInput> lines;
+    int grams = 0;
+    for (const LocalRsMaterial& material : await(stock.materials()))
+        lines.push_back({material.id, double(grams += 10), material.baseUnit, 0});
+    await(stock.saveRecipe(lines, u"كعكة البيت"_qs, u"p08"_qs, std::nullopt, 4));
+}
+
+
 bool build(const QString& scenario, Scene& scene)
 {
     if (scenario == u"sale"_qs) {
@@ -160,6 +188,17 @@ bool build(const QString& scenario, Scene& scene)
         // The application's clock stands still: set after everything seeded,
         // so that a count (dated by it) is taken against all of it, however
         // long the seeding took.
+        scene.test->clock->set(QDateTime::currentDateTime());
+        scene.test->app->router().go(u"/restaurant"_qs);
+        return true;
+    }
+    if (scenario == u"kitchen"_qs) {
+        // The stock page as in stock, after a day's sales and with a recipe
+        // of twelve ingredients (seedKitchenDay).
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        seedStock(*scene.test->app->providers().restaurantService.read());
+        seedKitchenDay(scene, admin.id);
         scene.test->clock->set(QDateTime::currentDateTime());
         scene.test->app->router().go(u"/restaurant"_qs);
         return true;
