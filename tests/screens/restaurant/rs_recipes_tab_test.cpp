@@ -10,6 +10,7 @@
 #include "ui/number_field.h"
 #include "ui/scroll_into_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -226,6 +227,35 @@ TEST_F(RsRecipesTabTest, RefusedNumbersAreNotCosted)
         EXPECT_EQ(errorOf(c.field), QString());
         EXPECT_TRUE(figuresShow({u"1.00"_qs, u"10.00"_qs, u"9.00"_qs, u"90.0%"_qs, u"10.0%"_qs}));
     }
+}
+
+// A reader going from line to line hears which ingredient each × takes
+// away, and hears it anew when the material is renamed.
+TEST_F(RsRecipesTabTest, EachIngredientsRemoveButtonSaysItsMaterial)
+{
+    const auto heard = [](QWidget* widget) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        return read ? read->text(QAccessible::Name) : QString();
+    };
+    choose(u"p1"_qs);
+    RsRecipeLineRow* flour = m_tab->lines().first();
+    EXPECT_EQ(heard(flour->removeButton()), u"حذف المكوّن"_qs) << "no material yet";
+    setMaterial(flour, m_flour);
+    m_tab->addLineButton()->click();
+    RsRecipeLineRow* salt = m_tab->lines().last();
+    setMaterial(salt, m_salt);
+    EXPECT_EQ(heard(flour->removeButton()), u"حذف المكوّن: دقيق"_qs);
+    EXPECT_EQ(heard(salt->removeButton()), u"حذف المكوّن: ملح"_qs);
+
+    RsMaterialInput renamed;
+    renamed.id = m_flour;
+    renamed.name = u"دقيق أبيض"_qs;
+    renamed.baseUnit = u"g"_qs;
+    renamed.packagePrice = 4.0;
+    renamed.packageQuantity = 1000.0;
+    await(restaurant().saveMaterial(renamed, std::nullopt));
+    EXPECT_TRUE(waitUntil([&] { return heard(flour->removeButton()) == u"حذف المكوّن: دقيق أبيض"_qs; }));
+    EXPECT_EQ(heard(salt->removeButton()), u"حذف المكوّن: ملح"_qs);
 }
 
 // A recipe that cannot be read leaves none of the product chosen before under
