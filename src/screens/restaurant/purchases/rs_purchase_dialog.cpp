@@ -20,6 +20,7 @@
 #include "ui/number_field.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
+#include "ui/responsive_row.h"
 #include "ui/scroll_into_view.h"
 #include "util/decimal_parse.h"
 
@@ -35,6 +36,10 @@
 namespace norvelle {
 
 namespace {
+
+// From this width of the panel the discount, the tax and the total stand on
+// one row.
+constexpr int kPurchaseFootOneRowFrom = 480;
 
 const QString kRsIncompleteLines = QStringLiteral("أكمل بيانات كل البنود (مادة، كمية، إجمالي)");
 
@@ -105,21 +110,24 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     body()->addWidget(content);
 
     // The discount and the tax stand with the total they make, beside the
-    // save button, however many lines and messages the content holds.
-    auto* foot = new QWidget;
-    auto* footGrid = new QGridLayout(foot);
-    footGrid->setContentsMargins(0, 0, 0, 0);
-    footGrid->setHorizontalSpacing(ThemeSize::cardSpacing);
-    footGrid->setVerticalSpacing(ThemeSize::cardSpacing);
+    // save button, however many lines and messages the content holds; on
+    // one row where the width allows, so that the lines keep the room.
+    auto* charges = new QWidget;
+    auto* chargesGrid = new QGridLayout(charges);
+    chargesGrid->setContentsMargins(0, 0, 0, 0);
+    chargesGrid->setHorizontalSpacing(ThemeSize::cardSpacing);
     auto* discountRow = new FormRow(QStringLiteral("الخصم"), m_discount);
     auto* taxRow = new FormRow(QStringLiteral("الضريبة"), m_tax);
     rsCheckAsTyped(discountRow, m_discount, rsNumberRule());
     rsCheckAsTyped(taxRow, m_tax, rsNumberRule());
-    footGrid->addWidget(discountRow, 0, 0, Qt::AlignTop);
-    footGrid->addWidget(taxRow, 0, 1, Qt::AlignTop);
-    footGrid->addWidget(m_total, 1, 0, 1, 2);
-    footGrid->setColumnStretch(0, 1);
-    footGrid->setColumnStretch(1, 1);
+    chargesGrid->addWidget(discountRow, 0, 0, Qt::AlignTop);
+    chargesGrid->addWidget(taxRow, 0, 1, Qt::AlignTop);
+    chargesGrid->setColumnStretch(0, 1);
+    chargesGrid->setColumnStretch(1, 1);
+    auto* foot = new ResponsiveRow(kPurchaseFootOneRowFrom);
+    foot->setSpacing(ThemeSize::cardSpacing);
+    foot->addWidget(charges, 2, Qt::AlignTop);
+    foot->addWidget(m_total, 1, Qt::AlignBottom);
     addFooter(foot);
 
     m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
