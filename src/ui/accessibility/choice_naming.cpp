@@ -69,11 +69,15 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    // Opens or closes the list; takes the focus as fields and buttons do.
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} << ShownWidgetAccessible::actionNames();
+    }
     void doAction(const QString& name) override
     {
         if (name != showMenuAction() && name != pressAction())
-            return;
+            return ShownWidgetAccessible::doAction(name);
         if (box()->view()->isVisible())
             box()->hidePopup();
         else

@@ -9,8 +9,9 @@ namespace norvelle {
 // only "kg" and a reason box only "تلف"). It reads the entry shown as the
 // drop-down's value: the selected one of its entries, which are its
 // children, each where the opened list draws it, each pressed to choose it
-// as the person's click in the list would. Call once the application
-// exists; calling again changes nothing.
+// as the person's click in the list would. It takes the focus given through
+// the bus as fields and buttons do. Call once the application exists;
+// calling again changes nothing.
 void readDropDownsByPurpose();
 
 } // namespace norvelle
