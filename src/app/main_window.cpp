@@ -8,6 +8,7 @@
 #include "ui/accessibility/shown_controls.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/escape_key.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
@@ -36,6 +37,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     readBoxesAsShown();
     readItemViewsSafely();
     keepFocusInView();
+    keepListKeysFromShortcuts();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);
