@@ -15,10 +15,10 @@ namespace {
 
 class ChoiceChangeTeller : public QObject {
 public:
-    explicit ChoiceChangeTeller(QComboBox* box) : QObject(box), m_box(box)
+    explicit ChoiceChangeTeller(QComboBox* box) : QObject(box), m_box(box), m_view(box->view())
     {
         setObjectName(kName);
-        box->view()->installEventFilter(this);
+        m_view->installEventFilter(this);
         connect(box, &QComboBox::currentIndexChanged, this, &ChoiceChangeTeller::held);
     }
 
@@ -27,8 +27,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // The list shows and hides with the popup that holds it.
-        if (watched == m_box->view() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        // The list shows and hides with the popup that holds it. Its events
+        // come also while the drop-down is being destroyed, when it is no
+        // longer one to ask anything of: the list is known from before.
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == m_view) {
             const bool open = event->type() == QEvent::Show;
             tellStateChanged(QAccessible::queryAccessibleInterface(m_box), QStringLiteral("expanded"), open);
             if (!open) {
@@ -56,6 +58,7 @@ private:
     }
 
     QComboBox* m_box;
+    QAbstractItemView* m_view; // the list watched, the drop-down's when this began
     bool m_listJustClosed = false;
 };
 
