@@ -198,6 +198,36 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/tables/orders"_qs, TableOrderArgs{u"table-1"_qs, std::nullopt});
         return true;
     }
+    if (scenario == u"unnumbered"_qs) {
+        // The stock page of the stock scenario, with a second purchase whose
+        // invoice has no number.
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        signIn(*scene.test, u"admin"_qs);
+        RestaurantService& stock = *scene.test->app->providers().restaurantService.read();
+        seedStock(stock);
+        RsMaterialInput yeast;
+        yeast.name = u"خميرة"_qs;
+        yeast.baseUnit = u"g"_qs;
+        yeast.purchaseUnit = u"kg"_qs;
+        yeast.packagePrice = 500;
+        RsPurchaseInput purchase;
+        purchase.warehouseId = await(stock.defaultWarehouseId());
+        purchase.date = QDateTime::currentDateTime();
+        purchase.lines = {{await(stock.saveMaterial(yeast, std::nullopt)), 1, u"kg"_qs, 30}};
+        await(stock.createPurchase(purchase, std::nullopt));
+        scene.test->clock->set(QDateTime::currentDateTime());
+        scene.test->app->router().go(u"/restaurant"_qs);
+        return true;
+    }
+    if (scenario == u"home"_qs) {
+        // The home menu of an admin with an open shift: every area in reach.
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        openShift(*scene.test->app->providers().database.read(), admin.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        scene.test->app->router().go(u"/home"_qs);
+        return true;
+    }
     if (scenario == u"sign-in"_qs) {
         scene.test = std::make_unique<TestApp>();
         scene.test->app->router().go(u"/login"_qs);
