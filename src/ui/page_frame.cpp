@@ -1,6 +1,7 @@
 #include "ui/page_frame.h"
 
 #include "ui/responsive.h"
+#include "ui/tab_stops.h"
 #include "ui/vertical_scroll.h"
 #include "ui/width_watch.h"
 
@@ -26,6 +27,7 @@ void PageFrame::setTopBar(QWidget* bar)
     m_topBar = bar;
     if (bar)
         m_layout->insertWidget(0, bar);
+    readBarFirst();
 }
 
 void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)
@@ -48,6 +50,15 @@ void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)
     }
     m_layout->addWidget(m_body, 1);
     applyPadding(width());
+    readBarFirst();
+}
+
+void PageFrame::readBarFirst()
+{
+    // The bar stands above the content: Tab meets it first, whichever of
+    // the two was given first.
+    if (m_topBar && m_body && !tabStopsWithin(m_topBar).isEmpty())
+        placeTabStopsAfter(m_topBar, {m_body});
 }
 
 void PageFrame::applyPadding(int width)

@@ -21,6 +21,7 @@
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 #include "ui/scroll_into_view.h"
+#include "ui/tab_stops.h"
 #include "util/decimal_parse.h"
 
 #include <QComboBox>
@@ -179,6 +180,9 @@ void RsPurchaseDialog::addLine()
     connect(line, &RsPurchaseLineRow::removeClicked, this, [this, line] { removeLine(line); });
     m_lines.append(line);
     m_linesLayout->addWidget(line);
+    // Tab meets the line after the one before it (the first after the day),
+    // not after the buttons that end the dialog.
+    placeTabStopsAfter(m_lines.size() > 1 ? static_cast<QWidget*>(m_lines[m_lines.size() - 2]) : m_date, {line});
     showLineNumbers();
     showTotal();
 }
