@@ -56,9 +56,10 @@ void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)
 void PageFrame::readBarFirst()
 {
     // The bar stands above the content: Tab meets it first, whichever of
-    // the two was given first.
-    if (m_topBar && m_body && !tabStopsWithin(m_topBar).isEmpty())
-        placeTabStopsAfter(m_topBar, {m_body});
+    // the two was given first. The bar's stops move, not the content's,
+    // whose rows may place their own by the widgets among them.
+    if (m_topBar && m_body)
+        placeTabStopsBefore(m_body, {m_topBar});
 }
 
 void PageFrame::applyPadding(int width)

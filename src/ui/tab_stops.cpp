@@ -18,20 +18,35 @@ bool within(const QWidget* part, const QWidget* widget)
     return widget == part || part->isAncestorOf(widget);
 }
 
-// The stop Tab meets last before the parts: the last within `after`, else
-// the last before it that is none of theirs.
-QWidget* anchorFor(QWidget* after, const QList<QWidget*>& parts)
+bool withinAny(const QList<QWidget*>& parts, const QWidget* widget)
 {
-    const QList<QWidget*> own = tabStopsWithin(after);
-    if (!own.isEmpty())
-        return own.last();
-    const auto inParts = [&parts](const QWidget* widget) {
-        return std::any_of(parts.begin(), parts.end(), [widget](const QWidget* part) { return within(part, widget); });
-    };
-    for (QWidget* widget = after->previousInFocusChain(); widget != after; widget = widget->previousInFocusChain())
-        if (isTabStop(widget) && !inParts(widget))
-            return widget;
+    return std::any_of(parts.begin(), parts.end(),
+                       [widget](const QWidget* part) { return part && within(part, widget); });
+}
+
+// The last stop before the widget in its window's chain, none of the parts'.
+QWidget* stopBefore(QWidget* widget, const QList<QWidget*>& parts)
+{
+    for (QWidget* earlier = widget->previousInFocusChain(); earlier && earlier != widget;
+         earlier = earlier->previousInFocusChain())
+        if (isTabStop(earlier) && !withinAny(parts, earlier))
+            return earlier;
     return nullptr;
+}
+
+// Chains the parts' stops, part by part, right after previous.
+void chainAfter(QWidget* previous, const QList<QWidget*>& parts)
+{
+    if (!previous)
+        return;
+    for (QWidget* part : parts) {
+        if (!part || part->window() != previous->window())
+            continue;
+        for (QWidget* stop : tabStopsWithin(part)) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
 }
 
 } // namespace
@@ -55,17 +70,15 @@ void placeTabStopsAfter(QWidget* after, const QList<QWidget*>& parts)
 {
     if (!after)
         return;
-    QWidget* previous = anchorFor(after, parts);
-    if (!previous)
-        return;
-    for (QWidget* part : parts) {
-        if (!part || part->window() != previous->window())
-            continue;
-        for (QWidget* stop : tabStopsWithin(part)) {
-            QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
-    }
+    const QList<QWidget*> own = tabStopsWithin(after);
+    chainAfter(own.isEmpty() ? stopBefore(after, parts) : own.last(), parts);
+}
+
+void placeTabStopsBefore(QWidget* before, const QList<QWidget*>& parts)
+{
+    const QList<QWidget*> own = tabStopsWithin(before);
+    if (!own.isEmpty())
+        chainAfter(stopBefore(own.first(), parts), parts);
 }
 
 } // namespace norvelle

@@ -20,4 +20,11 @@ QList<QWidget*> tabStopsWithin(QWidget* part);
 // is told so. Widgets of another window are left where they are.
 void placeTabStopsAfter(QWidget* after, const QList<QWidget*>& parts);
 
+// Makes Tab meet the stops within the parts, part by part, right before the
+// first stop within `before`; nothing when it has none. Only the parts'
+// stops move: what `before` holds keeps its place among the window's
+// widgets (rows that place their own stops by a widget beside them rely
+// on it).
+void placeTabStopsBefore(QWidget* before, const QList<QWidget*>& parts);
+
 } // namespace norvelle

@@ -84,16 +84,16 @@ def tab_into_grid(window, focus):
 
 def entering_the_grid_says_the_tile(program):
     window = program.window()
-    bus.take_keys(window, "طريقة الدفع:")
     with bus.Focus() as focus:
+        bus.take_keys(window, "طريقة الدفع:")
         tile = tab_into_grid(window, focus)
     bus.check(tile.getState().contains(pyatspi.STATE_FOCUSED), "the tile told of has no focus")
 
 
 def grid_arrows_follow_the_screen(program):
     window = program.window()
-    bus.take_keys(window, "طريقة الدفع:")
     with bus.Focus() as focus, bus.Heard() as heard:
+        bus.take_keys(window, "طريقة الدفع:")
         first = tab_into_grid(window, focus)
         x, y, w, h = bus.extents(first)
         left = press(window, LEFT)

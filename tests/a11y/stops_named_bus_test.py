@@ -43,15 +43,16 @@ def press_tab(window, focus):
         raise bus.Failure("%s: told of %s, the keys on %s" % (failure, last and said(last), keys and said(keys)))
 
 
-def go_round(window):
-    """The stops Tab meets going once round the window, as told to a reader."""
+def go_round(window, focus):
+    """The stops Tab meets going once round the window, as told to a reader
+    (focus follows what the reader is told: made before the keys are
+    taken, so that the program knows it is listened to)."""
     met = []
-    with bus.Focus() as focus:
-        for _ in range(ROUND):
-            node = press_tab(window, focus)
-            if met and node == met[0]:
-                return met
-            met.append(node)
+    for _ in range(ROUND):
+        node = press_tab(window, focus)
+        if met and node == met[0]:
+            return met
+        met.append(node)
     raise bus.Failure("Tab did not come round in %d stops: %s" % (ROUND, [said(n) for n in met]))
 
 
@@ -74,8 +75,8 @@ def unsaid(stops, window):
     return wrong
 
 
-def all_stops_named(window):
-    stops = go_round(window)
+def all_stops_named(window, focus):
+    stops = go_round(window, focus)
     wrong = unsaid(stops, window)
     bus.check(not wrong, "Tab met stops a reader cannot tell: %s; all: %s" % (wrong, [said(n) for n in stops]))
     return stops
@@ -83,8 +84,9 @@ def all_stops_named(window):
 
 def home_stops_named(program):
     window = program.window()
-    bus.take_keys(window, "القائمة الرئيسية")
-    stops = all_stops_named(window)
+    with bus.Focus() as focus:
+        bus.take_keys(window, "القائمة الرئيسية")
+        stops = all_stops_named(window, focus)
     bus.check(any(bus.name(n) == "⚙️ الإعدادات" for n in stops), "Tab never met the settings' card")
 
 
@@ -100,8 +102,9 @@ def checked(node):
 
 def sale_stops_named(program):
     window = program.window()
-    bus.take_keys(window, "طريقة الدفع:")
-    stops = all_stops_named(window)
+    with bus.Focus() as focus:
+        bus.take_keys(window, "طريقة الدفع:")
+        stops = all_stops_named(window, focus)
     bus.check(any(bus.role(n) == "push button" and bus.role(n.parent) == "list" for n in stops),
               "Tab never put the reader on a product's tile")
 
@@ -122,8 +125,9 @@ def payment_methods_exclusive(program):
 def reports_stops_named(program):
     """The reports page: its bar says the tab it is on."""
     window = program.window()
-    bus.take_keys(window, "التقارير والإحصائيات المالية")
-    stops = all_stops_named(window)
+    with bus.Focus() as focus:
+        bus.take_keys(window, "التقارير والإحصائيات المالية")
+        stops = all_stops_named(window, focus)
     tabs = [n for n in stops if bus.role(n) == "page tab"]
     bus.check(tabs and all(bus.selected(n) for n in tabs), "Tab came to the bar at %s, not its current tab" % tabs)
 
@@ -144,26 +148,28 @@ def dialog_named_by_title(dialog, title):
 
 
 def purchase_dialog_stops_named(program):
-    dialog = open_purchase(program)
-    dialog_named_by_title(dialog, PURCHASE_DIALOG)
-    all_stops_named(dialog)
+    with bus.Focus() as focus:
+        dialog = open_purchase(program)
+        dialog_named_by_title(dialog, PURCHASE_DIALOG)
+        all_stops_named(dialog, focus)
 
 
 def bank_dialog_stops_named(program):
     """The bank transfer's dialog: its two ways are choices of one group,
     and its pages no layered pane."""
     window = program.window()
-    bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")[0])
-    bank = bus.wait_for(lambda: next((n for n in bus.walk(window) if bus.name(n) == "تحويل بنكي"), None),
-                        "the bank transfer's choice")
-    bus.do(bank, bus.actions(bank)[0])
-    bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
-    dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
-                          "the bank transfer's dialog")
-    dialog_named_by_title(dialog, "تفاصيل التحويل البنكي / الشبكة")
-    ways = [bus.role(bus.find(dialog, "radio button", way)) for way in ("إدخال يدوي", "قراءة إشعار بنكي (OCR)")]
-    bus.check(len(ways) == 2, "the dialog's ways are %s" % ways)
-    all_stops_named(dialog)
+    with bus.Focus() as focus:
+        bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")[0])
+        bank = bus.wait_for(lambda: next((n for n in bus.walk(window) if bus.name(n) == "تحويل بنكي"), None),
+                            "the bank transfer's choice")
+        bus.do(bank, bus.actions(bank)[0])
+        bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
+        dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
+                              "the bank transfer's dialog")
+        dialog_named_by_title(dialog, "تفاصيل التحويل البنكي / الشبكة")
+        for way in ("إدخال يدوي", "قراءة إشعار بنكي (OCR)"):
+            bus.find(dialog, "radio button", way)
+        all_stops_named(dialog, focus)
     bus.do(bus.find(dialog, "push button", "إلغاء"))
     bus.wait_for(lambda: bus.gone(dialog), "the dialog to close")
 
