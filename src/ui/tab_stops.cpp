@@ -56,13 +56,15 @@ QList<QWidget*> tabStopsWithin(QWidget* part)
     QList<QWidget*> stops;
     if (!part)
         return stops;
-    // The window's chain is a ring: one turn from the part meets all of it.
-    QWidget* widget = part;
+    // The window's chain is a ring that starts at the window: one turn
+    // from there meets all of the part, first to last.
+    QWidget* start = part->window();
+    QWidget* widget = start;
     do {
         if (isTabStop(widget) && within(part, widget))
             stops.append(widget);
         widget = widget->nextInFocusChain();
-    } while (widget && widget != part);
+    } while (widget && widget != start);
     return stops;
 }
 

@@ -7,7 +7,7 @@ class QWidget;
 namespace norvelle {
 
 // The widgets within the part (the part included) that Tab stops at, in the
-// order Tab meets them now.
+// order Tab meets them now from the start of their window.
 QList<QWidget*> tabStopsWithin(QWidget* part);
 
 // Makes Tab meet the stops within the parts right after the last stop
