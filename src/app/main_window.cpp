@@ -6,6 +6,7 @@
 #include "ui/accessibility/scroll_area_accessible.h"
 #include "ui/accessibility/shown_boxes.h"
 #include "ui/accessibility/shown_controls.h"
+#include "ui/accessibility/stack_accessible.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/escape_key.h"
@@ -31,6 +32,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     AppTheme::apply(AppTheme::darkTheme());
     keepWheelForPages();
     readScrollAreasSafely();
+    readStacksAsContainers();
     readDropDownsByPurpose();
     readControlsAsShown();
     keepHiddenTextOffTheBus();

@@ -397,6 +397,19 @@ def focused(root):
                  if node.getState().contains(pyatspi.STATE_FOCUSED)), None)
 
 
+# Containers that lend their parts their focus (a scroll area's viewport).
+LENDING_ROLES = ("filler", "panel")
+
+
+def keys_on(root):
+    """Where the keys act under root: the innermost object that has the
+    keyboard's focus (a grid's tile, a bar's tab), save the parts of a
+    container that lends them its focus."""
+    held = [node for node in walk(root, only_showing=False) if node.getState().contains(pyatspi.STATE_FOCUSED)]
+    inner = [node for node in held if role(node) not in LENDING_ROLES]
+    return inner[-1] if inner else next(iter(held), None)
+
+
 class Focus:
     """Follows what takes the focus, as a screen reader does: a popup (a
     date field's calendar) is in no window's tree, and a reader meets it by

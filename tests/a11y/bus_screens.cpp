@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table | staff | pairing | kitchen [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table | staff | pairing | kitchen | unnumbered | home [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -20,7 +20,9 @@
 // empty, for an admin, with the twelve products. staff: the users page of
 // an admin, with its form for a new user. pairing: the form that pairs
 // this device with a main cashier. kitchen: the stock page with a sale of
-// today and a recipe of all twelve materials. The window is 1280×800
+// today and a recipe of all twelve materials. unnumbered: the stock page
+// with a second purchase whose invoice has no number. home: the home menu of
+// an admin with an open shift. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -264,6 +266,36 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/tables/orders"_qs, TableOrderArgs{u"table-1"_qs, std::nullopt});
         return true;
     }
+    if (scenario == u"unnumbered"_qs) {
+        // The stock page of the stock scenario, with a second purchase whose
+        // invoice has no number.
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        signIn(*scene.test, u"admin"_qs);
+        RestaurantService& stock = *scene.test->app->providers().restaurantService.read();
+        seedStock(stock);
+        RsMaterialInput yeast;
+        yeast.name = u"خميرة"_qs;
+        yeast.baseUnit = u"g"_qs;
+        yeast.purchaseUnit = u"kg"_qs;
+        yeast.packagePrice = 500;
+        RsPurchaseInput purchase;
+        purchase.warehouseId = await(stock.defaultWarehouseId());
+        purchase.date = QDateTime::currentDateTime();
+        purchase.lines = {{await(stock.saveMaterial(yeast, std::nullopt)), 1, u"kg"_qs, 30}};
+        await(stock.createPurchase(purchase, std::nullopt));
+        scene.test->clock->set(QDateTime::currentDateTime());
+        scene.test->app->router().go(u"/restaurant"_qs);
+        return true;
+    }
+    if (scenario == u"home"_qs) {
+        // The home menu of an admin with an open shift: every area in reach.
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        openShift(*scene.test->app->providers().database.read(), admin.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        scene.test->app->router().go(u"/home"_qs);
+        return true;
+    }
     if (scenario == u"sign-in"_qs) {
         scene.cloud = std::make_unique<FakeCloudServer>();
         if (scene.cloud->listen() == 0)
@@ -301,7 +333,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table|staff|pairing|kitchen [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table|staff|pairing|kitchen|unnumbered|home [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

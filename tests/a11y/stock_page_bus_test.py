@@ -25,7 +25,8 @@ def open_tab(window, caption):
 
 
 def open_section(window, caption):
-    bus.do(bus.find(window, "check box", caption), "Toggle")
+    # The sections are choices of one row that exclude each other.
+    bus.do(bus.find(window, "radio button", caption), "Toggle")
 
 
 def table_with_rows(window, first_cells):

@@ -22,6 +22,7 @@
 #include "ui/plain_label.h"
 #include "ui/responsive_row.h"
 #include "ui/scroll_into_view.h"
+#include "ui/tab_stops.h"
 #include "util/decimal_parse.h"
 
 #include <QComboBox>
@@ -187,6 +188,9 @@ void RsPurchaseDialog::addLine()
     connect(line, &RsPurchaseLineRow::removeClicked, this, [this, line] { removeLine(line); });
     m_lines.append(line);
     m_linesLayout->addWidget(line);
+    // Tab meets the line after the one before it (the first after the day),
+    // not after the buttons that end the dialog.
+    placeTabStopsAfter(m_lines.size() > 1 ? static_cast<QWidget*>(m_lines[m_lines.size() - 2]) : m_date, {line});
     showLineNumbers();
     showTotal();
 }
