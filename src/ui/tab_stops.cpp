@@ -1,35 +1,61 @@
 #include "ui/tab_stops.h"
 
+#include <QHash>
 #include <QWidget>
 
-#include <algorithm>
+#include <vector>
 
 namespace norvelle {
 
 namespace {
 
-bool isTabStop(const QWidget* widget)
+// The part (one of them) that holds the widget, or -1.
+int partHolding(const QHash<const QWidget*, int>& parts, const QWidget* widget)
 {
-    return (widget->focusPolicy() & Qt::TabFocus) != 0;
+    for (const QWidget* up = widget; up; up = up->isWindow() ? nullptr : up->parentWidget())
+        if (const auto found = parts.constFind(up); found != parts.cend())
+            return *found;
+    return -1;
 }
 
-bool within(const QWidget* part, const QWidget* widget)
+QHash<const QWidget*, int> numbered(const QList<QWidget*>& parts)
 {
-    return widget == part || part->isAncestorOf(widget);
+    QHash<const QWidget*, int> out;
+    for (int i = 0; i < parts.size(); ++i)
+        if (parts[i] && !out.contains(parts[i]))
+            out.insert(parts[i], i);
+    return out;
 }
 
-bool withinAny(const QList<QWidget*>& parts, const QWidget* widget)
+// The stops within the parts that stand in the window, part by part, each
+// part's in the order Tab meets them now: one turn of the window's chain,
+// which is a ring that starts at the window.
+QList<QWidget*> stopsWithin(QWidget* window, const QList<QWidget*>& parts)
 {
-    return std::any_of(parts.begin(), parts.end(),
-                       [widget](const QWidget* part) { return part && within(part, widget); });
+    const QHash<const QWidget*, int> known = numbered(parts);
+    std::vector<QList<QWidget*>> byPart(size_t(parts.size()));
+    QWidget* widget = window;
+    do {
+        if (isTabStop(widget))
+            if (const int part = partHolding(known, widget); part >= 0)
+                byPart[size_t(part)].append(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != window);
+    QList<QWidget*> stops;
+    for (const QList<QWidget*>& own : byPart)
+        stops.append(own);
+    return stops;
 }
 
-// The last stop before the widget in its window's chain, none of the parts'.
-QWidget* stopBefore(QWidget* widget, const QList<QWidget*>& parts)
+// The last stop before the widget in its window's chain, none of the parts'
+// (nor, given a holder, within it).
+QWidget* stopBefore(QWidget* widget, const QList<QWidget*>& parts, const QWidget* holder = nullptr)
 {
+    const QHash<const QWidget*, int> known = numbered(parts);
     for (QWidget* earlier = widget->previousInFocusChain(); earlier && earlier != widget;
          earlier = earlier->previousInFocusChain())
-        if (isTabStop(earlier) && !withinAny(parts, earlier))
+        if (isTabStop(earlier) && partHolding(known, earlier) < 0
+            && !(holder && (earlier == holder || holder->isAncestorOf(earlier))))
             return earlier;
     return nullptr;
 }
@@ -39,33 +65,22 @@ void chainAfter(QWidget* previous, const QList<QWidget*>& parts)
 {
     if (!previous)
         return;
-    for (QWidget* part : parts) {
-        if (!part || part->window() != previous->window())
-            continue;
-        for (QWidget* stop : tabStopsWithin(part)) {
-            QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
+    for (QWidget* stop : stopsWithin(previous->window(), parts)) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
     }
 }
 
 } // namespace
 
+bool isTabStop(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) != 0;
+}
+
 QList<QWidget*> tabStopsWithin(QWidget* part)
 {
-    QList<QWidget*> stops;
-    if (!part)
-        return stops;
-    // The window's chain is a ring that starts at the window: one turn
-    // from there meets all of the part, first to last.
-    QWidget* start = part->window();
-    QWidget* widget = start;
-    do {
-        if (isTabStop(widget) && within(part, widget))
-            stops.append(widget);
-        widget = widget->nextInFocusChain();
-    } while (widget && widget != start);
-    return stops;
+    return part ? stopsWithin(part->window(), {part}) : QList<QWidget*>();
 }
 
 void placeTabStopsAfter(QWidget* after, const QList<QWidget*>& parts)
@@ -81,6 +96,12 @@ void placeTabStopsBefore(QWidget* before, const QList<QWidget*>& parts)
     const QList<QWidget*> own = tabStopsWithin(before);
     if (!own.isEmpty())
         chainAfter(stopBefore(own.first(), parts), parts);
+}
+
+void placeTabStopsAt(QWidget* place, const QList<QWidget*>& parts)
+{
+    if (place)
+        chainAfter(stopBefore(place, parts, place), parts);
 }
 
 } // namespace norvelle

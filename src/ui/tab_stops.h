@@ -6,6 +6,9 @@ class QWidget;
 
 namespace norvelle {
 
+// Tab stops at the widget (when it can be reached).
+bool isTabStop(const QWidget* widget);
+
 // The widgets within the part (the part included) that Tab stops at, in the
 // order Tab meets them now from the start of their window.
 QList<QWidget*> tabStopsWithin(QWidget* part);
@@ -26,5 +29,11 @@ void placeTabStopsAfter(QWidget* after, const QList<QWidget*>& parts);
 // widgets (rows that place their own stops by a widget beside them rely
 // on it).
 void placeTabStopsBefore(QWidget* before, const QList<QWidget*>& parts);
+
+// Makes Tab meet the stops within the parts, part by part, where `place`
+// stands in its window's chain: right after the last stop before it that
+// is neither the parts' nor within the place. For parts that a place holds and that come and go
+// after it was put in its window: a list's rows, a table's cells.
+void placeTabStopsAt(QWidget* place, const QList<QWidget*>& parts);
 
 } // namespace norvelle
