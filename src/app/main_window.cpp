@@ -1,12 +1,12 @@
 #include "app/main_window.h"
 
 #include "ui/accessibility/choice_naming.h"
-#include "ui/accessibility/hidden_text.h"
 #include "ui/accessibility/item_views_accessible.h"
 #include "ui/accessibility/scroll_area_accessible.h"
 #include "ui/accessibility/shown_boxes.h"
 #include "ui/accessibility/shown_controls.h"
 #include "ui/accessibility/stack_accessible.h"
+#include "ui/accessibility/update_handler.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/escape_key.h"
@@ -35,7 +35,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     readStacksAsContainers();
     readDropDownsByPurpose();
     readControlsAsShown();
-    keepHiddenTextOffTheBus();
+    handleAccessibilityUpdates();
     readBoxesAsShown();
     readItemViewsSafely();
     keepFocusInView();
