@@ -22,8 +22,9 @@ PURCHASE_DIALOG = "فاتورة شراء جديدة"
 
 def told_of(told, keys):
     """The reader was told of where the keys act: the object itself, or the
-    table whose cell it is (a table is told as a whole)."""
-    return told == keys or (bus.role(told) == "table" and keys is not None and keys.parent == told)
+    table whose cell it is (a table is told as a whole), or the drop-down
+    whose entry it is (a closed drop-down's entry holds the focus with it)."""
+    return told == keys or (bus.role(told) in ("table", "combo box") and keys is not None and keys.parent == told)
 
 
 def press_tab(window, focus):
