@@ -7,6 +7,8 @@ away; a refusal is said once.
 
   purchase_dialog_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
+import pyatspi
+
 import bus
 
 LINES = 6
@@ -69,6 +71,23 @@ def lines_named_by_their_number(program):
     lines_named(dialog, LINES - 1)
 
 
+def labelled_by(node):
+    """The names of the labels a reader is told label the object: it says
+    those rather than the object's own name."""
+    return [bus.name(relation.getTarget(i)) for relation in node.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY for i in range(relation.getNTargets())]
+
+
+def line_parts_say_their_line(program):
+    """Each part of a line is told by its own name, which holds its line,
+    not by the label above it, which does not."""
+    dialog = open_purchase(program)
+    for role, name in PARTS:
+        part = line_part(dialog, role, name % 1)
+        labels = labelled_by(part)
+        bus.check(all(label == name % 1 for label in labels), "%r is labelled by %s" % (name % 1, labels))
+
+
 def tab_meets_only_named_stops(program):
     """Going round the dialog with Tab, every stop says what it is: no
     unnamed pane among them."""
@@ -116,4 +135,5 @@ if __name__ == "__main__":
     bus.main({"OpensOnItsFirstField": ("stock 800x600", opens_on_its_first_field),
               "LinesNamedByTheirNumber": ("stock 800x600", lines_named_by_their_number),
               "TabMeetsOnlyNamedStops": ("stock 800x600", tab_meets_only_named_stops),
-              "RefusalSaidOnce": ("stock 800x600", refusal_said_once)})
+              "RefusalSaidOnce": ("stock 800x600", refusal_said_once),
+              "LinePartsSayTheirLine": ("stock 800x600", line_parts_say_their_line)})

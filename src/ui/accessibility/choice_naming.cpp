@@ -55,15 +55,9 @@ public:
     relations(QAccessible::Relation match = QAccessible::AllRelations) const override
     {
         auto related = ShownWidgetAccessible::relations(match);
-        if (!box()->accessibleName().isEmpty()) {
-            // A name of its own says more than the label ("المادة، البند 3"
-            // under "المادة"), and a reader says a label it is told of
-            // instead of the name.
-            related.removeIf([](const auto& relation) { return relation.second.testFlag(QAccessible::Label); });
-            return related;
-        }
-        // The toolkit finds a label among the box's siblings only.
-        if (match & QAccessible::Label)
+        // The toolkit finds a label among the box's siblings only; a name
+        // of its own says more than any label.
+        if ((match & QAccessible::Label) && box()->accessibleName().isEmpty())
             if (QLabel* label = buddyLabelOf(box()); label && label->parentWidget() != box()->parentWidget())
                 related.append({QAccessible::queryAccessibleInterface(label), QAccessible::Label});
         return related;
