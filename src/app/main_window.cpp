@@ -1,13 +1,15 @@
 #include "app/main_window.h"
 
 #include "ui/accessibility/choice_naming.h"
-#include "ui/accessibility/hidden_text.h"
 #include "ui/accessibility/item_views_accessible.h"
 #include "ui/accessibility/scroll_area_accessible.h"
 #include "ui/accessibility/shown_boxes.h"
 #include "ui/accessibility/shown_controls.h"
+#include "ui/accessibility/stack_accessible.h"
+#include "ui/accessibility/update_handler.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/escape_key.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
@@ -30,12 +32,14 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     AppTheme::apply(AppTheme::darkTheme());
     keepWheelForPages();
     readScrollAreasSafely();
+    readStacksAsContainers();
     readDropDownsByPurpose();
     readControlsAsShown();
-    keepHiddenTextOffTheBus();
+    handleAccessibilityUpdates();
     readBoxesAsShown();
     readItemViewsSafely();
     keepFocusInView();
+    keepListKeysFromShortcuts();
 
     setWindowTitle(QStringLiteral("نظام الكاشير المتكامل (Norvelle)"));
     setLayoutDirection(Qt::RightToLeft);

@@ -37,6 +37,10 @@ public:
         state.disabled = dropDown.disabled;
         state.selectable = true;
         state.selected = !dropDown.invalid && m_choices->heldEntry() == m_entry;
+        // The entry held is the one the keys act on while the closed
+        // drop-down has the focus, as a list's current item is.
+        state.focusable = dropDown.focusable;
+        state.focused = state.selected && dropDown.focused;
         return state;
     }
 

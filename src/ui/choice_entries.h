@@ -10,9 +10,10 @@ namespace norvelle {
 
 // A drop-down as a screen reader reads and works it: its entries are its
 // children, list items named by their texts, the one it holds selected (so
-// a reader reads it as the drop-down's value), each pressed to choose it as
-// the person would. An entry is where the opened list shows it; while the
-// list is closed no entry shows.
+// a reader reads it as the drop-down's value), and focused while the closed
+// drop-down has the focus (Up and Down move it), each pressed to choose it
+// as the person would. An entry is where the opened list shows it; while
+// the list is closed no entry shows.
 class AccessibleChoices {
 public:
     virtual QStringList entryTexts() const = 0;

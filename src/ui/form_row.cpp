@@ -1,11 +1,14 @@
 #include "ui/form_row.h"
 
+#include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/label_accessible.h"
 #include "ui/app_theme.h"
 #include "ui/scroll_into_view.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -25,6 +28,29 @@ QWidget* focusTaker(QWidget* field)
 {
     return field->focusProxy() ? field->focusProxy() : field;
 }
+
+// The reason under a refused field as a reader meets it: a label for that
+// field. A reader that speaks a window's labels that stand for nothing (as
+// a message shown over a dialog brings the dialog's to mind) leaves it
+// out: the field already says it as its description, and the message says
+// it once more.
+class ReasonAccessible : public LabelAccessible {
+public:
+    ReasonAccessible(QLabel* reason, QWidget* field) : LabelAccessible(reason), m_field(field) {}
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match = QAccessible::AllRelations) const override
+    {
+        auto related = LabelAccessible::relations(match);
+        if ((match & QAccessible::Labelled) && m_field)
+            if (QAccessibleInterface* field = QAccessible::queryAccessibleInterface(m_field))
+                related.append({field, QAccessible::Labelled});
+        return related;
+    }
+
+private:
+    QPointer<QWidget> m_field;
+};
 
 } // namespace
 
@@ -47,6 +73,10 @@ FormRow::FormRow(const QString& label, QWidget* field, QWidget* parent)
     m_error->setWordWrap(true);
     m_error->setProperty(ThemeProperty::role, ThemeRole::errorText);
     m_error->hide();
+    overrideAccessible(m_error, [field = QPointer<QWidget>(field)](QObject* object) -> QAccessibleInterface* {
+        auto* reason = qobject_cast<QLabel*>(object);
+        return reason ? new ReasonAccessible(reason, field ? focusTaker(field) : nullptr) : nullptr;
+    });
     field->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);

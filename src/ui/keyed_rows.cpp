@@ -1,19 +1,12 @@
 #include "ui/keyed_rows.h"
 
+#include "ui/tab_stops.h"
+
 #include <QBoxLayout>
 
 #include <algorithm>
 
 namespace norvelle {
-
-namespace {
-
-bool isTabStop(const QWidget* widget)
-{
-    return (widget->focusPolicy() & Qt::TabFocus) != 0;
-}
-
-} // namespace
 
 KeyedRows::KeyedRows(QBoxLayout* layout, QWidget* after)
     : m_layout(layout), m_after(after), m_parent(layout->parentWidget())
@@ -74,34 +67,11 @@ void KeyedRows::orderTabStops()
 {
     // A widget joins the window's chain of tab stops at its end when it is
     // put in: a row made after the window was would be met last.
-    const auto inRows = [this](const QWidget* widget) {
-        return std::any_of(m_rows.begin(), m_rows.end(),
-                           [widget](const auto& row) { return row.second && row.second->isAncestorOf(widget); });
-    };
-    QWidget* start = m_after ? m_after.data() : m_parent;
-    if (!start)
-        return;
-    QWidget* previous = nullptr;
-    for (QWidget* widget = start->previousInFocusChain(); widget != start; widget = widget->previousInFocusChain()) {
-        if (isTabStop(widget) && !inRows(widget)) {
-            previous = widget;
-            break;
-        }
-    }
-    for (const auto& [key, row] : m_rows) {
-        // The row's own stops in the order the chain holds them.
-        QList<QWidget*> stops;
-        if (isTabStop(row))
-            stops.append(row);
-        for (QWidget* widget = row->nextInFocusChain(); widget != row; widget = widget->nextInFocusChain())
-            if (isTabStop(widget) && row->isAncestorOf(widget))
-                stops.append(widget);
-        for (QWidget* stop : std::as_const(stops)) {
-            if (previous)
-                QWidget::setTabOrder(previous, stop);
-            previous = stop;
-        }
-    }
+    QList<QWidget*> rows;
+    for (const auto& [key, row] : m_rows)
+        if (row)
+            rows.append(row);
+    placeTabStopsAt(m_after ? m_after.data() : m_parent, rows);
 }
 
 } // namespace norvelle

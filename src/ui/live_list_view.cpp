@@ -202,7 +202,10 @@ void LiveListView::placeRow(int row)
 
 void LiveListView::nameRowButtons(int row, QWidget* cell)
 {
-    nameButtonsForRow(cell, m_model->index(row, m_rowNameColumn).data(Qt::DisplayRole).toString());
+    QStringList texts;
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        texts.append(m_model->index(row, column).data(Qt::DisplayRole).toString());
+    nameButtonsForRow(cell, rowNameOf(texts, m_rowNameColumn));
 }
 
 void LiveListView::fitRowHeight()

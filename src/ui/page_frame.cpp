@@ -1,6 +1,7 @@
 #include "ui/page_frame.h"
 
 #include "ui/responsive.h"
+#include "ui/tab_stops.h"
 #include "ui/vertical_scroll.h"
 #include "ui/width_watch.h"
 
@@ -26,6 +27,7 @@ void PageFrame::setTopBar(QWidget* bar)
     m_topBar = bar;
     if (bar)
         m_layout->insertWidget(0, bar);
+    readBarFirst();
 }
 
 void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)
@@ -48,6 +50,16 @@ void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)
     }
     m_layout->addWidget(m_body, 1);
     applyPadding(width());
+    readBarFirst();
+}
+
+void PageFrame::readBarFirst()
+{
+    // The bar stands above the content: Tab meets it first, whichever of
+    // the two was given first. The bar's stops move, not the content's,
+    // whose rows may place their own by the widgets among them.
+    if (m_topBar && m_body)
+        placeTabStopsBefore(m_body, {m_topBar});
 }
 
 void PageFrame::applyPadding(int width)

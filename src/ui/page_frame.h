@@ -41,6 +41,7 @@ Q_SIGNALS:
 
 private:
     void applyPadding(int width);
+    void readBarFirst();
 
     QVBoxLayout* m_layout;
     QWidget* m_topBar = nullptr;

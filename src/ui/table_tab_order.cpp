@@ -1,5 +1,7 @@
 #include "ui/table_tab_order.h"
 
+#include "ui/tab_stops.h"
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QHeaderView>
@@ -12,11 +14,6 @@
 namespace norvelle {
 
 namespace {
-
-bool isTabStop(const QWidget* widget)
-{
-    return (widget->focusPolicy() & Qt::TabFocus) != 0;
-}
 
 class TableTabOrder : public QObject {
 public:
@@ -80,40 +77,21 @@ private:
         if (!model)
             return;
         // After the last stop before the table, wherever the chain holds
-        // the cells' controls now.
-        QWidget* previous = nullptr;
-        for (QWidget* widget = m_view->previousInFocusChain(); widget != m_view;
-             widget = widget->previousInFocusChain()) {
-            if (isTabStop(widget) && !inside(widget)) {
-                previous = widget;
-                break;
-            }
-        }
+        // the cells' controls now, the cells in reading order.
         const auto* table = qobject_cast<const QTableView*>(m_view);
         const QHeaderView* header = table ? table->horizontalHeader() : nullptr;
         const QModelIndex root = m_view->rootIndex();
         const int rows = model->rowCount(root);
         const int columns = model->columnCount(root);
+        QList<QWidget*> cells;
         for (int row = 0; row < rows; ++row) {
             for (int place = 0; place < columns; ++place) {
                 const int column = header ? header->logicalIndex(place) : place;
-                QWidget* cell = m_view->indexWidget(model->index(row, column, root));
-                if (!cell)
-                    continue;
-                // The cell's own stops in the order the chain holds them.
-                QList<QWidget*> stops;
-                if (isTabStop(cell))
-                    stops.append(cell);
-                for (QWidget* widget = cell->nextInFocusChain(); widget != cell; widget = widget->nextInFocusChain())
-                    if (isTabStop(widget) && cell->isAncestorOf(widget))
-                        stops.append(widget);
-                for (QWidget* stop : std::as_const(stops)) {
-                    if (previous)
-                        QWidget::setTabOrder(previous, stop);
-                    previous = stop;
-                }
+                if (QWidget* cell = m_view->indexWidget(model->index(row, column, root)))
+                    cells.append(cell);
             }
         }
+        placeTabStopsAt(m_view, cells);
     }
 
     // Gives the focus to the first control past the table's that takes it

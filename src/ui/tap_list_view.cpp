@@ -1,11 +1,20 @@
 #include "ui/tap_list_view.h"
 
+#include "ui/accessibility/focused_part.h"
 #include "ui/accessibility/item_accessibility.h"
+#include "ui/snack_bar_host.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace norvelle {
+
+namespace {
+
+// Long enough to be read at a glance; a reader hears it as it shows.
+constexpr int kEndMessageMs = 1500;
+
+} // namespace
 
 TapListView::TapListView(QWidget* parent) : QListView(parent)
 {
@@ -13,6 +22,7 @@ TapListView::TapListView(QWidget* parent) : QListView(parent)
                                         .itemRole = QAccessible::Button,
                                         .press = [this](const QModelIndex& index) { tapItem(index, std::nullopt); },
                                         .widget = {}});
+    tellFocusedPart(this);
 }
 
 void TapListView::mousePressEvent(QMouseEvent* event)
@@ -52,10 +62,58 @@ void TapListView::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()) {
+            const QModelIndex before = currentIndex();
+            if (!moveSideways(event->key()))
+                QListView::keyPressEvent(event);
+            event->accept();
+            if (currentIndex() == before)
+                sayEnd(pointsForward(event->key()));
+            return;
+        }
+        break;
     default:
         break;
     }
     QListView::keyPressEvent(event);
+}
+
+bool TapListView::moveSideways(int key)
+{
+    if ((key != Qt::Key_Left && key != Qt::Key_Right) || flow() != QListView::LeftToRight)
+        return false;
+    // The toolkit takes Right for the next item whichever way the items run.
+    const QModelIndex next =
+        model()->index(currentIndex().row() + (pointsForward(key) ? 1 : -1), modelColumn(), rootIndex());
+    if (next.isValid())
+        selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+    return true;
+}
+
+bool TapListView::pointsForward(int key) const
+{
+    switch (key) {
+    case Qt::Key_Down:
+        return true;
+    case Qt::Key_Right:
+        return !isRightToLeft();
+    case Qt::Key_Left:
+        return isRightToLeft();
+    default:
+        return false;
+    }
+}
+
+void TapListView::sayEnd(bool forward)
+{
+    // The reader already said the item the keys stay on: say why they stay.
+    if (SnackBarHost* bar = SnackBarHost::near(this))
+        bar->showMessage(forward ? QStringLiteral("نهاية القائمة") : QStringLiteral("بداية القائمة"),
+                         SnackBarHost::Kind::Warning, kEndMessageMs);
 }
 
 } // namespace norvelle

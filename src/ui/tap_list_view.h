@@ -12,6 +12,12 @@ namespace norvelle {
 // before it: two quick taps are two taps, never one double-click. The
 // current item is tapped with Enter or Space, and a screen reader sees each
 // item as a button, named by its text, that its press action taps.
+//
+// The arrows follow the screen: in a grid laid out right to left, Right
+// goes to the item on the right (the one before in reading order) and Left
+// to the one after. An arrow that can go no further keeps the item and
+// says that the list ends there, so that a reader hears it; a reader
+// coming to the list by Tab hears the item it lands on.
 class TapListView : public QListView {
     Q_OBJECT
 public:
@@ -28,6 +34,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Moves along the reading order by an arrow at the side of the screen
+    // it names; false when the arrow is not one the list reads so.
+    bool moveSideways(int key);
+    // The arrow goes on along the reading order (Down, or the side the
+    // items run to), rather than back.
+    bool pointsForward(int key) const;
+    void sayEnd(bool forward);
+
     QPersistentModelIndex m_pressed;
 };
 

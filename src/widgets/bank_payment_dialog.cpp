@@ -15,6 +15,7 @@
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,13 +89,21 @@ BankPaymentDialog::BankPaymentDialog(QWidget* parent, double amountDue, std::chr
         showReading();
     });
 
-    auto* tabs = new QHBoxLayout;
+    // The two ways exclude each other: a reader hears them as one group of
+    // choices.
+    auto* ways = new QWidget;
+    ways->setAccessibleName(QStringLiteral("طريقة إدخال التحويل"));
+    auto* tabs = new QHBoxLayout(ways);
+    tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(0);
     m_manualTab = tabButton(QStringLiteral("إدخال يدوي"));
     m_readingTab = tabButton(QStringLiteral("قراءة إشعار بنكي (OCR)"));
-    tabs->addWidget(m_manualTab, 1);
-    tabs->addWidget(m_readingTab, 1);
-    body()->addLayout(tabs);
+    auto* exclusive = new QButtonGroup(ways);
+    for (QPushButton* tab : {m_manualTab, m_readingTab}) {
+        tabs->addWidget(tab, 1);
+        exclusive->addButton(tab);
+    }
+    body()->addWidget(ways);
     m_pages = new QStackedWidget;
     m_pages->addWidget(buildManual());
     m_pages->addWidget(buildReading());

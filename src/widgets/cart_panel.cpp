@@ -17,6 +17,7 @@
 #include "util/real_text.h"
 #include "widgets/cart_line.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,7 +140,13 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
     // Payment method.
     m_paymentLabel = plainLabel(QStringLiteral("طريقة الدفع:"));
     layout->addWidget(m_paymentLabel);
-    auto* methods = new QHBoxLayout;
+    // The methods exclude each other: one group of choices of their own, so
+    // that a reader hears them as such ("1 of 2"), not as boxes to tick.
+    auto* methodBox = new QWidget;
+    methodBox->setAccessibleName(QStringLiteral("طريقة الدفع"));
+    auto* methods = new QHBoxLayout(methodBox);
+    methods->setContentsMargins(0, 0, 0, 0);
+    auto* methodGroup = new QButtonGroup(methodBox);
     const auto option = [&](IconGlyph glyph, const QString& text, const char* tone) {
         auto* button = new IconTextButton(paintedIcon(glyph, light), text);
         button->setCheckable(true);
@@ -147,11 +154,12 @@ CartPanel::CartPanel(QWidget* parent) : QWidget(parent)
         button->setProperty(ThemeProperty::tone, tone);
         button->setFocusPolicy(Qt::TabFocus);
         methods->addWidget(button, 1);
+        methodGroup->addButton(button);
         return button;
     };
     m_cash = option(IconGlyph::Money, QStringLiteral("نقدي"), "primary");
     m_bank = option(IconGlyph::Card, QStringLiteral("تحويل بنكي"), "secondary");
-    layout->addLayout(methods);
+    layout->addWidget(methodBox);
 
     layout->addWidget(cartDivider());
     m_receipt = new QCheckBox(QStringLiteral("طباعة فاتورة للزبون"));

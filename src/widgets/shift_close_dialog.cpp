@@ -2,7 +2,7 @@
 
 #include "documents/receipt_formats.h"
 #include "providers/app_providers.h"
-#include "screens/reports/report_rows.h"
+#include "ui/reachable_figure.h"
 #include "ui/app_colors.h"
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
@@ -17,7 +17,6 @@
 #include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
 #include "widgets/shift_texts.h"
-#include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 
 #include <QDebug>

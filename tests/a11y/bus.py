@@ -397,6 +397,19 @@ def focused(root):
                  if node.getState().contains(pyatspi.STATE_FOCUSED)), None)
 
 
+# Containers that lend their parts their focus (a scroll area's viewport).
+LENDING_ROLES = ("filler", "panel")
+
+
+def keys_on(root):
+    """Where the keys act under root: the innermost object that has the
+    keyboard's focus (a grid's tile, a bar's tab), save the parts of a
+    container that lends them its focus."""
+    held = [node for node in walk(root, only_showing=False) if node.getState().contains(pyatspi.STATE_FOCUSED)]
+    inner = [node for node in held if role(node) not in LENDING_ROLES]
+    return inner[-1] if inner else next(iter(held), None)
+
+
 class Focus:
     """Follows what takes the focus, as a screen reader does: a popup (a
     date field's calendar) is in no window's tree, and a reader meets it by
@@ -466,6 +479,50 @@ class Heard:
             return wait_for(lambda: self.count(text) >= times, "a message %r heard %d time(s)" % (text, times))
         except Failure as failure:
             raise Failure("%s; heard %s" % (failure, self.messages))
+
+
+# --- what a reader is told -------------------------------------------------
+
+def spoken_name(node):
+    """What a reader calls the object: the text of what it is labelled by,
+    when it is labelled by anything (Orca says that instead of its name),
+    else its name."""
+    labels = [relation.getTarget(i) for relation in node.getRelationSet()
+              if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for i in range(relation.getNTargets())]
+    return " ".join(name(label) for label in labels) if labels else name(node)
+
+
+class Told:
+    """Records the events of the given types (say "object:state-changed:
+    expanded") as a reader receives them: the type, the role and name of
+    the object, and the first detail (a state's new value)."""
+
+    def __init__(self, *event_types):
+        self.events = []
+        self._types = event_types
+        for event_type in event_types:
+            pyatspi.Registry.registerEventListener(self._told, event_type)
+
+    def _told(self, event):
+        try:
+            self.events.append((event.type, role(event.source), name(event.source), event.detail1))
+        except Exception:
+            pass  # gone before it was read: nothing to tell
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for event_type in self._types:
+            pyatspi.Registry.deregisterEventListener(self._told, event_type)
+
+    def received(self):
+        """The events received so far, the bus's pending ones included."""
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return list(self.events)
 
 
 # --- the program under test ----------------------------------------------

@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table | staff | pairing [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table | staff | pairing | kitchen | unnumbered | home [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -20,7 +20,10 @@
 // with the same products and barcodes. table: the order screen of table 1,
 // empty, for an admin, with the twelve products. staff: the users page of
 // an admin, with its form for a new user. pairing: the form that pairs
-// this device with a main cashier. The window is 1280×800
+// this device with a main cashier. kitchen: the stock page with a sale of
+// today and a recipe of all twelve materials. unnumbered: the stock page
+// with a second purchase whose invoice has no number. home: the home menu of
+// an admin with an open shift. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -158,6 +161,34 @@ struct Scene {
     std::unique_ptr<FakeCloudServer> cloud;
 };
 
+// A day in the kitchen, on top of the stock scenario's seeding: a sale of
+// now, by the admin, of six of the products (the dashboard's best sellers),
+// and a recipe of all twelve materials for "كعكة", which no sale holds (so
+// that no booking of earlier sales runs).
+void seedKitchenDay(Scene& scene, const QString& admin)
+{
+    AppDatabase& db = *scene.test->app->providers().database.read();
+    auto sale = LocalSaleEventsCompanion::insert(u"k1"_qs, u"pos-1"_qs, 1, u"POS-POS1-k1"_qs, u"shift-1"_qs, admin,
+                                                 52.5, u"cash"_qs, QDateTime::currentDateTime());
+    sale.beneficiaryId = kTenant;
+    sale.baseAmount = 52.5;
+    sale.currencyCode = u"SDG"_qs;
+    sale.exchangeRate = 1.0;
+    await(db.insert(sale));
+    for (int p = 0; p < 6; ++p) {
+        const QString product = u"p%1"_qs.arg(p, 2, 10, QLatin1Char('0'));
+        await(db.insert(LocalSaleItemsCompanion::insert(u"k1-"_qs + product, u"k1"_qs, product, p + 1.0, 2.5,
+                                                        2.5 * (p + 1))));
+    }
+    RestaurantService& stock = *scene.test->app->providers().restaurantService.read();
+    std::vector<RsRecipeLineInput> lines;
+    int grams = 0;
+    for (const LocalRsMaterial& material : await(stock.materials()))
+        lines.push_back({material.id, double(grams += 10), material.baseUnit, 0});
+    await(stock.saveRecipe(lines, u"كعكة البيت"_qs, u"p08"_qs, std::nullopt, 4));
+}
+
+
 bool build(const QString& scenario, Scene& scene)
 {
     if (scenario == u"sale"_qs) {
@@ -189,6 +220,17 @@ bool build(const QString& scenario, Scene& scene)
         // The application's clock stands still: set after everything seeded,
         // so that a count (dated by it) is taken against all of it, however
         // long the seeding took.
+        scene.test->clock->set(QDateTime::currentDateTime());
+        scene.test->app->router().go(u"/restaurant"_qs);
+        return true;
+    }
+    if (scenario == u"kitchen"_qs) {
+        // The stock page as in stock, after a day's sales and with a recipe
+        // of twelve ingredients (seedKitchenDay).
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        seedStock(*scene.test->app->providers().restaurantService.read());
+        seedKitchenDay(scene, admin.id);
         scene.test->clock->set(QDateTime::currentDateTime());
         scene.test->app->router().go(u"/restaurant"_qs);
         return true;
@@ -236,6 +278,36 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/tables/orders"_qs, TableOrderArgs{u"table-1"_qs, std::nullopt});
         return true;
     }
+    if (scenario == u"unnumbered"_qs) {
+        // The stock page of the stock scenario, with a second purchase whose
+        // invoice has no number.
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        signIn(*scene.test, u"admin"_qs);
+        RestaurantService& stock = *scene.test->app->providers().restaurantService.read();
+        seedStock(stock);
+        RsMaterialInput yeast;
+        yeast.name = u"خميرة"_qs;
+        yeast.baseUnit = u"g"_qs;
+        yeast.purchaseUnit = u"kg"_qs;
+        yeast.packagePrice = 500;
+        RsPurchaseInput purchase;
+        purchase.warehouseId = await(stock.defaultWarehouseId());
+        purchase.date = QDateTime::currentDateTime();
+        purchase.lines = {{await(stock.saveMaterial(yeast, std::nullopt)), 1, u"kg"_qs, 30}};
+        await(stock.createPurchase(purchase, std::nullopt));
+        scene.test->clock->set(QDateTime::currentDateTime());
+        scene.test->app->router().go(u"/restaurant"_qs);
+        return true;
+    }
+    if (scenario == u"home"_qs) {
+        // The home menu of an admin with an open shift: every area in reach.
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        openShift(*scene.test->app->providers().database.read(), admin.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        scene.test->app->router().go(u"/home"_qs);
+        return true;
+    }
     if (scenario == u"sign-in"_qs) {
         scene.cloud = std::make_unique<FakeCloudServer>();
         if (scene.cloud->listen() == 0)
@@ -273,7 +345,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table|staff|pairing [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table|staff|pairing|kitchen|unnumbered|home [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

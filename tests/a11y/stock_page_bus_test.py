@@ -5,7 +5,7 @@ buttons of their rows found under their rows, each saying its row, and
 pressed; the count sheet's fields, set in row order with their units; the
 drop-downs, named by their labels; the tabs and the bar's arrows, showing
 as the bar has them in view; the low-stock signs, saying their warning; a
-long recipe's head and save, in view; a purchase refused, heard as it is
+long recipe's save in view and its head brought into view; a purchase refused, heard as it is
 refused, with the field at fault saying why and keeping the focus; the
 purchase's fields showing only while in view.
 
@@ -25,7 +25,8 @@ def open_tab(window, caption):
 
 
 def open_section(window, caption):
-    bus.do(bus.find(window, "check box", caption), "Toggle")
+    # The sections are choices of one row that exclude each other.
+    bus.do(bus.find(window, "radio button", caption), "Toggle")
 
 
 def table_with_rows(window, first_cells):
@@ -215,9 +216,11 @@ def wholly_inside(node, area):
 
 
 def recipe_head_and_save_in_view(program):
-    """A laptop's screen: with ten ingredients the recipe's product and its
-    save still show, wholly in the window, and say so."""
+    """A laptop's screen: with ten ingredients the recipe's save shows,
+    wholly in the window, and says so; its product, scrolled away with the
+    ingredients added, comes back into view as it takes the keys."""
     window = program.window()
+    bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
     open_tab(window, "الوصفات")
     bus.choose(bus.find(window, "combo box", "المنتج"), "قهوة")
     lines = lambda: len(bus.find_all(window, "combo box", "المادة", only_showing=False))
@@ -226,10 +229,21 @@ def recipe_head_and_save_in_view(program):
         bus.do(bus.find(window, "push button", "إضافة مكوّن"))
         bus.wait_for(lambda: lines() == count, "ingredient %d" % count)
     area = bus.extents(window)
-    for role, name in (("combo box", "المنتج"), ("push button", "حفظ الوصفة")):
-        node = bus.find(window, role, name, only_showing=False)
-        bus.wait_for(lambda: bus.showing(node) and wholly_inside(node, area),
-                     "%s %r at %s to show within the window %s" % (role, name, bus.extents(node), area))
+    save = bus.find(window, "push button", "حفظ الوصفة", only_showing=False)
+    bus.wait_for(lambda: bus.showing(save) and wholly_inside(save, area),
+                 "the save at %s to show within the window %s" % (bus.extents(save), area))
+    # Tab goes round the window to the product, which comes into view.
+    with bus.Focus() as focus:
+        for _ in range(80):
+            before = len(focus.taken)
+            bus.press_key(bus.TAB)
+            bus.wait_for(lambda: focus.last(()) is None and len(focus.taken) > before, "Tab to move the focus")
+            product = focus.taken[-1]
+            if (bus.role(product), bus.name(product)) == ("combo box", "المنتج"):
+                break
+        bus.check((bus.role(product), bus.name(product)) == ("combo box", "المنتج"), "Tab never reached the product")
+    bus.wait_for(lambda: bus.showing(product) and wholly_inside(product, area),
+                 "the product at %s to show within the window %s" % (bus.extents(product), area))
 
 
 def uncovered(span, covers):

@@ -77,7 +77,7 @@ def expenses_let_the_keys_out(program):
     window = program.window()
     bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
     bus.do(bus.find(window, "page tab", "الهدر والمصروفات", only_showing=False))
-    bus.do(bus.find(window, "check box", "المصروفات التشغيلية"), "Toggle")
+    bus.do(bus.find(window, "radio button", "المصروفات التشغيلية"), "Toggle")
     keys_pass_through(window, table_holding(window, "إيجار"), bus.find(window, "push button", "تسجيل المصروف"),
                       bus.find(window, "push button", "فتح وردية"))
 

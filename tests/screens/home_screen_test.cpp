@@ -256,7 +256,8 @@ TEST(HomeScreen, FunctionKeysOpenOrRefuse)
         HomeFixture f(c.setup);
         HomeScreen* home = f.openHome();
         ASSERT_NE(home, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return home->hasFocus(); })) << "the screen takes the focus once shown";
+        ASSERT_TRUE(waitUntil([&] { return focusInside(home); })) << "the screen takes the focus once shown";
+        EXPECT_FALSE(home->hasFocus()) << "the page is no stop of its own";
         SnackBarHost& snack = f.test.app->context().snackBar;
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE(i + 1);
@@ -286,7 +287,7 @@ TEST(HomeScreen, HeldReleasedAndOtherKeysOpenNothing)
     HomeFixture f({"admin", "[]", true, false});
     HomeScreen* home = f.openHome();
     ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return home->hasFocus(); }));
+    ASSERT_TRUE(waitUntil([&] { return focusInside(home); }));
     press(Qt::Key_F5, /*autoRepeat=*/true);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(home, &release);

@@ -7,6 +7,7 @@
 #include "ui/lock_card.h"
 #include "ui/page_header.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +111,7 @@ TEST_F(TablesFloorTest, StatusesShowTheirBadgeAndReservationButton)
         EXPECT_EQ(found->badgeText(), c.badge);
         EXPECT_EQ(found->reserveButton() ? found->reserveButton()->toolTip() : QString(), c.reserveTooltip);
         if (found->reserveButton()) {
-            EXPECT_EQ(found->reserveButton()->accessibleName(), c.reserveTooltip);
+            EXPECT_EQ(found->reserveButton()->accessibleName(), c.reserveTooltip + u": طاولة "_qs + c.number);
         }
     }
 }
@@ -128,6 +129,35 @@ TEST_F(TablesFloorTest, ReservationTogglesBothWaysThroughTheCard)
         EXPECT_EQ(tableRows().front().status, QLatin1String(expected));
     }
     EXPECT_TRUE(snack().currentText().isEmpty());
+}
+
+// Every button inside a card says which table it acts on, as a reader
+// hears it going from card to card, and says it anew as the table changes.
+TEST_F(TablesFloorTest, ButtonsInsideACardNameItsTable)
+{
+    for (const char* number : {"1", "2", "17"})
+        addTable(QString::fromLatin1(number));
+    signIn(kManager);
+    TablesFloor* floor = openFloor();
+    ASSERT_NE(floor, nullptr);
+    const auto heard = [](QWidget* widget) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        return read ? read->text(QAccessible::Name) : QString();
+    };
+    const auto eachNamesItsTable = [&](const char* when) {
+        for (TableCard* card : floor->cards()) {
+            const QList<QAbstractButton*> inside = card->findChildren<QAbstractButton*>();
+            EXPECT_FALSE(inside.isEmpty()) << when << ": " << card->titleText().toStdString();
+            for (QAbstractButton* button : inside)
+                EXPECT_TRUE(heard(button).endsWith(u": "_qs + card->titleText()))
+                    << when << ": " << heard(button).toStdString() << " on " << card->titleText().toStdString();
+        }
+    };
+    eachNamesItsTable("free");
+    card(floor, u"17"_qs)->reserveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return card(floor, u"17"_qs)->table().status == u"reserved"; }));
+    EXPECT_EQ(heard(card(floor, u"17"_qs)->reserveButton()), u"إلغاء الحجز: طاولة 17");
+    eachNamesItsTable("one reserved");
 }
 
 // A reader on a table's card, or on its reservation button, stays on it
@@ -158,7 +188,7 @@ TEST_F(TablesFloorTest, CardsStayWhileTablesChange)
         ASSERT_EQ(floor->cards()[i], held[i].data()) << i;
     EXPECT_EQ(held[1]->accessibleName(), u"طاولة 2 - محجوزة");
     EXPECT_EQ(held[1]->reserveButton(), reserve.data());
-    EXPECT_EQ(reserve->accessibleName(), u"إلغاء الحجز");
+    EXPECT_EQ(reserve->accessibleName(), u"إلغاء الحجز: طاولة 2");
     EXPECT_EQ(held[2]->accessibleName(), u"طاولة 3 - مشغولة");
     EXPECT_EQ(held[2]->reserveButton(), nullptr);
 }

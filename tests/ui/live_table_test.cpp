@@ -186,7 +186,8 @@ TEST_F(LiveTable, RowsThatStayKeepTheirWidgets)
     }
     EXPECT_EQ(after.at(u"d"_qs)->objectName(), u"منتج d7"_qs) << "the changed row's widget made from its new values";
     EXPECT_EQ(after.at(u"a"_qs)->objectName(), u"منتج a5"_qs);
-    EXPECT_FALSE(before.at(u"h"_qs)) << "the row that went took its widget with it";
+    // Let go once the reader was told (a later turn of the event loop).
+    EXPECT_TRUE(waitUntil([&] { return !before.at(u"h"_qs); })) << "the row that went took its widget with it";
 
     await(db.transaction([](db::Session& s) {
         for (int i = 0; i < 100; ++i)

@@ -108,9 +108,6 @@ HomeScreen::HomeScreen(AppContext& context, QWidget* parent)
       m_title(new QLabel(QStringLiteral("القائمة الرئيسية"))),
       m_phoneButton(makeIconButton(IconGlyph::Phone, QStringLiteral("ربط الهاتف"))), m_grid(new QWidget)
 {
-    // The function keys work while the focus is here or anywhere inside.
-    setFocusPolicy(Qt::StrongFocus);
-
     m_title->setTextFormat(Qt::PlainText);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -220,13 +217,18 @@ void HomeScreen::open(const QString& route)
 void HomeScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Once the page is on screen it takes the keyboard focus, unless the
-    // focus is inside it already; so the function keys work from the start
-    // and again whenever an area pushed over it closes.
+    // Once the page is on screen its first open area takes the keyboard
+    // focus, unless the focus is inside the page already; so the function
+    // keys (which come up to the page from whatever inside has the focus)
+    // work from the start and again whenever an area pushed over it closes,
+    // and a reader hears an area, not a nameless page.
     QTimer::singleShot(0, this, [this] {
         QWidget* focus = QApplication::focusWidget();
-        if (isVisible() && focus != this && !(focus && isAncestorOf(focus)))
-            setFocus(Qt::OtherFocusReason);
+        if (!isVisible() || (focus && isAncestorOf(focus)))
+            return;
+        const auto open = std::find_if(m_cards.begin(), m_cards.end(), [](MenuCard* card) { return card->isEnabled(); });
+        if (open != m_cards.end())
+            (*open)->setFocus(Qt::OtherFocusReason);
     });
 }
 

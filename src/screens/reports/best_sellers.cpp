@@ -1,11 +1,11 @@
 #include "screens/reports/best_sellers.h"
 
-#include "screens/reports/report_rows.h"
 #include "screens/reports/report_texts.h"
 #include "services/reports/report_service.h"
 #include "ui/app_theme.h"
 #include "ui/keyed_rows.h"
 #include "ui/plain_label.h"
+#include "ui/reachable_figure.h"
 #include "ui/text_in_place.h"
 
 #include <QHBoxLayout>

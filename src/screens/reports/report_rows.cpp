@@ -3,6 +3,7 @@
 #include "ui/app_theme.h"
 #include "ui/keyed_rows.h"
 #include "ui/plain_label.h"
+#include "ui/reachable_figure.h"
 #include "ui/text_in_place.h"
 
 #include <QHBoxLayout>
@@ -79,15 +80,6 @@ private:
 };
 
 } // namespace
-
-void reachFigure(QLabel* figure, const QString& line)
-{
-    figure->setFocusPolicy(Qt::TabFocus);
-    // Named anew only when the line changes: each naming tells a listening
-    // reader the name changed.
-    if (figure->accessibleName() != line)
-        figure->setAccessibleName(line);
-}
 
 ReportRows::ReportRows(QWidget* parent)
     : QWidget(parent), m_column(new QVBoxLayout(this)), m_rows(std::make_unique<KeyedRows>(m_column))

@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace norvelle {
@@ -35,9 +34,5 @@ private:
     std::unique_ptr<KeyedRows> m_rows;
     std::vector<ReportLine> m_lines;
 };
-
-// Makes a figure a stop of the keyboard that a reader hears as the whole
-// line it ends ("name: figure").
-void reachFigure(QLabel* figure, const QString& line);
 
 } // namespace norvelle

@@ -4,6 +4,7 @@
 #include "ui/app_theme.h"
 #include "ui/check_state.h"
 #include "ui/painted_icon.h"
+#include "ui/tab_stops.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -53,6 +54,7 @@ void FilterBar::setCategories(const std::vector<LocalCategory>& categories)
     for (auto& [id, chip] : m_categories)
         delete chip;
     m_categories.clear();
+    QList<QWidget*> chips;
     for (const LocalCategory& category : categories) {
         QPushButton* chip = makeChip(category.name);
         const QString id = category.id;
@@ -61,7 +63,10 @@ void FilterBar::setCategories(const std::vector<LocalCategory>& categories)
             [this, id](bool wanted) { Q_EMIT categoryTapped(id, wanted); });
         m_row->insertWidget(m_row->count() - 1, chip);
         m_categories.emplace_back(id, chip);
+        chips.append(chip);
     }
+    // Read after "الكل", before the products they choose.
+    placeTabStopsAfter(m_all, chips);
     setSelection(m_favoritesOnly, m_categoryId);
 }
 

@@ -56,10 +56,14 @@ void TableCard::setTable(const LocalTable& table, bool mayManage)
         const QString tip = reserved ? QStringLiteral("إلغاء الحجز") : QStringLiteral("حجز الطاولة");
         if (m_reserve->toolTip() != tip) {
             m_reserve->setToolTip(tip);
-            m_reserve->setAccessibleName(tip);
             m_reserve->setIcon(paintedIcon(reserved ? IconGlyph::BookmarkFilled : IconGlyph::Bookmark,
                                            QColor::fromRgba(AppColors::tertiary)));
         }
+        // A reader going from card to card hears which table the button acts
+        // on ("حجز الطاولة: طاولة 5"), as a row's buttons say their row; the
+        // tooltip keeps the short name the eye needs on the card.
+        if (const QString name = tip + QStringLiteral(": ") + titleText(); m_reserve->accessibleName() != name)
+            m_reserve->setAccessibleName(name);
     }
     update();
 }

@@ -22,7 +22,8 @@ TableStatusLook tableStatusLook(const QString& status);
 // One table on the floor: its status icon, "طاولة " and its number, and the
 // status badge, on the status colour's border and a faint fill of it. The
 // whole card is one button; a manager also gets the small reservation
-// button in its top left corner (never on an occupied table).
+// button in its top left corner (never on an occupied table), which a
+// reader hears with the table it acts on.
 class TableCard : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "ui/accessibility/button_accessible.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
@@ -31,8 +32,12 @@ QAccessible::Role ButtonAccessible::role() const
     }
     if (auto* push = qobject_cast<QPushButton*>(button()); push && push->menu())
         return QAccessible::ButtonMenu;
-    if (button()->isCheckable())
-        return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+    if (button()->isCheckable()) {
+        // One of choices that exclude each other, in a group or by itself.
+        const QButtonGroup* group = button()->group();
+        return button()->autoExclusive() || (group && group->exclusive()) ? QAccessible::RadioButton
+                                                                           : QAccessible::CheckBox;
+    }
     return QAccessible::Button;
 }
 

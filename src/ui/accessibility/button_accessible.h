@@ -9,7 +9,8 @@ namespace norvelle {
 
 // A button as the toolkit reads it (a push, tool, check or radio button:
 // its role, name, states and actions), told that it shows only while it is
-// in view.
+// in view. A check-style button that excludes the others of its group is a
+// radio button, whatever it looks like.
 class ButtonAccessible : public ShownWidgetAccessible {
 public:
     explicit ButtonAccessible(QAbstractButton* button);

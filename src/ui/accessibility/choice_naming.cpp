@@ -1,14 +1,18 @@
 #include "ui/accessibility/choice_naming.h"
 
 #include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/choice_changes.h"
 #include "ui/accessibility/shown_part.h"
 #include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/choice_entries.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleTextInterface>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace norvelle {
 
@@ -29,11 +33,12 @@ QLabel* buddyLabelOf(const QWidget* box)
     return nullptr;
 }
 
-class PurposeNamedChoice : public ShownWidgetAccessible, public AccessibleChoices {
+class PurposeNamedChoice : public ShownWidgetAccessible, public AccessibleChoices, public QAccessibleTextInterface {
 public:
     explicit PurposeNamedChoice(QComboBox* box)
         : ShownWidgetAccessible(box, QAccessible::ComboBox), m_entries(this, this)
     {
+        tellChoiceChanges(box);
     }
 
     QString text(QAccessible::Text kind) const override
@@ -50,8 +55,9 @@ public:
     relations(QAccessible::Relation match = QAccessible::AllRelations) const override
     {
         auto related = ShownWidgetAccessible::relations(match);
-        // The toolkit finds a label among the box's siblings only.
-        if (match & QAccessible::Label)
+        // The toolkit finds a label among the box's siblings only; a name
+        // of its own says more than any label.
+        if ((match & QAccessible::Label) && box()->accessibleName().isEmpty())
             if (QLabel* label = buddyLabelOf(box()); label && label->parentWidget() != box()->parentWidget())
                 related.append({QAccessible::queryAccessibleInterface(label), QAccessible::Label});
         return related;
@@ -69,15 +75,53 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return ShownWidgetAccessible::interface_cast(type);
+    }
+
+    // Opens or closes the list; takes the focus as fields and buttons do.
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} << ShownWidgetAccessible::actionNames();
+    }
     void doAction(const QString& name) override
     {
         if (name != showMenuAction() && name != pressAction())
-            return;
+            return ShownWidgetAccessible::doAction(name);
         if (box()->view()->isVisible())
             box()->hidePopup();
         else
             box()->showPopup();
+    }
+
+    // The entry shown, as the drop-down's text: a reader says it after the
+    // drop-down's name when the focus comes to it (Orca reads a drop-down's
+    // value there, the toolkit's bridge offering no chosen child). Read only.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString whole = shown();
+        if (endOffset < 0 || endOffset > whole.size())
+            endOffset = int(whole.size()); // to its end
+        return whole.mid(startOffset, std::max(0, endOffset - startOffset));
+    }
+    int characterCount() const override { return int(shown().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
     }
 
     QStringList entryTexts() const override
@@ -122,6 +166,7 @@ public:
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+    QString shown() const { return box()->currentText(); }
 
     // The entry's rectangle in the opened list's viewport; empty while the
     // list is closed.

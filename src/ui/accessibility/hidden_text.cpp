@@ -33,49 +33,25 @@ QString shownText(const QLineEdit* field, const QString& text)
 
 namespace {
 
-QAccessible::UpdateHandler handlerBeforeHiding = nullptr;
-
-void sendWithHiddenTextShown(QAccessibleEvent* event);
-
-// Gives the event on to what would have had it without this handler: the
-// handler installed before, else the platform's bridge, which the toolkit
-// gives it to while no handler stands in the way. Meanwhile the bridge only
-// reads the objects it tells about: nothing it does changes a field's text.
-void passOn(QAccessibleEvent* event)
-{
-    if (handlerBeforeHiding) {
-        handlerBeforeHiding(event);
-        return;
-    }
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(&sendWithHiddenTextShown);
-}
-
 const QLineEdit* hidingField(const QAccessibleEvent* event)
 {
     const auto* field = qobject_cast<const QLineEdit*>(event->object());
     return field && hidesText(field) ? field : nullptr;
 }
 
-void sendWithHiddenTextShown(QAccessibleEvent* event)
+} // namespace
+
+void sendWithHiddenTextShown(QAccessibleEvent* event, void (*send)(QAccessibleEvent*))
 {
     const QLineEdit* field = hidingField(event);
     switch (event->type()) {
-    case QAccessible::TableModelChanged:
-        // The toolkit gave it to the table before calling this handler, and
-        // no bridge (AT-SPI, UI Automation) does more with it: passed on,
-        // the table would take the same change twice.
-        if (!handlerBeforeHiding)
-            return;
-        break;
     case QAccessible::TextInserted:
         if (field) {
             const auto* typed = static_cast<const QAccessibleTextInsertEvent*>(event);
             QAccessibleTextInsertEvent shown(event->accessibleInterface(), typed->changePosition(),
                                              shownText(field, typed->textInserted()));
             shown.setCursorPosition(typed->cursorPosition());
-            passOn(&shown);
+            send(&shown);
             return;
         }
         break;
@@ -85,7 +61,7 @@ void sendWithHiddenTextShown(QAccessibleEvent* event)
             QAccessibleTextRemoveEvent shown(event->accessibleInterface(), removed->changePosition(),
                                              shownText(field, removed->textRemoved()));
             shown.setCursorPosition(removed->cursorPosition());
-            passOn(&shown);
+            send(&shown);
             return;
         }
         break;
@@ -96,25 +72,14 @@ void sendWithHiddenTextShown(QAccessibleEvent* event)
                                              shownText(field, updated->textRemoved()),
                                              shownText(field, updated->textInserted()));
             shown.setCursorPosition(updated->cursorPosition());
-            passOn(&shown);
+            send(&shown);
             return;
         }
         break;
     default:
         break;
     }
-    passOn(event);
-}
-
-} // namespace
-
-void keepHiddenTextOffTheBus()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    handlerBeforeHiding = QAccessible::installUpdateHandler(&sendWithHiddenTextShown);
+    send(event);
 }
 
 } // namespace norvelle

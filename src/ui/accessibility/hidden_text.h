@@ -1,5 +1,6 @@
 #pragma once
 
+class QAccessibleEvent;
 class QLineEdit;
 class QString;
 
@@ -17,9 +18,8 @@ QString shownText(const QLineEdit* field, const QString& text);
 // No character of a hidden field leaves the program on the accessibility
 // bus: the toolkit's own field puts each character typed, removed or set on
 // the bus as it changes, which a screen reader speaks and any program of the
-// desktop can read. From now on such a change goes out as what the field
-// shows for it (at the same place), every other event as it is. Call once
-// the application exists; calling again changes nothing.
-void keepHiddenTextOffTheBus();
+// desktop can read. Gives the event to send as it is, or, for such a change
+// of a hidden field, as what the field shows for it (at the same place).
+void sendWithHiddenTextShown(QAccessibleEvent* event, void (*send)(QAccessibleEvent*));
 
 } // namespace norvelle

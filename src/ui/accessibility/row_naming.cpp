@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace norvelle {
 
 namespace {
@@ -24,7 +26,25 @@ QString ownName(QAbstractButton* button)
     return name;
 }
 
+// A text with a letter or a digit in it: a dash or a blank names nothing.
+bool namesSomething(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 } // namespace
+
+QString rowNameOf(const QStringList& texts, int nameColumn)
+{
+    const QString named = texts.value(nameColumn).trimmed();
+    if (namesSomething(named))
+        return named;
+    QStringList said;
+    for (const QString& text : texts)
+        if (namesSomething(text))
+            said.append(text.trimmed());
+    return said.join(QStringLiteral("، "));
+}
 
 void nameButtonsForRow(QWidget* cell, const QString& row)
 {

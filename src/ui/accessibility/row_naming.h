@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,5 +13,10 @@ namespace norvelle {
 // the short name the eye needs beside the row. Naming a cell's buttons
 // again names them afresh for the row given.
 void nameButtonsForRow(QWidget* cell, const QString& row);
+
+// What names a row of the texts shown in its cells: the text of its naming
+// column, or, where that cell says nothing ("-" for an invoice without a
+// number), the row's texts that say something, one after another.
+QString rowNameOf(const QStringList& texts, int nameColumn);
 
 } // namespace norvelle

@@ -36,6 +36,15 @@ QAccessibleInterface* ShownWidgetAccessible::parent() const
     return QAccessibleWidget::parent();
 }
 
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+ShownWidgetAccessible::relations(QAccessible::Relation match) const
+{
+    auto related = QAccessibleWidget::relations(match);
+    if (!widget()->accessibleName().isEmpty())
+        related.removeIf([](const auto& relation) { return relation.second.testFlag(QAccessible::Label); });
+    return related;
+}
+
 QAccessible::State ShownWidgetAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();

@@ -1,6 +1,7 @@
 #include "ui/accessibility/tab_bar_accessible.h"
 
 #include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/focused_part.h"
 #include "ui/accessibility/shown_part.h"
 #include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/tab_arrows.h"
@@ -175,6 +176,7 @@ void readTabsAsShown(QTabBar* bar)
         return shown ? new ShownTabsAccessible(shown) : nullptr;
     });
     nameTabArrowsByDirection(bar);
+    tellFocusedPart(bar);
 }
 
 } // namespace norvelle

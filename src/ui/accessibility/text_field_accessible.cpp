@@ -113,10 +113,14 @@ void TextFieldAccessible::scrollToSubstring(int startIndex, int)
     edit()->setCursorPosition(startIndex);
 }
 
-QString TextFieldAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+QString TextFieldAccessible::attributes(int, int* startOffset, int* endOffset) const
 {
-    // The field's text has no attributes of its own.
-    *startOffset = *endOffset = offset;
+    // The field's text has no attributes of its own: all of it is one run,
+    // which holds every offset (the end's too, where the caret stands after
+    // the last character). A reader builds what it says of the text from
+    // its runs: an empty run would cost it a character.
+    *startOffset = 0;
+    *endOffset = characterCount();
     return {};
 }
 

@@ -42,7 +42,8 @@ public:
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // The whole text is one run without attributes, whatever the offset.
+    QString attributes(int, int* startOffset, int* endOffset) const override;
 
 protected:
     QString wholeText() const override;

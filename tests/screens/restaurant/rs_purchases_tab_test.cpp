@@ -4,13 +4,16 @@
 #include "screens/restaurant/purchases/rs_purchase_line_row.h"
 #include "screens/restaurant/purchases/rs_purchases_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
+#include "services/stock/rs_units.h"
 #include "support/in_sight.h"
 #include "support/screenshots.h"
+#include "support/scrolling_panes.h"
 #include "ui/confirm_dialog.h"
 #include "ui/date_field.h"
 #include "ui/form_row.h"
 #include "ui/live_list_view.h"
 #include "ui/number_field.h"
+#include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>
@@ -444,6 +447,49 @@ TEST_F(RsPurchasesTabTest, TheTotalStaysInViewBesideTheSaveButton)
         // Scrolled to the first line, the discount and the tax stay with the total.
         dialog->bodyScroll()->verticalScrollBar()->setValue(0);
         EXPECT_TRUE(waitUntil([&] { return shownWhole(dialog->discountField()) && shownWhole(dialog->taxField()); }));
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
+    }
+}
+
+// A purchase of three lines, from a laptop's screen to a phone's: the
+// dialog's content is the one pane that scrolls around a line; at 800×600
+// the three show whole at once, each with its price and the cost of a unit
+// worked out from it; the first field and the save are in view or come into
+// view as Tab reaches them.
+TEST_F(RsPurchasesTabTest, ThreeLinesShowAtOnceInTheDialogsOnePane)
+{
+    QWidget& window = test.app->window();
+    window.show();
+    const QSize sizes[] = {{800, 600}, {420, 800}, {1280, 800}};
+    for (QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window.resize(size);
+        QPointer<RsPurchaseDialog> dialog = newInvoice();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        const QString materials[] = {m_flour, m_sugar, m_milk};
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                dialog->addLineButton()->click();
+            fill(dialog->lines().last(), materials[i], RsUnits::package, QString::number(i + 1),
+                 QString::number(10 * (i + 1)));
+        }
+        renderAt(window, size, QStringLiteral("restaurant-purchase-three-lines-%1").arg(size.height()));
+        for (const RsPurchaseLineRow* line : dialog->lines())
+            EXPECT_LE(scrollingPanes(line).size(), 1) << "panes scrolling around a line";
+        if (size == QSize(800, 600)) {
+            // The third brought into view, then the first: both stay.
+            scrollIntoView(dialog->lines().at(2));
+            scrollIntoView(dialog->lines().at(0));
+            for (const RsPurchaseLineRow* line : dialog->lines()) {
+                EXPECT_TRUE(shownWhole(line)) << "line " << dialog->lines().indexOf(line) + 1;
+                EXPECT_TRUE(shownWhole(line->totalField()) && shownWhole(line->hintLabel()))
+                    << "line " << dialog->lines().indexOf(line) + 1 << "'s price and cost of a unit";
+            }
+        }
+        for (QWidget* part : {static_cast<QWidget*>(dialog->supplierBox()), static_cast<QWidget*>(dialog->saveButton())})
+            EXPECT_TRUE(reachable(part)) << part->metaObject()->className();
         dialog->cancelButton()->click();
         ASSERT_TRUE(waitUntil([&] { return !openDialog<RsPurchaseDialog>(50); }));
     }

@@ -4,10 +4,14 @@
 #include "screens/restaurant/recipes/rs_recipes_tab.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
 #include "support/in_sight.h"
+#include "support/scrolling_panes.h"
 #include "support/screenshots.h"
 #include "ui/form_row.h"
 #include "ui/number_field.h"
+#include "ui/scroll_into_view.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -15,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 using namespace norvelle;
@@ -224,6 +229,35 @@ TEST_F(RsRecipesTabTest, RefusedNumbersAreNotCosted)
     }
 }
 
+// A reader going from line to line hears which ingredient each × takes
+// away, and hears it anew when the material is renamed.
+TEST_F(RsRecipesTabTest, EachIngredientsRemoveButtonSaysItsMaterial)
+{
+    const auto heard = [](QWidget* widget) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(widget);
+        return read ? read->text(QAccessible::Name) : QString();
+    };
+    choose(u"p1"_qs);
+    RsRecipeLineRow* flour = m_tab->lines().first();
+    EXPECT_EQ(heard(flour->removeButton()), u"حذف المكوّن"_qs) << "no material yet";
+    setMaterial(flour, m_flour);
+    m_tab->addLineButton()->click();
+    RsRecipeLineRow* salt = m_tab->lines().last();
+    setMaterial(salt, m_salt);
+    EXPECT_EQ(heard(flour->removeButton()), u"حذف المكوّن: دقيق"_qs);
+    EXPECT_EQ(heard(salt->removeButton()), u"حذف المكوّن: ملح"_qs);
+
+    RsMaterialInput renamed;
+    renamed.id = m_flour;
+    renamed.name = u"دقيق أبيض"_qs;
+    renamed.baseUnit = u"g"_qs;
+    renamed.packagePrice = 4.0;
+    renamed.packageQuantity = 1000.0;
+    await(restaurant().saveMaterial(renamed, std::nullopt));
+    EXPECT_TRUE(waitUntil([&] { return heard(flour->removeButton()) == u"حذف المكوّن: دقيق أبيض"_qs; }));
+    EXPECT_EQ(heard(salt->removeButton()), u"حذف المكوّن: ملح"_qs);
+}
+
 // A recipe that cannot be read leaves none of the product chosen before under
 // it, where a save would store them; chosen again, it is read again.
 TEST_F(RsRecipesTabTest, FailedReadLeavesNoLinesAndIsReadAgain)
@@ -272,17 +306,17 @@ TEST_F(RsRecipesTabTest, ConsumptionProgressShows)
     EXPECT_TRUE(m_tab->consumptionBox()->isHidden());
 }
 
-// A recipe of many ingredients on a laptop's screen: the product, the
-// recipe's name and yield and the save stay in view and only the
-// ingredients scroll, each on one row; on a small screen the save still
-// shows. With NORVELLE_SCREENSHOT_DIR set, the builder is pictured at each
-// width.
+// A recipe of many ingredients on a laptop's screen: the save stays in view
+// at every size; the product, the recipe's name and yield show or come into
+// view as Tab reaches them, and each ingredient is on one row. With
+// NORVELLE_SCREENSHOT_DIR set, the builder is pictured at each width.
 TEST_F(RsRecipesTabTest, HeadAndSaveStayInViewWhileTheIngredientsScroll)
 {
     const QString more[] = {addMaterial(u"جبن موزاريلا"_qs, u"g"_qs, 9.0), addMaterial(u"زيت زيتون"_qs, u"ml"_qs, 6.0),
                             addMaterial(u"طماطم"_qs, u"g"_qs, 2.0)};
     const QString materials[] = {m_flour, m_salt, more[0], more[1], more[2]};
     QWidget& window = test.app->window();
+    QApplication::setActiveWindow(&window);
     choose(u"p1"_qs);
     for (int count : {5, 12}) {
         while (m_tab->lines().size() < count)
@@ -300,8 +334,9 @@ TEST_F(RsRecipesTabTest, HeadAndSaveStayInViewWhileTheIngredientsScroll)
             if (size.width() < 1280)
                 continue; // smaller, the head scrolls with the ingredients
             for (QWidget* head : {static_cast<QWidget*>(m_tab->productBox()), static_cast<QWidget*>(m_tab->nameField()),
-                                  static_cast<QWidget*>(m_tab->yieldField()), static_cast<QWidget*>(m_tab->versionTag())})
-                EXPECT_TRUE(shownWhole(head)) << head->metaObject()->className();
+                                  static_cast<QWidget*>(m_tab->yieldField())})
+                EXPECT_TRUE(reachable(head)) << head->metaObject()->className();
+            EXPECT_TRUE(shownWhole(m_tab->versionTag())) << "beside the yield reached";
             for (const RsRecipeLineRow* line : m_tab->lines()) {
                 const QWidget* fields[] = {line->materialBox(), line->quantityField(), line->unitBox(),
                                            line->wasteField(), line->removeButton()};
@@ -314,6 +349,50 @@ TEST_F(RsRecipesTabTest, HeadAndSaveStayInViewWhileTheIngredientsScroll)
                 EXPECT_LT(top, bottom) << "an ingredient's fields on one row";
             }
         }
+    }
+}
+
+// Twelve ingredients, from a laptop's screen to a phone's: one pane scrolls
+// between the window and any ingredient, never one inside another; at
+// 800×600 three ingredients show whole at once with their costs, and the
+// head and the save are in view or come into view as Tab reaches them.
+TEST_F(RsRecipesTabTest, OnePaneShowsThreeIngredientsAtOnceWithTheHeadAndSaveInReach)
+{
+    QStringList materials{m_flour, m_salt};
+    for (int i = 2; i < 12; ++i)
+        materials << addMaterial(u"مادة %1"_qs.arg(i + 1), u"g"_qs, 1.0 + i);
+    QWidget& window = test.app->window();
+    QApplication::setActiveWindow(&window);
+    choose(u"p1"_qs);
+    while (m_tab->lines().size() < 12)
+        m_tab->addLineButton()->click();
+    for (int i = 0; i < 12; ++i) {
+        setMaterial(m_tab->lines().at(i), materials[i]);
+        type(m_tab->lines().at(i)->quantityField(), QString::number(10 * (i + 1)));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(m_tab->lines().begin(), m_tab->lines().end(),
+                           [](const RsRecipeLineRow* line) { return !line->costLabel()->text().isEmpty(); });
+    })) << "every ingredient shows its cost";
+    const QSize sizes[] = {{800, 600}, {420, 600}, {420, 800}, {1280, 800}};
+    for (QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        renderAt(window, size, QStringLiteral("restaurant-recipe-twelve-%1").arg(size.height()));
+        for (const RsRecipeLineRow* line : m_tab->lines())
+            EXPECT_LE(scrollingPanes(line).size(), 1) << "panes scrolling around an ingredient";
+        if (size == QSize(800, 600)) {
+            // The third brought into view, then the first: both stay.
+            scrollIntoView(m_tab->lines().at(2));
+            scrollIntoView(m_tab->lines().at(0));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_TRUE(shownWhole(m_tab->lines().at(i))) << "ingredient " << i + 1;
+                EXPECT_TRUE(shownWhole(m_tab->lines().at(i)->costLabel())) << "ingredient " << i + 1 << "'s cost";
+            }
+        }
+        for (QWidget* part : {static_cast<QWidget*>(m_tab->productBox()), static_cast<QWidget*>(m_tab->nameField()),
+                              static_cast<QWidget*>(m_tab->yieldField()), static_cast<QWidget*>(m_tab->saveButton()),
+                              static_cast<QWidget*>(m_tab->addLineButton())})
+            EXPECT_TRUE(reachable(part)) << part->metaObject()->className();
     }
 }
 

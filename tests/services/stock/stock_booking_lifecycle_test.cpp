@@ -440,8 +440,11 @@ TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
     material(u"m1"_qs, 1.0);
     const auto restaurant = service();
     // A few lines a step, and room left after each: what the other program
-    // finds does not depend on how fast this machine books a line.
-    RsSalesSync::of(database)->setStepLimits({.lines = 20, .pauseEvery = std::chrono::milliseconds(0)});
+    // finds does not depend on how fast this machine books a line. The room
+    // is wide enough that a busy machine, slow to wake the other program's
+    // thread from its wait between two tries, still lets it in.
+    RsSalesSync::of(database)->setStepLimits(
+        {.lines = 20, .pause = std::chrono::milliseconds(400), .pauseEvery = std::chrono::milliseconds(0)});
     settle(restaurant);
     // A step may hold the lock for its whole time.
     slowBooking();
@@ -475,9 +478,12 @@ TEST_F(BookingLifecycleTest, AnotherProgramsWriteGetsInBetweenSteps)
                              started = true;
                      });
     await(restaurant->saveRecipe({{u"m1"_qs, 1, u"g"_qs, 0}}, u"طبق"_qs, u"dish"_qs, {}, 1));
-    settle(restaurant);
+    // Nobody here waits for the backlog while the other program tries (one
+    // who waits here is served first): it books in the background.
+    EXPECT_TRUE(waitUntil([&] { return bookedWhenItWrote >= 0; }, 120000));
     started = true;
     other.join();
+    settle(restaurant);
     EXPECT_GE(bookedWhenItWrote.load(), 0);
     EXPECT_LT(bookedWhenItWrote.load(), kLines / 2) << "it waited for most of the backlog";
     EXPECT_EQ(rows(db.localRsTheoretical()).size(), size_t(kLines));

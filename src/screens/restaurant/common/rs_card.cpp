@@ -5,10 +5,13 @@
 #include "ui/card.h"
 #include "ui/card_header.h"
 #include "ui/plain_label.h"
+#include "ui/reachable_figure.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace norvelle {
 
@@ -30,7 +33,11 @@ QLabel* rsEmpty(const QString& text)
     return label;
 }
 
-Card* rsKpi(const QString& label, const QString& value, QRgb colour, const std::optional<QString>& sub)
+namespace {
+
+// A figure card, and the label of its value.
+std::pair<Card*, QLabel*> kpiCard(const QString& label, const QString& value, QRgb colour,
+                                  const std::optional<QString>& sub)
 {
     auto* card = new Card;
     card->addWidget(wrappedLabel(label, ThemeRole::mutedText));
@@ -39,6 +46,20 @@ Card* rsKpi(const QString& label, const QString& value, QRgb colour, const std::
     card->addWidget(figure);
     if (sub)
         card->addWidget(wrappedLabel(*sub, ThemeRole::mutedText));
+    return {card, figure};
+}
+
+} // namespace
+
+Card* rsKpi(const QString& label, const QString& value, QRgb colour, const std::optional<QString>& sub)
+{
+    return kpiCard(label, value, colour, sub).first;
+}
+
+Card* rsReachableKpi(const QString& label, const QString& value, QRgb colour, const std::optional<QString>& sub)
+{
+    const auto [card, figure] = kpiCard(label, value, colour, sub);
+    reachFigure(figure, label + QStringLiteral(": ") + value);
     return card;
 }
 

@@ -23,5 +23,10 @@ QLabel* rsEmpty(const QString& text);
 // when given, a muted line under it.
 Card* rsKpi(const QString& label, const QString& value, QRgb colour = AppColors::text,
             const std::optional<QString>& sub = std::nullopt);
+// The same, its value a stop of the keyboard that a reader hears with its
+// label ("المبيعات: 120.00"), scrolled into view when Tab reaches it: for
+// figures that stay while the page shows them.
+Card* rsReachableKpi(const QString& label, const QString& value, QRgb colour = AppColors::text,
+                     const std::optional<QString>& sub = std::nullopt);
 
 } // namespace norvelle

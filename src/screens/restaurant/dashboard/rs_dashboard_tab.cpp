@@ -15,6 +15,7 @@
 #include "ui/icon_button.h"
 #include "ui/next_turn_call.h"
 #include "ui/plain_label.h"
+#include "ui/reachable_figure.h"
 #include "ui/responsive_row.h"
 #include "ui/tile_grid_layout.h"
 #include "util/fire_and_forget.h"
@@ -37,8 +38,9 @@ namespace {
 constexpr int kRsFigureCardWidth = 190;
 constexpr int kRsDashboardListsSideBySideFrom = 701;
 
-// A titled card of product rows: the name at the start, the value at the end;
-// the empty text when there is none.
+// A titled card of product rows: the name at the start, the value at the end,
+// a stop of the keyboard that a reader hears with the name; the empty text
+// when there is none.
 Card* rsProductListCard(const QString& title, const std::vector<RsProductFigure>& rows, const QString& emptyText,
                       QString (*format)(double))
 {
@@ -51,7 +53,9 @@ Card* rsProductListCard(const QString& title, const std::vector<RsProductFigure>
         auto* line = new QHBoxLayout;
         auto* name = new ElidedLabel(row.name);
         line->addWidget(name, 1);
-        line->addWidget(plainLabel(format(row.value), ThemeRole::strongText));
+        QLabel* value = plainLabel(format(row.value), ThemeRole::strongText);
+        reachFigure(value, row.name + QStringLiteral(": ") + value->text());
+        line->addWidget(value);
         column->addLayout(line);
     }
     Card* card = rsCard(title, content);
@@ -178,7 +182,7 @@ QWidget* RsDashboardTab::figuresView(const RsDashboard& dashboard)
     auto* grid = new TileGridLayout(cards, kRsFigureCardWidth, ThemeSize::cardSpacing);
     grid->setContentsMargins(0, 0, 0, 0);
     for (const RsDashboardFigure& figure : rsDashboardFigures(dashboard))
-        grid->addWidget(rsKpi(figure.caption, figure.value, figure.colour, figure.sub));
+        grid->addWidget(rsReachableKpi(figure.caption, figure.value, figure.colour, figure.sub));
     column->addWidget(cards);
     m_figures = cards;
 

@@ -20,7 +20,9 @@
 #include "ui/number_field.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
+#include "ui/responsive_row.h"
 #include "ui/scroll_into_view.h"
+#include "ui/tab_stops.h"
 #include "util/decimal_parse.h"
 
 #include <QComboBox>
@@ -35,6 +37,10 @@
 namespace norvelle {
 
 namespace {
+
+// From this width of the panel the discount, the tax and the total stand on
+// one row.
+constexpr int kPurchaseFootOneRowFrom = 480;
 
 const QString kRsIncompleteLines = QStringLiteral("أكمل بيانات كل البنود (مادة، كمية، إجمالي)");
 
@@ -105,21 +111,24 @@ RsPurchaseDialog::RsPurchaseDialog(AppContext& context, QWidget* parent)
     body()->addWidget(content);
 
     // The discount and the tax stand with the total they make, beside the
-    // save button, however many lines and messages the content holds.
-    auto* foot = new QWidget;
-    auto* footGrid = new QGridLayout(foot);
-    footGrid->setContentsMargins(0, 0, 0, 0);
-    footGrid->setHorizontalSpacing(ThemeSize::cardSpacing);
-    footGrid->setVerticalSpacing(ThemeSize::cardSpacing);
+    // save button, however many lines and messages the content holds; on
+    // one row where the width allows, so that the lines keep the room.
+    auto* charges = new QWidget;
+    auto* chargesGrid = new QGridLayout(charges);
+    chargesGrid->setContentsMargins(0, 0, 0, 0);
+    chargesGrid->setHorizontalSpacing(ThemeSize::cardSpacing);
     auto* discountRow = new FormRow(QStringLiteral("الخصم"), m_discount);
     auto* taxRow = new FormRow(QStringLiteral("الضريبة"), m_tax);
     rsCheckAsTyped(discountRow, m_discount, rsNumberRule());
     rsCheckAsTyped(taxRow, m_tax, rsNumberRule());
-    footGrid->addWidget(discountRow, 0, 0, Qt::AlignTop);
-    footGrid->addWidget(taxRow, 0, 1, Qt::AlignTop);
-    footGrid->addWidget(m_total, 1, 0, 1, 2);
-    footGrid->setColumnStretch(0, 1);
-    footGrid->setColumnStretch(1, 1);
+    chargesGrid->addWidget(discountRow, 0, 0, Qt::AlignTop);
+    chargesGrid->addWidget(taxRow, 0, 1, Qt::AlignTop);
+    chargesGrid->setColumnStretch(0, 1);
+    chargesGrid->setColumnStretch(1, 1);
+    auto* foot = new ResponsiveRow(kPurchaseFootOneRowFrom);
+    foot->setSpacing(ThemeSize::cardSpacing);
+    foot->addWidget(charges, 2, Qt::AlignTop);
+    foot->addWidget(m_total, 1, Qt::AlignBottom);
     addFooter(foot);
 
     m_cancel = addButton(QStringLiteral("إلغاء"), ButtonKind::Text);
@@ -179,6 +188,9 @@ void RsPurchaseDialog::addLine()
     connect(line, &RsPurchaseLineRow::removeClicked, this, [this, line] { removeLine(line); });
     m_lines.append(line);
     m_linesLayout->addWidget(line);
+    // Tab meets the line after the one before it (the first after the day),
+    // not after the buttons that end the dialog.
+    placeTabStopsAfter(m_lines.size() > 1 ? static_cast<QWidget*>(m_lines[m_lines.size() - 2]) : m_date, {line});
     showLineNumbers();
     showTotal();
 }

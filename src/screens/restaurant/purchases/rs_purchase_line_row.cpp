@@ -15,9 +15,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace norvelle {
 
@@ -35,6 +35,10 @@ std::vector<RsUnitBox::Entry> purchaseUnitEntries(const std::optional<LocalRsMat
     return entries;
 }
 
+// Side by side, the material, quantity, unit, price and × need some 440
+// pixels at their least: from this width a line is one row.
+constexpr int kPurchaseLineOneRowFrom = 480;
+
 double typedOrZero(const NumberField* field)
 {
     return parseDecimal(field->text()).value_or(0.0);
@@ -49,7 +53,12 @@ RsPurchaseLineRow::RsPurchaseLineRow(QWidget* parent)
       m_unit(new RsUnitBox(RsUnits::package)),
       m_total(new NumberField),
       m_hint(plainLabel({}, ThemeRole::mutedText)),
-      m_remove(makeIconButton(IconGlyph::Close, QStringLiteral("حذف البند")))
+      m_remove(makeIconButton(IconGlyph::Close, QStringLiteral("حذف البند"))),
+      m_materialRow(new FormRow(QStringLiteral("المادة"), m_material)),
+      m_quantityRow(new FormRow(QStringLiteral("الكمية"), m_quantity)),
+      m_unitRow(new FormRow(QStringLiteral("الوحدة"), m_unit)),
+      m_totalRow(new FormRow(QStringLiteral("إجمالي السعر"), m_total)),
+      m_grid(new QGridLayout(this))
 {
     m_material->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_material->setMinimumContentsLength(8);
@@ -58,30 +67,13 @@ RsPurchaseLineRow::RsPurchaseLineRow(QWidget* parent)
     m_remove->setIcon(paintedIcon(IconGlyph::Close, QColor::fromRgba(AppColors::error),
                                   QColor::fromRgba(AppColors::raised)));
 
-    auto* totalColumn = new QWidget;
-    auto* totalLayout = new QVBoxLayout(totalColumn);
-    totalLayout->setContentsMargins(0, 0, 0, 0);
-    totalLayout->setSpacing(ThemeSize::fieldSpacing);
-    auto* totalRow = new FormRow(QStringLiteral("إجمالي السعر"), m_total);
-    totalLayout->addWidget(totalRow);
-    totalLayout->addWidget(m_hint);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(ThemeSize::cardSpacing / 2);
+    m_grid->setVerticalSpacing(ThemeSize::fieldSpacing);
+    arrange();
 
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(ThemeSize::cardSpacing / 2);
-    grid->setVerticalSpacing(ThemeSize::fieldSpacing);
-    grid->addWidget(new FormRow(QStringLiteral("المادة"), m_material), 0, 0, 1, 3);
-    grid->addWidget(m_remove, 0, 3, Qt::AlignBottom);
-    auto* quantityRow = new FormRow(QStringLiteral("الكمية"), m_quantity);
-    grid->addWidget(quantityRow, 1, 0, Qt::AlignTop);
-    grid->addWidget(new FormRow(QStringLiteral("الوحدة"), m_unit), 1, 1, Qt::AlignTop);
-    grid->addWidget(totalColumn, 1, 2, 1, 2, Qt::AlignTop);
-    grid->setColumnStretch(0, 2);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 3);
-
-    rsCheckAsTyped(quantityRow, m_quantity, rsNumberRule());
-    rsCheckAsTyped(totalRow, m_total, rsNumberRule());
+    rsCheckAsTyped(m_quantityRow, m_quantity, rsNumberRule());
+    rsCheckAsTyped(m_totalRow, m_total, rsNumberRule());
 
     connect(m_material, &QComboBox::activated, this, [this](int index) {
         m_materialId = m_material->itemData(index).toString();
@@ -102,6 +94,50 @@ RsPurchaseLineRow::RsPurchaseLineRow(QWidget* parent)
     connect(m_remove, &QToolButton::clicked, this, &RsPurchaseLineRow::removeClicked);
     showUnits();
     showHint();
+}
+
+void RsPurchaseLineRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void RsPurchaseLineRow::arrange()
+{
+    const bool oneRow = width() >= kPurchaseLineOneRowFrom;
+    if (m_grid->count() > 0 && oneRow == m_oneRow)
+        return;
+    m_oneRow = oneRow;
+    for (QWidget* part : {static_cast<QWidget*>(m_materialRow), static_cast<QWidget*>(m_quantityRow),
+                          static_cast<QWidget*>(m_unitRow), static_cast<QWidget*>(m_totalRow),
+                          static_cast<QWidget*>(m_hint), static_cast<QWidget*>(m_remove)})
+        m_grid->removeWidget(part);
+    for (int column = 0; column < 5; ++column)
+        m_grid->setColumnStretch(column, 0);
+    if (oneRow) {
+        // The per-unit cost under the price it is worked out from.
+        m_grid->addWidget(m_materialRow, 0, 0, Qt::AlignTop);
+        m_grid->addWidget(m_quantityRow, 0, 1, Qt::AlignTop);
+        m_grid->addWidget(m_unitRow, 0, 2, Qt::AlignTop);
+        m_grid->addWidget(m_totalRow, 0, 3, Qt::AlignTop);
+        m_grid->addWidget(m_remove, 0, 4, Qt::AlignBottom);
+        m_grid->addWidget(m_hint, 1, 3, Qt::AlignTop);
+        m_grid->setColumnStretch(0, 3);
+        m_grid->setColumnStretch(1, 2);
+        m_grid->setColumnStretch(2, 2);
+        m_grid->setColumnStretch(3, 3);
+        return;
+    }
+    // The material with the line's ×, the figures under them.
+    m_grid->addWidget(m_materialRow, 0, 0, 1, 3);
+    m_grid->addWidget(m_remove, 0, 3, Qt::AlignBottom);
+    m_grid->addWidget(m_quantityRow, 1, 0, Qt::AlignTop);
+    m_grid->addWidget(m_unitRow, 1, 1, Qt::AlignTop);
+    m_grid->addWidget(m_totalRow, 1, 2, 1, 2, Qt::AlignTop);
+    m_grid->addWidget(m_hint, 2, 2, 1, 2, Qt::AlignTop);
+    m_grid->setColumnStretch(0, 2);
+    m_grid->setColumnStretch(1, 2);
+    m_grid->setColumnStretch(2, 3);
 }
 
 void RsPurchaseLineRow::setMaterials(const std::vector<LocalRsMaterial>& materials)

@@ -8,19 +8,23 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QToolButton;
 
 namespace norvelle {
 
+class FormRow;
 class NumberField;
 class RsUnitBox;
 
 // One line of a purchase invoice being typed: the material (one of the
 // active ones), the quantity in the line's unit ("عبوة" — the material's
 // package — or a unit of its base unit), the price of the whole line and a
-// red × that takes the line away. Under the price, once the line has all
-// three, the cost of one base unit before the invoice's discount.
+// red × that takes the line away; all on one row where the width allows,
+// otherwise the quantity, unit and price under the material. Under the
+// price, once the line has all three, the cost of one base unit before the
+// invoice's discount.
 class RsPurchaseLineRow : public QWidget {
     Q_OBJECT
 public:
@@ -50,12 +54,17 @@ public:
     QLabel* hintLabel() const { return m_hint; }
     QToolButton* removeButton() const { return m_remove; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 Q_SIGNALS:
     // The material, unit, quantity or price changed.
     void changed();
     void removeClicked();
 
 private:
+    // One row or two, as the width allows.
+    void arrange();
     std::optional<LocalRsMaterial> material() const;
     void showMaterials();
     void showUnits();
@@ -69,6 +78,12 @@ private:
     NumberField* m_total;
     QLabel* m_hint;
     QToolButton* m_remove;
+    FormRow* m_materialRow;
+    FormRow* m_quantityRow;
+    FormRow* m_unitRow;
+    FormRow* m_totalRow;
+    QGridLayout* m_grid;
+    bool m_oneRow = false;
 };
 
 } // namespace norvelle

@@ -5,6 +5,7 @@
 #include "screens/restaurant/common/rs_number_rule.h"
 #include "screens/restaurant/common/rs_unit_box.h"
 #include "services/stock/rs_units.h"
+#include "ui/accessibility/row_naming.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/form_row.h"
@@ -183,6 +184,15 @@ void RsRecipeLineRow::showUnits()
     const std::optional<LocalRsMaterial> chosen = material();
     const QSignalBlocker blocker(m_unit);
     m_unit->offer(rsEntryUnitsFor(chosen ? std::optional(chosen->baseUnit) : std::nullopt));
+    // A reader going from line to line hears which ingredient the × takes
+    // away ("حذف المكوّن: دقيق"), as an order line's buttons say their
+    // product; named anew only when that changes, since each naming is
+    // told to a listening reader.
+    const QString name = chosen ? chosen->name : QString();
+    if (m_removeNamedFor != name) {
+        nameButtonsForRow(m_remove, name);
+        m_removeNamedFor = name;
+    }
 }
 
 } // namespace norvelle

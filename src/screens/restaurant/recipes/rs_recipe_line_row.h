@@ -22,7 +22,8 @@ class RsUnitBox;
 // One ingredient of a recipe being typed: the material (one of the active
 // ones), the quantity in the unit chosen (those of the material's base
 // unit, all six while it has none), the waste percent, the line's cost per
-// portion once computed, and a red × that takes the line away. All on one
+// portion once computed, and a red × that takes the line away, which a
+// reader hears with the line's material. All on one
 // row where the width allows, otherwise the quantity, unit and waste under
 // the material.
 class RsRecipeLineRow : public QWidget {
@@ -63,6 +64,7 @@ private:
     void arrange();
     std::optional<LocalRsMaterial> material() const;
     void showMaterials();
+    // The units of the material chosen, and the × named for it.
     void showUnits();
 
     std::vector<LocalRsMaterial> m_materials;
@@ -79,6 +81,7 @@ private:
     FormRow* m_wasteRow;
     QGridLayout* m_grid;
     bool m_oneRow = false;
+    std::optional<QString> m_removeNamedFor; // the material the × was last named for
 };
 
 } // namespace norvelle

@@ -35,7 +35,6 @@
 
 #include <QComboBox>
 #include <QDebug>
-#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -54,13 +53,6 @@ namespace {
 
 // From this width of the builder the product stands beside the recipe's name.
 constexpr int kRsHeadSideBySideFrom = 560;
-
-// The card shows through an area that scrolls within it.
-void showCardThrough(VerticalScroll* area)
-{
-    for (QWidget* layer : {area->viewport(), area->widget(), area->content()})
-        layer->setAutoFillBackground(false);
-}
 
 QString recipeMoment(const QDateTime& moment)
 {
@@ -160,19 +152,13 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     m_recipeHead->hide();
 
     // The product beside the recipe's name and yield where the width
-    // allows: the room they leave goes to the ingredients.
+    // allows.
     auto* head = new ResponsiveRow(kRsHeadSideBySideFrom);
     head->addWidget(new FormRow(QStringLiteral("المنتج"), m_product), 2, Qt::AlignTop);
     head->addWidget(m_recipeHead, 3, Qt::AlignTop);
 
-    // The ingredients scroll within the room the head, the figures and the
-    // save leave them, keeping room for one; the button that adds one stays
-    // beside the save, in view however many there are.
     auto* linesBox = new QWidget;
     linesBox->setLayout(m_linesLayout);
-    m_linesScroll = new VerticalScroll(linesBox);
-    m_linesScroll->setMinimumRows(1);
-    showCardThrough(m_linesScroll);
 
     auto* divider = new QFrame;
     divider->setProperty(ThemeProperty::role, ThemeRole::divider);
@@ -181,51 +167,48 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     editor->setContentsMargins(0, 0, 0, 0);
     editor->setSpacing(ThemeSize::cardSpacing);
     editor->addWidget(m_loading);
-    editor->addWidget(m_linesScroll, 1);
+    editor->addWidget(linesBox);
     editor->addWidget(divider);
     editor->addWidget(m_figures);
     m_editor->hide();
 
-    // A window too short for the head, one ingredient and the figures
-    // scrolls them as one; the save stays under them, in view.
-    const PanelSheet sheet = panelSheet(ThemeSize::cardSpacing);
-    showCardThrough(sheet.area);
-    sheet.column->addWidget(m_consumption);
-    sheet.column->addWidget(head);
-    sheet.column->addWidget(m_editor, 1);
+    auto* builder = new QWidget;
+    auto* builderLayout = new QVBoxLayout(builder);
+    builderLayout->setContentsMargins(0, 0, 0, 0);
+    builderLayout->setSpacing(ThemeSize::cardSpacing);
+    builderLayout->addWidget(m_consumption);
+    builderLayout->addWidget(head);
+    builderLayout->addWidget(m_editor);
+    Card* builderCard = rsCard(QStringLiteral("منشئ الوصفة"), builder);
 
-    // The save first; the other goes under it in a narrow window.
+    m_versionsCard = rsCard(QStringLiteral("نسخ الوصفة"), m_versionsList);
+    m_versionsCard->hide();
+
+    // One pane scrolls: the builder with every ingredient, then the
+    // versions. Nothing in it scrolls on its own, so a line shows whole
+    // wherever the pane stands, as many at once as the window has room for.
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(ThemeSize::cardSpacing);
+    pageLayout->addWidget(builderCard);
+    pageLayout->addWidget(m_versionsCard);
+    m_page = new VerticalScroll(page);
+
+    // The save first, and the button that adds an ingredient (under it in
+    // a narrow window): under the pane, in view however many ingredients
+    // there are.
     auto* foot = new FlowLayout(m_foot, ThemeSize::cardSpacing, ThemeSize::fieldSpacing);
     foot->setContentsMargins(0, 0, 0, 0);
     foot->addWidget(m_save);
     foot->addWidget(m_addLine);
     m_foot->hide();
 
-    auto* builder = new QWidget;
-    auto* builderLayout = new QVBoxLayout(builder);
-    builderLayout->setContentsMargins(0, 0, 0, 0);
-    builderLayout->setSpacing(ThemeSize::cardSpacing);
-    builderLayout->addWidget(sheet.area, 1);
-    builderLayout->addWidget(m_foot);
-    m_builderCard = rsCard(QStringLiteral("منشئ الوصفة"), builder);
-    m_builderCard->body()->setStretchFactor(builder, 1);
-
-    m_versionsCard = rsCard(QStringLiteral("نسخ الوصفة"), m_versionsList);
-    m_versionsCard->hide();
-
-    // Once a product is chosen its builder fills the view; its versions
-    // come under it.
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(ThemeSize::cardSpacing);
-    pageLayout->addWidget(m_builderCard);
-    pageLayout->addWidget(m_versionsCard);
-    m_page = new VerticalScroll(page);
-    m_page->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
+    layout->setSpacing(ThemeSize::cardSpacing);
+    layout->addWidget(m_page, 1);
+    layout->addWidget(m_foot);
 
     m_saving->addButton(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] { m_saving->start([this] { return save(); }); });
@@ -260,21 +243,6 @@ RsRecipesTab::RsRecipesTab(AppContext& context, QWidget* parent)
     watchConsumption();
 }
 
-bool RsRecipesTab::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_page->viewport() && event->type() == QEvent::Resize)
-        fitBuilderToView();
-    return QWidget::eventFilter(watched, event);
-}
-
-void RsRecipesTab::fitBuilderToView()
-{
-    // Until a product is chosen the builder is only its chooser.
-    if (m_editor->isHidden())
-        return;
-    m_builderCard->setFixedHeight(std::max(m_page->viewport()->height(), m_builderCard->minimumSizeHint().height()));
-}
-
 void RsRecipesTab::showProducts(const std::vector<LocalProduct>& products)
 {
     m_products = products;
@@ -307,7 +275,6 @@ void RsRecipesTab::choose(const QString& productId)
     m_recipeHead->show();
     m_editor->show();
     m_foot->show();
-    fitBuilderToView();
     m_versionsCard->show();
     m_versions->setList(m_context.providers.restaurantService.read()->watchRecipeVersions(productId));
     fireAndForget(load(productId, ++m_loadTicket), QStringLiteral("Recipe load"));

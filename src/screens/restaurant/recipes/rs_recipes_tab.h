@@ -39,11 +39,11 @@ class VerticalScroll;
 // before a product's first recipe are being booked, their progress shows
 // at the top.
 //
-// The tab scrolls within itself. Once a product is chosen its builder fills
-// the view, the versions under it: the product, the recipe's name and
-// yield, the figures and the save stay in view and only the ingredients
-// scroll, however many there are. A window too short for that scrolls the
-// builder's head, ingredients and figures as one, the save still in view.
+// The tab scrolls within itself, as one pane: the builder (the product, the
+// recipe's name and yield, every ingredient and the figures), then the
+// versions. Nothing inside it scrolls on its own. The save and the button
+// that adds an ingredient stand under the pane, in view however many
+// ingredients there are.
 class RsRecipesTab : public QWidget {
     Q_OBJECT
 public:
@@ -68,12 +68,7 @@ public:
     // The last cost shown; none before the first computation.
     const std::optional<RsRecipeCost>& cost() const { return m_cost; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // Keeps the builder as tall as the view once a product is chosen.
-    void fitBuilderToView();
     void showProducts(const std::vector<LocalProduct>& products);
     void choose(const QString& productId);
     QCoro::Task<void> load(QString productId, int ticket);
@@ -108,7 +103,6 @@ private:
     NumberField* m_yield;
     QLabel* m_tag;
     QVBoxLayout* m_linesLayout;
-    VerticalScroll* m_linesScroll = nullptr;
     QList<RsRecipeLineRow*> m_lines;
     QPushButton* m_addLine;
     RsRecipeFigures* m_figures;
@@ -116,7 +110,6 @@ private:
     QPushButton* m_save;
     LiveTableModel<LocalRsRecipe>* m_versions;
     LiveListView* m_versionsList;
-    Card* m_builderCard = nullptr;
     Card* m_versionsCard;
     VerticalScroll* m_page = nullptr;
     QWidget* m_consumption;

@@ -1,0 +1,57 @@
+#include "ui/accessibility/update_handler.h"
+
+#include "ui/accessibility/caret_after_focus.h"
+#include "ui/accessibility/hidden_text.h"
+
+#include <QAccessible>
+
+namespace norvelle {
+
+namespace {
+
+QAccessible::UpdateHandler handlerBeforeOurs = nullptr;
+
+void handleUpdate(QAccessibleEvent* event);
+
+// Gives the event on to what would have had it without this handler: the
+// handler installed before, else the platform's bridge, which the toolkit
+// gives it to while no handler stands in the way. Meanwhile the bridge only
+// reads the objects it tells about: nothing it does changes a field.
+void passOn(QAccessibleEvent* event)
+{
+    if (handlerBeforeOurs) {
+        handlerBeforeOurs(event);
+        return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&handleUpdate);
+}
+
+void sendInFocusOrder(QAccessibleEvent* event)
+{
+    sendCaretAfterFocus(event, &passOn);
+}
+
+void handleUpdate(QAccessibleEvent* event)
+{
+    // The toolkit gave a table's change to the table before calling this
+    // handler, and no bridge (AT-SPI, UI Automation) does more with it:
+    // passed on, the table would take the same change twice.
+    if (event->type() == QAccessible::TableModelChanged && !handlerBeforeOurs)
+        return;
+    sendWithHiddenTextShown(event, &sendInFocusOrder);
+}
+
+} // namespace
+
+void handleAccessibilityUpdates()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    handlerBeforeOurs = QAccessible::installUpdateHandler(&handleUpdate);
+}
+
+} // namespace norvelle
