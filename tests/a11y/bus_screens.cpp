@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | products | barcodes | table | staff | pairing | kitchen | unnumbered | home [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | staff | pairing | kitchen | unnumbered | home [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -14,7 +14,8 @@
 // of an admin, the program working in a folder of its own that holds three
 // pictures, logo-1.png to logo-3.png (the system's file dialog opens
 // there). sign-in: the sign-in screen, against a cloud that knows no one
-// (every sign-in is refused). products: the catalogue pages of an
+// (every sign-in is refused). day: the sign-in screen at the start of a
+// day (see its block). products: the catalogue pages of an
 // admin, with the twelve products. barcodes: the same, the products with
 // barcodes 6290000001200 to 6290000001211. sale-barcodes: the sale screen
 // with the same products and barcodes. table: the order screen of table 1,
@@ -315,6 +316,38 @@ bool build(const QString& scenario, Scene& scene)
         scene.test = std::make_unique<TestApp>(nullptr, [&scene](PlatformServices& platform) {
             platform.preferences->setString(u"server_url"_qs, scene.cloud->baseUrl());
         });
+        scene.test->app->router().go(u"/login"_qs);
+        return true;
+    }
+    if (scenario == u"day"_qs) {
+        // A cashier's whole day from the sign-in on: an admin account of this
+        // device (phone 0911000000, password 1234) that the cloud does not
+        // know, a receipt printer, the products with their barcodes, the
+        // stock's materials, and yesterday's shift closed. No shift is open.
+        scene.cloud = std::make_unique<FakeCloudServer>();
+        if (scene.cloud->listen() == 0)
+            return false;
+        scene.test = std::make_unique<TestApp>(
+            [](AppDatabase& db) {
+                seedProducts(db);
+                seedBarcodes(db);
+            },
+            [&scene](PlatformServices& platform) {
+                platform.preferences->setString(u"server_url"_qs, scene.cloud->baseUrl());
+                // The shop's receipt printer takes every invoice and report.
+                scene.printers->printers.push_back({u"receipts"_qs, true});
+                platform.printerBackend = scene.printers;
+                platform.printDialog = std::make_shared<FakePrintDialog>();
+            });
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        seedStock(*scene.test->app->providers().restaurantService.read());
+        AppDatabase& db = *scene.test->app->providers().database.read();
+        auto yesterday = LocalShiftsCompanion::insert(u"old-shift"_qs, admin.id, u"pos-1"_qs,
+                                                      QDateTime::currentDateTime().addDays(-1));
+        yesterday.beneficiaryId = kTenant;
+        yesterday.status = u"closed"_qs;
+        await(db.insert(yesterday));
+        scene.test->app->providers().currentUser.set(std::nullopt);
         scene.test->app->router().go(u"/login"_qs);
         return true;
     }
