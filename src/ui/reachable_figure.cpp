@@ -4,8 +4,10 @@
 
 namespace norvelle {
 
-void reachFigure(QLabel* figure, const QString& line)
+void reachFigure(QLabel* figure, const QString& line, QLabel* caption)
 {
+    if (caption)
+        caption->setBuddy(figure);
     figure->setFocusPolicy(Qt::TabFocus);
     // Named anew only when the line changes: each naming tells a listening
     // reader the name changed.

@@ -131,6 +131,7 @@ QLabel* ShiftCloseDialog::addFigure(const QString& label, const char* tone, bool
         value->setProperty(ThemeProperty::tone, tone);
     m_figures->addWidget(name, row, 0);
     m_figures->addWidget(value, row, 1, Qt::AlignTrailing | Qt::AlignVCenter);
+    m_captions.push_back(name);
     m_values.emplace_back(label, value);
     return value;
 }
@@ -160,7 +161,7 @@ void ShiftCloseDialog::showReport(const ShiftReport& report)
     for (size_t i = 0; i < m_values.size(); ++i) {
         const auto& [caption, value] = m_values[i];
         value->setText(values[i]);
-        reachFigure(value, caption + u' ' + values[i]);
+        reachFigure(value, caption + u' ' + values[i], m_captions[i]);
     }
     m_counted->setValue(expected, 2);
     m_report = report;

@@ -65,6 +65,7 @@ private:
     StateView* m_state;
     QGridLayout* m_figures = nullptr;
     std::vector<std::pair<QString, QLabel*>> m_values;
+    std::vector<QLabel*> m_captions; // beside m_values, one for one
     LabeledField* m_countedRow = nullptr;
     NumberField* m_counted = nullptr;
     Form* m_form;

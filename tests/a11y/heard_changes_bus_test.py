@@ -160,6 +160,14 @@ def close_dialog_figures_reached_by_tab(program):
         met = [tab(focus) for _ in range(TABS)]
     figures = [name for name in met if name in FIGURES]
     bus.check(figures[:len(FIGURES)] == FIGURES, "Tab met %s, not every figure %s" % (met, FIGURES))
+    # A reader that reads the dialog whole as it opens says each line once:
+    # a caption is the label of its figure, not a second label of its own.
+    for caption in (line.rsplit(":", 1)[0] + ":" for line in FIGURES):
+        label = bus.find(shown, "label", caption)
+        labelled = [relation.getTarget(0) for relation in label.getRelationSet()
+                    if relation.getRelationType() == pyatspi.RELATION_LABEL_FOR]
+        bus.check([bus.name(target) for target in labelled] == [line for line in FIGURES if line.startswith(caption)],
+                  "the caption %r labels %s" % (caption, [bus.name(target) for target in labelled]))
     bus.do(bus.find(shown, "push button", "إلغاء"))
     bus.wait_for(lambda: bus.gone(shown), "the close dialog to close")
 

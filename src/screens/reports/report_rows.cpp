@@ -70,7 +70,7 @@ public:
         dress(m_value, line.bold ? ThemeRole::figureTotal : (tone ? ThemeRole::figure : nullptr), tone);
         showTextInPlace(m_label, line.label);
         showTextInPlace(m_value, line.value);
-        reachFigure(m_value, line.label + u' ' + line.value);
+        reachFigure(m_value, line.label + u' ' + line.value, m_label);
     }
 
 private:
