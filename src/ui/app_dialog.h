@@ -20,7 +20,8 @@ class ButtonRow;
 // between the title and the buttons, which stay in view, and the buttons
 // stand one above the other when the panel is too narrow for them. The
 // dialog is window-modal: the page under it takes no input, its shortcuts
-// included. Unless it is made dismissible it closes only through its own
+// included. Once it closes, the window it covered takes the keys again, its
+// focus where it was. Unless it is made dismissible it closes only through its own
 // buttons: a tap on the dimmed window, Esc and the system's close do nothing.
 // Dismissed, it finishes as rejected. Title and texts are plain text.
 //
@@ -62,6 +63,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,8 +1,11 @@
 #include "ui/app_router.h"
 
+#include "ui/accessibility/page_accessible.h"
 #include "ui/not_found_page.h"
+#include "ui/page_entry.h"
 #include "ui/route_argument.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QStackedWidget>
 
@@ -94,9 +97,23 @@ void AppRouter::showOnTop(const QString& path, std::unique_ptr<QWidget> page,
                           std::shared_ptr<detail::PageOutcome> outcome)
 {
     QWidget* shown = page.release();
+    readAsPage(shown);
     m_view->addWidget(shown);
-    m_view->setCurrentWidget(shown);
+    bringOnTop(shown);
     m_stack.push_back(Entry{path, shown, std::move(outcome)});
+}
+
+void AppRouter::bringOnTop(QWidget* page)
+{
+    // The focus leaves the page going away before the next one shows: left
+    // there, the stack would hand it to the next page's first stop in the
+    // window's chain (a button of its status bar), and a reader would say
+    // that button on the way to the page's own start.
+    QWidget* focus = QApplication::focusWidget();
+    if (QWidget* leaving = m_view->currentWidget(); focus && leaving && leaving != page && leaving->isAncestorOf(focus))
+        focus->clearFocus();
+    m_view->setCurrentWidget(page);
+    enterPageSoon(page);
 }
 
 void AppRouter::retire(Entry& entry)
@@ -137,7 +154,7 @@ void AppRouter::pop(QVariant result)
     Entry top = std::move(m_stack.back());
     m_stack.pop_back();
     if (QWidget* below = m_stack.back().page)
-        m_view->setCurrentWidget(below);
+        bringOnTop(below);
     retire(top);
     if (top.outcome)
         top.outcome->complete(std::move(result));

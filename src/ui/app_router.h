@@ -25,6 +25,9 @@ struct PageOutcome;
 // Named routes over a stack of pages. Each route has a factory that builds its
 // page afresh from the navigation's one extra argument. Only the top page is
 // shown; the pages below keep their state until they come back on top.
+// A page that comes on top, new or from below, is read as a panel named by
+// its title and gives its first control the focus, so that a reader hears
+// where it is and the keys act there.
 //
 // The router lives for the whole application; code outside the pages
 // navigates through it directly.
@@ -73,6 +76,8 @@ private:
 
     std::unique_ptr<QWidget> buildPage(const QString& path, const std::any& argument) const;
     void showOnTop(const QString& path, std::unique_ptr<QWidget> page, std::shared_ptr<detail::PageOutcome> outcome);
+    // Shows the page and gives its start the focus (page_entry.h).
+    void bringOnTop(QWidget* page);
     void retire(Entry& entry);
 
     QHash<QString, PageFactory> m_routes;

@@ -113,9 +113,10 @@ QFrame[role="card"] QLabel { border: none; background: transparent; }
 QLabel[role="cardTitle"] { font-size: 14pt; font-weight: bold; }
 QWidget[role="menuCard"] { background-color: @surface; border: 1px solid @outline; border-radius: 14px; }
 QWidget[role="menuCard"]:hover, QWidget[role="menuCard"]:focus { border: 1px solid @primary; }
-QWidget[role="menuCard"]:disabled { background-color: @background; border: 1px solid @raised; }
+QWidget[role="menuCard"][unavailable="true"] { background-color: @background; border: 1px solid @raised; }
+QWidget[role="menuCard"][unavailable="true"]:focus { border: 1px solid @primary; }
 QLabel[role="menuCardTitle"] { font-size: 15pt; font-weight: bold; }
-QLabel[role="menuCardTitle"]:disabled { color: @muted; }
+QLabel[role="menuCardTitle"][unavailable="true"] { color: @muted; }
 QTableView[role="table"] { background-color: @surface; border: none; gridline-color: @outline; }
 QTableView[role="table"] QHeaderView::section {
     background-color: @surface; color: @muted; border: none; border-bottom: 1px solid @outline; padding: 6px 10px;

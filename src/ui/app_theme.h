@@ -25,6 +25,8 @@ inline constexpr const char* tone = "tone";       // on a figure: "success", "in
                                                   // button: "primary" (green) or "secondary" (blue)
 inline constexpr const char* fit = "fit";         // on a filled button: "compact" shows its text smaller,
                                                   // where a narrow window has no room for the normal size
+inline constexpr const char* unavailable = "unavailable"; // bool, on a home card and its title: dimmed, out of
+                                                          // reach now, yet focusable (a disabled widget is not)
 } // namespace ThemeProperty
 
 namespace ThemeRole {

@@ -5,6 +5,7 @@
 #include "ui/vertical_scroll.h"
 #include "ui/width_watch.h"
 
+#include <QChildEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -25,9 +26,32 @@ void PageFrame::setTopBar(QWidget* bar)
 {
     delete m_topBar;
     m_topBar = bar;
-    if (bar)
+    if (bar) {
         m_layout->insertWidget(0, bar);
+        watchBar(bar);
+    }
     readBarFirst();
+}
+
+void PageFrame::watchBar(QWidget* part)
+{
+    part->installEventFilter(this);
+    for (QWidget* inner : part->findChildren<QWidget*>())
+        inner->installEventFilter(this);
+}
+
+bool PageFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // A widget put into the bar joins its window's chain of stops at the
+    // end, after the content: it is moved up once it is built.
+    if (event->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType()) {
+            watchBar(static_cast<QWidget*>(child));
+            m_barGrew.schedule();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)

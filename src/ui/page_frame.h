@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include <QWidget>
 
 class QScrollArea;
@@ -12,6 +14,8 @@ namespace norvelle {
 // inside the page margin that Responsive::pagePadding gives for the page's
 // width. The content scrolls when it is taller than the room there is;
 // a page that fills the room itself (a grid, a table) asks for no scrolling.
+// Tab meets the bar's stops before the content's, those the bar gains later
+// (a button it makes anew) included.
 class PageFrame : public QWidget {
     Q_OBJECT
 public:
@@ -39,9 +43,13 @@ Q_SIGNALS:
     // The page's width changed; the margin has been set for it.
     void widthChanged(int width);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyPadding(int width);
     void readBarFirst();
+    void watchBar(QWidget* part);
 
     QVBoxLayout* m_layout;
     QWidget* m_topBar = nullptr;
@@ -51,6 +59,7 @@ private:
     QVBoxLayout* m_padded = nullptr; // the layout whose margin is the page padding
     int m_padding = 0;
     Margin m_margin = Margin::Page;
+    NextTurnCall m_barGrew{this, [this] { readBarFirst(); }};
 };
 
 } // namespace norvelle

@@ -1,6 +1,7 @@
 #include "ui/page_header.h"
 
 #include "ui/icon_button.h"
+#include "ui/page_title.h"
 #include "ui/responsive.h"
 #include "ui/app_theme.h"
 #include "ui/width_watch.h"
@@ -19,6 +20,7 @@ PageHeader::PageHeader(const QString& title, IconGlyph backGlyph, const QString&
     : QWidget(parent), m_back(makeIconButton(backGlyph, backTooltip)), m_title(new WrapAnywhereLabel(title))
 {
     m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    markPageTitle(m_title);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_back);

@@ -48,16 +48,19 @@ QList<QWidget*> stopsWithin(QWidget* window, const QList<QWidget*>& parts)
 }
 
 // The last stop before the widget in its window's chain, none of the parts'
-// (nor, given a holder, within it).
+// (nor, given a holder, within it); the window itself, where its chain
+// starts, when there is none. (Going on past the window would come round
+// to the chain's end: the parts would go last instead of first.)
 QWidget* stopBefore(QWidget* widget, const QList<QWidget*>& parts, const QWidget* holder = nullptr)
 {
     const QHash<const QWidget*, int> known = numbered(parts);
-    for (QWidget* earlier = widget->previousInFocusChain(); earlier && earlier != widget;
+    QWidget* window = widget->window();
+    for (QWidget* earlier = widget->previousInFocusChain(); earlier && earlier != widget && earlier != window;
          earlier = earlier->previousInFocusChain())
         if (isTabStop(earlier) && partHolding(known, earlier) < 0
             && !(holder && (earlier == holder || holder->isAncestorOf(earlier))))
             return earlier;
-    return nullptr;
+    return window;
 }
 
 // Chains the parts' stops, part by part, right after previous.
@@ -65,10 +68,19 @@ void chainAfter(QWidget* previous, const QList<QWidget*>& parts)
 {
     if (!previous)
         return;
-    for (QWidget* stop : stopsWithin(previous->window(), parts)) {
+    // The toolkit chains only after a widget that takes the focus; a window
+    // (the chain's start) mostly takes none: it does for the moment.
+    const Qt::FocusPolicy policy = previous->focusPolicy();
+    const bool fromStart = previous->isWindow() && policy == Qt::NoFocus;
+    if (fromStart)
+        previous->setFocusPolicy(Qt::TabFocus);
+    QWidget* anchor = previous;
+    for (QWidget* stop : stopsWithin(anchor->window(), parts)) {
         QWidget::setTabOrder(previous, stop);
         previous = stop;
     }
+    if (fromStart)
+        anchor->setFocusPolicy(policy);
 }
 
 } // namespace

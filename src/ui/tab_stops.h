@@ -14,8 +14,9 @@ bool isTabStop(const QWidget* widget);
 QList<QWidget*> tabStopsWithin(QWidget* part);
 
 // Makes Tab meet the stops within the parts right after the last stop
-// within `after` (or, when it has none, the last stop before it), part by
-// part, each part's own stops in their order. A widget joins its window's
+// within `after` (or, when it has none, the last stop before it, or the
+// start of the window's chain), part by part, each part's own stops in
+// their order. A widget joins its window's
 // chain of stops at its end when it is put in, so a part made or placed
 // after the rest of the window (a filter's categories come when they are
 // read, a purchase's line when it is added) would be met last, after the
@@ -32,7 +33,8 @@ void placeTabStopsBefore(QWidget* before, const QList<QWidget*>& parts);
 
 // Makes Tab meet the stops within the parts, part by part, where `place`
 // stands in its window's chain: right after the last stop before it that
-// is neither the parts' nor within the place. For parts that a place holds and that come and go
+// is neither the parts' nor within the place (or at the start of the
+// window's chain when there is none). For parts that a place holds and that come and go
 // after it was put in its window: a list's rows, a table's cells.
 void placeTabStopsAt(QWidget* place, const QList<QWidget*>& parts);
 

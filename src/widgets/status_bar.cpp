@@ -60,20 +60,33 @@ protected:
 };
 
 // Keeps a button off while its work runs, so that a second press cannot
-// start the work twice; it comes back unless it went away meanwhile.
+// start the work twice; it comes back unless it went away meanwhile. A
+// button turned off hands its focus on to the next stop (signing out, next
+// to the shift's button): the focus comes back with it, unless it was
+// moved on from there meanwhile.
 class ButtonOff {
 public:
-    explicit ButtonOff(QAbstractButton* button) : m_button(button) { button->setEnabled(false); }
+    explicit ButtonOff(QAbstractButton* button) : m_button(button)
+    {
+        const bool focused = button->window()->focusWidget() == button;
+        button->setEnabled(false);
+        if (focused)
+            m_handedTo = button->window()->focusWidget();
+    }
     ~ButtonOff()
     {
-        if (m_button)
-            m_button->setEnabled(true);
+        if (!m_button)
+            return;
+        m_button->setEnabled(true);
+        if (m_handedTo && m_button->window()->focusWidget() == m_handedTo)
+            m_button->setFocus(Qt::OtherFocusReason);
     }
     ButtonOff(const ButtonOff&) = delete;
     ButtonOff& operator=(const ButtonOff&) = delete;
 
 private:
     QPointer<QAbstractButton> m_button;
+    QPointer<QWidget> m_handedTo;
 };
 
 void showError(AppContext& context, const QString& prefix, const std::exception& e)

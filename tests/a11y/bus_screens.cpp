@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | staff | pairing | kitchen | unnumbered | home [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | staff | pairing | kitchen | unnumbered | home | home-closed [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -24,7 +24,7 @@
 // this device with a main cashier. kitchen: the stock page with a sale of
 // today and a recipe of all twelve materials. unnumbered: the stock page
 // with a second purchase whose invoice has no number. home: the home menu of
-// an admin with an open shift. The window is 1280×800
+// an admin with an open shift. home-closed: the same without a shift. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -153,6 +153,14 @@ void seedShifts(AppDatabase& db, const QString& admin, const QString& waiter)
         const QString product = u"p%1"_qs.arg(p, 2, 10, QLatin1Char('0'));
         await(db.insert(LocalSaleItemsCompanion::insert(u"n1-"_qs + product, u"n1"_qs, product, p + 1.0, 2.5, 2.5 * (p + 1))));
     }
+}
+
+// The signed-in account as the home menu reads it: restored by the sign-in
+// service too, as at a start, so that its permissions open the areas.
+void restoreSession(TestApp& test, const LocalEmployee& account)
+{
+    test.preferences->setString(u"auth_user_id"_qs, account.id);
+    await(test.app->providers().authService.read()->initSession());
 }
 
 struct Scene {
@@ -304,7 +312,17 @@ bool build(const QString& scenario, Scene& scene)
         // The home menu of an admin with an open shift: every area in reach.
         scene.test = std::make_unique<TestApp>(seedProducts);
         const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        restoreSession(*scene.test, admin);
         openShift(*scene.test->app->providers().database.read(), admin.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        scene.test->app->router().go(u"/home"_qs);
+        return true;
+    }
+    if (scenario == u"home-closed"_qs) {
+        // The home menu of the same admin while no shift is open: the areas
+        // that need one (the sale screen, the tables) cannot open.
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        restoreSession(*scene.test, signIn(*scene.test, u"admin"_qs));
         await(scene.test->app->providers().currentShift.read()->checkOpenShift());
         scene.test->app->router().go(u"/home"_qs);
         return true;
@@ -378,7 +396,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|products|barcodes|table|staff|pairing|kitchen|unnumbered|home [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|staff|pairing|kitchen|unnumbered|home|home-closed [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

@@ -38,14 +38,14 @@ const std::map<QString, QString> kTitles = {
     {u"/settings"_qs, u"⚙️ الإعدادات"_qs},
 };
 
-// The cards as "<route>" when enabled and "<route> off" when dimmed.
+// The cards as "<route>" when they open and "<route> off" when dimmed.
 QStringList shownCards(const HomeScreen& home)
 {
     QStringList shown;
     for (const MenuCard* card : home.cards()) {
         auto route = std::find_if(kTitles.begin(), kTitles.end(), [&](const auto& t) { return t.second == card->text(); });
         const QString name = route == kTitles.end() ? u"? "_qs + card->text() : route->first;
-        shown << (card->isEnabled() ? name : name + u" off"_qs);
+        shown << (card->isAvailable() ? name : name + u" off"_qs);
     }
     return shown;
 }
@@ -58,10 +58,14 @@ bool focusInside(QWidget* page)
 
 void press(int key, bool autoRepeat = false)
 {
+    QWidget* focus = QApplication::focusWidget();
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
-    QApplication::sendEvent(QApplication::focusWidget(), &down);
+    QApplication::sendEvent(focus, &down);
+    // A page the key opened gives its focus out a turn later: meanwhile
+    // the window has the keys.
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
-    QApplication::sendEvent(QApplication::focusWidget(), &up);
+    QWidget* stillFocused = QApplication::focusWidget();
+    QApplication::sendEvent(stillFocused ? stillFocused : QApplication::activeWindow(), &up);
 }
 
 std::vector<LocalReadNotification> storedNotifications(ProviderGraph& providers)
@@ -146,7 +150,7 @@ TEST(HomeScreen, CardsFollowTheShiftAndTheUserWhileShown)
     ASSERT_TRUE(waitUntil([&] { return shownCards(*home).first() == u"/sale off"; }));
 }
 
-TEST(HomeScreen, EnabledCardsPushTheirRouteAndDimmedOnesIgnoreTaps)
+TEST(HomeScreen, OpenCardsPushTheirRouteAndDimmedOnesSayWhy)
 {
     HomeFixture f({"admin", "[]", true, false});
     HomeScreen* home = f.openHome();
@@ -165,12 +169,13 @@ TEST(HomeScreen, EnabledCardsPushTheirRouteAndDimmedOnesIgnoreTaps)
     }
 
     ASSERT_TRUE(await(f.providers().currentShift.read()->close(0)));
-    ASSERT_TRUE(waitUntil([&] { return !home->cards().front()->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return !home->cards().front()->isAvailable(); }));
     MenuCard* sale = home->cards().front();
     MenuCard* products = home->cards().at(1);
     QTest::mouseClick(sale, Qt::LeftButton);
     EXPECT_EQ(f.router().currentPath(), u"/home");
-    EXPECT_EQ(f.test.app->context().snackBar.currentText(), u"") << "a dimmed card gives no warning";
+    EXPECT_EQ(f.test.app->context().snackBar.currentText(), u"الرجاء فتح وردية أولاً قبل فتح شاشة البيع")
+        << "a dimmed card says why it does not open";
 
     // Dimmed: a dimmed card is drawn darker than an enabled one.
     const auto brightness = [](QWidget* w) {

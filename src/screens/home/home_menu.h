@@ -17,12 +17,16 @@ struct HomeAccess {
     bool inventoryAccess = false;
 };
 
-// One card of the home menu: the area it opens and whether it opens it now.
+// One card of the home menu: the area it opens, the function key that opens
+// it too ("F1", or empty), and whether it opens it now; when it does not,
+// why, as the key says it.
 struct MenuEntry {
     QString title;
     QString subtitle;
     QString route;
     bool enabled = false;
+    QString key;
+    QString refusal;
 
     bool operator==(const MenuEntry&) const = default;
 };

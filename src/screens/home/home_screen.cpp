@@ -9,19 +9,19 @@
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/icon_button.h"
+#include "ui/page_entry.h"
 #include "ui/page_frame.h"
+#include "ui/page_title.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar_host.h"
 #include "util/fire_and_forget.h"
 #include "widgets/status_bar.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,6 +109,7 @@ HomeScreen::HomeScreen(AppContext& context, QWidget* parent)
       m_phoneButton(makeIconButton(IconGlyph::Phone, QStringLiteral("ربط الهاتف"))), m_grid(new QWidget)
 {
     m_title->setTextFormat(Qt::PlainText);
+    markPageTitle(m_title);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->addWidget(m_title, 1);
@@ -123,6 +124,11 @@ HomeScreen::HomeScreen(AppContext& context, QWidget* parent)
 
     m_frame->setTopBar(new StatusBar(context));
     m_frame->setContent(content);
+    // The areas are what the page is for: the first card takes the focus
+    // when the page comes on top, ahead of the phone's button, so the
+    // function keys (which come up to the page from whatever inside has
+    // the focus) work from the start.
+    setPageStart(this, m_grid);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
@@ -202,8 +208,14 @@ void HomeScreen::refresh()
     m_cards.clear();
     for (const MenuEntry& entry : m_entries) {
         auto* card = new MenuCard(entry.title, entry.subtitle, m_grid);
-        card->setEnabled(entry.enabled);
-        connect(card, &QAbstractButton::clicked, this, [this, route = entry.route] { open(route); });
+        card->setKey(entry.key);
+        card->setUnavailable(entry.refusal);
+        connect(card, &QAbstractButton::clicked, this, [this, route = entry.route, refusal = entry.refusal] {
+            if (refusal.isEmpty())
+                open(route);
+            else
+                m_context.snackBar.showMessage(refusal, SnackBarHost::Kind::Error);
+        });
         m_grid->layout()->addWidget(card);
         m_cards.push_back(card);
     }
@@ -212,24 +224,6 @@ void HomeScreen::refresh()
 void HomeScreen::open(const QString& route)
 {
     fireAndForget(pushRoute(m_context.router, route), QStringLiteral("Navigation error"));
-}
-
-void HomeScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // Once the page is on screen its first open area takes the keyboard
-    // focus, unless the focus is inside the page already; so the function
-    // keys (which come up to the page from whatever inside has the focus)
-    // work from the start and again whenever an area pushed over it closes,
-    // and a reader hears an area, not a nameless page.
-    QTimer::singleShot(0, this, [this] {
-        QWidget* focus = QApplication::focusWidget();
-        if (!isVisible() || (focus && isAncestorOf(focus)))
-            return;
-        const auto open = std::find_if(m_cards.begin(), m_cards.end(), [](MenuCard* card) { return card->isEnabled(); });
-        if (open != m_cards.end())
-            (*open)->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event)

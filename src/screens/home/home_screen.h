@@ -38,7 +38,6 @@ public:
     QAbstractButton* phoneButton() const { return m_phoneButton; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

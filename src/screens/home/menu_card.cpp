@@ -5,11 +5,11 @@
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 
-#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
 
@@ -33,7 +33,7 @@ MenuCard::MenuCard(const QString& title, const QString& subtitle, QWidget* paren
     // Taps anywhere on the card, its texts included, belong to the card.
     for (QLabel* part : {m_title, m_subtitle, m_arrow})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    showEnabledState();
+    showAvailability();
 
     auto* arrowRow = new QHBoxLayout;
     arrowRow->addStretch(1);
@@ -54,10 +54,39 @@ QString MenuCard::subtitle() const
     return m_subtitle->text();
 }
 
-void MenuCard::showEnabledState()
+void MenuCard::setKey(const QString& key)
 {
+    m_key = key;
+    describe();
+}
+
+void MenuCard::setUnavailable(const QString& reason)
+{
+    m_reason = reason;
+    showAvailability();
+    describe();
+}
+
+void MenuCard::describe()
+{
+    QStringList parts;
+    if (!m_key.isEmpty())
+        parts << m_key;
+    if (!m_reason.isEmpty())
+        parts << m_reason;
+    setAccessibleDescription(parts.join(QStringLiteral("، ")));
+}
+
+void MenuCard::showAvailability()
+{
+    // The theme dresses the card and its title by the property when polished.
+    for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_title)}) {
+        part->setProperty(ThemeProperty::unavailable, !isAvailable());
+        part->style()->unpolish(part);
+        part->style()->polish(part);
+    }
     // Dimmed as a whole, so that a card out of reach reads as such at a glance.
-    if (isEnabled()) {
+    if (isAvailable()) {
         setGraphicsEffect(nullptr);
     } else if (!graphicsEffect()) {
         auto* dim = new QGraphicsOpacityEffect(this);
@@ -70,16 +99,9 @@ void MenuCard::showEnabledState()
 void MenuCard::paintArrow()
 {
     // The back arrow points to the start side; onward is its mirror image.
-    const QColor colour = QColor::fromRgba(isEnabled() ? AppColors::primary : AppColors::mutedText);
+    const QColor colour = QColor::fromRgba(isAvailable() ? AppColors::primary : AppColors::mutedText);
     const QPixmap back = paintedIcon(IconGlyph::Back, colour).pixmap(QSize(kArrowSize, kArrowSize), devicePixelRatio());
     m_arrow->setPixmap(QPixmap::fromImage(back.toImage().mirrored(true, false)));
-}
-
-void MenuCard::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        showEnabledState();
-    QAbstractButton::changeEvent(event);
 }
 
 void MenuCard::paintEvent(QPaintEvent*)

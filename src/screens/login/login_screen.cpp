@@ -14,6 +14,7 @@
 #include "ui/icon_text_button.h"
 #include "ui/labeled_field.h"
 #include "ui/message_line.h"
+#include "ui/page_title.h"
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
 #include "ui/snack_bar_host.h"
@@ -62,6 +63,7 @@ LoginScreen::LoginScreen(AppContext& context, QWidget* parent) : QWidget(parent)
     auto* subtitle = new QLabel(QStringLiteral("تسجيل الدخول"));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setProperty(ThemeProperty::role, ThemeRole::mutedText);
+    markPageTitle(subtitle);
 
     auto* phone = new LabeledField(QStringLiteral("رقم الهاتف"), IconGlyph::Phone);
     m_phone = phone->edit();

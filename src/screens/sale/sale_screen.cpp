@@ -17,6 +17,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/escape_key.h"
 #include "ui/live_announcement.h"
+#include "ui/page_entry.h"
 #include "ui/page_frame.h"
 #include "ui/responsive.h"
 #include "ui/snack_bar_host.h"
@@ -79,6 +80,8 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     ProviderGraph& providers = context.providers;
     m_saleCurrencyCode = optionalString(*providers.platform().preferences, saleCurrencyKey).value_or(u"SDG"_qs);
 
+    // It shows no title: its products and cart say what it is.
+    setAccessibleName(QStringLiteral("شاشة البيع"));
     auto* frame = new PageFrame;
     frame->setTopBar(new StatusBar(context));
     m_body = new QStackedWidget;
@@ -96,6 +99,8 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
 
     m_cartPanel = new CartPanel;
     m_area = new ProductArea;
+    // The search field takes the keys first, for the barcode reader.
+    setPageStart(this, m_area->searchField());
     m_split = new SplitPanes(m_cartPanel, {IconGlyph::Cart, QStringLiteral("السلة")}, m_area,
                              {IconGlyph::Grid, QStringLiteral("الأصناف")});
 

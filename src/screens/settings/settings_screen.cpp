@@ -13,6 +13,7 @@
 #include "ui/centred_column.h"
 #include "ui/icon_button.h"
 #include "ui/page_frame.h"
+#include "ui/page_title.h"
 #include "ui/progress_button.h"
 #include "ui/snack_bar_host.h"
 #include "util/decimal_parse.h"
@@ -157,7 +158,9 @@ QWidget* SettingsScreen::buildMainBody()
     auto* cards = new QVBoxLayout(column);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(16);
-    cards->addWidget(headerRow(QStringLiteral("الإعدادات العامة")));
+    QWidget* header = headerRow(QStringLiteral("الإعدادات العامة"));
+    markPageTitle(header->findChild<QLabel*>());
+    cards->addWidget(header);
 
     m_company = new CompanyCard(providers.companyName.read());
     connect(m_company, &CompanyCard::pickRequested, this,

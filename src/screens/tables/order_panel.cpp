@@ -6,6 +6,7 @@
 #include "ui/flow_layout.h"
 #include "ui/icon_text_button.h"
 #include "ui/keyed_rows.h"
+#include "ui/page_title.h"
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
 #include "ui/scroll_into_view.h"
@@ -69,6 +70,7 @@ OrderPanel::OrderPanel(QWidget* parent)
     auto* icon = new QLabel;
     icon->setPixmap(paintedIcon(IconGlyph::Table, QColor::fromRgba(AppColors::primary)).pixmap(ThemeSize::toolIcon));
     m_title->setTextFormat(Qt::PlainText);
+    markPageTitle(m_title);
     m_title->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
     titleLayout->addWidget(icon);
     titleLayout->addWidget(m_title, 1);

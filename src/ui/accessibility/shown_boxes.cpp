@@ -13,19 +13,20 @@ namespace norvelle {
 
 namespace {
 
-// The role the toolkit gives a plain box (a QWidget or QFrame, or a class
-// of ours on one); none for a widget of a kind the toolkit reads in a way
-// of its own (the first of its toolkit classes is another).
+// The role of a plain box (a QWidget or QFrame, or a class of ours on one):
+// the plain container the toolkit makes of a QWidget, a QFrame too. The
+// toolkit reads a QFrame as a "frame", which a screen reader takes for a
+// window of its own and announces as one on the way in (the status bar's).
+// None for a widget of a kind the toolkit reads in a way of its own (the
+// first of its toolkit classes is another).
 std::optional<QAccessible::Role> plainBoxRole(const QWidget* widget)
 {
     for (const QMetaObject* kind = widget->metaObject(); kind; kind = kind->superClass()) {
         const QLatin1String name(kind->className());
         if (!name.startsWith(QLatin1Char('Q')))
             continue; // one of ours
-        if (name == QLatin1String("QWidget"))
+        if (name == QLatin1String("QWidget") || name == QLatin1String("QFrame"))
             return QAccessible::Client;
-        if (name == QLatin1String("QFrame"))
-            return QAccessible::Border;
         return std::nullopt;
     }
     return std::nullopt;

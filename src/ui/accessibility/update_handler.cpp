@@ -4,6 +4,7 @@
 #include "ui/accessibility/hidden_text.h"
 
 #include <QAccessible>
+#include <QApplication>
 
 namespace norvelle {
 
@@ -39,6 +40,12 @@ void handleUpdate(QAccessibleEvent* event)
     // handler, and no bridge (AT-SPI, UI Automation) does more with it:
     // passed on, the table would take the same change twice.
     if (event->type() == QAccessible::TableModelChanged && !handlerBeforeOurs)
+        return;
+    // A widget that gives its focus up (to no one: a page going away) is
+    // told as if it took it, and a reader would take the control left
+    // behind for the one in use. The focus that follows is told as it comes.
+    if (event->type() == QAccessible::Focus && event->object() && event->object()->isWidgetType()
+        && !QApplication::focusWidget())
         return;
     sendWithHiddenTextShown(event, &sendInFocusOrder);
 }

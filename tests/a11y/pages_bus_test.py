@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Pages as a screen reader meets them with the keyboard alone: a page that
+comes on top (by a function key, a card pressed with Space, Esc back home)
+puts the focus on its first control, inside a form named by its title, and
+never on the status bar on the way; a home card says its key, and one that
+cannot open now is still reached, says why and says it again when pressed;
+no plain box is a "frame" (a window, to a reader); and the window takes the
+keys again once a dialog over it closes, on a screen with no window manager.
+
+  pages_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import pyatspi
+from gi.repository import GLib
+
+import bus
+
+F2 = 0xffbf
+SPACE = 0x20
+SALE_CARD = "🛒 شاشة البيع"
+SALE_REFUSAL = "الرجاء فتح وردية أولاً قبل فتح شاشة البيع"
+OPEN_SHIFT = "فتح وردية"
+
+
+def said(node):
+    return "%s %r" % (bus.role(node), bus.name(node))
+
+
+def pump():
+    """Lets the bus deliver what took the focus meanwhile (without asking
+    anything of the objects: the page left behind is gone)."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def page_of(node):
+    """The form the object stands in (a page, as a reader hears it), or None."""
+    up = node.parent
+    while up is not None and bus.role(up) != "form":
+        up = up.parent
+    return up
+
+
+def arrives(focus, press, title, role, name):
+    """Presses the key(s) and waits until the focus is on the object of the
+    role and name, in the page of the title; every object that took the
+    focus on the way stands in that page (the bar's buttons stand in every
+    page: none of them may take it)."""
+    pump()
+    before = len(focus.taken)
+    press()
+
+    def there():
+        pump()
+        taken = focus.taken[before:]
+        return taken and bus.role(taken[-1]) == role and bus.name(taken[-1]) == name and taken
+    try:
+        taken = bus.wait_for(there, "the focus on %s %r" % (role, name))
+    except bus.Failure as failure:
+        raise bus.Failure("%s; it went to %s" % (failure, [said(n) for n in focus.taken[before:]]))
+    pages = [page_of(n) for n in taken]
+    bus.check(all(p is not None and bus.name(p) == title for p in pages),
+              "on the way to %r the focus went to %s in %s" % (title, [said(n) for n in taken],
+                                                            [p and bus.name(p) for p in pages]))
+
+
+def pages_open_on_their_first_control(program):
+    window = program.window()
+    with bus.Focus() as focus:
+        bus.wait_for(lambda: (lambda n: n is not None and bus.name(n) == SALE_CARD)(bus.keys_on(window)),
+                     "the focus on the first card")
+        card = bus.keys_on(window)
+        bus.check(bus.name(page_of(card)) == "القائمة الرئيسية", "the home page is a form named %r"
+                  % (page_of(card) and bus.name(page_of(card))))
+        home = ("القائمة الرئيسية", "push button", SALE_CARD)
+        arrives(focus, lambda: bus.press_key(F2), "إدارة الأصناف والمنتجات", "push button", "العودة للرئيسية (ESC)")
+        arrives(focus, lambda: bus.press_key(bus.ESCAPE), *home)
+        arrives(focus, lambda: bus.press_key(SPACE), "شاشة البيع", "text", "البحث باسم المنتج أو قارئ الباركود 📷")
+        arrives(focus, lambda: bus.press_key(bus.ESCAPE), *home)
+
+
+def cards_say_their_keys(program):
+    window = program.window()
+    keys = {SALE_CARD: "F1", "📦 إدارة الأصناف": "F2", "👥 إدارة المستخدمين": "F3",
+            "📊 التقارير والإحصائيات": "F4", "⚙️ الإعدادات": "F5", "🍽️ الطاولات": "F6",
+            "🏭 مخزن المواد الأولية - الشاملة": ""}
+    for card, key in keys.items():
+        node = bus.find(window, "push button", card)
+        bus.check(bus.description(node) == key, "the card %r says %r, not %r" % (card, bus.description(node), key))
+
+
+def closed_areas_say_why(program):
+    """Without a shift the sale card is reached (the focus starts on it),
+    says why it does not open, and says it again when pressed."""
+    window = program.window()
+    card = bus.wait_for(lambda: (lambda n: n is not None and bus.name(n) == SALE_CARD and n)(bus.keys_on(window)),
+                        "the focus on the sale's card")
+    bus.check(bus.description(card) == "F1، " + SALE_REFUSAL, "the sale's card says %r" % bus.description(card))
+    tables = bus.find(window, "push button", "🍽️ الطاولات")
+    bus.check("الرجاء فتح وردية أولاً" in bus.description(tables), "the tables' card says %r" % bus.description(tables))
+    with bus.Heard() as heard:
+        bus.press_key(SPACE)
+        heard.wait(SALE_REFUSAL)
+    bus.check(bus.has_focus(card), "pressing the card took the focus away")
+
+
+def no_box_is_a_window(program):
+    window = program.window()
+    bus.find(window, "push button", SALE_CARD)
+    frames = [said(n) for n in bus.walk(window, only_showing=False) if n != window and bus.role(n) == "frame"]
+    bus.check(not frames, "boxes read as windows: %s" % frames)
+
+
+def keys_come_back_after_a_dialog(program):
+    """The shift's dialog opened with Space from the bar's button and closed
+    with Esc: the window takes the keys again (no window manager gives them
+    back here), the focus on the button, and Tab moves on from it."""
+    window = program.window()
+    button = bus.find(window, "push button", OPEN_SHIFT)
+    bus.wait_for(lambda: bus.keys_on(window), "the focus in the window")
+    bus.grab_focus(button)
+    bus.wait_for(lambda: bus.has_focus(button), "the focus on the shift's button")
+    bus.press_key(SPACE)
+    dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
+                          "the shift's dialog")
+    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the dialog to take the keys")
+    bus.press_key(bus.ESCAPE)
+    bus.wait_for(lambda: bus.gone(dialog), "the dialog to close")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    bus.wait_for(lambda: bus.has_focus(button), "the focus back on the shift's button")
+    bus.press_key(bus.TAB)
+    bus.wait_for(lambda: not bus.has_focus(button) and bus.keys_on(window) is not None, "Tab to move the focus on")
+
+
+if __name__ == "__main__":
+    bus.main({"PagesOpenOnTheirFirstControl": ("home", pages_open_on_their_first_control),
+              "CardsSayTheirKeys": ("home", cards_say_their_keys),
+              "ClosedAreasSayWhy": ("home-closed", closed_areas_say_why),
+              "NoBoxIsAWindow": ("home", no_box_is_a_window),
+              "KeysComeBackAfterADialog": ("home-closed", keys_come_back_after_a_dialog)})
