@@ -11,12 +11,22 @@ ProgressButton::ProgressButton(const QIcon& icon, const QString& text, const QSt
 {
 }
 
+ProgressButton::~ProgressButton()
+{
+    if (m_off)
+        m_off->forget(); // going: nothing to turn on again
+}
+
 void ProgressButton::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
     m_busy = busy;
-    setEnabled(!busy);
+    // Off while busy; the focus a cashier left on it comes back with it.
+    if (busy)
+        m_off.emplace(QList<QWidget*>{this});
+    else
+        m_off.reset();
     setText(busy ? m_busyText : m_idleText);
     setIcon(busy ? m_ringIcon : m_idleIcon);
     m_clock->setRunning(busy && isVisible());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/focus_kept_while_off.h"
 #include "ui/icon_text_button.h"
 
 #include <QIcon>
+
+#include <optional>
 
 namespace norvelle {
 
@@ -15,6 +18,7 @@ class ProgressButton : public IconTextButton {
     Q_OBJECT
 public:
     ProgressButton(const QIcon& icon, const QString& text, const QString& busyText, QWidget* parent = nullptr);
+    ~ProgressButton() override;
 
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -31,6 +35,7 @@ private:
     SpinClock* m_clock;
     QIcon m_ringIcon;
     bool m_busy = false;
+    std::optional<FocusKeptWhileOff> m_off; // while busy
 };
 
 } // namespace norvelle

@@ -12,6 +12,7 @@
 #include "util/fire_and_forget.h"
 #include "ui/painted_icon.h"
 #include "ui/elided_label.h"
+#include "ui/focus_kept_while_off.h"
 #include "widgets/shift_badge.h"
 #include "widgets/shift_close_dialog.h"
 #include "widgets/shift_texts.h"
@@ -59,36 +60,6 @@ protected:
     }
 };
 
-// Keeps a button off while its work runs, so that a second press cannot
-// start the work twice; it comes back unless it went away meanwhile. A
-// button turned off hands its focus on to the next stop (signing out, next
-// to the shift's button): the focus comes back with it, unless it was
-// moved on from there meanwhile.
-class ButtonOff {
-public:
-    explicit ButtonOff(QAbstractButton* button) : m_button(button)
-    {
-        const bool focused = button->window()->focusWidget() == button;
-        button->setEnabled(false);
-        if (focused)
-            m_handedTo = button->window()->focusWidget();
-    }
-    ~ButtonOff()
-    {
-        if (!m_button)
-            return;
-        m_button->setEnabled(true);
-        if (m_handedTo && m_button->window()->focusWidget() == m_handedTo)
-            m_button->setFocus(Qt::OtherFocusReason);
-    }
-    ButtonOff(const ButtonOff&) = delete;
-    ButtonOff& operator=(const ButtonOff&) = delete;
-
-private:
-    QPointer<QAbstractButton> m_button;
-    QPointer<QWidget> m_handedTo;
-};
-
 void showError(AppContext& context, const QString& prefix, const std::exception& e)
 {
     context.snackBar.showMessage(prefix + QString::fromUtf8(e.what()), SnackBarHost::Kind::Error);
@@ -98,7 +69,8 @@ void showError(AppContext& context, const QString& prefix, const std::exception&
 // The bar may be gone by the time a dialog answers.
 QCoro::Task<void> toggleShift(QPointer<StatusBar> bar, AppContext& context)
 {
-    const ButtonOff off(bar->shiftButton());
+    // Off while its work runs, so that a second press cannot start it twice.
+    const FocusKeptWhileOff off({bar->shiftButton()});
     ProviderGraph& providers = context.providers;
     const std::optional<LocalShift> open = providers.currentShift.read()->state();
     if (open) {
@@ -133,7 +105,7 @@ QCoro::Task<void> toggleShift(QPointer<StatusBar> bar, AppContext& context)
 // Signing out leaves the shift open: the next cashier carries on with it.
 QCoro::Task<void> signOut(QPointer<StatusBar> bar, AppContext& context)
 {
-    const ButtonOff off(bar->signOutButton());
+    const FocusKeptWhileOff off({bar->signOutButton()});
     const std::shared_ptr<AuthService> auth = context.providers.authService.read();
     try {
         co_await auth->logout();

@@ -132,9 +132,33 @@ def keys_come_back_after_a_dialog(program):
     bus.wait_for(lambda: not bus.has_focus(button) and bus.keys_on(window) is not None, "Tab to move the focus on")
 
 
+def keys_back_on_the_button_after_a_purchase(program):
+    """A purchase saved from the dialog that "فاتورة شراء" opened: the
+    button was off while the dialog ran and Qt handed its focus on to the
+    next row's button; the focus comes back to it, where the next Space
+    opens the next purchase, not the items of the first one."""
+    window = program.window()
+    bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
+    bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
+    button = bus.find(window, "push button", "فاتورة شراء")
+    bus.grab_focus(button)
+    bus.wait_for(lambda: bus.has_focus(button), "the focus on the purchase button")
+    bus.press_key(SPACE)
+    purchase = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
+                            "the purchase dialog")
+    bus.set_text(bus.find(purchase, "text", "رقم الفاتورة"), "F-300")
+    bus.choose(bus.find(purchase, "combo box", "المادة", exact=False), "سكر")
+    bus.set_text(bus.find(purchase, "text", "إجمالي السعر", exact=False), "40")
+    bus.do(bus.find(purchase, "push button", "حفظ وترحيل"))
+    bus.wait_for(lambda: bus.gone(purchase), "the purchase dialog to close")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    bus.wait_for(lambda: bus.has_focus(button), "the focus back on the purchase button")
+
+
 if __name__ == "__main__":
     bus.main({"PagesOpenOnTheirFirstControl": ("home", pages_open_on_their_first_control),
               "CardsSayTheirKeys": ("home", cards_say_their_keys),
               "ClosedAreasSayWhy": ("home-closed", closed_areas_say_why),
               "NoBoxIsAWindow": ("home", no_box_is_a_window),
-              "KeysComeBackAfterADialog": ("home-closed", keys_come_back_after_a_dialog)})
+              "KeysComeBackAfterADialog": ("home-closed", keys_come_back_after_a_dialog),
+              "KeysBackOnTheButtonAfterAPurchase": ("stock", keys_back_on_the_button_after_a_purchase)})

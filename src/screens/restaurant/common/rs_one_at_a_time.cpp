@@ -1,5 +1,6 @@
 #include "screens/restaurant/common/rs_one_at_a_time.h"
 
+#include "ui/focus_kept_while_off.h"
 #include "ui/single_press.h"
 #include "util/fire_and_forget.h"
 
@@ -8,6 +9,13 @@
 namespace norvelle {
 
 RsOneAtATime::RsOneAtATime(QObject* page) : QObject(page) {}
+
+RsOneAtATime::~RsOneAtATime()
+{
+    // Goes with its page, whose buttons go too.
+    if (m_off)
+        m_off->forget();
+}
 
 void RsOneAtATime::addButton(QAbstractButton* button)
 {
@@ -47,10 +55,19 @@ QCoro::Task<void> RsOneAtATime::run(Work work)
 void RsOneAtATime::setRunning(bool running)
 {
     m_running = running;
-    for (const QPointer<QAbstractButton>& button : m_buttons) {
-        if (button)
-            button->setEnabled(!running);
+    if (running) {
+        QList<QWidget*> buttons;
+        for (const QPointer<QAbstractButton>& button : m_buttons)
+            if (button)
+                buttons.append(button);
+        m_off.emplace(buttons);
+        return;
     }
+    m_off.reset();
+    // Those added while it ran too.
+    for (const QPointer<QAbstractButton>& button : m_buttons)
+        if (button)
+            button->setEnabled(true);
 }
 
 } // namespace norvelle

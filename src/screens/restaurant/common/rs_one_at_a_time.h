@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ui/focus_kept_while_off.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -22,6 +25,7 @@ public:
     using Work = std::function<QCoro::Task<void>()>;
 
     explicit RsOneAtATime(QObject* page);
+    ~RsOneAtATime() override;
 
     void addButton(QAbstractButton* button);
     bool isRunning() const { return m_running; }
@@ -34,6 +38,7 @@ private:
 
     QList<QPointer<QAbstractButton>> m_buttons;
     bool m_running = false;
+    std::optional<FocusKeptWhileOff> m_off; // while it runs
 };
 
 } // namespace norvelle
