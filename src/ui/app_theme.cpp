@@ -147,7 +147,8 @@ QLabel[role="figureTotal"] { font-size: 14pt; font-weight: bold; }
 QLabel[role="figureTotal"][tone="success"] { color: @primary; }
 QLabel[role="figureTotal"][tone="error"] { color: @error; }
 /* A figure the keyboard stops at shows where the keys are. */
-QLabel:focus, QFrame[role="card"] QLabel:focus { background-color: @raised; border-radius: 4px; }
+QLabel:focus, QFrame[role="card"] QLabel:focus, QFrame[role="dialogPanel"] QLabel:focus {
+    background-color: @raised; border-radius: 4px; }
 
 QToolButton { background-color: transparent; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @raised; }

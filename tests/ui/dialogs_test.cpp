@@ -3,6 +3,10 @@
 #include "ui/button_row.h"
 #include "ui/confirm_dialog.h"
 #include "ui/input_dialog.h"
+#include "ui/app_dialog.h"
+#include "ui/app_theme.h"
+#include "ui/plain_label.h"
+#include "ui/reachable_figure.h"
 #include "ui/snack_bar_host.h"
 
 #include <QApplication>
@@ -293,4 +297,30 @@ TEST(SnackBarHost, KeepsOffTheDialogsButtons)
     EXPECT_FALSE(bar->geometry().intersects(place(dialog->buttonRow()))) << "over the buttons";
     EXPECT_FALSE(bar->geometry().intersects(place(total))) << "over the total";
     delete dialog;
+}
+
+// A figure the keys stop at shows it in a dialog as on a page: the dialog's
+// panel clears its labels' backgrounds, the focused one's too.
+TEST(AppDialog, AFocusedFigureShowsWhereTheKeysAre)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* dialog = new AppDialog(&window, u"قفل الوردية"_qs);
+    dialog->setStyleSheet(AppTheme::darkTheme().styleSheet);
+    QLabel* figures[2];
+    for (QLabel*& figure : figures) {
+        figure = plainLabel(u"50.00 ج"_qs, ThemeRole::figure);
+        reachFigure(figure, u"الرصيد الافتتاحي: 50.00 ج"_qs);
+        dialog->body()->addWidget(figure);
+    }
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    figures[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return figures[0]->hasFocus(); }));
+    const QPoint corner(2, figures[0]->height() / 2);
+    const QColor focused = figures[0]->grab().toImage().pixelColor(corner);
+    const QColor other = figures[1]->grab().toImage().pixelColor(corner);
+    EXPECT_NE(focused, other) << "the focused figure looks like the other";
+    dialog->reject();
 }
