@@ -1,7 +1,6 @@
 #include "ui/live_announcement.h"
 
-#include "ui/accessibility/accessible_override.h"
-#include "ui/accessibility/shown_widget_accessible.h"
+#include "ui/accessibility/named_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,26 +12,6 @@
 
 namespace norvelle {
 
-namespace {
-
-// As a reader meets it: a notification named by what it says.
-class AnnouncementAccessible : public ShownWidgetAccessible {
-public:
-    explicit AnnouncementAccessible(LiveAnnouncement* announcement)
-        : ShownWidgetAccessible(announcement, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return static_cast<const LiveAnnouncement*>(widget())->text();
-        return ShownWidgetAccessible::text(kind);
-    }
-};
-
-} // namespace
-
 LiveAnnouncement::LiveAnnouncement(QWidget* parent, std::chrono::milliseconds wait) : QWidget(parent), m_wait(wait)
 {
     m_clock.start();
@@ -41,10 +20,9 @@ LiveAnnouncement::LiveAnnouncement(QWidget* parent, std::chrono::milliseconds wa
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 1, 1);
-    overrideAccessible(this, [](QObject* object) -> QAccessibleInterface* {
-        auto* announcement = qobject_cast<LiveAnnouncement*>(object);
-        return announcement ? new AnnouncementAccessible(announcement) : nullptr;
-    });
+    // As a reader meets it: a notification named by what it said last.
+    readAsNamed<LiveAnnouncement>(this, QAccessible::Notification,
+                                  [](const LiveAnnouncement& announcement) { return announcement.text(); });
     parent->installEventFilter(this);
     // Every key, wherever it goes: the reader echoes them all.
     qApp->installEventFilter(this);

@@ -1,7 +1,6 @@
 #include "ui/snack_bar_host.h"
 
-#include "ui/accessibility/accessible_override.h"
-#include "ui/accessibility/shown_widget_accessible.h"
+#include "ui/accessibility/named_accessible.h"
 #include "ui/app_dialog.h"
 #include "ui/app_theme.h"
 #include "ui/wrap_anywhere_label.h"
@@ -14,24 +13,6 @@
 #include <QTimer>
 
 namespace norvelle {
-
-namespace {
-
-// The bar as a screen reader meets it: a notification named by its
-// message, which a reader speaks by itself when it shows.
-class MessageAccessible : public ShownWidgetAccessible {
-public:
-    explicit MessageAccessible(SnackBarHost* bar) : ShownWidgetAccessible(bar, QAccessible::Notification) {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return static_cast<const SnackBarHost*>(widget())->currentText();
-        return ShownWidgetAccessible::text(kind);
-    }
-};
-
-} // namespace
 
 SnackBarHost::SnackBarHost(QWidget* parent)
     : QWidget(parent), m_label(new WrapAnywhereLabel({}, this)), m_timer(new QTimer(this))
@@ -51,10 +32,10 @@ SnackBarHost::SnackBarHost(QWidget* parent)
         sayNameChanged(); // no message any more
     });
     parent->installEventFilter(this);
-    overrideAccessible(this, [](QObject* object) -> QAccessibleInterface* {
-        auto* bar = qobject_cast<SnackBarHost*>(object);
-        return bar ? new MessageAccessible(bar) : nullptr;
-    });
+    // The bar as a screen reader meets it: a notification named by its
+    // message, which a reader speaks by itself when it shows.
+    readAsNamed<SnackBarHost>(this, QAccessible::Notification,
+                              [](const SnackBarHost& bar) { return bar.currentText(); });
     // Over a dialog it keeps off the panel's buttons wherever the panel goes.
     if (auto* dialog = qobject_cast<AppDialog*>(parent))
         dialog->panel()->installEventFilter(this);
