@@ -355,13 +355,22 @@ def describe(node):
 
 # --- the stock page ---------------------------------------------------------
 
+PURCHASE_DIALOG = "فاتورة شراء جديدة"
+
+
+def open_purchase(program, window):
+    """The purchases tab's dialog for a new invoice, opened by its button."""
+    do(find(window, "page tab", "المشتريات", only_showing=False))
+    do(find(window, "push button", "فاتورة شراء"))
+    return wait_for(lambda: next((w for w in program.windows()
+                                  if role(w) == "dialog" and name(w) == PURCHASE_DIALOG), None),
+                    "the purchase dialog")
+
+
 def add_purchase(program, window, invoice, material, price):
     """Saves a purchase of one line through the purchases tab's dialog, as a
     reader fills it in."""
-    do(find(window, "page tab", "المشتريات", only_showing=False))
-    do(find(window, "push button", "فاتورة شراء"))
-    purchase = wait_for(lambda: next((w for w in program.windows() if role(w) == "dialog"), None),
-                        "the purchase dialog")
+    purchase = open_purchase(program, window)
     set_text(find(purchase, "text", "رقم الفاتورة"), invoice)
     choose(find(purchase, "combo box", "المادة", exact=False), material)
     set_text(find(purchase, "text", "إجمالي السعر", exact=False), price)
@@ -435,6 +444,13 @@ class Focus:
         while context.pending():
             context.iteration(False)
         return next((node for node in reversed(self.taken) if role(node) in roles), None)
+
+    def press_tab(self):
+        """Presses Tab and gives what took the focus."""
+        before = len(self.taken)
+        press_key(TAB)
+        wait_for(lambda: self.last(()) is None and len(self.taken) > before, "Tab to move the focus")
+        return self.taken[-1]
 
 
 # --- what a reader hears -------------------------------------------------

@@ -55,9 +55,7 @@ def tab_to(box):
         for _ in range(TABS):
             if focused(box):
                 return
-            before = len(focus.taken)
-            bus.press_key(bus.TAB)
-            bus.wait_for(lambda: focus.last(()) is None and len(focus.taken) > before, "Tab to move the focus")
+            focus.press_tab()
     raise bus.Failure("Tab never reached %r" % bus.name(box))
 
 
@@ -76,11 +74,7 @@ def shifts_by_keys(program):
 def open_purchase(program):
     window = program.window()
     bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
-    bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
-    bus.do(bus.find(window, "push button", "فاتورة شراء"))
-    return bus.wait_for(lambda: next((w for w in program.windows()
-                                      if bus.role(w) == "dialog" and bus.name(w) == "فاتورة شراء جديدة"), None),
-                        "the purchase dialog")
+    return bus.open_purchase(program, window)
 
 
 # Where each drop-down is, by the program's scenario: the settings' printer

@@ -100,11 +100,7 @@ def field_named(root, name, role="text"):
 def open_purchase(program):
     window = program.window()
     bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
-    bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
-    bus.do(bus.find(window, "push button", "فاتورة شراء"))
-    return bus.wait_for(lambda: next((w for w in program.windows()
-                                      if bus.role(w) == "dialog" and bus.name(w) == "فاتورة شراء جديدة"), None),
-                        "the purchase dialog")
+    return bus.open_purchase(program, window)
 
 
 def sale_discount_named_on_tab(program):

@@ -138,17 +138,6 @@ def sell(program, window, product):
     sale.cancel_print_dialogs(program, window)
 
 
-def tab(focus):
-    """Presses Tab and gives the name of what took the focus."""
-    before = len(focus.taken)
-
-    def taken():
-        focus.last(())  # lets the bus deliver what took the focus meanwhile
-        return len(focus.taken) > before and focus.taken[-1]
-    bus.press_key(bus.TAB)
-    return bus.name(bus.wait_for(taken, "Tab to move the focus"))
-
-
 def close_dialog_figures_reached_by_tab(program):
     """Tab goes round the close dialog through every figure, each heard
     with its caption, in reading order."""
@@ -157,7 +146,7 @@ def close_dialog_figures_reached_by_tab(program):
     shown, _ = open_close_dialog(program, window)
     bus.take_keys(shown, CLOSE_DIALOG)
     with bus.Focus() as focus:
-        met = [tab(focus) for _ in range(TABS)]
+        met = [bus.name(focus.press_tab()) for _ in range(TABS)]
     figures = [name for name in met if name in FIGURES]
     bus.check(figures[:len(FIGURES)] == FIGURES, "Tab met %s, not every figure %s" % (met, FIGURES))
     # A reader that reads the dialog whole as it opens says each line once:

@@ -21,11 +21,7 @@ PARTS = [("combo box", "المادة، البند %d"), ("text", "الكمية،
 def open_purchase(program):
     window = program.window()
     bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
-    bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
-    bus.do(bus.find(window, "push button", "فاتورة شراء"))
-    return bus.wait_for(lambda: next((w for w in program.windows()
-                                      if bus.role(w) == "dialog" and bus.name(w) == "فاتورة شراء جديدة"), None),
-                        "the purchase dialog")
+    return bus.open_purchase(program, window)
 
 
 def line_part(dialog, role, name):
@@ -96,10 +92,7 @@ def tab_meets_only_named_stops(program):
     met = []
     with bus.Focus() as focus:
         for _ in range(30):
-            before = len(focus.taken)
-            bus.press_key(bus.TAB)
-            bus.wait_for(lambda: focus.last(()) is None and len(focus.taken) > before, "Tab to move the focus")
-            met.append(focus.taken[-1])
+            met.append(focus.press_tab())
     unnamed = [bus.role(node) for node in met if not bus.name(node)]
     bus.check(not unnamed, "Tab stopped at unnamed objects: %s" % unnamed)
 

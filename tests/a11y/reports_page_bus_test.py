@@ -139,18 +139,6 @@ SHIFT_FIGURES = ["الرصيد الافتتاحي:", "مبيعات نقدية:",
 SHIFT_SALES = "العمليات والفواتير المنفذة بالوردية"
 # Tabs enough to go round the page once.
 TABS = 40
-TAB_KEY = 0xff09
-
-
-def press_tab(focus):
-    """Presses Tab and gives what took the focus: a table, or the cell in it."""
-    before = len(focus.taken)
-
-    def taken():
-        focus.last(())  # lets the bus deliver what took the focus meanwhile
-        return len(focus.taken) > before and focus.taken[-1]
-    pyatspi.Registry.generateKeyboardEvent(TAB_KEY, None, pyatspi.KEY_SYM)
-    return bus.wait_for(taken, "Tab to move the focus")
 
 
 def whole_in(node, window):
@@ -171,10 +159,10 @@ def shift_figures_reached_by_tab(program):
     bus.take_keys(window, "التقارير والإحصائيات المالية")
     met = []
     with bus.Focus() as focus:
-        while bus.name(press_tab(focus)) != "قائمة الورديات المسجلة":
+        while bus.name(focus.press_tab()) != "قائمة الورديات المسجلة":
             bus.check(len(focus.taken) < TABS, "Tab never reached the shift's drop-down")
         for _ in range(TABS):
-            node = press_tab(focus)
+            node = focus.press_tab()
             figure = next((label for label in SHIFT_FIGURES if bus.name(node).startswith(label)), None)
             if figure:
                 bus.wait_for(lambda: whole_in(node, window), "%r to come into view" % bus.name(node))

@@ -55,10 +55,7 @@ def tab_stops_named(program):
     met = []
     with bus.Focus() as focus:
         for _ in range(10):
-            before = len(focus.taken)
-            bus.press_key(bus.TAB)
-            bus.wait_for(lambda: focus.last(()) is None and len(focus.taken) > before, "Tab to move the focus")
-            met.append(focus.taken[-1])
+            met.append(focus.press_tab())
     unnamed = [bus.role(node) for node in met if not bus.name(node)]
     bus.check(not unnamed, "Tab stopped at unnamed objects: %s" % unnamed)
 

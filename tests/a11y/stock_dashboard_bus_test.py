@@ -17,14 +17,6 @@ FIRST_CONTROL = "اليوم"
 TABS = 60
 
 
-def press_tab(focus):
-    """Presses Tab and gives what took the focus."""
-    before = len(focus.taken)
-    bus.press_key(bus.TAB)
-    bus.wait_for(lambda: focus.last(()) is None and len(focus.taken) > before, "Tab to move the focus")
-    return focus.taken[-1]
-
-
 def whole_in(node, window):
     """The object shows, all of it inside the window."""
     x, y, w, h = bus.extents(node)
@@ -42,12 +34,12 @@ def figures_reached_by_tab(program):
     met = []
     with bus.Focus() as focus:
         for _ in range(TABS):
-            node = press_tab(focus)
+            node = focus.press_tab()
             if (bus.role(node), bus.name(node)) == ("push button", FIRST_CONTROL):
                 break
         bus.check(bus.name(node) == FIRST_CONTROL, "Tab never reached the dashboard's first control")
         for _ in range(TABS):
-            node = press_tab(focus)
+            node = focus.press_tab()
             heard = bus.name(node)
             title = next((title for title in FIGURES if heard.startswith(title + ": ")), None)
             if title:

@@ -235,10 +235,7 @@ def recipe_head_and_save_in_view(program):
     # Tab goes round the window to the product, which comes into view.
     with bus.Focus() as focus:
         for _ in range(80):
-            before = len(focus.taken)
-            bus.press_key(bus.TAB)
-            bus.wait_for(lambda: focus.last(()) is None and len(focus.taken) > before, "Tab to move the focus")
-            product = focus.taken[-1]
+            product = focus.press_tab()
             if (bus.role(product), bus.name(product)) == ("combo box", "المنتج"):
                 break
         bus.check((bus.role(product), bus.name(product)) == ("combo box", "المنتج"), "Tab never reached the product")

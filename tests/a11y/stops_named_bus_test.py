@@ -136,10 +136,7 @@ def reports_stops_named(program):
 def open_purchase(program):
     window = program.window()
     bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
-    bus.do(bus.find(window, "page tab", "المشتريات", only_showing=False))
-    bus.do(bus.find(window, "push button", "فاتورة شراء"))
-    return bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
-                        "the purchase dialog")
+    return bus.open_purchase(program, window)
 
 
 def dialog_named_by_title(dialog, title):
