@@ -211,23 +211,26 @@ void ShiftCloseDialog::confirmClose()
 QCoro::Task<void> ShiftCloseDialog::closeShift(double countedCash)
 {
     QPointer<ShiftCloseDialog> self(this);
+    AppContext& context = m_context; // outlives the dialog
     m_closing = true;
     updateButtons();
-    const std::shared_ptr<CurrentShiftNotifier> shift = m_context.providers.currentShift.read();
+    const std::shared_ptr<CurrentShiftNotifier> shift = context.providers.currentShift.read();
     bool closed = false;
     try {
         closed = co_await shift->close(countedCash);
     } catch (const std::exception& e) {
         qWarning().noquote() << "Shift close error:" << e.what();
     }
-    if (!self)
-        co_return;
     if (closed) {
-        accept();
-        // Said once the dialog is gone, on what is under it.
-        m_context.snackBar.showMessage(shiftClosedText(countedCash), SnackBarHost::Kind::Success);
+        if (self)
+            self->accept();
+        // Said once the dialog is gone, on what is under it; also when it
+        // was closed meanwhile: the shift is closed all the same.
+        context.snackBar.showMessage(shiftClosedText(countedCash), SnackBarHost::Kind::Success);
         co_return;
     }
+    if (!self)
+        co_return;
     m_closing = false;
     updateButtons();
     m_context.snackBar.showMessage(closeFailedText, SnackBarHost::Kind::Error);

@@ -122,6 +122,22 @@ TEST_F(ShiftCloseDialogTest, ClosesOnlyWithACountedAmount)
     EXPECT_FALSE(notifierHasShift());
 }
 
+// The dialog gone while its shift closes (its page went): the shift is
+// closed all the same, and the cashier is told so.
+TEST_F(ShiftCloseDialogTest, AShiftClosedAfterItsDialogWentIsStillTold)
+{
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return notifierHasShift(); }));
+    ShiftCloseDialog* dialog = openDialog();
+    dialog->countedField()->setText(u"40"_qs);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(dialog->isClosing());
+    delete dialog;
+    ASSERT_TRUE(waitUntil([&] { return !snackBar().currentText().isEmpty(); }));
+    EXPECT_EQ(snackBar().currentText(), u"تم قفل الوردية، الرصيد الفعلي عند القفل: 40.00 ج");
+    EXPECT_EQ(shiftRow(u"s1"_qs)->status, u"closed");
+}
+
 // A shift closed elsewhere meanwhile: the close fails with its red message
 // and the dialog can be used again.
 TEST_F(ShiftCloseDialogTest, AFailedCloseSaysSoAndLeavesNothingStuck)
