@@ -92,3 +92,28 @@ TEST_F(TenantBootstrap, WithoutAnAdminNothingIsStoredAndTheFirstTenantRowWins)
     EXPECT_EQ(prefs->getString(u"beneficiary_id"_qs), u"first");
     EXPECT_EQ(count(u"SELECT count(*) AS n FROM local_employees WHERE beneficiary_id = 'first'"_qs), 1);
 }
+
+// A first cloud sign-in writes the cloud's tenant and its admin while a
+// preparation may be looking: the write is queued right behind the
+// preparation's first read, so it lands before anything the preparation
+// reads next. The preparation then makes no tenant of its own; the next one
+// takes the cloud's.
+TEST_F(TenantBootstrap, ASignInWrittenWhileLookingKeepsTheCloudsTenant)
+{
+    auto preparing = service.ensureLocalBeneficiary();
+    auto signInWrite = [&](db::Session& s) {
+        s.insert(LocalBeneficiariesCompanion::insert(u"cloud-tenant"_qs, u"شركة"_qs, clock.now(), clock.now()));
+        auto admin = LocalEmployeesCompanion::insert(u"admin"_qs, u"مدير"_qs, u"u"_qs, u"h"_qs, clock.now());
+        admin.role = u"admin"_qs;
+        admin.beneficiaryId = u"cloud-tenant"_qs;
+        s.insert(admin);
+    };
+    auto writing = db.transaction(std::move(signInWrite));
+    await(std::move(preparing));
+    await(std::move(writing));
+
+    EXPECT_EQ(count(u"SELECT count(*) AS n FROM local_beneficiaries"_qs), 1);
+    EXPECT_EQ(count(u"SELECT count(*) AS n FROM local_employees WHERE beneficiary_id = 'cloud-tenant'"_qs), 1);
+    await(service.ensureLocalBeneficiary());
+    EXPECT_EQ(prefs->getString(u"beneficiary_id"_qs), u"cloud-tenant");
+}

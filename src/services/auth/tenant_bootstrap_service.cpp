@@ -63,29 +63,37 @@ QCoro::Task<void> TenantBootstrapService::prepare()
     if (m_preferences->getBool(kSeeded).value_or(false))
         co_return;
 
-    QString tenantId;
-    LocalBeneficiariesTable& beneficiaries = m_database->localBeneficiaries();
-    const auto tenants = co_await m_database->get(db::select(beneficiaries).limit(1));
-    if (!tenants.empty()) {
-        tenantId = tenants.front().id;
-    } else {
-        LocalEmployeesTable& e = m_database->localEmployees();
-        const auto admins = co_await m_database->get(
-            db::select(e).where(e.role.equals(u"admin"_qs) && e.isDeleted.equals(false)).limit(1));
+    // The look for a tenant and the making of one are one transaction: a
+    // first cloud sign-in writes the cloud's tenant and its admin at any
+    // moment, and a look in two steps could miss the tenant and then find
+    // its admin, making a tenant nobody knows and moving the admin to it.
+    const QString companyName = m_preferences->getString(u"company_name"_qs).value_or(u"المستفيد الرئيسي"_qs);
+    auto job = [db = m_database.get(), newId = m_newId(), companyName, now = m_clock->now()](
+                   db::Session& s) -> std::optional<QString> {
+        LocalBeneficiariesTable& beneficiaries = db->localBeneficiaries();
+        const auto tenants = s.get(db::select(beneficiaries).limit(1));
+        if (!tenants.empty())
+            return tenants.front().id;
+        LocalEmployeesTable& e = db->localEmployees();
+        const auto admins =
+            s.get(db::select(e).where(e.role.equals(u"admin"_qs) && e.isDeleted.equals(false)).limit(1));
         if (admins.empty())
-            co_return; // a fresh device: the first cloud sign-in brings the tenant
+            return std::nullopt; // a fresh device: the first cloud sign-in brings the tenant
         const LocalEmployee& admin = admins.front();
-        tenantId = m_newId();
-        const QDateTime now = m_clock->now();
-        auto row = LocalBeneficiariesCompanion::insert(
-            tenantId, m_preferences->getString(u"company_name"_qs).value_or(u"المستفيد الرئيسي"_qs), now, now);
+        auto row = LocalBeneficiariesCompanion::insert(newId, companyName, now, now);
         row.contactName = std::optional<QString>(admin.fullName);
         row.phone = admin.phone;
         row.adminEmployeeId = std::optional<QString>(admin.id);
-        co_await m_database->insert(row);
-        const LocalEmployeesCompanion stamp{.beneficiaryId = tenantId};
-        co_await m_database->update(e.id.equals(admin.id), stamp);
-    }
+        s.insert(row);
+        const LocalEmployeesCompanion stamp{.beneficiaryId = newId};
+        s.update(e.id.equals(admin.id), stamp);
+        return newId;
+    };
+    auto finding = m_database->transaction(std::move(job));
+    const std::optional<QString> found = co_await std::move(finding);
+    if (!found)
+        co_return;
+    const QString tenantId = *found;
     co_await backfillLegacyTenantData(tenantId);
     m_preferences->setString(kBeneficiaryId, tenantId);
     m_preferences->setBool(kSeeded, true);
