@@ -9,9 +9,11 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 
 #include <deque>
 #include <memory>
+#include <thread>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -205,6 +207,92 @@ TEST(KeyBurst, TimesKeysAsTheSystemGaveThemNotAsABridgeHandsThemOn)
         bridge.handOn();
     }
     EXPECT_EQ(strayed, QStringList{u"123"_qs});
+}
+
+namespace {
+
+// Gives the window a key as the system would, stamped with the time it was
+// typed (a keyboard's time, in the system's 32-bit milliseconds).
+void typeStamped(QWidget& window, Qt::Key key, quint32 stamp)
+{
+    const QString text = key == Qt::Key_Return ? u"\r"_qs : QString(QChar(key));
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(stamp);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QCoreApplication::instance()->notify(window.windowHandle(), &event);
+    }
+}
+
+} // namespace
+
+// The keys count as they were typed, whenever the screen takes them: a
+// person's keys taken together after a busy moment are no burst; a
+// scanner's keys are one across the stamps' wrap.
+TEST(KeyBurst, KeysAreTimedByTheSystemsStamps)
+{
+    QWidget screen;
+    auto* search = new QLineEdit(&screen);
+    auto* discount = new QLineEdit(&screen);
+    discount->move(0, 40);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    KeyBurst burst(&screen, search, std::chrono::milliseconds(30));
+    QStringList strayed;
+    QObject::connect(&burst, &KeyBurst::strayed, [&](const QString& code) { strayed << code; });
+
+    const struct {
+        const char* what;
+        quint32 first;
+        quint32 apart;
+        QStringList strayed;
+    } cases[] = {
+        {"a person, 150 ms apart", 100000, 150, {}},
+        {"a scanner, 10 ms apart", 200000, 10, {u"12"_qs}},
+        {"a scanner across the wrap", 0xFFFFFFF8u, 10, {u"12"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        strayed.clear();
+        discount->clear();
+        discount->setFocus();
+        // Taken in one go, as a busy screen takes what waited.
+        typeStamped(screen, Qt::Key_1, c.first);
+        typeStamped(screen, Qt::Key_2, c.first + c.apart);
+        typeStamped(screen, Qt::Key_Return, c.first + 2 * c.apart);
+        EXPECT_EQ(strayed, c.strayed);
+        EXPECT_EQ(discount->text(), c.strayed.isEmpty() ? u"12"_qs : QString());
+    }
+}
+
+// A scan whose second half waited while the screen was busy is one code,
+// looked up once when it ends: the pause that ended it is not a pause of
+// the scanner's.
+TEST(KeyBurst, AScanHeldUpByABusyScreenEndsOnce)
+{
+    QWidget screen;
+    auto* search = new QLineEdit(&screen);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    const std::chrono::milliseconds gap(30);
+    KeyBurst burst(&screen, search, gap);
+    QStringList ended;
+    QObject::connect(&burst, &KeyBurst::ended, [&] { ended << search->text(); });
+
+    search->setFocus();
+    typeStamped(screen, Qt::Key_1, 5000);
+    typeStamped(screen, Qt::Key_2, 5010);
+    ASSERT_TRUE(burst.isRunning());
+    // Busy well past the pause that ends a burst; the scanner's next keys
+    // wait meanwhile, and are taken after whatever was due.
+    std::this_thread::sleep_for(gap * 8);
+    QCoreApplication::processEvents();
+    typeStamped(screen, Qt::Key_3, 5020);
+    typeStamped(screen, Qt::Key_4, 5030);
+    typeStamped(screen, Qt::Key_Return, 5040);
+    EXPECT_EQ(ended, QStringList{u"1234"_qs});
 }
 
 TEST(ProductCard, UnitLabels)

@@ -23,22 +23,41 @@ bool KeyBurst::isRunning() const
     return m_running && m_target == m_search;
 }
 
-void KeyBurst::noteArrival()
+qint64 KeyBurst::millisBetween(const KeyTime& earlier, const KeyTime& later)
+{
+    // The system's stamps are 32-bit milliseconds on X11, and wrap: only
+    // the difference of two near stamps means anything.
+    if (earlier.stamp && later.stamp)
+        return qint32(*later.stamp - *earlier.stamp);
+    return later.local - earlier.local;
+}
+
+void KeyBurst::noteArrival(const QKeyEvent* key)
 {
     const qint64 now = m_clock.elapsed();
     // A key a reader took for itself never comes on: its time goes with age.
-    while (!m_arrivals.empty() && now - m_arrivals.front() > kLongestHold.count())
+    while (!m_arrivals.empty() && now - m_arrivals.front().local > kLongestHold.count())
         m_arrivals.pop_front();
-    m_arrivals.push_back(now);
+    KeyTime arrival{.local = now, .key = key->key()};
+    if (key->timestamp() != 0)
+        arrival.stamp = quint32(key->timestamp());
+    m_arrivals.push_back(arrival);
 }
 
-qint64 KeyBurst::takeArrival()
+KeyBurst::KeyTime KeyBurst::takeArrival(const QKeyEvent* key)
 {
-    if (m_arrivals.empty())
-        return m_clock.elapsed();
-    const qint64 at = m_arrivals.front();
-    m_arrivals.pop_front();
-    return at;
+    // Keys given before this one and never delivered went elsewhere (a
+    // shortcut took them): they are let go.
+    while (!m_arrivals.empty()) {
+        const KeyTime arrival = m_arrivals.front();
+        m_arrivals.pop_front();
+        if (arrival.key == key->key())
+            return arrival;
+    }
+    KeyTime now{.local = m_clock.elapsed(), .key = key->key()};
+    if (key->timestamp() != 0)
+        now.stamp = quint32(key->timestamp());
+    return now;
 }
 
 bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
@@ -51,7 +70,7 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
     // gave them, not as the bridge hands them on.
     if (watched->isWindowType()) {
         if (event->spontaneous())
-            noteArrival();
+            noteArrival(static_cast<QKeyEvent*>(event));
         return false;
     }
     if (!watched->isWidgetType())
@@ -61,18 +80,18 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
     // up to the parents), and only on this screen's own window.
     if (target != m_search && target != QApplication::focusWidget())
         return false;
-    const qint64 typedAt = takeArrival();
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const KeyTime typedAt = takeArrival(key);
     if (target != m_screen && !m_screen->isAncestorOf(target))
         return false;
 
-    const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         const bool burst = m_running;
         const bool stray = burst && target == m_target && target != m_search;
         const QString code = m_typed;
         if (stray)
             putBack();
-        m_lastKeyAt.reset();
+        m_lastKey.reset();
         m_pause.stop();
         m_running = false;
         m_typed.clear();
@@ -89,15 +108,15 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->text().isEmpty() || !key->text().front().isPrint())
         return false;
-    const bool close = m_lastKeyAt && typedAt - *m_lastKeyAt <= m_gap.count() && target == m_target;
-    m_lastKeyAt = typedAt;
+    const bool close = m_lastKey && millisBetween(*m_lastKey, typedAt) <= m_gap.count() && target == m_target;
+    m_lastKey = typedAt;
     if (close)
         m_running = true;
     else if (!m_running || target != m_target)
         startSequence(target);
     m_typed += key->text();
     if (m_running)
-        m_pause.start();
+        armPause();
     return false;
 }
 
@@ -122,15 +141,28 @@ void KeyBurst::putBack()
     field->setCursorPosition(m_before->cursor);
 }
 
+void KeyBurst::armPause()
+{
+    m_pauseDue = m_clock.elapsed() + m_pause.interval();
+    m_pause.start();
+}
+
 void KeyBurst::end()
 {
     m_pause.stop();
     if (!m_running)
         return;
+    // Late, the screen was busy: keys typed meanwhile may wait to be taken,
+    // and they are the burst's own. It ends after a pause the screen was
+    // free to see.
+    if (m_clock.elapsed() - m_pauseDue > m_gap.count()) {
+        armPause();
+        return;
+    }
     // Keys the system gave that a reader's bridge still holds are the
     // burst's own: it goes on.
-    if (!m_arrivals.empty() && m_clock.elapsed() - m_arrivals.front() <= kLongestHold.count()) {
-        m_pause.start();
+    if (!m_arrivals.empty() && m_clock.elapsed() - m_arrivals.front().local <= kLongestHold.count()) {
+        armPause();
         return;
     }
     m_running = false;

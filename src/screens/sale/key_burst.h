@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
@@ -25,10 +27,13 @@ namespace norvelle {
 // gets back the text it had before, the Enter goes nowhere, and the code is
 // handed over. Keys typed in the screen's dialogs are not the screen's.
 //
-// Keys are timed as the system gave them to the window: a screen reader's
-// bridge holds each key back until the reader has answered for it, and
-// hands the keys on at the reader's pace, far apart; and a burst does not
-// end while keys it gave are still held.
+// Keys are timed by the stamps the system put on them as they were typed,
+// not by when the program takes them: a screen busy for a moment hands on
+// together keys typed far apart (a person's "12" and Enter), and a screen
+// reader's bridge holds each key back until the reader has answered for it
+// and hands the keys on at the reader's pace, far apart. A burst does not
+// end while keys it gave may still wait: those a bridge holds, and those
+// typed while the screen was too busy to take them.
 class KeyBurst : public QObject {
     Q_OBJECT
 public:
@@ -58,10 +63,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void noteArrival();
-    // When the system gave the key being delivered.
-    qint64 takeArrival();
+    // When a key was typed: the system's stamp where it gave one (a
+    // synthetic key may carry none), and when the program first had it.
+    struct KeyTime {
+        qint64 local = 0;
+        std::optional<quint32> stamp;
+        int key = 0;
+    };
+    static qint64 millisBetween(const KeyTime& earlier, const KeyTime& later);
+
+    void noteArrival(const QKeyEvent* key);
+    // When the key being delivered was typed.
+    KeyTime takeArrival(const QKeyEvent* key);
     void startSequence(QWidget* target);
+    void armPause();
     void end();
     void putBack();
 
@@ -69,8 +84,9 @@ private:
     QLineEdit* m_search;
     std::chrono::milliseconds m_gap;
     QElapsedTimer m_clock;
-    std::deque<qint64> m_arrivals; // keys the system gave, not delivered yet
-    std::optional<qint64> m_lastKeyAt;
+    std::deque<KeyTime> m_arrivals; // keys the system gave, not delivered yet
+    std::optional<KeyTime> m_lastKey;
+    qint64 m_pauseDue = 0;
     QTimer m_pause;
     bool m_running = false;
     // The keys typed one after the other into one widget, and what it held
