@@ -410,9 +410,10 @@ void SaleScreen::addToCart(const LocalProduct& product)
 
 bool SaleScreen::refusedWhileSelling()
 {
-    // From the press on pay, the cart's lines are the sale's: once it is
-    // recorded they are cleared, so a line added or changed meanwhile would
-    // be heard and then lost. It stays as it is, and a reader hears why.
+    // From the press on pay, the cart's lines are the sale's: it records the
+    // lines it had then and clears the cart once recorded, so a line added or
+    // changed meanwhile would be heard and then lost, or left out of a sale
+    // that seemed to hold it. The cart stays as it is, and a reader hears why.
     if (!m_isSubmitting)
         return false;
     refreshCart(); // the panel shows the lines as they stay
