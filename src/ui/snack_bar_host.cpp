@@ -58,15 +58,39 @@ void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
     style()->polish(this);
     m_label->setText(text);
     m_timer->start(durationMs);
-    // The bar is named by its message: a client that keeps the names it read
-    // (a reader's library does while it listens) reads it again.
-    sayNameChanged();
-    if (QWidget* dialog = coveringDialog()) {
-        // Drawn here it would sit under the dialog's window, unseen.
+    // A new message: it shows where it belongs now, not where the last one went.
+    forgetDialog();
+    m_placed = false;
+    if (coveringDialog()) {
+        // Drawn here it would sit under the dialog's window, unseen: it goes
+        // to the dialog, once this turn is over. A dialog that closes in this
+        // turn (a success said just before it closes) is gone by then, and
+        // the message shows here instead: a reader hears it once, not from a
+        // sheet that goes at once and then again from here.
         hide();
-        showOn(dialog, durationMs);
+        m_placement.schedule();
         return;
     }
+    showHere();
+}
+
+void SnackBarHost::placeMessage()
+{
+    if (m_placed || !m_timer->isActive())
+        return;
+    if (QWidget* dialog = coveringDialog())
+        showOn(dialog, m_timer->remainingTime());
+    else
+        showHere();
+}
+
+void SnackBarHost::showHere()
+{
+    m_placed = true;
+    // The bar is named by its message: a client that keeps the names it read
+    // (a reader's library does while it listens) reads it again. Said only
+    // when this bar shows it: a message that went to a dialog is named there.
+    sayNameChanged();
     place();
     if (isVisible()) {
         // A reader hears a message as it shows: one that takes the place
@@ -99,13 +123,17 @@ void SnackBarHost::showOn(QWidget* dialog, int durationMs)
     auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
     if (!bar)
         bar = new SnackBarHost(dialog); // goes with the dialog
+    m_placed = true;
+    m_shownOn = dialog;
+    dialog->installEventFilter(this);
     bar->showMessage(m_label->text(), m_kind, durationMs);
-    if (m_shownOn != dialog) {
-        if (m_shownOn)
-            m_shownOn->removeEventFilter(this);
-        m_shownOn = dialog;
-        dialog->installEventFilter(this);
-    }
+}
+
+void SnackBarHost::forgetDialog()
+{
+    if (m_shownOn)
+        m_shownOn->removeEventFilter(this);
+    m_shownOn = nullptr;
 }
 
 void SnackBarHost::sayNameChanged()
@@ -128,15 +156,13 @@ bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)
         place();
     if (watched == m_shownOn && event->type() == QEvent::Hide) {
         // The dialog closed with the message still due: what is under it
-        // shows the rest (a success said just before the dialog closes).
-        // On the next turn: the dialog may be hiding because its window is
-        // being destroyed.
-        m_shownOn->removeEventFilter(this);
-        m_shownOn = nullptr;
-        QTimer::singleShot(0, this, [this] {
-            if (m_timer->isActive() && !m_shownOn)
-                showMessage(m_label->text(), m_kind, m_timer->remainingTime());
-        });
+        // shows the rest. On the next turn: the dialog may be hiding because
+        // its window is being destroyed. A message given meanwhile (an
+        // outcome said once the dialog is gone) takes its place, and is not
+        // shown twice.
+        forgetDialog();
+        m_placed = false;
+        m_placement.schedule();
     }
     return QWidget::eventFilter(watched, event);
 }

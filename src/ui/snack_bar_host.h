@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,14 +15,16 @@ namespace norvelle {
 // they may come from outside (peers, the cloud, names users typed).
 //
 // A message raised while one of the kit's dialogs covers the window shows on
-// that dialog's sheet (the topmost one), where the user is looking; when
-// the dialog closes before the message's time is over, the rest of it shows
-// on what is under it again. There it keeps off the dialog's buttons
-// (AppDialog::messageTop).
+// that dialog's sheet (the topmost one), where the user is looking, once the
+// turn that raised it is over (a dialog that closes in that turn never gets
+// it); when the dialog closes before the message's time is over, the rest of
+// it shows on what is under it again, unless another message came meanwhile.
+// There it keeps off the dialog's buttons (AppDialog::messageTop).
 //
 // A screen reader hears every message as it shows, a message that follows
-// another or repeats it too: the bar reads as a notification named by its
-// message, and says its name changed with every message.
+// another or repeats it too, once: the bar that shows it reads as a
+// notification named by its message, and says its name changed with every
+// message it shows.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -46,14 +50,20 @@ private:
     void place();
     // The topmost visible kit dialog over this bar's window, or null.
     QWidget* coveringDialog() const;
+    // Shows the message still due, where it belongs now, unless it shows already.
+    void placeMessage();
+    void showHere();
     void showOn(QWidget* dialog, int durationMs);
+    void forgetDialog();
     // Tells a reader that the bar's name, its message, changed.
     void sayNameChanged();
 
     QLabel* m_label;
     QTimer* m_timer;
     Kind m_kind = Kind::Success;
+    bool m_placed = false; // the message shows, here or on a dialog
     QPointer<QWidget> m_shownOn; // the dialog the message went to, watched until it hides
+    NextTurnCall m_placement{this, [this] { placeMessage(); }};
 };
 
 } // namespace norvelle

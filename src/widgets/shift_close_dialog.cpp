@@ -16,6 +16,7 @@
 #include "ui/state_view.h"
 #include "util/bidi_text.h"
 #include "util/fire_and_forget.h"
+#include "widgets/shift_report_print.h"
 #include "widgets/shift_texts.h"
 #include "ui/plain_label.h"
 
@@ -249,34 +250,26 @@ QCoro::Task<void> ShiftCloseDialog::print(ShiftReport report)
     ProviderGraph& providers = m_context.providers;
     m_printing = true;
     updateButtons();
-    std::optional<QString> error;
-    bool sent = false;
+    std::optional<ShiftReportPrintOutcome> outcome;
     try {
         const std::shared_ptr<ShiftService> shifts = providers.shiftService.read();
         const std::optional<LocalShift> open = co_await shifts->getOpenShift();
         const std::optional<LocalEmployee> user = providers.authService.read()->currentUser();
         if (open && user) {
-            const std::shared_ptr<PrinterService> printer = providers.printerService.read();
-            // Whether the system took the job is not the cashier's concern
-            // here: the report can be printed again from the reports.
-            // Made before the wait: g++ 12 would destroy a temporary argument
-            // of the awaited call twice.
-            QCoro::Task<bool> printing = printer->printShiftReport(ShiftReportPrintout{*open, std::move(report), *user});
-            co_await std::move(printing);
-            sent = true;
+            auto printing = printShiftReportTold(providers.printerService.read(),
+                                                 ShiftReportPrintout{*open, std::move(report), *user},
+                                                 QStringLiteral("تم إرسال التقرير للطابعة الحرارية"));
+            outcome = co_await std::move(printing);
         }
     } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        outcome = shiftReportPrintRaised(e); // the open shift could not be read
     }
     if (!self)
         co_return;
     m_printing = false;
     updateButtons();
-    if (error)
-        m_context.snackBar.showMessage(QStringLiteral("تعذّرت الطباعة: ") + *error, SnackBarHost::Kind::Error);
-    else if (sent)
-        m_context.snackBar.showMessage(QStringLiteral("تم إرسال التقرير للطابعة الحرارية"),
-                                       SnackBarHost::Kind::Success);
+    if (outcome)
+        m_context.snackBar.showMessage(outcome->text, outcome->kind);
 }
 
 } // namespace norvelle

@@ -12,6 +12,9 @@
 #include "screens/reports/waiter_choice.h"
 #include "screens/reports/waiter_tabs.h"
 #include "screens/reports_fixture.h"
+#include "printing/printing_fakes.h"
+#include "services/pos/printer_service.h"
+#include "ui/snack_bar_host.h"
 #include "services/pos/currency_book.h"
 #include "support/screenshots.h"
 #include "ui/busy_indicator.h"
@@ -161,6 +164,48 @@ TEST_F(ReportsScreenTest, TheShiftTabStartsOnTheOpenShift)
     EXPECT_EQ(tab->salesTable()->text(0, 1), u"-");
     EXPECT_EQ(tab->salesTable()->text(0, 2), u"5.00 د (≈ 35000.00 ج)");
     EXPECT_EQ(tab->salesTable()->text(1, 1), u"المدير");
+}
+
+// The shift's report is said to be sent to the printer only when the job was
+// taken; a job refused and a print dialog cancelled are told, in red, as not
+// printed.
+TEST_F(ReportsScreenTest, TheShiftReportIsToldAsSentOnlyWhenTheJobWasTaken)
+{
+    signIn(test, u"admin"_qs);
+    addShift(u"open-shift"_qs, u"open"_qs, 100);
+    await(test.app->providers().currentShift.read()->checkOpenShift());
+    ReportsPanel* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ShiftTab* tab = panel->shiftTab();
+    ASSERT_TRUE(waitUntil([&] { return !tab->summaryCard()->isHidden(); }));
+    const struct {
+        const char* name;
+        bool printerListed;
+        bool answer;
+        QString said;
+        SnackBarHost::Kind kind;
+    } cases[] = {
+        // Each says something else than the one before, so that its message is told apart.
+        {"refused by the printer", true, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
+        {"taken", true, true, u"تم إرسال تقرير الوردية إلى الطابعة الحرارية 80mm"_qs, SnackBarHost::Kind::Success},
+        {"print dialog cancelled", false, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
+    };
+    SnackBarHost& snack = test.app->window().snackBar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto printers = std::make_shared<FakePrinterBackend>();
+        if (c.printerListed)
+            printers->printers = {{u"receipts"_qs, true}};
+        printers->answer = [&c](const SentJob&) { return c.answer; };
+        auto dialog = std::make_shared<FakePrintDialog>();
+        dialog->answer = [&c](const SentJob&) { return c.answer; };
+        test.app->providers().printerService.override(
+            [printers, dialog] { return std::make_shared<PrinterService>(printers, dialog); });
+        tab->printButton()->click();
+        EXPECT_TRUE(waitUntil([&] { return snack.currentText() == c.said; })) << snack.currentText().toStdString();
+        EXPECT_EQ(printers->jobs.size() + dialog->jobs.size(), 1u);
+        EXPECT_EQ(snack.currentKind(), c.kind);
+    }
 }
 
 // Selecting the period tab loads it; a report that fails shows its error,

@@ -1,6 +1,8 @@
 #include "sale_fixture.h"
 
 #include "screens/sale/filter_bar.h"
+#include "services/pos/printer_service.h"
+#include "ui/live_announcement.h"
 #include "ui/confirm_dialog.h"
 #include "widgets/bank_payment_dialog.h"
 
@@ -340,6 +342,47 @@ TEST_F(SaleScreenTest, ErrorsLeaveThePayButtonOnAndARecordedSaleIsNeverAFailure)
     EXPECT_TRUE(screen->cart().empty()) << "a recorded sale leaves a fresh cart";
     tap(u"tea"_qs);
     EXPECT_TRUE(panel()->payButton()->isEnabled());
+}
+
+// While a sale is rung up (here: its print dialog is up) its cart is the
+// sale's, cleared once the sale ends: a product pressed or scanned, a line's
+// buttons and the clear button change nothing, and a reader hears why rather
+// than a change the clearing then takes back.
+TEST_F(SaleScreenTest, TheCartHoldsWhileItsSaleIsRungUp)
+{
+    auto held = std::make_shared<HeldPrintDialog>();
+    test.app->providers().printerService.override([held] {
+        auto none = std::make_shared<FakePrinterBackend>(); // every invoice goes through the dialog
+        return std::make_shared<PrinterService>(none, held);
+    });
+    open();
+    tap(u"tea"_qs);
+    panel()->customerReceiptBox()->click(); // one invoice, one dialog
+    panel()->payButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return held->opened == 1; }));
+    ASSERT_EQ(events().size(), 1u);
+
+    const QString heldText = u"جارٍ إتمام البيع، لم تتغير السلة"_qs;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a product pressed", [&] { tap(u"coffee"_qs); }},
+        {"a barcode scanned", [&] { search()->setText(u"222"_qs); }},
+        {"a line's plus", [&] { panel()->line(0).plus->click(); }},
+        {"a line removed", [&] { panel()->line(0).remove->click(); }},
+        {"the cart cleared", [&] { panel()->clearButton()->click(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        EXPECT_EQ(lineIds(screen->cart()), QStringList{u"tea×1"_qs});
+        EXPECT_EQ(panel()->view().items.size(), 1u);
+        EXPECT_TRUE(waitUntil([&] { return screen->announcement()->text() == heldText; }))
+            << screen->announcement()->text().toStdString();
+    }
+    held->answer(true);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
+    EXPECT_TRUE(screen->cart().empty());
+    tap(u"coffee"_qs);
+    EXPECT_EQ(lineIds(screen->cart()), QStringList{u"coffee×1"_qs}) << "a fresh cart takes products again";
 }
 
 // Two presses before the first sale is recorded, or a held key on the

@@ -199,14 +199,15 @@ TEST(SnackBarHost, ShowsOnTheDialogsOverItsWindow)
     auto* first = openDialog<InputDialog>();
     ASSERT_NE(first, nullptr);
     host->showMessage(u"أكمل بيانات كل البنود"_qs, SnackBarHost::Kind::Error, untilTheEnd);
-    EXPECT_NE(barOn(first, u"أكمل بيانات كل البنود"_qs), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return barOn(first, u"أكمل بيانات كل البنود"_qs) != nullptr; }));
     EXPECT_FALSE(host->isVisible()) << "nothing is drawn under the dialog";
 
     Pending<bool> inner(ConfirmDialog::ask(first->field(), ConfirmOptions{u"تأكيد"_qs, u"متابعة؟"_qs}));
     auto* second = openDialog<ConfirmDialog>();
     ASSERT_NE(second, nullptr);
     host->showMessage(u"تعذر الحفظ"_qs, SnackBarHost::Kind::Error, untilTheEnd);
-    EXPECT_NE(barOn(second, u"تعذر الحفظ"_qs), nullptr) << "on the dialog opened from the dialog";
+    EXPECT_TRUE(waitUntil([&] { return barOn(second, u"تعذر الحفظ"_qs) != nullptr; }))
+        << "on the dialog opened from the dialog";
 
     second->cancelButton()->click();
     EXPECT_TRUE(waitUntil([&] { return barOn(first, u"تعذر الحفظ"_qs) != nullptr; }));
@@ -265,6 +266,31 @@ TEST(AppDialog, EnterPressesTheFocusedButtonOrThePrimaryAction)
 // stands beside them: under the panel while there is room there, over the
 // panel's title once the panel fills the window's height, the message
 // still showing as the panel grows.
+// A message said just before its dialog closes (a success, then the dialog
+// accepted) shows once, on the window: it never goes to the dialog, whose
+// sheet goes at once (a reader would be told of a message it can no longer
+// read, then of the same again on the window).
+TEST(SnackBarHost, AMessageSaidAsItsDialogClosesShowsOnTheWindowAlone)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* host = new SnackBarHost(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* dialog = new AppDialog(&window, u"فاتورة شراء جديدة"_qs);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+
+    const QString posted = u"تم حفظ فاتورة الشراء وتحديث المخزون"_qs;
+    host->showMessage(posted, SnackBarHost::Kind::Success, 60000);
+    dialog->accept();
+    EXPECT_TRUE(waitUntil([&] { return host->isVisible(); }));
+    EXPECT_EQ(host->currentText(), posted);
+    for (SnackBarHost* bar : dialog->findChildren<SnackBarHost*>())
+        EXPECT_EQ(bar->currentText(), QString()) << "the closing dialog was given the message";
+    delete dialog;
+}
+
 TEST(SnackBarHost, KeepsOffTheDialogsButtons)
 {
     QWidget window;
@@ -282,8 +308,11 @@ TEST(SnackBarHost, KeepsOffTheDialogsButtons)
     QTest::qWait(20);
     host->showMessage(u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)\nسطر ثان من الرسالة"_qs,
                       SnackBarHost::Kind::Error, 60000);
-    auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_TRUE(bar && bar->isVisible());
+    SnackBarHost* bar = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+        return bar && bar->isVisible();
+    }));
     const auto place = [dialog](QWidget* widget) { return QRect(widget->mapTo(dialog, QPoint()), widget->size()); };
     EXPECT_FALSE(bar->geometry().intersects(dialog->panel()->geometry())) << "under a short panel";
     EXPECT_TRUE(dialog->rect().contains(bar->geometry()));

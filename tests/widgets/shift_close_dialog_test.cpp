@@ -208,6 +208,43 @@ TEST_F(ShiftCloseDialogTest, AFailedPrintSaysSoAndLeavesTheButtonUsable)
     expectButtons(dialog, true, true, true);
 }
 
+// The report is said to be sent only when the job was taken: a job the
+// printer refused and a print dialog cancelled are told as not printed, in
+// red, and the button can be pressed again.
+TEST_F(ShiftCloseDialogTest, APrintIsToldAsSentOnlyWhenTheJobWasTaken)
+{
+    signIn();
+    const struct {
+        const char* name;
+        bool printerListed;
+        bool answer;
+        QString said;
+        SnackBarHost::Kind kind;
+    } cases[] = {
+        {"taken", true, true, u"تم إرسال التقرير للطابعة الحرارية"_qs, SnackBarHost::Kind::Success},
+        {"refused by the printer", true, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
+        {"print dialog cancelled", false, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto printers = std::make_shared<FakePrinterBackend>();
+        if (c.printerListed)
+            printers->printers = {{u"receipts"_qs, true}};
+        printers->answer = [&c](const SentJob&) { return c.answer; };
+        auto dialog = std::make_shared<FakePrintDialog>();
+        dialog->answer = [&c](const SentJob&) { return c.answer; };
+        providers().printerService.override(
+            [printers, dialog] { return std::make_shared<PrinterService>(printers, dialog); });
+        ShiftCloseDialog* shown = openDialog();
+        shown->printButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return shown->printButton()->isEnabled(); }));
+        EXPECT_EQ(printers->jobs.size() + dialog->jobs.size(), 1u);
+        EXPECT_EQ(snackBar().currentText(), c.said);
+        EXPECT_EQ(snackBar().currentKind(), c.kind);
+        delete shown;
+    }
+}
+
 namespace {
 
 class ShiftReportPrintTest : public ShiftCloseDialogTest {

@@ -12,6 +12,7 @@
 #include "ui/snack_bar_host.h"
 #include "ui/state_view.h"
 #include "util/fire_and_forget.h"
+#include "widgets/shift_report_print.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -138,12 +139,12 @@ QCoro::Task<void> ShiftTab::printReport()
         employee = m_context.providers.authService.read()->currentUser();
     if (!employee)
         co_return;
-    auto printer = m_context.providers.printerService.read();
-    auto printTask = printer->printShiftReport({shift, report, *employee});
-    co_await std::move(printTask);
+    auto printing = printShiftReportTold(m_context.providers.printerService.read(),
+                                         ShiftReportPrintout{shift, report, *employee},
+                                         QStringLiteral("تم إرسال تقرير الوردية إلى الطابعة الحرارية 80mm"));
+    const ShiftReportPrintOutcome outcome = co_await std::move(printing);
     if (self)
-        m_context.snackBar.showMessage(QStringLiteral("تم إرسال تقرير الوردية إلى الطابعة الحرارية 80mm"),
-                                       SnackBarHost::Kind::Success, 4000);
+        m_context.snackBar.showMessage(outcome.text, outcome.kind, 4000);
 }
 
 } // namespace norvelle

@@ -33,6 +33,11 @@ QString cleared(const QString& due)
     return withDue(QStringLiteral("السلة فارغة"), due);
 }
 
+QString heldBySale()
+{
+    return QStringLiteral("جارٍ إتمام البيع، لم تتغير السلة");
+}
+
 QString scanAddedNothing(const QString& shownInstead, size_t withTheCode)
 {
     if (withTheCode > 1)

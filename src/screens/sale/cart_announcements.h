@@ -17,6 +17,8 @@ QString removed(const QString& name, const QString& due);
 // The discount as the cart shows it beside its amounts.
 QString discount(const QString& discount, const QString& due);
 QString cleared(const QString& due);
+// A change to the cart refused while its sale is rung up.
+QString heldBySale();
 // A scanned code that added nothing: what the products show in place of
 // the grid when they show nothing, else how many products have the code.
 QString scanAddedNothing(const QString& shownInstead, size_t withTheCode);

@@ -172,11 +172,15 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
 
     // What the cart panel reports.
     connect(m_cartPanel, &CartPanel::quantityChanged, this, [this](const QString& id, double quantity) {
+        if (refusedWhileSelling())
+            return;
         m_cart.setQuantity(id, quantity);
         refreshCart();
         announceLine(id);
     });
     connect(m_cartPanel, &CartPanel::removeItem, this, [this](const QString& id) {
+        if (refusedWhileSelling())
+            return;
         const auto line = std::find_if(cart().begin(), cart().end(),
                                        [&](const CartItem& item) { return item.productId == id; });
         const QString name = line != cart().end() ? line->name : QString();
@@ -185,6 +189,8 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
         m_announcement->announce(CartAnnouncements::removed(name, m_cartPanel->netText()));
     });
     connect(m_cartPanel, &CartPanel::clearCart, this, [this] {
+        if (refusedWhileSelling())
+            return;
         clearCart();
         m_announcement->announce(CartAnnouncements::cleared(m_cartPanel->netText()));
     });
@@ -395,9 +401,24 @@ void SaleScreen::refreshCart()
 
 void SaleScreen::addToCart(const LocalProduct& product)
 {
+    if (refusedWhileSelling())
+        return;
     m_cart.add(product);
     refreshCart();
     announceLine(product.id);
+}
+
+bool SaleScreen::refusedWhileSelling()
+{
+    // From the press on pay, the cart's lines are the sale's: it records the
+    // lines it had then and clears the cart once recorded, so a line added or
+    // changed meanwhile would be heard and then lost, or left out of a sale
+    // that seemed to hold it. The cart stays as it is, and a reader hears why.
+    if (!m_isSubmitting)
+        return false;
+    refreshCart(); // the panel shows the lines as they stay
+    m_announcement->announce(CartAnnouncements::heldBySale());
+    return true;
 }
 
 void SaleScreen::announceLine(const QString& productId)

@@ -79,6 +79,8 @@ private:
     void arrange(int width);
 
     void addToCart(const LocalProduct& product);
+    // A change to the cart's lines while a sale is rung up: refused, and said.
+    bool refusedWhileSelling();
     void onSearchChanged(const QString& text);
     void addByBarcode();
     // A scanner's code, whole: its product added, or said to add nothing.

@@ -522,8 +522,12 @@ TEST_F(RsPurchasesTabTest, TheRefusedLineComesIntoViewClearOfTheMessage)
         }));
         dialog->saveButton()->click();
         ASSERT_TRUE(redSnack(u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)"_qs));
-        auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
-        ASSERT_NE(bar, nullptr);
+        // It goes to the dialog once the turn that raised it is over.
+        SnackBarHost* bar = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+            return bar && bar->isVisible();
+        }));
         const auto place = [&](QWidget* widget) { return QRect(widget->mapTo(dialog, QPoint()), widget->size()); };
         EXPECT_TRUE(waitUntil([&] { return shownWhole(line) && !bar->geometry().intersects(place(line)); }))
             << "the line at " << place(line).y() << ", the message from " << bar->geometry().y() << " to "
