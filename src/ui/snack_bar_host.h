@@ -20,7 +20,9 @@ namespace norvelle {
 //
 // A screen reader hears every message as it shows, a message that follows
 // another or repeats it too: the bar reads as a notification named by its
-// message, and says its name changed with every message.
+// message, and says its name changed with every message. While a reader
+// listens, the bar shows once the reader has caught up with what the
+// program told it before (reader_lull.h).
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void appear();
     void place();
     // The topmost visible kit dialog over this bar's window, or null.
     QWidget* coveringDialog() const;
@@ -53,6 +56,8 @@ private:
     QLabel* m_label;
     QTimer* m_timer;
     Kind m_kind = Kind::Success;
+    int m_durationMs = kDefaultMs;
+    bool m_appearing = false; // waits to show
     QPointer<QWidget> m_shownOn; // the dialog the message went to, watched until it hides
 };
 
