@@ -11,6 +11,7 @@
 #include "ui/tab_stops.h"
 #include "widgets/bank_payment_dialog.h"
 #include "widgets/product_card.h"
+#include "widgets/status_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -315,6 +316,15 @@ TEST_F(TableOrdersTest, LeavingWithUnsavedDraftsAsksFirst)
     QTest::qWait(50);
     EXPECT_EQ(test.app->router().currentPath(), u"/tables/orders");
     EXPECT_EQ(screen->drafts().quantityOf(u"tea"_qs), 2.0);
+
+    // The status bar's way back too.
+    ASSERT_TRUE(screen->findChild<StatusBar*>()->backButton()->isVisible());
+    screen->findChild<StatusBar*>()->backButton()->click();
+    asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr);
+    asked->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(test.app->router().currentPath(), u"/tables/orders");
 
     screen->productArea()->backButton()->click();
     asked = openDialog<ConfirmDialog>();

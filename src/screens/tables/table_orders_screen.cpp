@@ -69,7 +69,11 @@ TableOrdersScreen::TableOrdersScreen(AppContext& context, TableOrderArgs args, Q
     : QWidget(parent), m_context(context), m_args(std::move(args)), m_sessionId(m_args.sessionId),
       m_frame(new PageFrame), m_panel(new OrderPanel), m_area(new ProductArea)
 {
-    m_frame->setTopBar(new StatusBar(context));
+    auto* bar = new StatusBar(context);
+    // The bar's way back leads to the floor as the screen's own does, asking
+    // first while drafts would be lost.
+    bar->setWayBack([this] { leave(); });
+    m_frame->setTopBar(bar);
 
     m_split = new SplitPanes(m_panel, {IconGlyph::Table, QStringLiteral("الطلب")}, m_area,
                              {IconGlyph::Grid, QStringLiteral("الأصناف")});
