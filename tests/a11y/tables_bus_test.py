@@ -122,10 +122,11 @@ def close_dialog_read_and_closing_heard(program):
     bus.do(cash, "Toggle")
     bus.wait_for(lambda: checked(cash) and not checked(transfer), "cash alone chosen again")
 
-    with bus.Told("object", "window", "focus") as told:
+    with bus.Told("object", "window", "focus") as told, bus.Heard() as fresh:
         bus.do(button(shown, "تأكيد وإغلاق"))
         floor_back = bus.find(window, "push button", "العودة للرئيسية (ESC)")
         bus.wait_for(lambda: bus.has_focus(floor_back), "the floor to take the focus")
+        fresh.wait(CLOSED)
         events = wait_for_quiet(told)
     said = [i for i, (kind, role, name, detail) in enumerate(events)
             if kind == "object:state-changed:showing" and detail and role == "notification" and name.startswith(CLOSED)]
@@ -138,7 +139,8 @@ def close_dialog_read_and_closing_heard(program):
 
 
 def wait_for_quiet(told, quiet=1.0):
-    """The events told until none has come for a second."""
+    """The events told until none has come for a second: what a reader
+    would still have to take in behind the last of them."""
     count, since = -1, time.monotonic()
     deadline = since + bus.PATIENCE
     while True:

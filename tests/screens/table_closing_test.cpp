@@ -192,7 +192,7 @@ TEST_F(TableClosingTest, TheClosingTellsWhetherTheInvoicePrinted)
         SCOPED_TRACE(c.how);
         if (!c.printer)
             printers->printers.clear();
-        printers->answer = [&c](const SentJob&) { return c.printed; };
+        printers->answer = [printed = c.printed](const SentJob&) { return printed; };
         dialog->answer = [](const SentJob&) { return false; };
         if (sessions().back().status != u"open") {
             session = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs)).id;
