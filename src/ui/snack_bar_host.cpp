@@ -1,6 +1,7 @@
 #include "ui/snack_bar_host.h"
 
 #include "ui/accessibility/named_accessible.h"
+#include "ui/accessibility/reader_lull.h"
 #include "ui/app_dialog.h"
 #include "ui/app_theme.h"
 #include "ui/wrap_anywhere_label.h"
@@ -57,10 +58,26 @@ void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
     style()->unpolish(this);
     style()->polish(this);
     m_label->setText(text);
+    m_durationMs = durationMs;
     m_timer->start(durationMs);
     // A new message: it shows where it belongs now, not where the last one went.
     forgetDialog();
     m_placed = false;
+    // It shows once a screen reader has taken in what came before it (a
+    // page that comes on top right after it, say): shown among that, it
+    // would go unheard. A message that comes meanwhile shows in its place.
+    if (!m_appearing) {
+        m_appearing = true;
+        ReaderLull::after(this, [this] { appear(); });
+    }
+}
+
+void SnackBarHost::appear()
+{
+    m_appearing = false;
+    if (!m_timer->isActive())
+        return; // its time is over
+    m_timer->start(m_durationMs);
     if (coveringDialog()) {
         // Drawn here it would sit under the dialog's window, unseen: it goes
         // to the dialog, once this turn is over. A dialog that closes in this

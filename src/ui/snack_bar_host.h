@@ -24,7 +24,8 @@ namespace norvelle {
 // A screen reader hears every message as it shows, a message that follows
 // another or repeats it too, once: the bar that shows it reads as a
 // notification named by its message, and says its name changed with every
-// message it shows.
+// message it shows. While a reader listens, the bar shows once the reader
+// has caught up with what the program told it before (reader_lull.h).
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +51,8 @@ private:
     void place();
     // The topmost visible kit dialog over this bar's window, or null.
     QWidget* coveringDialog() const;
+    // Shows the message once a reader has caught up.
+    void appear();
     // Shows the message still due, where it belongs now, unless it shows already.
     void placeMessage();
     void showHere();
@@ -61,7 +64,9 @@ private:
     QLabel* m_label;
     QTimer* m_timer;
     Kind m_kind = Kind::Success;
-    bool m_placed = false; // the message shows, here or on a dialog
+    int m_durationMs = kDefaultMs;
+    bool m_appearing = false; // waits to show
+    bool m_placed = false;    // the message shows, here or on a dialog
     QPointer<QWidget> m_shownOn; // the dialog the message went to, watched until it hides
     NextTurnCall m_placement{this, [this] { placeMessage(); }};
 };

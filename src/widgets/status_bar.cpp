@@ -171,7 +171,9 @@ StatusBar::StatusBar(AppContext& context, QWidget* parent)
 
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] {
-        if (m_context.router.canPop())
+        if (m_wayBack)
+            m_wayBack();
+        else if (m_context.router.canPop())
             m_context.router.pop();
     });
     connect(m_shiftButton, &QToolButton::clicked, this,
@@ -245,7 +247,13 @@ void StatusBar::showEvent(QShowEvent* event)
 
 void StatusBar::updateBackButton()
 {
-    m_back->setVisible(m_context.router.canPop());
+    m_back->setVisible(m_wayBack || m_context.router.canPop());
+}
+
+void StatusBar::setWayBack(std::function<void()> wayBack)
+{
+    m_wayBack = std::move(wayBack);
+    updateBackButton();
 }
 
 } // namespace norvelle

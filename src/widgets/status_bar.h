@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -36,6 +37,10 @@ public:
     QToolButton* shiftButton() const { return m_shiftButton; }
     QToolButton* backButton() const { return m_back; }
     QToolButton* signOutButton() const { return m_signOut; }
+    // What going back does on this page, instead of leaving for the page
+    // below (a page whose way back asks first, or leads elsewhere); the
+    // button then shows whatever is below.
+    void setWayBack(std::function<void()> wayBack);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +62,7 @@ private:
     QToolButton* m_back;
     QToolButton* m_signOut;
     bool m_compact = false;
+    std::function<void()> m_wayBack;
     NextTurnCall m_refreshCall{this, [this] { refresh(); }};
 };
 

@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | staff | pairing | kitchen | unnumbered | home | home-closed [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | tables | staff | pairing | kitchen | unnumbered | home | home-closed [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -19,7 +19,9 @@
 // admin, with the twelve products. barcodes: the same, the products with
 // barcodes 6290000001200 to 6290000001211. sale-barcodes: the sale screen
 // with the same products and barcodes. table: the order screen of table 1,
-// empty, for an admin, with the twelve products. staff: the users page of
+// empty, for an admin, with the twelve products. tables: the floor of an
+// admin with an open shift and table 1, a receipt printer taking every
+// ticket and invoice. staff: the users page of
 // an admin, with its form for a new user. pairing: the form that pairs
 // this device with a main cashier. kitchen: the stock page with a sale of
 // today and a recipe of all twelve materials. unnumbered: the stock page
@@ -287,6 +289,22 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/tables/orders"_qs, TableOrderArgs{u"table-1"_qs, std::nullopt});
         return true;
     }
+    if (scenario == u"tables"_qs) {
+        scene.test = std::make_unique<TestApp>(seedProducts, [&scene](PlatformServices& platform) {
+            scene.printers->printers.push_back({u"receipts"_qs, true});
+            platform.printerBackend = scene.printers;
+            platform.printDialog = std::make_shared<FakePrintDialog>();
+        });
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        AppDatabase& db = *scene.test->app->providers().database.read();
+        openShift(db, admin.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        auto table = LocalTablesCompanion::insert(u"table-1"_qs, u"1"_qs, kSeeded);
+        table.beneficiaryId = kTenant;
+        await(db.insert(table));
+        scene.test->app->router().go(u"/tables"_qs);
+        return true;
+    }
     if (scenario == u"unnumbered"_qs) {
         // The stock page of the stock scenario, with a second purchase whose
         // invoice has no number.
@@ -396,7 +414,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|staff|pairing|kitchen|unnumbered|home|home-closed [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|tables|staff|pairing|kitchen|unnumbered|home|home-closed [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

@@ -1,10 +1,12 @@
 #include "screens/tables/close_table_dialog.h"
 #include "screens/tables/order_panel.h"
 #include "tables_fixture.h"
+#include "ui/live_announcement.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
 #include "widgets/bank_payment_dialog.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -135,6 +137,84 @@ TEST_F(TableClosingTest, ClosingRecordsOneSaleAndLeavesForTheFloor)
 // The statement, the amount the bank dialog asks for and the recorded sale
 // agree to the cent: each line is rounded before the lines are summed, as
 // the sale records it (1.005 is a hair below a half in binary).
+// A reader reaches every amount with Tab and hears what it is the amount of
+// (a struck-through line says it is cancelled); the payment methods are
+// choices that exclude each other.
+TEST_F(TableClosingTest, TheStatementIsReadAmountByAmountAndPaysOneWay)
+{
+    await(tables().addOrderItem(session, LocalProduct{.id = u"cake"_qs, .price = 5}, 1, u"w1"_qs));
+    await(tables().cancelOrderItem(lines()[1].id, std::nullopt));
+    CloseTableDialog* dialog = startClosing();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->lineLabels().size(), 2u);
+    const struct {
+        QLabel* figure;
+        QString line;
+    } figures[] = {
+        {dialog->lineLabels()[0].second, u"2 × شاي: 5.00"_qs},
+        {dialog->lineLabels()[1].second, u"1 × كعكة: 5.00، ملغى"_qs},
+        {dialog->dueLabel(), u"الصافي المستحق: 5.00 ج"_qs},
+    };
+    for (const auto& [figure, line] : figures) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(figure->focusPolicy() & Qt::TabFocus);
+        EXPECT_EQ(figure->accessibleName(), line);
+    }
+    // A discount typed is heard with the amount due it leaves.
+    dialog->discountField()->setText(u"1.5"_qs);
+    EXPECT_EQ(dialog->dueLabel()->accessibleName(), u"الصافي المستحق: 3.50 ج");
+    EXPECT_TRUE(waitUntil([&] {
+        for (const LiveAnnouncement* announcement : screen->findChildren<LiveAnnouncement*>())
+            if (announcement->text() == u"الخصم 1.50 ج، المستحق 3.50 ج")
+                return true;
+        return false;
+    }));
+
+    for (QPushButton* choice : {dialog->cashChip(), dialog->bankChip()})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(choice)->role(), QAccessible::RadioButton) << choice->text().toStdString();
+    dialog->cancelButton()->click();
+}
+
+// The invoice is told printed only when the printer took it; a refused or
+// cancelled print is told, in amber, as not printed.
+TEST_F(TableClosingTest, TheClosingTellsWhetherTheInvoicePrinted)
+{
+    const struct {
+        const char* how;
+        bool printer;
+        bool printed;
+    } cases[] = {
+        {"the printer took it", true, true},
+        {"the printer refused it", true, false},
+        {"its print dialog was cancelled", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!c.printer)
+            printers->printers.clear();
+        printers->answer = [printed = c.printed](const SentJob&) { return printed; };
+        dialog->answer = [](const SentJob&) { return false; };
+        if (sessions().back().status != u"open") {
+            session = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs)).id;
+            await(tables().addOrderItem(session, LocalProduct{.id = u"tea"_qs, .price = 2.5}, 1, u"w1"_qs));
+            screen = openOrders(table, session);
+            ASSERT_TRUE(waitUntil([&] { return screen->orderPanel()->savedRows().size() == 1; }));
+        }
+        CloseTableDialog* closing = startClosing();
+        ASSERT_NE(closing, nullptr);
+        closing->confirmButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables"; }, 15000));
+        const QString number = u"\u2066#"_qs + sales().back().invoiceNumber + u"\u2069"_qs;
+        if (c.printed) {
+            EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة "_qs + number);
+            EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Success);
+        } else {
+            EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وتعذرت طباعة الفاتورة "_qs + number);
+            EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Warning);
+        }
+    }
+}
+
 TEST_F(TableClosingTest, TheStatementTheBankAmountAndTheSaleAgree)
 {
     LocalProduct biscuit;

@@ -4,10 +4,14 @@
 #include "screens/tables/close_table_dialog.h"
 #include "screens/tables/order_panel.h"
 #include "tables_fixture.h"
+#include "ui/confirm_dialog.h"
+#include "ui/live_announcement.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
+#include "ui/tab_stops.h"
 #include "widgets/bank_payment_dialog.h"
 #include "widgets/product_card.h"
+#include "widgets/status_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace norvelle::testing {
 namespace {
@@ -240,6 +246,91 @@ TEST_F(TableOrdersTest, MissingTableAndPermissionsShapeTheScreen)
     // The way back leads to the floor.
     screen->productArea()->backButton()->click();
     EXPECT_EQ(test.app->router().currentPath(), u"/tables");
+}
+
+// What a reader hears of each change to the order: the line with its
+// quantity, or its going, and the running total, as the sale's cart tells it.
+TEST_F(TableOrdersTest, EachChangeToTheOrderIsSaidWithTheTotal)
+{
+    signIn(kManager);
+    openShift();
+    const LocalTableSession open = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    LocalProduct cake;
+    cake.id = u"cake"_qs;
+    cake.price = 5;
+    await(tables().addOrderItem(open.id, cake, 1, u"w1"_qs));
+    TableOrdersScreen* screen = openOrders(table, open.id);
+    ASSERT_TRUE(waitUntil([&] { return panel(screen)->savedRows().size() == 1; }));
+    const auto* announcement = screen->findChild<LiveAnnouncement*>();
+    ASSERT_NE(announcement, nullptr);
+
+    const auto draft = [&] { return panel(screen)->draftRows().front(); };
+    const auto saved = [&] { return panel(screen)->savedRows().front(); };
+    const struct {
+        const char* step;
+        std::function<void()> press;
+        QString said;
+    } steps[] = {
+        {"a tile", [&] { pick(screen, u"tea"_qs); }, u"شاي، الكمية 1، المستحق 7.50 ج"_qs},
+        {"+ of a draft", [&] { draft()->plusButton()->click(); }, u"شاي، الكمية 2، المستحق 10.00 ج"_qs},
+        {"− of a draft", [&] { draft()->minusButton()->click(); }, u"شاي، الكمية 1، المستحق 7.50 ج"_qs},
+        {"a draft dropped", [&] { draft()->dropButton()->click(); }, u"حذف الصنف: شاي، المستحق 5.00 ج"_qs},
+        {"+ of a saved line", [&] { saved()->plusButton()->click(); }, u"كعكة، الكمية 2، المستحق 10.00 ج"_qs},
+        {"− of a saved line", [&] { saved()->minusButton()->click(); }, u"كعكة، الكمية 1، المستحق 5.00 ج"_qs},
+        {"a saved line cancelled", [&] { saved()->dropButton()->click(); }, u"إلغاء الصنف: كعكة، المستحق 0.00 ج"_qs},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.press();
+        EXPECT_TRUE(waitUntil([&] { return !announcement->isPending() && announcement->text() == step.said; }))
+            << announcement->text().toStdString();
+    }
+}
+
+// The closing button comes when the user is known, after the rest of the
+// screen: Tab still meets it where it shows, after the printing.
+TEST_F(TableOrdersTest, TabMeetsTheClosingWhereItShows)
+{
+    signIn(kManager);
+    TableOrdersScreen* screen = openOrders(table);
+    ASSERT_NE(panel(screen)->closeButton(), nullptr);
+    const QList<QWidget*> stops = tabStopsWithin(screen);
+    EXPECT_EQ(stops.indexOf(panel(screen)->closeButton()), stops.indexOf(panel(screen)->interimButton()) + 1);
+}
+
+// Drafts live only on the screen: leaving with some asks first, by Escape
+// and by the way back alike; staying keeps them.
+TEST_F(TableOrdersTest, LeavingWithUnsavedDraftsAsksFirst)
+{
+    signIn(kWaiter);
+    openShift();
+    TableOrdersScreen* screen = openOrders(table);
+    ASSERT_NE(screen, nullptr);
+    pick(screen, u"tea"_qs, 2);
+    screen->productArea()->searchField()->setFocus();
+    QTest::keyClick(screen->productArea()->searchField(), Qt::Key_Escape);
+    ConfirmDialog* asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr) << "left without asking";
+    EXPECT_EQ(asked->confirmButton()->text(), u"المغادرة دون حفظ");
+    asked->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(test.app->router().currentPath(), u"/tables/orders");
+    EXPECT_EQ(screen->drafts().quantityOf(u"tea"_qs), 2.0);
+
+    // The status bar's way back too.
+    ASSERT_TRUE(screen->findChild<StatusBar*>()->backButton()->isVisible());
+    screen->findChild<StatusBar*>()->backButton()->click();
+    asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr);
+    asked->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(test.app->router().currentPath(), u"/tables/orders");
+
+    screen->productArea()->backButton()->click();
+    asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr);
+    asked->confirmButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables"; }));
 }
 
 } // namespace

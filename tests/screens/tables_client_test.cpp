@@ -1,9 +1,12 @@
 #include "services/link/client/scripted_cashier.h"
 #include "screens/sale/product_area.h"
 #include "screens/sale/product_grid.h"
+#include "screens/tables/close_table_dialog.h"
 #include "screens/tables/order_panel.h"
 #include "screens/tables/table_card.h"
 #include "tables_fixture.h"
+#include "ui/progress_button.h"
+#include "util/bidi_text.h"
 #include "widgets/product_card.h"
 
 #include <QPushButton>
@@ -93,6 +96,31 @@ TEST_F(TablesOnClientTest, SavedLinesPrintOnTheMainCashier)
 
     ASSERT_TRUE(waitUntil([&] { return snack().currentText() == u"تم حفظ الطلب وطباعته"; }));
     EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Success);
+    EXPECT_TRUE(printers->jobs.empty());
+}
+
+// A client's closing is the main cashier's: the invoice prints there, and
+// the device does not claim it printed it.
+TEST_F(TablesOnClientTest, AClosedTableSaysItsInvoicePrintsOnTheMainCashier)
+{
+    signIn(kManager);
+    openShift();
+    const QString visit = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs)).id;
+    await(tables().addOrderItem(visit, LocalProduct{.id = u"tea"_qs, .price = 2.5}, 1, u"w1"_qs));
+    TableOrdersScreen* screen = openOrders(table, visit);
+    ASSERT_TRUE(waitUntil([&] { return screen->savedLines().size() == 1; }));
+    screen->orderPanel()->closeButton()->click();
+    CloseTableDialog* closing = openDialog<CloseTableDialog>();
+    ASSERT_NE(closing, nullptr);
+    closing->confirmButton()->click();
+
+    const auto close = cashier.waitFor("close_session");
+    ASSERT_TRUE(close);
+    cashier.send({{"type", "close_session_result"}, {"requestId", close->value("requestId", json())},
+                  {"success", true}, {"invoiceNumber", "POS-H-7"}});
+    ASSERT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables"; }));
+    EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة، والفاتورة "_qs + isolateLeftToRight(u"#POS-H-7"_qs)
+                                         + u" تُطبع على جهاز الكاشير الرئيسي"_qs);
     EXPECT_TRUE(printers->jobs.empty());
 }
 

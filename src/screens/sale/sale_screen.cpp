@@ -2,7 +2,7 @@
 
 #include "models/sale_amounts.h"
 #include "providers/app_providers.h"
-#include "screens/sale/cart_announcements.h"
+#include "widgets/cart_announcements.h"
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/key_burst.h"
 #include "screens/sale/product_area.h"

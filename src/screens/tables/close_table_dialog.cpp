@@ -4,9 +4,12 @@
 #include "screens/tables/table_texts.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
-#include "ui/check_state.h"
+#include "ui/choice_row.h"
+#include "ui/live_announcement.h"
 #include "ui/number_field.h"
+#include "ui/reachable_figure.h"
 #include "util/decimal_parse.h"
+#include "widgets/cart_announcements.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,7 +40,13 @@ double CloseTableDialog::amountDue(const std::vector<LocalTableOrderItem>& lines
 
 CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderItem> lines, ProductsById products)
     : AppDialog(parent, QStringLiteral("كشف حساب الطاولة النهائي"), Dismissal::OutsideTapOrEsc),
-      m_items(std::move(lines)), m_discount(new NumberField), m_due(new QLabel)
+      m_items(std::move(lines)), m_discount(new NumberField),
+      m_payment(new ChoiceRow({{QStringLiteral("نقدي"), QStringLiteral("cash")},
+                               {QStringLiteral("تحويل بنكي"), QStringLiteral("bank_transfer")}})),
+      m_dueCaption(new QLabel(QStringLiteral("الصافي المستحق:"))), m_due(new QLabel),
+      // On the page under the dialog: a reader says a message inside a
+      // dialog after the whole dialog read out again, at every discount.
+      m_announcement(new LiveAnnouncement(parent ? parent : this))
 {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -56,6 +65,10 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
         cancelled += active ? 0 : 1;
         auto* name = new QLabel(quantityText(line.quantity) + QStringLiteral(" × ") + productNameIn(products, line.productId));
         auto* amount = new QLabel(QString::number(saleLineTotal(line.quantity, line.unitPrice), 'f', 2));
+        // The strike through is not read: a cancelled line says so.
+        reachFigure(amount, name->text() + QStringLiteral(": ") + amount->text()
+                                + (active ? QString() : QStringLiteral("، ملغى")),
+                    name);
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         for (QLabel* label : {name, amount}) {
@@ -86,24 +99,13 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     layout->addLayout(discountRow);
 
     layout->addWidget(new QLabel(QStringLiteral("طريقة الدفع:")));
-    auto* chips = new QHBoxLayout;
-    const auto chip = [&chips](const QString& text) {
-        auto* button = new QPushButton(text);
-        button->setProperty(ThemeProperty::role, ThemeRole::choice);
-        button->setProperty(ThemeProperty::tone, "primary");
-        chips->addWidget(button, 1);
-        return button;
-    };
-    m_cash = chip(QStringLiteral("نقدي"));
-    m_bank = chip(QStringLiteral("تحويل بنكي"));
-    layout->addLayout(chips);
+    layout->addWidget(m_payment);
 
     auto* dueRow = new QHBoxLayout;
-    auto* dueLabel = new QLabel(QStringLiteral("الصافي المستحق:"));
-    dueLabel->setProperty(ThemeProperty::role, ThemeRole::strongText);
+    m_dueCaption->setProperty(ThemeProperty::role, ThemeRole::strongText);
     m_due->setProperty(ThemeProperty::role, ThemeRole::figureTotal);
     m_due->setProperty(ThemeProperty::tone, "success");
-    dueRow->addWidget(dueLabel, 1);
+    dueRow->addWidget(m_dueCaption, 1);
     dueRow->addWidget(m_due);
     layout->addLayout(dueRow);
 
@@ -115,18 +117,18 @@ CloseTableDialog::CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderI
     m_confirm = addButton(QStringLiteral("تأكيد وإغلاق"), ButtonKind::Filled);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
-    // One chip is always on: it is left only by choosing the other one.
-    for (auto [chip, method] :
-         {std::pair{m_cash, QStringLiteral("cash")}, {m_bank, QStringLiteral("bank_transfer")}})
-        followCheckState(
-            chip, [this, method] { return m_paymentMethod == method; },
-            [this, method](bool wanted) {
-                if (wanted)
-                    choose(method);
-            });
-    connect(m_discount, &QLineEdit::textChanged, this, &CloseTableDialog::updateDue);
-    choose(m_paymentMethod);
+    connect(m_discount, &QLineEdit::textChanged, this, [this] {
+        updateDue();
+        m_announcement->announce(CartAnnouncements::discount(tableAmountText(discount()), m_due->text()));
+    });
     updateDue();
+}
+
+CloseTableDialog::~CloseTableDialog()
+{
+    // What it did not say yet goes with the dialog.
+    if (m_announcement && m_announcement->parent() != this)
+        delete m_announcement;
 }
 
 double CloseTableDialog::discount() const
@@ -134,17 +136,25 @@ double CloseTableDialog::discount() const
     return parseDecimal(m_discount->text()).value_or(0.0);
 }
 
-void CloseTableDialog::choose(const QString& method)
+QString CloseTableDialog::paymentMethod() const
 {
-    // One chip is always on: choosing the one that is on keeps it on.
-    m_paymentMethod = method;
-    m_cash->setChecked(method == u"cash");
-    m_bank->setChecked(method == u"bank_transfer");
+    return m_payment->value();
+}
+
+QPushButton* CloseTableDialog::cashChip() const
+{
+    return m_payment->button(0);
+}
+
+QPushButton* CloseTableDialog::bankChip() const
+{
+    return m_payment->button(1);
 }
 
 void CloseTableDialog::updateDue()
 {
     m_due->setText(tableAmountText(amountDue(m_items, discount())));
+    reachFigure(m_due, m_dueCaption->text() + u' ' + m_due->text(), m_dueCaption);
 }
 
 QCoro::Task<std::optional<CloseTableArgs>> CloseTableDialog::ask(QWidget* parent, std::vector<LocalTableOrderItem> lines,

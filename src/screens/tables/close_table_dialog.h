@@ -4,6 +4,8 @@
 #include "documents/item_names.h"
 #include "ui/app_dialog.h"
 
+#include <QPointer>
+
 #include <optional>
 #include <vector>
 
@@ -12,6 +14,8 @@ class QPushButton;
 
 namespace norvelle {
 
+class ChoiceRow;
+class LiveAnnouncement;
 class NumberField;
 
 // What the final statement is confirmed with.
@@ -24,10 +28,16 @@ struct CloseTableArgs {
 // the session (the cancelled ones grey and struck through, and counted in a
 // note), the discount, the payment method and the amount due. It changes
 // nothing; a tap beside it cancels it like its own cancel button.
+//
+// A screen reader reaches every amount with Tab and hears it with what it
+// is the amount of (a cancelled line says so, as the strike through shows
+// it); the two payment methods are choices of which one is chosen; a
+// discount typed is heard once with the amount due it leaves.
 class CloseTableDialog : public AppDialog {
     Q_OBJECT
 public:
     CloseTableDialog(QWidget* parent, std::vector<LocalTableOrderItem> lines, ProductsById products);
+    ~CloseTableDialog() override;
 
     // What the sale of the active lines will record with the discount, to the
     // cent (see SaleAmounts): the statement and the bank transfer ask for it.
@@ -39,13 +49,14 @@ public:
 
     // The discount the field's text counts as: a number it reads as, else 0.
     double discount() const;
-    const QString& paymentMethod() const { return m_paymentMethod; }
-    CloseTableArgs args() const { return {m_paymentMethod, discount()}; }
+    QString paymentMethod() const;
+    CloseTableArgs args() const { return {paymentMethod(), discount()}; }
 
     NumberField* discountField() const { return m_discount; }
-    QPushButton* cashChip() const { return m_cash; }
-    QPushButton* bankChip() const { return m_bank; }
+    QPushButton* cashChip() const;
+    QPushButton* bankChip() const;
     QLabel* dueLabel() const { return m_due; }
+    LiveAnnouncement* announcement() const { return m_announcement; }
     // Null when no line is cancelled.
     QLabel* cancelledNote() const { return m_note; }
     // Per line, in order: the name side and the amount side.
@@ -54,17 +65,16 @@ public:
     QPushButton* confirmButton() const { return m_confirm; }
 
 private:
-    void choose(const QString& method);
     void updateDue();
 
     std::vector<LocalTableOrderItem> m_items;
-    QString m_paymentMethod = QStringLiteral("cash");
     std::vector<std::pair<QLabel*, QLabel*>> m_lineLabels;
     QLabel* m_note = nullptr;
     NumberField* m_discount;
-    QPushButton* m_cash;
-    QPushButton* m_bank;
+    ChoiceRow* m_payment;
+    QLabel* m_dueCaption;
     QLabel* m_due;
+    QPointer<LiveAnnouncement> m_announcement;
     QPushButton* m_cancel;
     QPushButton* m_confirm;
 };

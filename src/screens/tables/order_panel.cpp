@@ -10,6 +10,7 @@
 #include "ui/painted_icon.h"
 #include "ui/progress_button.h"
 #include "ui/scroll_into_view.h"
+#include "ui/tab_stops.h"
 #include "ui/vertical_scroll.h"
 
 #include <QCheckBox>
@@ -165,6 +166,9 @@ void OrderPanel::setView(OrderPanelView view)
         m_close = new ProgressButton(paintedIcon(IconGlyph::Money, QColor::fromRgba(AppColors::background)),
                                      QStringLiteral("إغلاق الحساب"), QStringLiteral("إغلاق الحساب"));
         m_sheetColumn->addWidget(m_close);
+        // Made after the rest of the window, it would join the end of its
+        // keys' chain: Tab meets it where it shows, after the printing.
+        placeTabStopsAfter(m_interim, {m_close});
         connect(m_close, &QPushButton::clicked, this, &OrderPanel::closeClicked);
     } else if (!m_view.mayClose && m_close) {
         delete m_close;

@@ -36,6 +36,25 @@ QCoro::Task<std::optional<InvoicePrintout>> recordedSale(std::shared_ptr<AppData
     co_return InvoicePrintout{found.front(), std::move(lines), {}, {}, {}};
 }
 
+// What became of the invoice of a closed table.
+enum class InvoicePrint { Printed, NotPrinted, OnMainCashier };
+
+// What the cashier is told of a closed table: printed only when the printer
+// said so. "#POS-…" is read as one left-to-right run, its sign in front of it.
+QString closedText(const QString& invoiceNumber, InvoicePrint print)
+{
+    const QString number = invoiceNumber.isEmpty() ? QStringLiteral("#") : isolateLeftToRight(u'#' + invoiceNumber);
+    switch (print) {
+    case InvoicePrint::Printed:
+        return QStringLiteral("تم إغلاق حساب الطاولة وطباعة الفاتورة ") + number;
+    case InvoicePrint::NotPrinted:
+        return QStringLiteral("تم إغلاق حساب الطاولة وتعذرت طباعة الفاتورة ") + number;
+    case InvoicePrint::OnMainCashier:
+        break;
+    }
+    return QStringLiteral("تم إغلاق حساب الطاولة، والفاتورة ") + number + QStringLiteral(" تُطبع على جهاز الكاشير الرئيسي");
+}
+
 } // namespace
 
 QCoro::Task<void> TableOrdersScreen::closeTable()
@@ -90,8 +109,10 @@ QCoro::Task<void> TableOrdersScreen::closeTable()
         co_return;
     }
 
-    // The invoice goes to the customer's printer; how that went is not reported.
-    if (providers.currentUser.read()) {
+    // The invoice goes to the customer's printer, the main cashier's for a
+    // client device (which closes there and holds no sale of its own).
+    InvoicePrint print = providers.lanLinkClient.read() ? InvoicePrint::OnMainCashier : InvoicePrint::NotPrinted;
+    if (print == InvoicePrint::NotPrinted && providers.currentUser.read()) {
         const std::shared_ptr<AppDatabase> database = providers.database.read();
         std::optional<InvoicePrintout> invoice;
         try {
@@ -105,16 +126,16 @@ QCoro::Task<void> TableOrdersScreen::closeTable()
             const std::optional<QString> printer = receiptPrinter(*providers.platform().preferences);
             const std::shared_ptr<PrinterService> printing = providers.printerService.read();
             try {
-                co_await printing->printInvoice(std::move(*invoice), printer);
+                if (co_await printing->printInvoice(std::move(*invoice), printer))
+                    print = InvoicePrint::Printed;
             } catch (const std::exception&) {
             }
         }
     }
     const QString invoiceNumber = result.saleResult ? result.saleResult->invoiceNumber.value_or(QString()) : QString();
-    // "#POS-…" is read as one left-to-right run, its sign in front of it.
-    QString message = QStringLiteral("تم إغلاق حساب الطاولة وطباعة الفاتورة ");
-    message += invoiceNumber.isEmpty() ? QStringLiteral("#") : isolateLeftToRight(u'#' + invoiceNumber);
-    context.snackBar.showMessage(message, SnackBarHost::Kind::Success);
+    context.snackBar.showMessage(closedText(invoiceNumber, print), print == InvoicePrint::NotPrinted
+                                                                       ? SnackBarHost::Kind::Warning
+                                                                       : SnackBarHost::Kind::Success);
     if (self)
         context.router.go(QStringLiteral("/tables"));
 }

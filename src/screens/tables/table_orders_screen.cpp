@@ -13,6 +13,8 @@
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
+#include "ui/confirm_dialog.h"
+#include "ui/live_announcement.h"
 #include "ui/page_frame.h"
 #include "ui/painted_icon.h"
 #include "ui/snack_bar_host.h"
@@ -20,6 +22,7 @@
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
 #include "documents/table_ticket_document.h"
+#include "widgets/cart_announcements.h"
 #include "widgets/product_card.h"
 #include "widgets/split_panes.h"
 #include "widgets/status_bar.h"
@@ -33,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace norvelle {
@@ -65,7 +69,11 @@ TableOrdersScreen::TableOrdersScreen(AppContext& context, TableOrderArgs args, Q
     : QWidget(parent), m_context(context), m_args(std::move(args)), m_sessionId(m_args.sessionId),
       m_frame(new PageFrame), m_panel(new OrderPanel), m_area(new ProductArea)
 {
-    m_frame->setTopBar(new StatusBar(context));
+    auto* bar = new StatusBar(context);
+    // The bar's way back leads to the floor as the screen's own does, asking
+    // first while drafts would be lost.
+    bar->setWayBack([this] { leave(); });
+    m_frame->setTopBar(bar);
 
     m_split = new SplitPanes(m_panel, {IconGlyph::Table, QStringLiteral("الطلب")}, m_area,
                              {IconGlyph::Grid, QStringLiteral("الأصناف")});
@@ -74,6 +82,7 @@ TableOrdersScreen::TableOrdersScreen(AppContext& context, TableOrderArgs args, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
+    m_announcement = new LiveAnnouncement(this);
 
     // The products side, as the counter has it, without currencies or favourites.
     m_area->currencyBox()->hide();
@@ -99,37 +108,44 @@ TableOrdersScreen::TableOrdersScreen(AppContext& context, TableOrderArgs args, Q
         m_filter.categoryId = selected ? std::optional<QString>(id) : std::nullopt;
         refilter();
     });
-    connect(m_area->grid()->card(), &ProductCard::tapped, this, [this](const QString& id) {
+    const auto addDraft = [this](const QString& id) {
         m_drafts.add(id);
         refresh();
-    });
-
-    connect(m_panel, &OrderPanel::draftPlus, this, [this](const QString& id) {
-        m_drafts.add(id);
-        refresh();
-    });
+        announceDraft(id);
+    };
+    connect(m_area->grid()->card(), &ProductCard::tapped, this, addDraft);
+    connect(m_panel, &OrderPanel::draftPlus, this, addDraft);
     connect(m_panel, &OrderPanel::draftMinus, this, [this](const QString& id) {
         m_drafts.takeOne(id);
         refresh();
+        announceDraft(id);
     });
     connect(m_panel, &OrderPanel::draftRemove, this, [this](const QString& id) {
         m_drafts.remove(id);
         refresh();
+        announceDraft(id);
     });
-    const auto quantityOf = [this](const QString& lineId) {
+    // The change a press asks of a saved line, to be told once it shows.
+    const auto awaitLine = [this](const QString& lineId, double step) {
         for (const LocalTableOrderItem& line : m_saved)
-            if (line.id == lineId)
-                return line.quantity;
-        return 0.0;
+            if (line.id == lineId) {
+                const double quantity = step == 0 ? 0.0 : line.quantity + step;
+                m_awaitedLine = AwaitedLine{lineId, productNameIn(productsById(), line.productId), quantity};
+                return quantity;
+            }
+        m_awaitedLine.reset();
+        return step;
     };
-    connect(m_panel, &OrderPanel::savedPlus, this, [this, quantityOf](const QString& id) {
-        fireAndForget(changeLine(id, quantityOf(id) + 1), QStringLiteral("Order line change error"));
+    connect(m_panel, &OrderPanel::savedPlus, this, [this, awaitLine](const QString& id) {
+        fireAndForget(changeLine(id, awaitLine(id, 1)), QStringLiteral("Order line change error"));
     });
-    connect(m_panel, &OrderPanel::savedMinus, this, [this, quantityOf](const QString& id) {
-        fireAndForget(changeLine(id, quantityOf(id) - 1), QStringLiteral("Order line change error"));
+    connect(m_panel, &OrderPanel::savedMinus, this, [this, awaitLine](const QString& id) {
+        fireAndForget(changeLine(id, awaitLine(id, -1)), QStringLiteral("Order line change error"));
     });
-    connect(m_panel, &OrderPanel::savedCancel, this,
-            [this](const QString& id) { fireAndForget(cancelLine(id), QStringLiteral("Order line cancel error")); });
+    connect(m_panel, &OrderPanel::savedCancel, this, [this, awaitLine](const QString& id) {
+        awaitLine(id, 0);
+        fireAndForget(cancelLine(id), QStringLiteral("Order line cancel error"));
+    });
     connect(m_panel, &OrderPanel::printOnSaveChanged, this, [this](bool on) {
         m_printOnSave = on;
         refresh();
@@ -329,6 +345,33 @@ void TableOrdersScreen::refresh()
     if (productsChanged)
         refilter();
     m_state->showContent();
+    announceSavedLine();
+}
+
+void TableOrdersScreen::announceDraft(const QString& productId)
+{
+    const QString name = productNameIn(productsById(), productId);
+    const QString due = tableAmountText(total());
+    const double quantity = m_drafts.quantityOf(productId);
+    m_announcement->announce(quantity > 0 ? CartAnnouncements::line(name, quantity, due)
+                                          : CartAnnouncements::removed(name, due));
+}
+
+void TableOrdersScreen::announceSavedLine()
+{
+    if (!m_awaitedLine)
+        return;
+    const auto shown = std::find_if(m_saved.begin(), m_saved.end(),
+                                    [&](const LocalTableOrderItem& line) { return line.id == m_awaitedLine->lineId; });
+    const QString due = tableAmountText(total());
+    // A quantity lowered to nothing cancels the line.
+    if (m_awaitedLine->quantity <= 0 && shown == m_saved.end())
+        m_announcement->announce(CartAnnouncements::cancelled(m_awaitedLine->name, due));
+    else if (shown != m_saved.end() && shown->quantity == m_awaitedLine->quantity)
+        m_announcement->announce(CartAnnouncements::line(m_awaitedLine->name, shown->quantity, due));
+    else
+        return; // not shown yet
+    m_awaitedLine.reset();
 }
 
 void TableOrdersScreen::refilter()
@@ -379,6 +422,29 @@ void TableOrdersScreen::setBusy(bool busy)
 
 void TableOrdersScreen::leave()
 {
+    fireAndForget(leaveAsked(), QStringLiteral("Table leave error"));
+}
+
+QCoro::Task<void> TableOrdersScreen::leaveAsked()
+{
+    if (m_askingToLeave)
+        co_return;
+    if (!m_drafts.isEmpty()) {
+        QPointer<TableOrdersScreen> self(this);
+        m_askingToLeave = true;
+        ConfirmOptions options;
+        options.title = QStringLiteral("أصناف غير محفوظة");
+        options.text = QStringLiteral("في سلة الطلب أصناف لم تُحفظ بعد، وتضيع عند المغادرة. هل تغادر الطاولة دون حفظها؟");
+        options.confirmText = QStringLiteral("المغادرة دون حفظ");
+        options.cancelText = QStringLiteral("البقاء");
+        options.destructive = true;
+        const bool leaving = co_await ConfirmDialog::ask(this, options);
+        if (!self)
+            co_return;
+        m_askingToLeave = false;
+        if (!leaving)
+            co_return;
+    }
     m_context.router.go(tablesRoute);
 }
 
@@ -387,7 +453,10 @@ void TableOrdersScreen::leave()
 QCoro::Task<void> TableOrdersScreen::changeLine(QString lineId, double quantity)
 {
     const std::shared_ptr<TableService> tables = m_context.providers.tableService.read();
-    co_await tables->updateOrderItemQuantity(lineId, quantity);
+    // Bound before awaited: g++ 12 destroys a temporary of a co_await expression twice.
+    QCoro::Task<void> write = tables->updateOrderItemQuantity(lineId, quantity);
+    QCoro::Task<void> told = tellLineWritten(lineId, std::move(write));
+    co_await std::move(told);
 }
 
 QCoro::Task<void> TableOrdersScreen::cancelLine(QString lineId)
@@ -398,7 +467,30 @@ QCoro::Task<void> TableOrdersScreen::cancelLine(QString lineId)
     std::optional<QString> employeeId;
     if (user)
         employeeId = user->id;
-    co_await tables->cancelOrderItem(lineId, employeeId);
+    QCoro::Task<void> write = tables->cancelOrderItem(lineId, employeeId);
+    QCoro::Task<void> told = tellLineWritten(lineId, std::move(write));
+    co_await std::move(told);
+}
+
+QCoro::Task<void> TableOrdersScreen::tellLineWritten(QString lineId, QCoro::Task<void> write)
+{
+    QPointer<TableOrdersScreen> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && m_awaitedLine && m_awaitedLine->lineId == lineId) {
+        // A failed write changes nothing to tell (the failure is logged);
+        // the watched lines may have come back before the write's end.
+        if (failure)
+            m_awaitedLine.reset();
+        else
+            announceSavedLine();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // --- Saving the drafts -----------------------------------------------------

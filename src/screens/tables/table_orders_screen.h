@@ -20,6 +20,7 @@ class QPushButton;
 namespace norvelle {
 
 struct AppContext;
+class LiveAnnouncement;
 class PreferencesStore;
 class OrderPanel;
 class PageFrame;
@@ -33,7 +34,11 @@ class StateView;
 // cancelled, the whole order prints as an interim statement, and the
 // account is closed into one sale. The order and the products stand side by
 // side from 600 pixels wide, one at a time below that. The way back always
-// leads to the floor.
+// leads to the floor, and asks first while unsaved drafts would be lost.
+//
+// A screen reader hears each change to the order once, as the sale screen's
+// cart tells it: the line with its new quantity, or the line gone, and the
+// running total.
 class TableOrdersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +54,7 @@ public:
     OrderPanel* orderPanel() const { return m_panel; }
     ProductArea* productArea() const { return m_area; }
     StateView* stateView() const { return m_state; }
+    LiveAnnouncement* announcement() const { return m_announcement; }
     QPushButton* productsToggle() const;
     QPushButton* orderToggle() const;
     // The active saved lines as the screen shows them.
@@ -81,7 +87,16 @@ private:
     QCoro::Task<void> cancelLine(QString lineId);
     // Prints the lines as one provisional ticket; false when it did not go out.
     QCoro::Task<bool> printTicket(std::vector<LocalTableOrderItem> lines);
+    // Back to the floor; with unsaved drafts only once the user agrees.
     void leave();
+    QCoro::Task<void> leaveAsked();
+    // Tells a reader what a change to the drafts did.
+    void announceDraft(const QString& productId);
+    // Tells a reader what a change to a saved line did once the screen
+    // shows it: its write comes back through the watched lines.
+    void announceSavedLine();
+    // Awaits a saved line's write, then tells what it did once it shows.
+    QCoro::Task<void> tellLineWritten(QString lineId, QCoro::Task<void> write);
     // The printer named for customer receipts; none (the system's choice)
     // when unset or not a text.
     static std::optional<QString> receiptPrinter(const PreferencesStore& preferences);
@@ -96,6 +111,15 @@ private:
     bool m_printOnSave = true;
     bool m_busy = false;
     bool m_loading = true;
+    bool m_askingToLeave = false;
+    // The saved line whose change waits to be told, and the quantity it is
+    // to show (0: the line is cancelled).
+    struct AwaitedLine {
+        QString lineId;
+        QString name;
+        double quantity = 0;
+    };
+    std::optional<AwaitedLine> m_awaitedLine;
 
     std::vector<LocalProduct> m_products;
     bool m_productsShown = false; // the tiles show m_products
@@ -109,6 +133,7 @@ private:
     OrderPanel* m_panel;
     ProductArea* m_area;
     SplitPanes* m_split;
+    LiveAnnouncement* m_announcement;
 };
 
 } // namespace norvelle

@@ -2,6 +2,7 @@
 
 #include "ui/accessibility/caret_after_focus.h"
 #include "ui/accessibility/hidden_text.h"
+#include "ui/accessibility/reader_lull.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -20,6 +21,7 @@ void handleUpdate(QAccessibleEvent* event);
 // reads the objects it tells about: nothing it does changes a field.
 void passOn(QAccessibleEvent* event)
 {
+    ReaderLull::noteTold();
     if (handlerBeforeOurs) {
         handlerBeforeOurs(event);
         return;

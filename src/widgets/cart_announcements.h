@@ -6,14 +6,18 @@ namespace norvelle {
 
 struct CartItem;
 
-// What a screen reader hears of a change to the cart, the cashier seeing it
-// in the cart itself: what changed, briefly, and the amount due as the cart
-// shows it ("طبق رقم 1، الكمية 2، المستحق 407.00 ج").
+// What a screen reader hears of a change to a cart (the sale's, or a
+// table's order), the cashier seeing it in the cart itself: what changed,
+// briefly, and the amount due as the cart shows it ("طبق رقم 1، الكمية 2،
+// المستحق 407.00 ج").
 namespace CartAnnouncements {
 
 // A line added or whose quantity changed.
 QString line(const CartItem& item, const QString& due);
+QString line(const QString& name, double quantity, const QString& due);
 QString removed(const QString& name, const QString& due);
+// A line that was sent already (a table's saved line) and is cancelled.
+QString cancelled(const QString& name, const QString& due);
 // The discount as the cart shows it beside its amounts.
 QString discount(const QString& discount, const QString& due);
 QString cleared(const QString& due);

@@ -1,4 +1,4 @@
-#include "screens/sale/cart_announcements.h"
+#include "widgets/cart_announcements.h"
 
 #include "models/cart_item.h"
 
@@ -15,12 +15,22 @@ QString withDue(const QString& what, const QString& due)
 
 QString line(const CartItem& item, const QString& due)
 {
-    return withDue(item.name + QStringLiteral("، الكمية ") + QString::number(item.quantity, 'f', 0), due);
+    return line(item.name, item.quantity, due);
+}
+
+QString line(const QString& name, double quantity, const QString& due)
+{
+    return withDue(name + QStringLiteral("، الكمية ") + QString::number(quantity, 'f', 0), due);
 }
 
 QString removed(const QString& name, const QString& due)
 {
     return withDue(QStringLiteral("حذف الصنف: ") + name, due);
+}
+
+QString cancelled(const QString& name, const QString& due)
+{
+    return withDue(QStringLiteral("إلغاء الصنف: ") + name, due);
 }
 
 QString discount(const QString& discount, const QString& due)

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""A table's order as a screen reader meets it: each change to the order
+(a tile, − and +, a draft removed, a saved line changed or cancelled) is
+heard once with the line and the running total; the close dialog's amounts
+are reached by Tab and heard with what they are the amounts of, and its
+payment methods are choices of which one is chosen; the table's closing is
+heard on the floor, after the floor came on top, where a reader that falls
+behind on a page's many changes still hears it.
+
+  tables_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
+"""
+import time
+
+import pyatspi
+
+import bus
+
+ORDER_SEARCH = "البحث باسم المنتج"
+CLOSE_DIALOG = "كشف حساب الطاولة النهائي"
+CLOSED = "تم إغلاق حساب الطاولة وطباعة الفاتورة"
+# Orca 43 drops an object's "showing" (a message) that more than this many
+# events wait behind when it comes to it.
+READER_FLOOD = 50
+
+
+def open_table(window):
+    """Table 1 opened from the floor, once its products are there."""
+    bus.do(bus.find(window, "push button", "طاولة 1", exact=False))
+    bus.find(window, "text", ORDER_SEARCH)
+    return products(window)
+
+
+def products(window):
+    grid = bus.find(window, "list")
+    bus.wait_for(lambda: bus.find_all(grid, "push button"), "the products")
+    return grid
+
+
+def button(window, name):
+    return bus.find(window, "push button", name)
+
+
+def heard_in_order(fresh, kept):
+    """heard(said, step): does the step and waits until it is heard, by a
+    reader that reads every name afresh and by one that keeps the names it
+    read; steps gives what was to be heard, in order."""
+    steps = []
+
+    def heard(said, step):
+        step()
+        steps.append(said)
+        fresh.wait(said, steps.count(said))
+        kept.wait(said, steps.count(said))
+    return heard, steps
+
+
+def order_changes_heard_once(program):
+    """Each change is heard once, in order, with the product, its quantity
+    (or its going) and the table's total."""
+    window = program.window()
+    grid = open_table(window)
+    with bus.Heard() as fresh, bus.NamesHeard() as kept:
+        heard, steps = heard_in_order(fresh, kept)
+        # Tiles by Return: the keyboard lands on the first one, شاي at 2.50.
+        bus.grab_focus(grid)
+        bus.wait_for(lambda: bus.has_focus(grid), "the products to take the focus")
+        heard("شاي، الكمية 1، المستحق 2.50 ج", lambda: bus.press_key(bus.RETURN))
+        heard("شاي، الكمية 2، المستحق 5.00 ج", lambda: bus.press_key(bus.RETURN))
+        heard("شاي، الكمية 1، المستحق 2.50 ج", lambda: bus.do(button(window, "إنقاص: شاي")))
+        heard("شاي، الكمية 2، المستحق 5.00 ج", lambda: bus.do(button(window, "زيادة: شاي")))
+        heard("حذف الصنف: شاي، المستحق 0.00 ج", lambda: bus.do(button(window, "إزالة: شاي")))
+        heard("قهوة، الكمية 1، المستحق 3.50 ج", lambda: bus.do(bus.find(grid, "push button", "قهوة")))
+        heard("تم حفظ الطلب وطباعته", lambda: bus.do(button(window, "حفظ الطلب")))
+        # The saved line: its changes come back from the database.
+        heard("قهوة، الكمية 2، المستحق 7.00 ج", lambda: bus.do(button(window, "زيادة: قهوة")))
+        heard("قهوة، الكمية 1، المستحق 3.50 ج", lambda: bus.do(button(window, "إنقاص: قهوة")))
+        heard("إلغاء الصنف: قهوة، المستحق 0.00 ج", lambda: bus.do(button(window, "إلغاء الصنف: قهوة")))
+        # Something else is heard after it, so that a second hearing of
+        # the last would have come by now.
+        heard("شاي، الكمية 1، المستحق 2.50 ج", lambda: bus.do(bus.find(grid, "push button", "شاي")))
+        bus.check(fresh.messages == steps, "heard %s, not %s" % (fresh.messages, steps))
+        bus.check(kept.messages == steps, "kept %s, not %s" % (kept.messages, steps))
+
+
+def dialog(program, title):
+    return bus.wait_for(lambda: next((w for w in program.windows()
+                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
+                        "the dialog %r" % title)
+
+
+def checked(node):
+    return node.getState().contains(pyatspi.STATE_CHECKED)
+
+
+TABS = 20
+
+
+def close_dialog_read_and_closing_heard(program):
+    """The close dialog: Tab meets each amount heard with its line, and the
+    amount due with its caption; cash and transfer are radio buttons, one
+    chosen. Its closing is heard on the floor once the floor is on top,
+    with few enough events behind it for a reader that fell behind."""
+    window = program.window()
+    grid = open_table(window)
+    bus.do(bus.find(grid, "push button", "قهوة"))
+    with bus.Heard() as fresh:
+        bus.do(button(window, "حفظ الطلب"))
+        fresh.wait("تم حفظ الطلب وطباعته")
+    bus.do(button(window, "إغلاق الحساب"))
+    shown = dialog(program, CLOSE_DIALOG)
+    bus.take_keys(shown, CLOSE_DIALOG)
+    with bus.Focus() as focus:
+        met = [bus.name(focus.press_tab()) for _ in range(TABS)]
+    for figure in ("1 × قهوة: 3.50", "الصافي المستحق: 3.50 ج"):
+        bus.check(figure in met, "Tab met %s, not %r" % (met, figure))
+
+    cash = bus.find(shown, "radio button", "نقدي")
+    transfer = bus.find(shown, "radio button", "تحويل بنكي")
+    bus.check(checked(cash) and not checked(transfer), "cash is not the one chosen")
+    bus.do(transfer, "Toggle")
+    bus.wait_for(lambda: checked(transfer) and not checked(cash), "transfer alone chosen")
+    bus.do(cash, "Toggle")
+    bus.wait_for(lambda: checked(cash) and not checked(transfer), "cash alone chosen again")
+
+    with bus.Told("object", "window", "focus") as told, bus.Heard() as fresh:
+        bus.do(button(shown, "تأكيد وإغلاق"))
+        floor_back = bus.find(window, "push button", "العودة للرئيسية (ESC)")
+        bus.wait_for(lambda: bus.has_focus(floor_back), "the floor to take the focus")
+        fresh.wait(CLOSED)
+        events = wait_for_quiet(told)
+    said = [i for i, (kind, role, name, detail) in enumerate(events)
+            if kind == "object:state-changed:showing" and detail and role == "notification" and name.startswith(CLOSED)]
+    bus.check(len(said) == 1, "the closing was heard %d times: %s" % (len(said), [events[i] for i in said]))
+    entered = max(i for i, (kind, role, name, detail) in enumerate(events)
+                  if kind == "object:state-changed:focused" and detail and name == "العودة للرئيسية (ESC)")
+    bus.check(said[0] > entered, "the closing was heard before the floor took the focus")
+    behind = len(events) - said[0] - 1
+    bus.check(behind < READER_FLOOD, "%d events came right behind the closing: %s" % (behind, events[said[0]:][:60]))
+
+
+def wait_for_quiet(told, quiet=1.0):
+    """The events told until none has come for a second: what a reader
+    would still have to take in behind the last of them."""
+    count, since = -1, time.monotonic()
+    deadline = since + bus.PATIENCE
+    while True:
+        events = told.received()
+        now = time.monotonic()
+        if len(events) != count:
+            count, since = len(events), now
+        elif now - since >= quiet:
+            return events
+        bus.check(now < deadline, "the program never went quiet")
+        time.sleep(0.05)
+
+
+if __name__ == "__main__":
+    bus.main({"OrderChangesHeardOnce": ("tables", order_changes_heard_once),
+              "CloseDialogReadAndClosingHeard": ("tables", close_dialog_read_and_closing_heard)})
