@@ -1,6 +1,7 @@
 #include "screens/tables/close_table_dialog.h"
 #include "screens/tables/order_panel.h"
 #include "tables_fixture.h"
+#include "ui/confirm_dialog.h"
 #include "ui/live_announcement.h"
 #include "ui/number_field.h"
 #include "ui/progress_button.h"
@@ -132,6 +133,29 @@ TEST_F(TableClosingTest, ClosingRecordsOneSaleAndLeavesForTheFloor)
     EXPECT_EQ(sessions()[0].discountAmount, 1.0);
     EXPECT_EQ(tableRows()[0].status, u"available");
     EXPECT_EQ(printers->jobs.size(), 1u); // the invoice
+}
+
+// Lines not saved yet are not in the account: closing asks before they go.
+TEST_F(TableClosingTest, ClosingWithUnsavedLinesAsksFirst)
+{
+    Q_EMIT screen->productArea()->grid()->card()->tapped(u"tea"_qs);
+    ASSERT_FALSE(screen->drafts().isEmpty());
+    screen->orderPanel()->closeButton()->click();
+    ConfirmDialog* asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr) << "closed without asking";
+    EXPECT_EQ(asked->confirmButton()->text(), u"إغلاق الحساب دون حفظها");
+    asked->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(openDialog<CloseTableDialog>(0), nullptr);
+    EXPECT_FALSE(screen->drafts().isEmpty());
+
+    screen->orderPanel()->closeButton()->click();
+    asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr);
+    asked->confirmButton()->click();
+    CloseTableDialog* dialog = openDialog<CloseTableDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->cancelButton()->click();
 }
 
 // The statement, the amount the bank dialog asks for and the recorded sale

@@ -68,6 +68,11 @@ QCoro::Task<void> TableOrdersScreen::closeTable()
     if (m_busy)
         co_return;
     QPointer<TableOrdersScreen> self(this);
+    // The account holds what was saved: lines not saved yet are not in it.
+    const bool closing = co_await draftsMayGo(QStringLiteral("ولا تدخل في الحساب. هل تغلق الحساب دون حفظها؟"),
+                                              QStringLiteral("إغلاق الحساب دون حفظها"));
+    if (!self || !closing || m_saved.empty() || !m_sessionId || m_busy)
+        co_return; // the session or the screen changed meanwhile
     ProviderGraph& providers = context.providers;
     const QString sessionId = *m_sessionId;
     const ProductsById products = productsById();

@@ -427,25 +427,32 @@ void TableOrdersScreen::leave()
 
 QCoro::Task<void> TableOrdersScreen::leaveAsked()
 {
-    if (m_askingToLeave)
-        co_return;
-    if (!m_drafts.isEmpty()) {
-        QPointer<TableOrdersScreen> self(this);
-        m_askingToLeave = true;
-        ConfirmOptions options;
-        options.title = QStringLiteral("أصناف غير محفوظة");
-        options.text = QStringLiteral("في سلة الطلب أصناف لم تُحفظ بعد، وتضيع عند المغادرة. هل تغادر الطاولة دون حفظها؟");
-        options.confirmText = QStringLiteral("المغادرة دون حفظ");
-        options.cancelText = QStringLiteral("البقاء");
-        options.destructive = true;
-        const bool leaving = co_await ConfirmDialog::ask(this, options);
-        if (!self)
-            co_return;
-        m_askingToLeave = false;
-        if (!leaving)
-            co_return;
-    }
-    m_context.router.go(tablesRoute);
+    QPointer<TableOrdersScreen> self(this);
+    const bool leaving = co_await draftsMayGo(QStringLiteral("وتضيع عند المغادرة. هل تغادر الطاولة دون حفظها؟"),
+                                              QStringLiteral("المغادرة دون حفظ"));
+    if (self && leaving)
+        m_context.router.go(tablesRoute);
+}
+
+QCoro::Task<bool> TableOrdersScreen::draftsMayGo(QString whatBecomesOfThem, QString goAnyway)
+{
+    if (m_drafts.isEmpty())
+        co_return true;
+    if (m_askingAboutDrafts)
+        co_return false;
+    QPointer<TableOrdersScreen> self(this);
+    m_askingAboutDrafts = true;
+    ConfirmOptions options;
+    options.title = QStringLiteral("أصناف غير محفوظة");
+    options.text = QStringLiteral("في سلة الطلب أصناف لم تُحفظ بعد، ") + whatBecomesOfThem;
+    options.confirmText = goAnyway;
+    options.cancelText = QStringLiteral("البقاء");
+    options.destructive = true;
+    const bool going = co_await ConfirmDialog::ask(this, options);
+    if (!self)
+        co_return false;
+    m_askingAboutDrafts = false;
+    co_return going;
 }
 
 // --- Saved lines -----------------------------------------------------------

@@ -90,6 +90,9 @@ private:
     // Back to the floor; with unsaved drafts only once the user agrees.
     void leave();
     QCoro::Task<void> leaveAsked();
+    // Unsaved drafts would be lost: true once the user agrees, or when there
+    // are none. The question says what becomes of them and how to go on.
+    QCoro::Task<bool> draftsMayGo(QString whatBecomesOfThem, QString goAnyway);
     // Tells a reader what a change to the drafts did.
     void announceDraft(const QString& productId);
     // Tells a reader what a change to a saved line did once the screen
@@ -111,7 +114,7 @@ private:
     bool m_printOnSave = true;
     bool m_busy = false;
     bool m_loading = true;
-    bool m_askingToLeave = false;
+    bool m_askingAboutDrafts = false;
     // The saved line whose change waits to be told, and the quantity it is
     // to show (0: the line is cancelled).
     struct AwaitedLine {
