@@ -1,9 +1,8 @@
 #pragma once
 
+#include "ui/accessibility/bounded_text_interface.h"
 #include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/accessibility/whole_text_editing.h"
-
-#include <QAccessibleTextInterface>
 
 class QLineEdit;
 
@@ -17,7 +16,7 @@ namespace norvelle {
 // for each character, in its text, its ranges, its length and its value;
 // one that shows nothing reads empty, its cursor at the start.
 class TextFieldAccessible : public ShownWidgetAccessible,
-                            public QAccessibleTextInterface,
+                            public BoundedTextInterface,
                             public WholeTextEditing {
 public:
     explicit TextFieldAccessible(QLineEdit* edit);
@@ -35,7 +34,7 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     // Words, lines and characters around an offset are found in the same
-    // text, by the toolkit's own reckoning over text(0, characterCount()).
+    // text (see BoundedTextInterface).
     QString text(int startOffset, int endOffset) const override;
     int characterCount() const override;
     // The field hands out no rectangle of a character.
