@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextEdit>
@@ -235,9 +236,10 @@ TEST(TextBoundaries, AFieldAnswersAtItsCaret)
 // Every text the program hands a screen reader answers every question
 // about its characters, words, sentences, lines and paragraphs at once,
 // before, at and after any offset: a field, a hidden field, one that shows
-// nothing, a drop-down, a table's editable cell, a text box;
-// empty or holding spaces, a password's marks, Arabic, digits; the caret at
-// the end and at the start. The answer is a run of the text, or none.
+// nothing, a spin box and its own field, a drop-down, a table's editable
+// cell, a text box; empty or holding spaces, a password's marks, Arabic,
+// digits; the caret at the end and at the start. The answer is a run of
+// the text, or none.
 TEST(TextBoundaries, EveryTextAnswersAtOnce)
 {
     readControlsAsShown();
@@ -272,6 +274,22 @@ TEST(TextBoundaries, EveryTextAnswersAtOnce)
              return field;
          },
          {}},
+        // A spin box shows its special text at its minimum ("0" for none);
+        // the caret's moves come from its own field.
+        {"spin box",
+         [](const QString& text, bool) {
+             auto* box = new QSpinBox;
+             box->setSpecialValueText(text);
+             return box;
+         },
+         {}},
+        {"spin box's field",
+         [](const QString& text, bool) {
+             auto* box = new QSpinBox;
+             box->setSpecialValueText(text);
+             return box;
+         },
+         [](QWidget* box) { return QAccessible::queryAccessibleInterface(box->findChild<QLineEdit*>()); }},
         {"drop-down",
          [](const QString& text, bool) {
              auto* box = new QComboBox;

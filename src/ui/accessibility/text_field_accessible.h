@@ -4,7 +4,8 @@
 #include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/accessibility/whole_text_editing.h"
 
-class QLineEdit;
+#include <QLineEdit>
+#include <QPointer>
 
 namespace norvelle {
 
@@ -20,6 +21,8 @@ class TextFieldAccessible : public ShownWidgetAccessible,
                             public WholeTextEditing {
 public:
     explicit TextFieldAccessible(QLineEdit* edit);
+
+    bool isValid() const override;
 
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text kind, const QString& text) override;
@@ -45,6 +48,9 @@ public:
     QString attributes(int, int* startOffset, int* endOffset) const override;
 
 protected:
+    // A widget read as the field it holds (a spin box), in the role given.
+    TextFieldAccessible(QWidget* holder, QLineEdit* edit, QAccessible::Role role);
+
     QString wholeText() const override;
     // Sets the whole text when the field's validator takes it.
     void takeWholeText(const QString& text) override;
@@ -55,6 +61,8 @@ private:
     QString shown() const;
     // False for a field that shows nothing of its text, not even its length.
     bool showsAnything() const;
+
+    QPointer<QLineEdit> m_edit;
 };
 
 } // namespace norvelle
