@@ -1,13 +1,13 @@
 #include "ui/accessibility/choice_naming.h"
 
 #include "ui/accessibility/accessible_override.h"
+#include "ui/accessibility/bounded_text_interface.h"
 #include "ui/accessibility/choice_changes.h"
 #include "ui/accessibility/shown_part.h"
 #include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/choice_entries.h"
 
 #include <QAbstractItemView>
-#include <QAccessibleTextInterface>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -33,7 +33,7 @@ QLabel* buddyLabelOf(const QWidget* box)
     return nullptr;
 }
 
-class PurposeNamedChoice : public ShownWidgetAccessible, public AccessibleChoices, public QAccessibleTextInterface {
+class PurposeNamedChoice : public ShownWidgetAccessible, public AccessibleChoices, public BoundedTextInterface {
 public:
     explicit PurposeNamedChoice(QComboBox* box)
         : ShownWidgetAccessible(box, QAccessible::ComboBox), m_entries(this, this)

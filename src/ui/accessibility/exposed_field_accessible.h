@@ -1,17 +1,16 @@
 #pragma once
 
+#include "ui/accessibility/bounded_text_interface.h"
 #include "ui/accessibility/exposed_item_accessible.h"
 #include "ui/accessibility/whole_text_editing.h"
 #include "ui/choice_entries.h"
-
-#include <QAccessibleTextInterface>
 
 namespace norvelle {
 
 // A settable item that holds typed text (see ItemAccessibility::settable):
 // a text field whose text a reader reads and sets.
 class ExposedTextFieldAccessible : public ExposedItemAccessible,
-                                   public QAccessibleTextInterface,
+                                   public BoundedTextInterface,
                                    public WholeTextEditing {
 public:
     using ExposedItemAccessible::ExposedItemAccessible;

@@ -2,14 +2,23 @@
 
 #include "ui/accessibility/hidden_text.h"
 
-#include <QLineEdit>
 #include <QValidator>
 
 #include <algorithm>
 
 namespace norvelle {
 
-TextFieldAccessible::TextFieldAccessible(QLineEdit* edit) : ShownWidgetAccessible(edit, QAccessible::EditableText) {}
+TextFieldAccessible::TextFieldAccessible(QLineEdit* edit) : TextFieldAccessible(edit, edit, QAccessible::EditableText) {}
+
+TextFieldAccessible::TextFieldAccessible(QWidget* holder, QLineEdit* edit, QAccessible::Role role)
+    : ShownWidgetAccessible(holder, role), m_edit(edit)
+{
+}
+
+bool TextFieldAccessible::isValid() const
+{
+    return ShownWidgetAccessible::isValid() && m_edit;
+}
 
 QString TextFieldAccessible::text(QAccessible::Text kind) const
 {
@@ -131,7 +140,7 @@ QString TextFieldAccessible::wholeText() const
 
 QLineEdit* TextFieldAccessible::edit() const
 {
-    return static_cast<QLineEdit*>(widget());
+    return m_edit;
 }
 
 QString TextFieldAccessible::shown() const

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/accessibility/bounded_text_interface.h"
 #include "ui/accessibility/shown_widget_accessible.h"
 #include "ui/accessibility/whole_text_editing.h"
 
-#include <QAccessibleTextInterface>
-
-class QLineEdit;
+#include <QLineEdit>
+#include <QPointer>
 
 namespace norvelle {
 
@@ -17,10 +17,12 @@ namespace norvelle {
 // for each character, in its text, its ranges, its length and its value;
 // one that shows nothing reads empty, its cursor at the start.
 class TextFieldAccessible : public ShownWidgetAccessible,
-                            public QAccessibleTextInterface,
+                            public BoundedTextInterface,
                             public WholeTextEditing {
 public:
     explicit TextFieldAccessible(QLineEdit* edit);
+
+    bool isValid() const override;
 
     QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text kind, const QString& text) override;
@@ -35,7 +37,7 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     // Words, lines and characters around an offset are found in the same
-    // text, by the toolkit's own reckoning over text(0, characterCount()).
+    // text (see BoundedTextInterface).
     QString text(int startOffset, int endOffset) const override;
     int characterCount() const override;
     // The field hands out no rectangle of a character.
@@ -46,6 +48,9 @@ public:
     QString attributes(int, int* startOffset, int* endOffset) const override;
 
 protected:
+    // A widget read as the field it holds (a spin box), in the role given.
+    TextFieldAccessible(QWidget* holder, QLineEdit* edit, QAccessible::Role role);
+
     QString wholeText() const override;
     // Sets the whole text when the field's validator takes it.
     void takeWholeText(const QString& text) override;
@@ -56,6 +61,8 @@ private:
     QString shown() const;
     // False for a field that shows nothing of its text, not even its length.
     bool showsAnything() const;
+
+    QPointer<QLineEdit> m_edit;
 };
 
 } // namespace norvelle
