@@ -70,7 +70,6 @@
 #include "widgets/shift_fixture.h"
 #include "widgets/status_bar.h"
 #include "widgets/bank_payment_dialog.h"
-#include "ui/confirm_dialog.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -665,6 +664,11 @@ TEST_F(TablesFixture, TablePagesFitFrom400To1280Wide)
 
     test.app->window().resize(800, 600);
     orders->orderPanel()->closeButton()->click();
+    // The juice tapped above is not saved: closing asks first.
+    auto* asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr);
+    expectDialogFits(test.app->window(), *asked, u"table-close-unsaved"_qs);
+    asked->confirmButton()->click();
     auto* statement = openDialog<CloseTableDialog>();
     ASSERT_NE(statement, nullptr);
     expectDialogFits(test.app->window(), *statement, u"table-close"_qs);
