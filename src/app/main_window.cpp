@@ -10,6 +10,7 @@
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/escape_key.h"
+#include "ui/focus_kept_while_off.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
@@ -54,6 +55,11 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     setCentralWidget(m_wrapper);
     m_snackBar = new SnackBarHost(m_wrapper);
     resize(1280, 800);
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return keepFocusTurnedOff(this) || QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::showWithinScreen()

@@ -4,6 +4,7 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/button_row.h"
+#include "ui/focus_kept_while_off.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -179,6 +180,11 @@ void AppDialog::hideEvent(QHideEvent* event)
         if (host && host->isVisible() && !QApplication::activeModalWidget() && (!active || !active->isVisible()))
             host->activateWindow();
     });
+}
+
+bool AppDialog::focusNextPrevChild(bool next)
+{
+    return keepFocusTurnedOff(this) || QDialog::focusNextPrevChild(next);
 }
 
 void AppDialog::paintEvent(QPaintEvent*)
