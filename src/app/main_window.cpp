@@ -14,6 +14,7 @@
 #include "ui/page_wheel.h"
 #include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
+#include "ui/window_keys.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -54,6 +55,8 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     }
     setCentralWidget(m_wrapper);
     m_snackBar = new SnackBarHost(m_wrapper);
+    giveKeysBackAfterDialogs();
+    keepKeysOnPages(this, router);
     resize(1280, 800);
 }
 

@@ -11,7 +11,8 @@ class SnackBarHost;
 // The application's one window: the router's pages, wrapped once (by the
 // session watcher) and laid out right to left in the dark theme. Building it
 // also turns the whole application right to left, so dialogs opened from any
-// page are laid out the same way. A control turned off keeps its keys
+// page are laid out the same way. Its keys are always somewhere on the page
+// on top (window_keys.h), and a control turned off keeps them
 // (focus_kept_while_off.h).
 class MainWindow : public QMainWindow {
     Q_OBJECT
