@@ -10,9 +10,11 @@
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/escape_key.h"
+#include "ui/focus_kept_while_off.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
+#include "ui/window_keys.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -53,7 +55,14 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     }
     setCentralWidget(m_wrapper);
     m_snackBar = new SnackBarHost(m_wrapper);
+    giveKeysBackAfterDialogs();
+    keepKeysOnPages(this, router);
     resize(1280, 800);
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return keepFocusTurnedOff(this) || QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::showWithinScreen()

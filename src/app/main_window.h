@@ -11,7 +11,9 @@ class SnackBarHost;
 // The application's one window: the router's pages, wrapped once (by the
 // session watcher) and laid out right to left in the dark theme. Building it
 // also turns the whole application right to left, so dialogs opened from any
-// page are laid out the same way.
+// page are laid out the same way. Its keys are always somewhere on the page
+// on top (window_keys.h), and a control turned off keeps them
+// (focus_kept_while_off.h).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
     // The widget directly around the pages (the session watcher in the app).
     QWidget* pagesWrapper() const { return m_wrapper; }
     SnackBarHost& snackBar() const { return *m_snackBar; }
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Room left around the window for its frame and title bar.

@@ -4,17 +4,16 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/button_row.h"
+#include "ui/focus_kept_while_off.h"
+#include "ui/window_keys.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -120,6 +119,8 @@ AppDialog::AppDialog(QWidget* parent, const QString& title, Dismissal dismissal)
         m_host = parent->window();
         m_host->installEventFilter(this);
     }
+    // Closed, it gives the keys back to the window it covered.
+    giveKeysBackAfterDialogs();
 }
 
 QPushButton* AppDialog::addButton(const QString& text, ButtonKind kind)
@@ -164,21 +165,9 @@ void AppDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void AppDialog::hideEvent(QHideEvent* event)
+bool AppDialog::focusNextPrevChild(bool next)
 {
-    QDialog::hideEvent(event);
-    // On X11 a window manager gives the covered window the keys back; a
-    // till's kiosk runs none, and the next key would go nowhere. Activated,
-    // the window gives its focus back to the control that had it. Not when
-    // another dialog has come over it meanwhile, or another window has
-    // taken the keys. (Other systems give the keys back themselves.)
-    if (!m_host || event->spontaneous() || QGuiApplication::platformName() != u"xcb")
-        return;
-    QTimer::singleShot(0, m_host, [host = QPointer<QWidget>(m_host)] {
-        const QWidget* active = QApplication::activeWindow();
-        if (host && host->isVisible() && !QApplication::activeModalWidget() && (!active || !active->isVisible()))
-            host->activateWindow();
-    });
+    return keepFocusTurnedOff(this) || QDialog::focusNextPrevChild(next);
 }
 
 void AppDialog::paintEvent(QPaintEvent*)

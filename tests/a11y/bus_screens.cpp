@@ -26,7 +26,8 @@
 // this device with a main cashier. kitchen: the stock page with a sale of
 // today and a recipe of all twelve materials. unnumbered: the stock page
 // with a second purchase whose invoice has no number. home: the home menu of
-// an admin with an open shift. home-closed: the same without a shift. The window is 1280×800
+// an admin with an open shift and no printer (the shift's report goes
+// through the system's print dialog). home-closed: the same without a shift. The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -328,7 +329,11 @@ bool build(const QString& scenario, Scene& scene)
     }
     if (scenario == u"home"_qs) {
         // The home menu of an admin with an open shift: every area in reach.
-        scene.test = std::make_unique<TestApp>(seedProducts);
+        // No printer: the shift's report goes through the system's print dialog.
+        scene.test = std::make_unique<TestApp>(seedProducts, [&scene](PlatformServices& platform) {
+            platform.printerBackend = scene.printers;
+            platform.printDialog = std::make_shared<SystemPrintDialog>(scene.printers);
+        });
         const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
         restoreSession(*scene.test, admin);
         openShift(*scene.test->app->providers().database.read(), admin.id);

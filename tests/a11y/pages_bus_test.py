@@ -4,8 +4,11 @@ comes on top (by a function key, a card pressed with Space, Esc back home)
 puts the focus on its first control, inside a form named by its title, and
 never on the status bar on the way; a home card says its key, and one that
 cannot open now is still reached, says why and says it again when pressed;
-no plain box is a "frame" (a window, to a reader); and the window takes the
-keys again once a dialog over it closes, on a screen with no window manager.
+no plain box is a "frame" (a window, to a reader); and on a screen with no
+window manager the window takes the keys again once a dialog over it closes
+(the kit's, the system's print and file dialogs, one opened by another), on
+the control that opened it or, when that went, on the page, where function
+keys work; a button turned off while its work ran has them again after.
 
   pages_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -14,11 +17,13 @@ from gi.repository import GLib
 
 import bus
 
+F1 = 0xffbe
 F2 = 0xffbf
 SPACE = 0x20
 SALE_CARD = "🛒 شاشة البيع"
 SALE_REFUSAL = "الرجاء فتح وردية أولاً قبل فتح شاشة البيع"
 OPEN_SHIFT = "فتح وردية"
+SEARCH = "البحث باسم المنتج أو قارئ الباركود 📷"
 
 
 def said(node):
@@ -75,7 +80,7 @@ def pages_open_on_their_first_control(program):
         home = ("القائمة الرئيسية", "push button", SALE_CARD)
         arrives(focus, lambda: bus.press_key(F2), "إدارة الأصناف والمنتجات", "push button", "العودة للرئيسية (ESC)")
         arrives(focus, lambda: bus.press_key(bus.ESCAPE), *home)
-        arrives(focus, lambda: bus.press_key(SPACE), "شاشة البيع", "text", "البحث باسم المنتج أو قارئ الباركود 📷")
+        arrives(focus, lambda: bus.press_key(SPACE), "شاشة البيع", "text", SEARCH)
         arrives(focus, lambda: bus.press_key(bus.ESCAPE), *home)
 
 
@@ -132,6 +137,109 @@ def keys_come_back_after_a_dialog(program):
     bus.wait_for(lambda: not bus.has_focus(button) and bus.keys_on(window) is not None, "Tab to move the focus on")
 
 
+def click(node):
+    """A click of the mouse in the middle of the object, as a person clicks
+    it: the focus stays where it was unless the object takes it on a click."""
+    x, y, w, h = bus.extents(node)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, pyatspi.MOUSE_B1C)
+
+
+def keys_reach_the_page_after_a_shift_opened_with_the_mouse(program):
+    """The shift opened with the mouse, from the bar's button and the
+    dialog's "فتح": the dialog gone, the window takes the keys again (no
+    window manager gives them back here) and the home page has them, though
+    the card they were on went as the cards followed the shift: F2 opens
+    the products' page."""
+    window = program.window()
+    bus.wait_for(lambda: (lambda n: n is not None and bus.name(n) == SALE_CARD)(bus.keys_on(window)),
+                 "the focus on the first card")
+    click(bus.find(window, "push button", OPEN_SHIFT))
+    dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
+                          "the shift's dialog")
+    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the dialog to take the keys")
+    click(bus.find(dialog, "push button", "فتح"))
+    bus.wait_for(lambda: bus.gone(dialog), "the dialog to close")
+    bus.find(window, "push button", "إغلاق الوردية")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    with bus.Focus() as focus:
+        arrives(focus, lambda: bus.press_key(F2), "إدارة الأصناف والمنتجات", "push button", "العودة للرئيسية (ESC)")
+
+
+def keys_reach_the_page_after_the_print_dialogs(program):
+    """A sale with no printer opens the system's print dialog for each
+    invoice; each cancelled with Esc, the window takes the keys again and
+    the sale's page has them: a key typed goes to the search field."""
+    window = program.window()
+    search = bus.find(window, "text", SEARCH)
+    bus.wait_for(lambda: bus.has_focus(search), "the focus in the search field")
+    bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")[0])
+    bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
+    for _ in range(2):  # the drinks' invoice and the customer's copy
+        dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "اطبع"), None),
+                              "a print dialog")
+        bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
+        bus.press_key(bus.ESCAPE)
+        bus.wait_for(lambda: bus.gone(dialog), "the print dialog to close")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    bus.press_key(ord("7"))
+    bus.wait_for(lambda: bus.text_of(search) == "7", "the key typed in the search field")
+
+
+def keys_back_on_the_button_after_the_file_dialog(program):
+    """The logo's file dialog cancelled with Esc: the window takes the keys
+    again, on the button that opened it."""
+    window = program.window()
+    button = bus.find(window, "push button", "اختيار شعار")
+    bus.grab_focus(button)
+    bus.wait_for(lambda: bus.has_focus(button), "the focus on the logo's button")
+    bus.press_key(SPACE)
+    dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
+                          "the file dialog")
+    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the file dialog to take the keys")
+    bus.press_key(bus.ESCAPE)
+    bus.wait_for(lambda: bus.gone(dialog), "the file dialog to close")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    bus.wait_for(lambda: bus.has_focus(button), "the focus back on the logo's button")
+
+
+def keys_back_in_the_shift_dialog_after_its_print_dialog(program):
+    """A dialog that opens another: the close-shift dialog prints its report
+    through the system's print dialog (there is no printer). That one
+    cancelled with the mouse, the keys come back to the close-shift dialog, on
+    its print button; the close-shift dialog cancelled, they come back to
+    the window, on the bar's button, where F1 opens the sale."""
+    window = program.window()
+    shift = bus.find(window, "push button", "إغلاق الوردية")
+    bus.wait_for(lambda: bus.keys_on(window), "the focus in the window")
+    bus.grab_focus(shift)
+    bus.wait_for(lambda: bus.has_focus(shift), "the focus on the shift's button")
+    bus.press_key(SPACE)
+    closing = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "قفل الوردية الحالية"), None),
+                           "the close-shift dialog")
+    bus.wait_for(lambda: closing.getState().contains(pyatspi.STATE_ACTIVE), "the close-shift dialog to take the keys")
+    printing = bus.find(closing, "push button", "طباعة التقرير")
+    bus.wait_for(lambda: printing.getState().contains(pyatspi.STATE_ENABLED), "the report to be read")
+    bus.grab_focus(printing)
+    bus.wait_for(lambda: bus.has_focus(printing), "the focus on the print button")
+    bus.press_key(SPACE)
+    system = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "اطبع"), None),
+                          "the print dialog")
+    click(bus.find(system, "push button", "ألغِ"))
+    bus.wait_for(lambda: bus.gone(system), "the print dialog to close")
+    bus.wait_for(lambda: closing.getState().contains(pyatspi.STATE_ACTIVE),
+                 "the close-shift dialog to take the keys again")
+    bus.wait_for(lambda: bus.has_focus(printing), "the focus back on the print button")
+    cancel = bus.find(closing, "push button", "إلغاء")
+    bus.grab_focus(cancel)
+    bus.wait_for(lambda: bus.has_focus(cancel), "the focus on the dialog's cancel")
+    bus.press_key(SPACE)
+    bus.wait_for(lambda: bus.gone(closing), "the close-shift dialog to close")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    bus.wait_for(lambda: bus.has_focus(shift), "the focus back on the shift's button")
+    with bus.Focus() as focus:
+        arrives(focus, lambda: bus.press_key(F1), "شاشة البيع", "text", SEARCH)
+
+
 def keys_back_on_the_button_after_a_purchase(program):
     """A purchase saved from the dialog that "فاتورة شراء" opened: the
     button was off while the dialog ran and Qt handed its focus on to the
@@ -161,4 +269,10 @@ if __name__ == "__main__":
               "ClosedAreasSayWhy": ("home-closed", closed_areas_say_why),
               "NoBoxIsAWindow": ("home", no_box_is_a_window),
               "KeysComeBackAfterADialog": ("home-closed", keys_come_back_after_a_dialog),
+              "KeysReachThePageAfterAShiftOpenedWithTheMouse":
+                  ("home-closed", keys_reach_the_page_after_a_shift_opened_with_the_mouse),
+              "KeysReachThePageAfterThePrintDialogs": ("sale", keys_reach_the_page_after_the_print_dialogs),
+              "KeysBackInTheShiftDialogAfterItsPrintDialog":
+                  ("home", keys_back_in_the_shift_dialog_after_its_print_dialog),
+              "KeysBackOnTheButtonAfterTheFileDialog": ("settings", keys_back_on_the_button_after_the_file_dialog),
               "KeysBackOnTheButtonAfterAPurchase": ("stock", keys_back_on_the_button_after_a_purchase)})

@@ -3,6 +3,7 @@
 #include "screens/home/incoming_notification_dialog.h"
 #include "screens/home/menu_grid_layout.h"
 #include "screens/home/phone_connection_dialog.h"
+#include "screens/sale/sale_screen.h"
 #include "support/open_dialog.h"
 #include "services/phone/socket_bridge_service.h"
 #include "ui/snack_bar_host.h"
@@ -285,6 +286,54 @@ TEST(HomeScreen, FunctionKeysOpenOrRefuse)
             }
         }
     }
+}
+
+// The shift opened (here by its service, as the bar's dialog does) while
+// the keys are on a card: the cards follow the shift, the card goes with
+// them, and the keys stay on the page all the same, where a function key
+// still opens its area.
+TEST(HomeScreen, KeysStayOnThePageWhenItsCardsFollowTheShift)
+{
+    HomeFixture f({"admin", "[]", false, false});
+    HomeScreen* home = f.openHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusInside(home); }));
+    home->cards().back()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(await(f.providers().currentShift.read()->open(u"e1"_qs, 0)));
+    ASSERT_TRUE(waitUntil([&] { return shownCards(*home).first() == u"/sale"; }));
+    EXPECT_TRUE(waitUntil([&] { return focusInside(home); }));
+    QTest::keyClick(f.test.app->window().windowHandle(), Qt::Key_F2);
+    EXPECT_EQ(f.router().currentPath(), u"/products");
+}
+
+// A reader's scan right behind F1: its keys come while the sale screen is
+// still being entered, before anything in it has the focus, and reach its
+// search field whole, which looks the code up.
+TEST(HomeScreen, AScanTypedRightBehindF1ReachesTheSaleScreen)
+{
+    HomeFixture f({"admin", "[]", true, false});
+    auto tea = LocalProductsCompanion::insert(u"tea"_qs, u"شاي"_qs, 2.5, QDateTime::currentDateTime());
+    tea.beneficiaryId = u"t1"_qs;
+    tea.barcode = u"111"_qs;
+    await(f.providers().database.read()->insert(tea));
+    // Read already, as after the first sale of the day: the sale screen
+    // shows its search field once it has its products.
+    const LiveList<LocalProduct> products = f.providers().products.read();
+    ASSERT_TRUE(waitUntil([&] { return products->hasValue(); }));
+    HomeScreen* home = f.openHome();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusInside(home); }));
+    // Queued together, as the system hands on keys that came at once.
+    QWindow* window = f.test.app->window().windowHandle();
+    const std::pair<Qt::Key, QString> keys[] = {
+        {Qt::Key_F1, {}}, {Qt::Key_1, u"1"_qs}, {Qt::Key_1, u"1"_qs}, {Qt::Key_1, u"1"_qs}, {Qt::Key_Return, u"\r"_qs}};
+    for (const auto& [key, text] : keys)
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(window, new QKeyEvent(type, key, Qt::NoModifier, text));
+    ASSERT_TRUE(waitUntil([&] { return f.router().currentPath() == u"/sale"; }));
+    auto* sale = qobject_cast<SaleScreen*>(f.router().currentPage());
+    ASSERT_NE(sale, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return sale->cart().size() == 1; }));
 }
 
 TEST(HomeScreen, HeldReleasedAndOtherKeysOpenNothing)

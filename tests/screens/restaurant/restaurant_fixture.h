@@ -10,7 +10,9 @@
 #include "support/open_dialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QTabBar>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -55,6 +57,29 @@ protected:
         screen->panel()->tabBar()->setCurrentIndex(1);
         return qobject_cast<RsMasterTab*>(screen->panel()->currentPage());
     }
+
+    // The application's window shown and active, as the cashier works in it.
+    QWidget& activeWindow()
+    {
+        QWidget& window = test.app->window();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return window;
+    }
+
+    // A key pressed and released on the keyboard: the window hands it to
+    // whatever has the focus as it comes. Nothing else runs meanwhile.
+    void pressKey(Qt::Key key)
+    {
+        QWindow* window = test.app->window().windowHandle();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? u" "_qs : QString());
+            QCoreApplication::sendEvent(window, &event);
+        }
+    }
+
+    // The dialog that has opened over the window, if any.
+    static QWidget* dialogOpen() { return QApplication::activeModalWidget(); }
 
     // Waits for a red snack bar with the text; true when it showed.
     bool redSnack(const QString& text)

@@ -144,6 +144,26 @@ QString ltrText(const QString& text)
 
 } // namespace
 
+// The sheet loaded from the keyboard: its button is off while it loads and
+// keeps the keys, so the next Space presses nothing (not the top bar's
+// shift button, whose dialog it would open), and they are still there
+// once it is loaded.
+TEST_F(RsCountTabTest, TheKeysStayOnTheLoadButtonWhileTheSheetLoads)
+{
+    activeWindow();
+    RsCountTab* tab = openCountTab();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tab->loadButton()->isVisible(); }));
+    tab->loadButton()->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space);
+    EXPECT_FALSE(tab->loadButton()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), tab->loadButton());
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(dialogOpen(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return tab->sheet()->rowCount() == 3 && tab->loadButton()->isEnabled(); }));
+    EXPECT_EQ(QApplication::focusWidget(), tab->loadButton());
+}
+
 // On every screen each row shows its material beside its "الفعلي" field;
 // Tab goes from the page into the first field and on, field after field,
 // and out after the last; a screen reader finds each field under its

@@ -138,6 +138,28 @@ TEST_F(RsWasteExpensesTabTest, WasteRecordedInBaseUnitsAndLogged)
     EXPECT_EQ(table->item(0, 4)->foreground().color(), QColor::fromRgba(AppColors::error));
 }
 
+// Waste recorded from the keyboard: the button is off while it saves and
+// keeps the keys, so the next Space presses nothing (not the top bar's
+// shift button, whose dialog it would open), and they are still there
+// once it is saved.
+TEST_F(RsWasteExpensesTabTest, TheKeysStayOnTheRecordButtonWhileItSaves)
+{
+    activeWindow();
+    chooseMaterial(m_flour);
+    waste()->quantityField()->setText(u"2"_qs);
+    QPushButton* record = waste()->recordButton();
+    ASSERT_TRUE(waitUntil([&] { return record->isVisible(); }));
+    record->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space);
+    EXPECT_FALSE(record->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), record);
+    pressKey(Qt::Key_Space);
+    EXPECT_EQ(dialogOpen(), nullptr);
+    ASSERT_TRUE(snackShows(test, u"تم تسجيل الهدر وخصمه من المخزون"_qs));
+    EXPECT_EQ(storedWaste().size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), record);
+}
+
 // A double click whose first press has recorded before the second comes:
 // the second press of the double click does not press again, so the
 // emptied form is not sent and only the success shows. A later press is a
