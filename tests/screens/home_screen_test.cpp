@@ -319,7 +319,9 @@ TEST(HomeScreen, AScanTypedRightBehindF1ReachesTheSaleScreen)
     // Read already, as after the first sale of the day: the sale screen
     // shows its search field once it has its products.
     const LiveList<LocalProduct> products = f.providers().products.read();
-    ASSERT_TRUE(waitUntil([&] { return products->hasValue(); }));
+    // With the product in it: a list read before the product was written
+    // reads again once the write is announced.
+    ASSERT_TRUE(waitUntil([&] { return products->hasValue() && products->value()->size() == 1; }));
     HomeScreen* home = f.openHome();
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(waitUntil([&] { return focusInside(home); }));

@@ -117,3 +117,16 @@ TEST_F(TenantBootstrap, ASignInWrittenWhileLookingKeepsTheCloudsTenant)
     await(service.ensureLocalBeneficiary());
     EXPECT_EQ(prefs->getString(u"beneficiary_id"_qs), u"cloud-tenant");
 }
+
+// An admin whose rows name a tenant that has no row yet keeps that tenant:
+// its products stay its own.
+TEST_F(TenantBootstrap, AnAdminWithATenantKeepsIt)
+{
+    addEmployee(u"admin"_qs, u"admin"_qs, u"t1"_qs);
+    await(service.ensureLocalBeneficiary());
+    const auto tenants = await(db.get(db::select(db.localBeneficiaries())));
+    ASSERT_EQ(tenants.size(), 1u);
+    EXPECT_EQ(tenants[0].id, u"t1");
+    EXPECT_EQ(count(u"SELECT count(*) AS n FROM local_employees WHERE beneficiary_id = 't1'"_qs), 1);
+    EXPECT_EQ(prefs->getString(u"beneficiary_id"_qs), u"t1");
+}

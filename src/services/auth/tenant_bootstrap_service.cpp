@@ -80,14 +80,18 @@ QCoro::Task<void> TenantBootstrapService::prepare()
         if (admins.empty())
             return std::nullopt; // a fresh device: the first cloud sign-in brings the tenant
         const LocalEmployee& admin = admins.front();
-        auto row = LocalBeneficiariesCompanion::insert(newId, companyName, now, now);
+        // An admin whose rows name a tenant already keeps it: under another
+        // id, everything of that tenant would vanish from the screens. Only
+        // an admin from before tenants gets a new one.
+        const QString tenantId = admin.beneficiaryId.isEmpty() ? newId : admin.beneficiaryId;
+        auto row = LocalBeneficiariesCompanion::insert(tenantId, companyName, now, now);
         row.contactName = std::optional<QString>(admin.fullName);
         row.phone = admin.phone;
         row.adminEmployeeId = std::optional<QString>(admin.id);
         s.insert(row);
-        const LocalEmployeesCompanion stamp{.beneficiaryId = newId};
+        const LocalEmployeesCompanion stamp{.beneficiaryId = tenantId};
         s.update(e.id.equals(admin.id), stamp);
-        return newId;
+        return tenantId;
     };
     auto finding = m_database->transaction(std::move(job));
     const std::optional<QString> found = co_await std::move(finding);
