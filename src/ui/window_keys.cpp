@@ -5,10 +5,16 @@
 #include "ui/page_entry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace norvelle {
 
@@ -57,6 +63,9 @@ protected:
         case QEvent::Show:
             if (!event->spontaneous() && standsOver(widget))
                 noteCovered(widget);
+            // A page's content showing may bring the start kept keys wait for.
+            if (!m_held.empty())
+                m_heldHandOn.schedule();
             return false;
         case QEvent::Hide:
             if (!event->spontaneous() && standsOver(widget))
@@ -76,6 +85,9 @@ private:
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             if (!now)
                 m_dropped.schedule();
+            // Keys kept for the page go first, ahead of any key after them.
+            else if (!m_held.empty() && now->window() == m_heldFor)
+                handOnHeld();
         });
     }
 
@@ -147,17 +159,59 @@ private:
     // focus: a page has just come on top (its start takes the focus a turn
     // later), or the control that had the keys has just gone. It goes to the
     // start of the page on top, as the keys after it will: a scan typed
-    // right behind F1 reaches the sale's search field whole.
+    // right behind F1 reaches the sale's search field whole. A page that
+    // shows no control yet (its content is still being read) has the keys
+    // kept for it, in their order, until it shows its start.
     bool keysToStart(QWidget* receiver, QKeyEvent* key)
     {
         if (!receiver->isWindow() || receiver->focusWidget() || !m_pages.contains(receiver))
             return false;
         QWidget* start = pageStartOf(receiver);
-        if (!start)
-            return false;
+        if (!start) {
+            if (m_heldFor != receiver || m_heldSince.hasExpired(kLongestHold.count()))
+                dropHeld();
+            if (m_held.empty())
+                m_heldSince.start();
+            m_heldFor = receiver;
+            m_held.emplace_back(static_cast<QKeyEvent*>(key->clone()));
+            return true;
+        }
         start->setFocus(Qt::OtherFocusReason);
+        // Keys kept for the page went to it as it took the focus.
         QCoreApplication::sendEvent(start, key);
         return true;
+    }
+
+    // Hands the keys kept for a page to the control that has the keys now,
+    // or to the page's start once it shows one.
+    void handOnHeld()
+    {
+        if (m_held.empty())
+            return;
+        if (!m_heldFor || m_heldSince.hasExpired(kLongestHold.count())) {
+            dropHeld(); // typed for a page that never came, or long ago
+            return;
+        }
+        QWidget* target = m_heldFor->focusWidget();
+        if (!target) {
+            target = pageStartOf(m_heldFor);
+            if (!target)
+                return; // still nothing to type into
+            // Taking the focus hands the keys on (focusChanged).
+            target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        std::vector<std::unique_ptr<QKeyEvent>> held = std::exchange(m_held, {});
+        const QPointer<QWidget> to(target);
+        for (const std::unique_ptr<QKeyEvent>& key : held)
+            if (to)
+                QCoreApplication::sendEvent(to, key.get());
+    }
+
+    void dropHeld()
+    {
+        m_held.clear();
+        m_heldFor = nullptr;
     }
 
     QWidget* pageStartOf(QWidget* window) const
@@ -166,8 +220,15 @@ private:
         return router ? pageStart(router->currentPage()) : nullptr;
     }
 
+    // How long keys are kept for a page that shows no control yet.
+    static constexpr std::chrono::milliseconds kLongestHold{5000};
+
     QHash<QWidget*, QPointer<const AppRouter>> m_pages;
     NextTurnCall m_dropped;
+    std::vector<std::unique_ptr<QKeyEvent>> m_held; // keys kept for a page, in order
+    QPointer<QWidget> m_heldFor;                     // the window whose page they were typed for
+    QElapsedTimer m_heldSince;
+    NextTurnCall m_heldHandOn{this, [this] { handOnHeld(); }};
 };
 
 } // namespace

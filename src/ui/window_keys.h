@@ -26,7 +26,10 @@ void giveKeysBackAfterDialogs();
 // page on top takes them (page_entry.h), so that a function key or Escape
 // still reaches the page. A key that comes while nothing has them (a page
 // has just come on top and takes them a turn later: a scan typed right
-// behind F1) goes there at once, and those after it follow. Also where the
+// behind F1) goes there at once, and those after it follow; while the page
+// shows no control yet (its content is still being read), the keys are kept
+// for it, in order, and typed into its start once it shows (for at most a
+// few seconds). Also where the
 // keys go back to after a dialog when the control that opened it is gone.
 void keepKeysOnPages(QWidget* window, const AppRouter& router);
 

@@ -308,34 +308,40 @@ TEST(HomeScreen, KeysStayOnThePageWhenItsCardsFollowTheShift)
 
 // A reader's scan right behind F1: its keys come while the sale screen is
 // still being entered, before anything in it has the focus, and reach its
-// search field whole, which looks the code up.
+// search field whole, which looks the code up. At the day's first opening
+// the screen shows its search field only once it has read its products:
+// the keys wait for it.
 TEST(HomeScreen, AScanTypedRightBehindF1ReachesTheSaleScreen)
 {
-    HomeFixture f({"admin", "[]", true, false});
-    auto tea = LocalProductsCompanion::insert(u"tea"_qs, u"شاي"_qs, 2.5, QDateTime::currentDateTime());
-    tea.beneficiaryId = u"t1"_qs;
-    tea.barcode = u"111"_qs;
-    await(f.providers().database.read()->insert(tea));
-    // Read already, as after the first sale of the day: the sale screen
-    // shows its search field once it has its products.
-    const LiveList<LocalProduct> products = f.providers().products.read();
-    // With the product in it: a list read before the product was written
-    // reads again once the write is announced.
-    ASSERT_TRUE(waitUntil([&] { return products->hasValue() && products->value()->size() == 1; }));
-    HomeScreen* home = f.openHome();
-    ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return focusInside(home); }));
-    // Queued together, as the system hands on keys that came at once.
-    QWindow* window = f.test.app->window().windowHandle();
-    const std::pair<Qt::Key, QString> keys[] = {
-        {Qt::Key_F1, {}}, {Qt::Key_1, u"1"_qs}, {Qt::Key_1, u"1"_qs}, {Qt::Key_1, u"1"_qs}, {Qt::Key_Return, u"\r"_qs}};
-    for (const auto& [key, text] : keys)
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QCoreApplication::postEvent(window, new QKeyEvent(type, key, Qt::NoModifier, text));
-    ASSERT_TRUE(waitUntil([&] { return f.router().currentPath() == u"/sale"; }));
-    auto* sale = qobject_cast<SaleScreen*>(f.router().currentPage());
-    ASSERT_NE(sale, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return sale->cart().size() == 1; }));
+    for (const bool productsReadBefore : {true, false}) {
+        SCOPED_TRACE(productsReadBefore ? "products read before" : "products read as the screen opens");
+        HomeFixture f({"admin", "[]", true, false});
+        auto tea = LocalProductsCompanion::insert(u"tea"_qs, u"شاي"_qs, 2.5, QDateTime::currentDateTime());
+        tea.beneficiaryId = u"t1"_qs;
+        tea.barcode = u"111"_qs;
+        await(f.providers().database.read()->insert(tea));
+        if (productsReadBefore) {
+            // As after the first sale of the day; with the product in it (a
+            // list read before the product was written reads again once the
+            // write is announced).
+            const LiveList<LocalProduct> products = f.providers().products.read();
+            ASSERT_TRUE(waitUntil([&] { return products->hasValue() && products->value()->size() == 1; }));
+        }
+        HomeScreen* home = f.openHome();
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return focusInside(home); }));
+        // Queued together, as the system hands on keys that came at once.
+        QWindow* window = f.test.app->window().windowHandle();
+        const std::pair<Qt::Key, QString> keys[] = {
+            {Qt::Key_F1, {}}, {Qt::Key_1, u"1"_qs}, {Qt::Key_1, u"1"_qs}, {Qt::Key_1, u"1"_qs}, {Qt::Key_Return, u"\r"_qs}};
+        for (const auto& [key, text] : keys)
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(window, new QKeyEvent(type, key, Qt::NoModifier, text));
+        ASSERT_TRUE(waitUntil([&] { return f.router().currentPath() == u"/sale"; }));
+        auto* sale = qobject_cast<SaleScreen*>(f.router().currentPage());
+        ASSERT_NE(sale, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return sale->cart().size() == 1; }));
+    }
 }
 
 TEST(HomeScreen, HeldReleasedAndOtherKeysOpenNothing)
