@@ -162,11 +162,18 @@ TEST(HomeScreen, OpenCardsPushTheirRouteAndDimmedOnesSayWhy)
         auto card = std::find_if(home->cards().begin(), home->cards().end(),
                                  [&](MenuCard* c) { return c->text() == title; });
         ASSERT_NE(card, home->cards().end());
-        QTest::mouseClick(*card, Qt::LeftButton);
-        EXPECT_EQ(f.router().currentPath(), route);
-        EXPECT_TRUE(f.router().canPop()) << "pushed over the home screen";
-        f.router().pop();
-        ASSERT_EQ(f.router().currentPath(), u"/home");
+        // Tapped, or pressed with the keys a cashier at the keyboard uses.
+        for (const int how : {0, int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+            SCOPED_TRACE(how);
+            if (how == 0)
+                QTest::mouseClick(*card, Qt::LeftButton);
+            else
+                QTest::keyClick(*card, Qt::Key(how));
+            EXPECT_EQ(f.router().currentPath(), route);
+            EXPECT_TRUE(f.router().canPop()) << "pushed over the home screen";
+            f.router().pop();
+            ASSERT_EQ(f.router().currentPath(), u"/home");
+        }
     }
 
     ASSERT_TRUE(await(f.providers().currentShift.read()->close(0)));

@@ -2,6 +2,7 @@
 
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
+#include "ui/enter_presses.h"
 #include "ui/painted_icon.h"
 #include "ui/plain_label.h"
 
@@ -28,6 +29,7 @@ MenuCard::MenuCard(const QString& title, const QString& subtitle, QWidget* paren
 {
     setText(title);
     setProperty(ThemeProperty::role, ThemeRole::menuCard);
+    pressOnEnter(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the grid decides the size
     // Taps anywhere on the card, its texts included, belong to the card.

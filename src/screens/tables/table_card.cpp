@@ -1,6 +1,7 @@
 #include "screens/tables/table_card.h"
 
 #include "ui/app_colors.h"
+#include "ui/enter_presses.h"
 #include "ui/icon_button.h"
 
 #include <QPainter>
@@ -27,6 +28,7 @@ TableStatusLook tableStatusLook(const QString& status)
 
 TableCard::TableCard(const LocalTable& table, bool mayManage, QWidget* parent) : QAbstractButton(parent)
 {
+    pressOnEnter(this);
     setCursor(Qt::PointingHandCursor);
     setTable(table, mayManage);
 }
