@@ -11,6 +11,7 @@
 #include "support/test_app.h"
 #include "ui/confirm_dialog.h"
 #include "ui/progress_button.h"
+#include "ui/page_entry.h"
 #include "ui/snack_bar_host.h"
 #include "widgets/currency_editor.h"
 #include "widgets/lan_link_card.h"
@@ -18,6 +19,8 @@
 #include "widgets/printer_settings_card.h"
 
 #include <QApplication>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -534,4 +537,17 @@ TEST(SettingsData, ClearingGoesOnOnlyWithTheTypedWord)
     EXPECT_EQ(f.rows(u"local_employees"_qs), 1);
     ASSERT_EQ(f.safetyCopies().size(), 1);
     EXPECT_TRUE(f.snack().endsWith(f.safetyCopies().front() + u"\u2069"_qs)) << "the path, isolated";
+}
+
+// The page opens on a control that says what it is, never on the unnamed
+// pane its cards scroll in.
+TEST(SettingsScreen, TheKeysStartOnANamedControl)
+{
+    SettingsFixture f;
+    SettingsScreen* page = f.open();
+    ASSERT_NE(page, nullptr);
+    QWidget* start = pageStart(page);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(start), nullptr);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(start)->text(QAccessible::Name).isEmpty());
 }

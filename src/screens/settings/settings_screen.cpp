@@ -16,6 +16,7 @@
 #include "ui/page_title.h"
 #include "ui/progress_button.h"
 #include "ui/snack_bar_host.h"
+#include "ui/vertical_scroll.h"
 #include "util/decimal_parse.h"
 #include "util/fire_and_forget.h"
 #include "widgets/currency_editor.h"
@@ -29,7 +30,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -209,12 +209,10 @@ QWidget* SettingsScreen::buildMainBody()
     cards->addWidget(m_dataSlot);
     cards->addStretch();
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto* centre = new QWidget;
     centre->setLayout(centredColumn(column, kColumnWidth));
-    scroll->setWidget(centre);
+    // Tab goes from control to control, never to the pane around them.
+    auto* scroll = new VerticalScroll(centre);
 
     m_save = new ProgressButton(QIcon(), QStringLiteral("حفظ وإغلاق"), QStringLiteral("جاري الحفظ..."));
     connect(m_save, &QPushButton::clicked, this, &SettingsScreen::save);
