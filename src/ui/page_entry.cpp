@@ -51,11 +51,21 @@ QWidget* pageStart(QWidget* page)
 
 void enterPageSoon(QWidget* page)
 {
+    // A window without the keys (a dialog over it, or one just closed with
+    // the window's activation on its way) is told now where they go when
+    // it has them again: told a turn later, the activation may come first
+    // and give them to the window's first control, in the top bar. Nothing
+    // is told a reader meanwhile.
+    if (!page->isActiveWindow())
+        if (QWidget* start = pageStart(page))
+            start->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, page, [page = QPointer<QWidget>(page)] {
         if (!page || !page->isVisible())
             return;
+        // Placed by the page itself; not by the window's activation, which
+        // gives the keys to the top bar's first control.
         QWidget* focus = QApplication::focusWidget();
-        if (focus && page->isAncestorOf(focus))
+        if (focus && page->isAncestorOf(focus) && !inTopBar(focus, page))
             return;
         if (QWidget* start = pageStart(page))
             start->setFocus(Qt::OtherFocusReason);

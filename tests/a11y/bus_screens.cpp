@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | tables | staff | pairing | kitchen | unnumbered | home | home-closed [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | tables | tables-unprinted | staff | pairing | kitchen | unnumbered | home | home-closed [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -21,7 +21,8 @@
 // with the same products and barcodes. table: the order screen of table 1,
 // empty, for an admin, with the twelve products. tables: the floor of an
 // admin with an open shift and table 1, a receipt printer taking every
-// ticket and invoice. staff: the users page of
+// ticket and invoice. tables-unprinted: the same with no printer (tickets
+// and invoices go through the system's print dialog). staff: the users page of
 // an admin, with its form for a new user. pairing: the form that pairs
 // this device with a main cashier. kitchen: the stock page with a sale of
 // today and a recipe of all twelve materials. unnumbered: the stock page
@@ -290,11 +291,16 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/tables/orders"_qs, TableOrderArgs{u"table-1"_qs, std::nullopt});
         return true;
     }
-    if (scenario == u"tables"_qs) {
-        scene.test = std::make_unique<TestApp>(seedProducts, [&scene](PlatformServices& platform) {
-            scene.printers->printers.push_back({u"receipts"_qs, true});
+    if (scenario == u"tables"_qs || scenario == u"tables-unprinted"_qs) {
+        const bool printer = scenario == u"tables"_qs;
+        scene.test = std::make_unique<TestApp>(seedProducts, [&scene, printer](PlatformServices& platform) {
             platform.printerBackend = scene.printers;
-            platform.printDialog = std::make_shared<FakePrintDialog>();
+            if (printer) {
+                scene.printers->printers.push_back({u"receipts"_qs, true});
+                platform.printDialog = std::make_shared<FakePrintDialog>();
+            } else {
+                platform.printDialog = std::make_shared<SystemPrintDialog>(scene.printers);
+            }
         });
         const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
         AppDatabase& db = *scene.test->app->providers().database.read();
@@ -419,7 +425,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|tables|staff|pairing|kitchen|unnumbered|home|home-closed [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|tables|tables-unprinted|staff|pairing|kitchen|unnumbered|home|home-closed [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

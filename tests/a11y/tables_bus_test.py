@@ -138,6 +138,34 @@ def close_dialog_read_and_closing_heard(program):
     bus.check(behind < READER_FLOOD, "%d events came right behind the closing: %s" % (behind, events[said[0]:][:60]))
 
 
+def keys_on_the_floor_after_the_invoices_print_dialog(program):
+    """With no printer, a table's invoice goes through the system's print
+    dialog. That dialog cancelled, the floor that came on top meanwhile has
+    the keys on its own first control, not on the status bar's, and the
+    floor's Escape takes the cashier home."""
+    window = program.window()
+    grid = open_table(window)
+    printing = bus.find(window, "check box", "طباعة الطلب عند الحفظ")
+    bus.do(printing, "Toggle")
+    bus.wait_for(lambda: not checked(printing), "printing on save turned off")
+    bus.do(bus.find(grid, "push button", "قهوة"))
+    with bus.Heard() as fresh:
+        bus.do(button(window, "حفظ الطلب"))
+        fresh.wait("تم حفظ الطلب")
+    bus.do(button(window, "إغلاق الحساب"))
+    shown = dialog(program, CLOSE_DIALOG)
+    bus.do(button(shown, "تأكيد وإغلاق"))
+    printer = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "اطبع"), None),
+                           "the invoice's print dialog")
+    bus.wait_for(lambda: printer.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
+    bus.press_key(bus.ESCAPE)
+    bus.wait_for(lambda: bus.gone(printer), "the print dialog to close")
+    floor_back = bus.find(window, "push button", "العودة للرئيسية (ESC)")
+    bus.wait_for(lambda: bus.has_focus(floor_back), "the floor's first control to take the keys")
+    bus.press_key(bus.ESCAPE)
+    bus.wait_for(lambda: bus.find_all(window, "push button", "شاشة البيع", exact=False), "the home menu")
+
+
 def wait_for_quiet(told, quiet=1.0):
     """The events told until none has come for a second: what a reader
     would still have to take in behind the last of them."""
@@ -156,4 +184,6 @@ def wait_for_quiet(told, quiet=1.0):
 
 if __name__ == "__main__":
     bus.main({"OrderChangesHeardOnce": ("tables", order_changes_heard_once),
-              "CloseDialogReadAndClosingHeard": ("tables", close_dialog_read_and_closing_heard)})
+              "CloseDialogReadAndClosingHeard": ("tables", close_dialog_read_and_closing_heard),
+              "KeysOnTheFloorAfterTheInvoicesPrintDialog": ("tables-unprinted",
+                                                            keys_on_the_floor_after_the_invoices_print_dialog)})
