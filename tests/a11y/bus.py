@@ -380,6 +380,12 @@ def add_purchase(program, window, invoice, material, price):
 
 # --- the focus ------------------------------------------------------------
 
+def dialog(program, title):
+    """The program's dialog window of that title, once it shows."""
+    return wait_for(lambda: next((w for w in program.windows() if role(w) == "dialog" and name(w) == title), None),
+                    "the dialog %r" % title)
+
+
 def take_keys(window, label):
     """Clicks the label (a title, which does nothing when clicked), as a
     person clicks into a window to work in it: the window takes the keys.

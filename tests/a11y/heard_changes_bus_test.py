@@ -112,12 +112,6 @@ FIGURES = ["الرصيد الافتتاحي: 0.00 ج", "مبيعات نقدية:
 TABS = 30
 
 
-def dialog(program, title):
-    return bus.wait_for(lambda: next((w for w in program.windows()
-                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
-                        "the dialog %r" % title)
-
-
 def enabled(node):
     return node.getState().contains(pyatspi.STATE_ENABLED)
 
@@ -125,7 +119,7 @@ def enabled(node):
 def open_close_dialog(program, window):
     """The close dialog, once its figures are there."""
     bus.do(bus.find(window, "push button", "إغلاق الوردية"))
-    shown = dialog(program, CLOSE_DIALOG)
+    shown = bus.dialog(program, CLOSE_DIALOG)
     confirm = bus.find(shown, "push button", CONFIRM_CLOSE)
     bus.wait_for(lambda: enabled(confirm), "the shift's figures")
     return shown, confirm
@@ -171,7 +165,7 @@ def shift_closed_and_opened_heard(program):
         for listener in (fresh, kept):
             listener.wait("تم قفل الوردية، الرصيد الفعلي عند القفل: 0.00 ج")
         bus.do(bus.find(window, "push button", "فتح وردية"))
-        opening = dialog(program, "فتح وردية")
+        opening = bus.dialog(program, "فتح وردية")
         bus.set_text(bus.find(opening, "text", "الرصيد الافتتاحي"), "50")
         bus.do(bus.find(opening, "push button", "فتح"))
         for listener in (fresh, kept):

@@ -140,7 +140,7 @@ def purchase_refused_and_saved_told_once(program):
 
 def open_shift(program, window, cash):
     bus.do(bus.find(window, "push button", "فتح وردية"))
-    opening = heard.dialog(program, "فتح وردية")
+    opening = bus.dialog(program, "فتح وردية")
     bus.set_text(bus.find(opening, "text", "الرصيد الافتتاحي"), cash)
     bus.do(bus.find(opening, "push button", "فتح"))
     bus.find(window, "push button", "إغلاق الوردية")

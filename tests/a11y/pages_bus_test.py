@@ -175,8 +175,7 @@ def keys_reach_the_page_after_the_print_dialogs(program):
     bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")[0])
     bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
     for _ in range(2):  # the drinks' invoice and the customer's copy
-        dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "اطبع"), None),
-                              "a print dialog")
+        dialog = bus.dialog(program, "اطبع")
         bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
         bus.press_key(bus.ESCAPE)
         bus.wait_for(lambda: bus.gone(dialog), "the print dialog to close")
@@ -214,16 +213,14 @@ def keys_back_in_the_shift_dialog_after_its_print_dialog(program):
     bus.grab_focus(shift)
     bus.wait_for(lambda: bus.has_focus(shift), "the focus on the shift's button")
     bus.press_key(SPACE)
-    closing = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "قفل الوردية الحالية"), None),
-                           "the close-shift dialog")
+    closing = bus.dialog(program, "قفل الوردية الحالية")
     bus.wait_for(lambda: closing.getState().contains(pyatspi.STATE_ACTIVE), "the close-shift dialog to take the keys")
     printing = bus.find(closing, "push button", "طباعة التقرير")
     bus.wait_for(lambda: printing.getState().contains(pyatspi.STATE_ENABLED), "the report to be read")
     bus.grab_focus(printing)
     bus.wait_for(lambda: bus.has_focus(printing), "the focus on the print button")
     bus.press_key(SPACE)
-    system = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "اطبع"), None),
-                          "the print dialog")
+    system = bus.dialog(program, "اطبع")
     click(bus.find(system, "push button", "ألغِ"))
     bus.wait_for(lambda: bus.gone(system), "the print dialog to close")
     bus.wait_for(lambda: closing.getState().contains(pyatspi.STATE_ACTIVE),

@@ -16,17 +16,11 @@ import bus
 PICTURES = ["logo-1.png", "logo-2.png", "logo-3.png"]  # in the folder the program works in
 
 
-def file_dialog(program, title):
-    return bus.wait_for(lambda: next((w for w in program.windows()
-                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
-                        "the file dialog %r" % title)
-
-
 def files_read_and_chosen(program):
     window = program.window()
     with bus.Reader():
         bus.do(bus.find(window, "push button", "اختيار شعار"))
-        dialog = file_dialog(program, "اختيار شعار")
+        dialog = bus.dialog(program, "اختيار شعار")
 
         # Found by what it lists: the toolkit's own reading called it a tree.
         def listing():

@@ -65,15 +65,9 @@ def row_button(row, action, row_name):
     return found[0]
 
 
-def dialog(program, title):
-    return bus.wait_for(lambda: next((w for w in program.windows()
-                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
-                        "the dialog %r" % title)
-
-
 def answer(program, title, button, check=lambda dialog: None):
     """Waits for the dialog, checks it, closes it with the button."""
-    shown = dialog(program, title)
+    shown = bus.dialog(program, title)
     check(shown)
     bus.do(bus.find(shown, "push button", button))
     bus.wait_for(lambda: bus.gone(shown), "the dialog %r to close" % title)
@@ -203,7 +197,7 @@ def drop_downs_named_by_their_labels(program):
 
     open_tab(window, "المشتريات")
     bus.do(bus.find(window, "push button", "فاتورة شراء"))
-    purchase = dialog(program, "فاتورة شراء جديدة")
+    purchase = bus.dialog(program, "فاتورة شراء جديدة")
     line = bus.find(purchase, "combo box", "المادة، البند 1")
     reads(line, "المادة، البند 1", bus.choose(line, "سكر"))
     answer(program, "فاتورة شراء جديدة", "إلغاء")
@@ -326,7 +320,7 @@ INCOMPLETE = "أكمل بيانات كل البنود"
 def new_purchase(program, window):
     open_tab(window, "المشتريات")
     bus.do(bus.find(window, "push button", "فاتورة شراء"))
-    return dialog(program, "فاتورة شراء جديدة")
+    return bus.dialog(program, "فاتورة شراء جديدة")
 
 
 def focused_text(focus):

@@ -82,12 +82,6 @@ def order_changes_heard_once(program):
         bus.check(kept.messages == steps, "kept %s, not %s" % (kept.messages, steps))
 
 
-def dialog(program, title):
-    return bus.wait_for(lambda: next((w for w in program.windows()
-                                      if bus.role(w) == "dialog" and bus.name(w) == title), None),
-                        "the dialog %r" % title)
-
-
 def checked(node):
     return node.getState().contains(pyatspi.STATE_CHECKED)
 
@@ -107,7 +101,7 @@ def close_dialog_read_and_closing_heard(program):
         bus.do(button(window, "حفظ الطلب"))
         fresh.wait("تم حفظ الطلب وطباعته")
     bus.do(button(window, "إغلاق الحساب"))
-    shown = dialog(program, CLOSE_DIALOG)
+    shown = bus.dialog(program, CLOSE_DIALOG)
     bus.take_keys(shown, CLOSE_DIALOG)
     with bus.Focus() as focus:
         met = [bus.name(focus.press_tab()) for _ in range(TABS)]
@@ -153,10 +147,9 @@ def keys_on_the_floor_after_the_invoices_print_dialog(program):
         bus.do(button(window, "حفظ الطلب"))
         fresh.wait("تم حفظ الطلب")
     bus.do(button(window, "إغلاق الحساب"))
-    shown = dialog(program, CLOSE_DIALOG)
+    shown = bus.dialog(program, CLOSE_DIALOG)
     bus.do(button(shown, "تأكيد وإغلاق"))
-    printer = bus.wait_for(lambda: next((w for w in program.windows() if bus.name(w) == "اطبع"), None),
-                           "the invoice's print dialog")
+    printer = bus.dialog(program, "اطبع")
     bus.wait_for(lambda: printer.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
     bus.press_key(bus.ESCAPE)
     bus.wait_for(lambda: bus.gone(printer), "the print dialog to close")
