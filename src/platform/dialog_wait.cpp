@@ -48,12 +48,17 @@ private:
 
 } // namespace
 
-QCoro::Task<int> openAndWait(QDialog* dialog)
+QCoro::Task<int> openAndWait(QDialog* dialog, Qt::WindowModality modality)
 {
     auto outcome = std::make_shared<DialogOutcome>();
     QObject::connect(dialog, &QDialog::finished, dialog, [outcome](int result) { settleOutcome(outcome, result); });
     QObject::connect(dialog, &QObject::destroyed, [outcome] { settleOutcome(outcome, QDialog::Rejected); });
-    dialog->open();
+    if (modality == Qt::WindowModal) {
+        dialog->open();
+    } else {
+        dialog->setWindowModality(modality);
+        dialog->show();
+    }
     co_return co_await DialogOutcomeAwaiter(outcome);
 }
 

@@ -203,8 +203,8 @@ def keys_back_on_the_button_after_the_file_dialog(program):
 
 def keys_back_in_the_shift_dialog_after_its_print_dialog(program):
     """A dialog that opens another: the close-shift dialog prints its report
-    through the system's print dialog (there is no printer). That one
-    cancelled with the mouse, the keys come back to the close-shift dialog, on
+    through the system's print dialog (there is no printer), which takes the
+    keys. That one cancelled with Escape, the keys come back to the close-shift dialog, on
     its print button; the close-shift dialog cancelled, they come back to
     the window, on the bar's button, where F1 opens the sale."""
     window = program.window()
@@ -221,7 +221,8 @@ def keys_back_in_the_shift_dialog_after_its_print_dialog(program):
     bus.wait_for(lambda: bus.has_focus(printing), "the focus on the print button")
     bus.press_key(SPACE)
     system = bus.dialog(program, "اطبع")
-    click(bus.find(system, "push button", "ألغِ"))
+    bus.wait_for(lambda: system.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
+    bus.press_key(bus.ESCAPE)
     bus.wait_for(lambda: bus.gone(system), "the print dialog to close")
     bus.wait_for(lambda: closing.getState().contains(pyatspi.STATE_ACTIVE),
                  "the close-shift dialog to take the keys again")

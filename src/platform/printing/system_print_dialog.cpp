@@ -47,7 +47,12 @@ QCoro::Task<bool> SystemPrintDialog::print(QString jobName, QByteArray pdf)
     QPrinter printer;
     printer.setDocName(jobName);
     const QPointer<QDialog> dialog = m_makeDialog(&printer, parentWindow());
-    const int answer = co_await openAndWait(dialog);
+    // Modal over the whole program: it stands over the main window, and a
+    // kit dialog may be open over that window too (the close-shift dialog
+    // that asked for it). Window-modal beside it, the toolkit takes the main
+    // window for what blocks that dialog and gives the main window the keys,
+    // which it then refuses: the print dialog would never have them.
+    const int answer = co_await openAndWait(dialog, Qt::ApplicationModal);
     // Gone before the printer it points to: nothing of it, not even what a
     // screen reader was told about it, outlives this call. It has finished:
     // none of its own code runs now.

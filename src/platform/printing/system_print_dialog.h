@@ -18,7 +18,7 @@ namespace norvelle {
 // through the backend; "print to file" saves the PDF itself, unchanged.
 //
 // A print may be asked for at any moment, by a waiter device too, whatever
-// the cashier is doing: the dialog stands window-modal over the application's
+// the cashier is doing: the dialog stands modal over the application's
 // window (the given window's, else the active one's), never over a dialog of
 // the moment that may close and be deleted while it is up, and it runs no
 // event loop of its own, under which anything could be deleted. A dialog
