@@ -659,10 +659,24 @@ def read_for_ever(app_name):
     pyatspi.Registry.start()
 
 
+# The events the tests follow. A program learns that a client listens for
+# an event only some time after the client asks (the registry tells it), and
+# sends none before: a listener asked for right before a key is pressed may
+# miss what the key did. Asked for once, before any program starts, they
+# come from the start.
+FOLLOWED_EVENTS = ("object:state-changed:focused", "object:state-changed:showing")
+
+
+def _followed(event):
+    pass  # each test's own listener takes what it needs
+
+
 def main(tests):
     """Runs each named test against its own program: bus_test.py HOST [TEST...].
     tests maps a test's name to the program's arguments ("stock 420x800")
     and the test."""
+    for event_type in FOLLOWED_EVENTS:
+        pyatspi.Registry.registerEventListener(_followed, event_type)
     host = sys.argv[1]
     wanted = sys.argv[2:] or list(tests)
     failed = []
