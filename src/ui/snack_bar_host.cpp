@@ -93,7 +93,9 @@ void SnackBarHost::appear()
 
 void SnackBarHost::placeMessage()
 {
-    if (m_placed || !m_timer->isActive())
+    // A message still waiting for a reader shows when the wait is over
+    // (appear): shown now as well, the reader would hear it twice.
+    if (m_placed || m_appearing || !m_timer->isActive())
         return;
     if (QWidget* dialog = coveringDialog())
         showOn(dialog, m_timer->remainingTime());

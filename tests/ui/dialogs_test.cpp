@@ -8,6 +8,7 @@
 #include "ui/plain_label.h"
 #include "ui/reachable_figure.h"
 #include "ui/snack_bar_host.h"
+#include "ui/accessibility/reader_lull.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -288,6 +289,54 @@ TEST(SnackBarHost, AMessageSaidAsItsDialogClosesShowsOnTheWindowAlone)
     EXPECT_EQ(host->currentText(), posted);
     for (SnackBarHost* bar : dialog->findChildren<SnackBarHost*>())
         EXPECT_EQ(bar->currentText(), QString()) << "the closing dialog was given the message";
+    delete dialog;
+}
+
+// While a reader listens a message waits for it to catch up before it shows.
+// A dialog that had the last message and closes meanwhile must not show the
+// waiting one early: it would show again once the wait is over, and the
+// reader would hear the outcome twice.
+TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* host = new SnackBarHost(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* dialog = new AppDialog(&window, u"إغلاق الوردية"_qs);
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    host->showMessage(u"تم إرسال التقرير للطابعة الحرارية"_qs, SnackBarHost::Kind::Success, 60000);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+        return bar && bar->isVisible();
+    }));
+
+    ReaderLull::TakeAReaderToListen listening;
+    bool caughtUp = false;
+    std::optional<bool> caughtUpAtShow; // whether the reader had caught up when the bar showed
+    struct WatchShow : QObject {
+        std::function<void()> shown;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                shown();
+            return false;
+        }
+    } watchShow;
+    watchShow.shown = [&] { caughtUpAtShow = caughtUp; };
+    host->installEventFilter(&watchShow);
+
+    const QString closed = u"تم قفل الوردية، الرصيد الفعلي عند القفل: 50.00 ج"_qs;
+    dialog->accept();
+    // Asked for before the message: due no later than it.
+    QObject marker;
+    ReaderLull::after(&marker, [&caughtUp] { caughtUp = true; });
+    host->showMessage(closed, SnackBarHost::Kind::Success, 60000);
+    ASSERT_TRUE(waitUntil([&] { return host->isVisible(); }));
+    EXPECT_EQ(host->currentText(), closed);
+    EXPECT_EQ(caughtUpAtShow, std::optional<bool>(true)) << "shown before the reader had caught up";
+    host->removeEventFilter(&watchShow);
     delete dialog;
 }
 

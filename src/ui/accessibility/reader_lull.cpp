@@ -56,7 +56,24 @@ void waitUntilTakenIn(QPointer<QObject> context, std::function<void()> then, mil
     });
 }
 
+int takenToListen = 0;
+
+bool aReaderListens()
+{
+    return takenToListen > 0 || QAccessible::isActive();
+}
+
 } // namespace
+
+TakeAReaderToListen::TakeAReaderToListen()
+{
+    ++takenToListen;
+}
+
+TakeAReaderToListen::~TakeAReaderToListen()
+{
+    --takenToListen;
+}
 
 void noteTold()
 {
@@ -66,7 +83,7 @@ void noteTold()
 
 void after(QObject* context, std::function<void()> then)
 {
-    if (!QAccessible::isActive()) {
+    if (!aReaderListens()) {
         then();
         return;
     }

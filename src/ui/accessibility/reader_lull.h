@@ -37,6 +37,16 @@ void noteTold();
 // counts too), while context lives; at once when no reader listens.
 void after(QObject* context, std::function<void()> then);
 
+// While one lives, a reader is taken to listen even where the platform has
+// no bridge to one (an offscreen test of what a reader meets).
+class TakeAReaderToListen {
+public:
+    TakeAReaderToListen();
+    ~TakeAReaderToListen();
+    TakeAReaderToListen(const TakeAReaderToListen&) = delete;
+    TakeAReaderToListen& operator=(const TakeAReaderToListen&) = delete;
+};
+
 } // namespace ReaderLull
 
 } // namespace norvelle
