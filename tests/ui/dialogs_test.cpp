@@ -65,6 +65,39 @@ InputOptions openingBalance()
     return options;
 }
 
+// A window with its message bar, and a kit dialog over it (not yet open,
+// so that a test can fill it first).
+struct MessagesUnderADialog {
+    QWidget window;
+    SnackBarHost* host;
+    AppDialog* dialog;
+
+    explicit MessagesUnderADialog(const QString& title) : host(new SnackBarHost(&window))
+    {
+        window.resize(800, 600);
+        window.show();
+        dialog = new AppDialog(&window, title);
+    }
+    ~MessagesUnderADialog() { delete dialog; }
+
+    bool open()
+    {
+        dialog->open();
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowExposed(dialog);
+    }
+
+    // The dialog's own bar once it shows a message, else null.
+    SnackBarHost* dialogsBar()
+    {
+        SnackBarHost* bar = nullptr;
+        waitUntil([&] {
+            bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
+            return bar && bar->isVisible();
+        });
+        return bar && bar->isVisible() ? bar : nullptr;
+    }
+};
+
 } // namespace
 
 // "فتح" closes the dialog only with a number: unreadable texts leave it open
@@ -263,33 +296,22 @@ TEST(AppDialog, EnterPressesTheFocusedButtonOrThePrimaryAction)
     delete dialog;
 }
 
-// A message over a dialog covers none of its buttons, nor the total that
-// stands beside them: under the panel while there is room there, over the
-// panel's title once the panel fills the window's height, the message
-// still showing as the panel grows.
 // A message said just before its dialog closes (a success, then the dialog
 // accepted) shows once, on the window: it never goes to the dialog, whose
 // sheet goes at once (a reader would be told of a message it can no longer
 // read, then of the same again on the window).
 TEST(SnackBarHost, AMessageSaidAsItsDialogClosesShowsOnTheWindowAlone)
 {
-    QWidget window;
-    window.resize(800, 600);
-    auto* host = new SnackBarHost(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* dialog = new AppDialog(&window, u"فاتورة شراء جديدة"_qs);
-    dialog->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    MessagesUnderADialog under(u"فاتورة شراء جديدة"_qs);
+    ASSERT_TRUE(under.open());
 
     const QString posted = u"تم حفظ فاتورة الشراء وتحديث المخزون"_qs;
-    host->showMessage(posted, SnackBarHost::Kind::Success, 60000);
-    dialog->accept();
-    EXPECT_TRUE(waitUntil([&] { return host->isVisible(); }));
-    EXPECT_EQ(host->currentText(), posted);
-    for (SnackBarHost* bar : dialog->findChildren<SnackBarHost*>())
+    under.host->showMessage(posted, SnackBarHost::Kind::Success, 60000);
+    under.dialog->accept();
+    EXPECT_TRUE(waitUntil([&] { return under.host->isVisible(); }));
+    EXPECT_EQ(under.host->currentText(), posted);
+    for (SnackBarHost* bar : under.dialog->findChildren<SnackBarHost*>())
         EXPECT_EQ(bar->currentText(), QString()) << "the closing dialog was given the message";
-    delete dialog;
 }
 
 // While a reader listens a message waits for it to catch up before it shows.
@@ -298,19 +320,10 @@ TEST(SnackBarHost, AMessageSaidAsItsDialogClosesShowsOnTheWindowAlone)
 // reader would hear the outcome twice.
 TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
 {
-    QWidget window;
-    window.resize(800, 600);
-    auto* host = new SnackBarHost(&window);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* dialog = new AppDialog(&window, u"إغلاق الوردية"_qs);
-    dialog->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    host->showMessage(u"تم إرسال التقرير للطابعة الحرارية"_qs, SnackBarHost::Kind::Success, 60000);
-    ASSERT_TRUE(waitUntil([&] {
-        auto* bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
-        return bar && bar->isVisible();
-    }));
+    MessagesUnderADialog under(u"إغلاق الوردية"_qs);
+    ASSERT_TRUE(under.open());
+    under.host->showMessage(u"تم إرسال التقرير للطابعة الحرارية"_qs, SnackBarHost::Kind::Success, 60000);
+    ASSERT_NE(under.dialogsBar(), nullptr);
 
     ReaderLull::TakeAReaderToListen listening;
     bool caughtUp = false;
@@ -325,43 +338,39 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
         }
     } watchShow;
     watchShow.shown = [&] { caughtUpAtShow = caughtUp; };
-    host->installEventFilter(&watchShow);
+    under.host->installEventFilter(&watchShow);
 
     const QString closed = u"تم قفل الوردية، الرصيد الفعلي عند القفل: 50.00 ج"_qs;
-    dialog->accept();
+    under.dialog->accept();
     // Asked for before the message: due no later than it.
     QObject marker;
     ReaderLull::after(&marker, [&caughtUp] { caughtUp = true; });
-    host->showMessage(closed, SnackBarHost::Kind::Success, 60000);
-    ASSERT_TRUE(waitUntil([&] { return host->isVisible(); }));
-    EXPECT_EQ(host->currentText(), closed);
+    under.host->showMessage(closed, SnackBarHost::Kind::Success, 60000);
+    ASSERT_TRUE(waitUntil([&] { return under.host->isVisible(); }));
+    EXPECT_EQ(under.host->currentText(), closed);
     EXPECT_EQ(caughtUpAtShow, std::optional<bool>(true)) << "shown before the reader had caught up";
-    host->removeEventFilter(&watchShow);
-    delete dialog;
+    under.host->removeEventFilter(&watchShow);
 }
 
+// A message over a dialog covers none of its buttons, nor the total that
+// stands beside them: under the panel while there is room there, over the
+// panel's title once the panel fills the window's height, the message
+// still showing as the panel grows.
 TEST(SnackBarHost, KeepsOffTheDialogsButtons)
 {
-    QWidget window;
-    window.resize(800, 600);
-    auto* host = new SnackBarHost(&window);
-    window.show();
-    auto* dialog = new AppDialog(&window, u"فاتورة شراء جديدة"_qs);
+    MessagesUnderADialog under(u"فاتورة شراء جديدة"_qs);
+    AppDialog* dialog = under.dialog;
     dialog->body()->addWidget(new QLineEdit(u"بند"_qs));
     auto* total = new QLabel(u"الإجمالي: 90500.00"_qs);
     dialog->addFooter(total);
     dialog->addButton(u"إلغاء"_qs, AppDialog::ButtonKind::Text);
     dialog->addButton(u"حفظ وترحيل"_qs, AppDialog::ButtonKind::Filled);
-    dialog->open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(under.open());
     QTest::qWait(20);
-    host->showMessage(u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)\nسطر ثان من الرسالة"_qs,
-                      SnackBarHost::Kind::Error, 60000);
-    SnackBarHost* bar = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        bar = dialog->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly);
-        return bar && bar->isVisible();
-    }));
+    under.host->showMessage(u"أكمل بيانات كل البنود (مادة، كمية، إجمالي)\nسطر ثان من الرسالة"_qs,
+                            SnackBarHost::Kind::Error, 60000);
+    SnackBarHost* bar = under.dialogsBar();
+    ASSERT_NE(bar, nullptr);
     const auto place = [dialog](QWidget* widget) { return QRect(widget->mapTo(dialog, QPoint()), widget->size()); };
     EXPECT_FALSE(bar->geometry().intersects(dialog->panel()->geometry())) << "under a short panel";
     EXPECT_TRUE(dialog->rect().contains(bar->geometry()));
@@ -374,7 +383,6 @@ TEST(SnackBarHost, KeepsOffTheDialogsButtons)
     EXPECT_TRUE(dialog->rect().contains(bar->geometry()));
     EXPECT_FALSE(bar->geometry().intersects(place(dialog->buttonRow()))) << "over the buttons";
     EXPECT_FALSE(bar->geometry().intersects(place(total))) << "over the total";
-    delete dialog;
 }
 
 // A figure the keys stop at shows it in a dialog as on a page: the dialog's
