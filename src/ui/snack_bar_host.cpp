@@ -53,6 +53,18 @@ SnackBarHost* SnackBarHost::near(const QWidget* widget)
 
 void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
 {
+    take(text, kind, durationMs);
+    // It shows once a screen reader has taken in what came before it (a
+    // page that comes on top right after it, say): shown among that, it
+    // would go unheard. A message that comes meanwhile shows in its place.
+    if (!m_appearing) {
+        m_appearing = true;
+        ReaderLull::after(this, [this] { appear(); });
+    }
+}
+
+void SnackBarHost::take(const QString& text, Kind kind, int durationMs)
+{
     m_kind = kind;
     setProperty(ThemeProperty::kind, kind == Kind::Success ? "success" : kind == Kind::Error ? "error" : "warning");
     style()->unpolish(this);
@@ -63,13 +75,6 @@ void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
     // A new message: it shows where it belongs now, not where the last one went.
     forgetDialog();
     m_placed = false;
-    // It shows once a screen reader has taken in what came before it (a
-    // page that comes on top right after it, say): shown among that, it
-    // would go unheard. A message that comes meanwhile shows in its place.
-    if (!m_appearing) {
-        m_appearing = true;
-        ReaderLull::after(this, [this] { appear(); });
-    }
 }
 
 void SnackBarHost::appear()
@@ -145,7 +150,11 @@ void SnackBarHost::showOn(QWidget* dialog, int durationMs)
     m_placed = true;
     m_shownOn = dialog;
     dialog->installEventFilter(this);
-    bar->showMessage(m_label->text(), m_kind, durationMs);
+    // This bar waited for a reader already: the dialog's shows it at once,
+    // unless a message of its own waits there (which then shows this one).
+    bar->take(m_label->text(), m_kind, durationMs);
+    if (!bar->m_appearing)
+        bar->appear();
 }
 
 void SnackBarHost::forgetDialog()

@@ -48,6 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Takes the message to show, in place of the last one.
+    void take(const QString& text, Kind kind, int durationMs);
     void place();
     // The topmost visible kit dialog over this bar's window, or null.
     QWidget* coveringDialog() const;
