@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace norvelle {
 
@@ -12,7 +13,9 @@ class EnterPresses : public QObject {
 public:
     static EnterPresses& instance()
     {
-        static EnterPresses* one = new EnterPresses(QCoreApplication::instance());
+        static QPointer<EnterPresses> one;
+        if (!one)
+            one = new EnterPresses(QCoreApplication::instance());
         return *one;
     }
 

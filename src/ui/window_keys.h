@@ -29,8 +29,8 @@ void giveKeysBackAfterDialogs();
 // behind F1) goes there at once, and those after it follow; while the page
 // shows no control yet (its content is still being read), the keys are kept
 // for it, in order, and typed into its start once it shows (for at most a
-// few seconds). Also where the
-// keys go back to after a dialog when the control that opened it is gone.
+// few seconds). Also where the keys go back to after a dialog when the
+// control that opened it is gone.
 void keepKeysOnPages(QWidget* window, const AppRouter& router);
 
 } // namespace norvelle
