@@ -734,6 +734,20 @@ class NamesHeard:
             raise Failure("%s; heard %s" % (failure, self.messages))
 
 
+def heard_in_order(fresh, kept):
+    """heard(said, step): does the step and waits until it is heard, by a
+    reader that reads every name afresh and by one that keeps the names it
+    read; steps gives what was to be heard, in order."""
+    steps = []
+
+    def heard(said, step):
+        step()
+        steps.append(said)
+        fresh.wait(said, steps.count(said))
+        kept.wait(said, steps.count(said))
+    return heard, steps
+
+
 def hear_for_ever():
     """Prints the name of each message as it shows, one JSON
     text a line (null once it listens), as the library keeps it: the loop

@@ -43,13 +43,7 @@ def cart_changes_heard_once(program):
     grid = products(window)
     search = bus.find(window, "text", SEARCH)
     with bus.Heard() as fresh, bus.NamesHeard() as kept:
-        steps = []
-
-        def heard(said, step):
-            step()
-            steps.append(said)
-            fresh.wait(said, steps.count(said))
-            kept.wait(said, steps.count(said))
+        heard, steps = bus.heard_in_order(fresh, kept)
 
         # A tile by Return, twice: the keyboard lands on the first card.
         bus.grab_focus(grid)

@@ -116,6 +116,17 @@ def no_box_is_a_window(program):
     bus.check(not frames, "boxes read as windows: %s" % frames)
 
 
+def opened_and_escaped(program, window, what):
+    """Space opens a dialog from the focused button, Esc closes it once it
+    has the keys, and the window takes the keys again."""
+    bus.press_key(SPACE)
+    dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None), what)
+    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "%s to take the keys" % what)
+    bus.press_key(bus.ESCAPE)
+    bus.wait_for(lambda: bus.gone(dialog), "%s to close" % what)
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+
+
 def keys_come_back_after_a_dialog(program):
     """The shift's dialog opened with Space from the bar's button and closed
     with Esc: the window takes the keys again (no window manager gives them
@@ -125,13 +136,7 @@ def keys_come_back_after_a_dialog(program):
     bus.wait_for(lambda: bus.keys_on(window), "the focus in the window")
     bus.grab_focus(button)
     bus.wait_for(lambda: bus.has_focus(button), "the focus on the shift's button")
-    bus.press_key(SPACE)
-    dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
-                          "the shift's dialog")
-    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the dialog to take the keys")
-    bus.press_key(bus.ESCAPE)
-    bus.wait_for(lambda: bus.gone(dialog), "the dialog to close")
-    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    opened_and_escaped(program, window, "the shift's dialog")
     bus.wait_for(lambda: bus.has_focus(button), "the focus back on the shift's button")
     bus.press_key(bus.TAB)
     bus.wait_for(lambda: not bus.has_focus(button) and bus.keys_on(window) is not None, "Tab to move the focus on")
@@ -191,13 +196,7 @@ def keys_back_on_the_button_after_the_file_dialog(program):
     button = bus.find(window, "push button", "اختيار شعار")
     bus.grab_focus(button)
     bus.wait_for(lambda: bus.has_focus(button), "the focus on the logo's button")
-    bus.press_key(SPACE)
-    dialog = bus.wait_for(lambda: next((w for w in program.windows() if bus.role(w) == "dialog"), None),
-                          "the file dialog")
-    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the file dialog to take the keys")
-    bus.press_key(bus.ESCAPE)
-    bus.wait_for(lambda: bus.gone(dialog), "the file dialog to close")
-    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    opened_and_escaped(program, window, "the file dialog")
     bus.wait_for(lambda: bus.has_focus(button), "the focus back on the logo's button")
 
 

@@ -40,27 +40,13 @@ def button(window, name):
     return bus.find(window, "push button", name)
 
 
-def heard_in_order(fresh, kept):
-    """heard(said, step): does the step and waits until it is heard, by a
-    reader that reads every name afresh and by one that keeps the names it
-    read; steps gives what was to be heard, in order."""
-    steps = []
-
-    def heard(said, step):
-        step()
-        steps.append(said)
-        fresh.wait(said, steps.count(said))
-        kept.wait(said, steps.count(said))
-    return heard, steps
-
-
 def order_changes_heard_once(program):
     """Each change is heard once, in order, with the product, its quantity
     (or its going) and the table's total."""
     window = program.window()
     grid = open_table(window)
     with bus.Heard() as fresh, bus.NamesHeard() as kept:
-        heard, steps = heard_in_order(fresh, kept)
+        heard, steps = bus.heard_in_order(fresh, kept)
         # Tiles by Return: the keyboard lands on the first one, شاي at 2.50.
         bus.grab_focus(grid)
         bus.wait_for(lambda: bus.has_focus(grid), "the products to take the focus")
@@ -89,6 +75,17 @@ def checked(node):
 TABS = 20
 
 
+def coffee_saved_and_closing(program, window, grid, saved):
+    """Orders a coffee, saves the order (heard as saved) and opens the
+    account's close dialog, which it gives."""
+    bus.do(bus.find(grid, "push button", "قهوة"))
+    with bus.Heard() as fresh:
+        bus.do(button(window, "حفظ الطلب"))
+        fresh.wait(saved)
+    bus.do(button(window, "إغلاق الحساب"))
+    return bus.dialog(program, CLOSE_DIALOG)
+
+
 def close_dialog_read_and_closing_heard(program):
     """The close dialog: Tab meets each amount heard with its line, and the
     amount due with its caption; cash and transfer are radio buttons, one
@@ -96,12 +93,7 @@ def close_dialog_read_and_closing_heard(program):
     with few enough events behind it for a reader that fell behind."""
     window = program.window()
     grid = open_table(window)
-    bus.do(bus.find(grid, "push button", "قهوة"))
-    with bus.Heard() as fresh:
-        bus.do(button(window, "حفظ الطلب"))
-        fresh.wait("تم حفظ الطلب وطباعته")
-    bus.do(button(window, "إغلاق الحساب"))
-    shown = bus.dialog(program, CLOSE_DIALOG)
+    shown = coffee_saved_and_closing(program, window, grid, "تم حفظ الطلب وطباعته")
     bus.take_keys(shown, CLOSE_DIALOG)
     with bus.Focus() as focus:
         met = [bus.name(focus.press_tab()) for _ in range(TABS)]
@@ -142,12 +134,7 @@ def keys_on_the_floor_after_the_invoices_print_dialog(program):
     printing = bus.find(window, "check box", "طباعة الطلب عند الحفظ")
     bus.do(printing, "Toggle")
     bus.wait_for(lambda: not checked(printing), "printing on save turned off")
-    bus.do(bus.find(grid, "push button", "قهوة"))
-    with bus.Heard() as fresh:
-        bus.do(button(window, "حفظ الطلب"))
-        fresh.wait("تم حفظ الطلب")
-    bus.do(button(window, "إغلاق الحساب"))
-    shown = bus.dialog(program, CLOSE_DIALOG)
+    shown = coffee_saved_and_closing(program, window, grid, "تم حفظ الطلب")
     bus.do(button(shown, "تأكيد وإغلاق"))
     printer = bus.dialog(program, "اطبع")
     bus.wait_for(lambda: printer.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")

@@ -56,6 +56,29 @@ public:
     }
 };
 
+// How a print ends: the printer takes its job or refuses it, or, with no
+// printer listed, the job goes to the system's print dialog, cancelled.
+struct PrintEnding {
+    const char* name;
+    bool printerListed;
+    bool taken;
+};
+inline constexpr PrintEnding kPrintTaken{"taken", true, true};
+inline constexpr PrintEnding kPrintRefused{"refused by the printer", true, false};
+inline constexpr PrintEnding kPrintCancelled{"print dialog cancelled", false, false};
+
+// Makes every print through the two stand-ins end so (a printer listed
+// already stays, else one is listed).
+inline void endPrintsAs(const PrintEnding& ending, FakePrinterBackend& printers, FakePrintDialog& dialog)
+{
+    if (!ending.printerListed)
+        printers.printers.clear();
+    else if (printers.printers.empty())
+        printers.printers = {{QStringLiteral("receipts"), true}};
+    printers.answer = [taken = ending.taken](const SentJob&) { return taken; };
+    dialog.answer = [taken = ending.taken](const SentJob&) { return taken; };
+}
+
 // A print dialog that stays open until the test answers it; every dialog
 // open then gets the same answer.
 class HeldPrintDialog final : public PrintDialog {

@@ -178,33 +178,21 @@ TEST_F(ReportsScreenTest, TheShiftReportIsToldAsSentOnlyWhenTheJobWasTaken)
     ASSERT_NE(panel, nullptr);
     ShiftTab* tab = panel->shiftTab();
     ASSERT_TRUE(waitUntil([&] { return !tab->summaryCard()->isHidden(); }));
-    const struct {
-        const char* name;
-        bool printerListed;
-        bool answer;
-        QString said;
-        SnackBarHost::Kind kind;
-    } cases[] = {
-        // Each says something else than the one before, so that its message is told apart.
-        {"refused by the printer", true, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
-        {"taken", true, true, u"تم إرسال تقرير الوردية إلى الطابعة الحرارية 80mm"_qs, SnackBarHost::Kind::Success},
-        {"print dialog cancelled", false, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
-    };
     SnackBarHost& snack = test.app->window().snackBar();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each says something else than the one before, so that its message is told apart.
+    for (const PrintEnding& ending : {kPrintRefused, kPrintTaken, kPrintCancelled}) {
+        SCOPED_TRACE(ending.name);
         auto printers = std::make_shared<FakePrinterBackend>();
-        if (c.printerListed)
-            printers->printers = {{u"receipts"_qs, true}};
-        printers->answer = [&c](const SentJob&) { return c.answer; };
         auto dialog = std::make_shared<FakePrintDialog>();
-        dialog->answer = [&c](const SentJob&) { return c.answer; };
+        endPrintsAs(ending, *printers, *dialog);
         test.app->providers().printerService.override(
             [printers, dialog] { return std::make_shared<PrinterService>(printers, dialog); });
         tab->printButton()->click();
-        EXPECT_TRUE(waitUntil([&] { return snack.currentText() == c.said; })) << snack.currentText().toStdString();
+        const QString said = ending.taken ? u"تم إرسال تقرير الوردية إلى الطابعة الحرارية 80mm"_qs
+                                          : u"لم تتم طباعة تقرير الوردية"_qs;
+        EXPECT_TRUE(waitUntil([&] { return snack.currentText() == said; })) << snack.currentText().toStdString();
         EXPECT_EQ(printers->jobs.size() + dialog->jobs.size(), 1u);
-        EXPECT_EQ(snack.currentKind(), c.kind);
+        EXPECT_EQ(snack.currentKind(), ending.taken ? SnackBarHost::Kind::Success : SnackBarHost::Kind::Error);
     }
 }
 

@@ -203,21 +203,9 @@ TEST_F(TableClosingTest, TheStatementIsReadAmountByAmountAndPaysOneWay)
 // cancelled print is told, in amber, as not printed.
 TEST_F(TableClosingTest, TheClosingTellsWhetherTheInvoicePrinted)
 {
-    const struct {
-        const char* how;
-        bool printer;
-        bool printed;
-    } cases[] = {
-        {"the printer took it", true, true},
-        {"the printer refused it", true, false},
-        {"its print dialog was cancelled", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        if (!c.printer)
-            printers->printers.clear();
-        printers->answer = [printed = c.printed](const SentJob&) { return printed; };
-        dialog->answer = [](const SentJob&) { return false; };
+    for (const PrintEnding& ending : {kPrintTaken, kPrintRefused, kPrintCancelled}) {
+        SCOPED_TRACE(ending.name);
+        endPrintsAs(ending, *printers, *dialog);
         if (sessions().back().status != u"open") {
             session = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs)).id;
             await(tables().addOrderItem(session, LocalProduct{.id = u"tea"_qs, .price = 2.5}, 1, u"w1"_qs));
@@ -229,7 +217,7 @@ TEST_F(TableClosingTest, TheClosingTellsWhetherTheInvoicePrinted)
         closing->confirmButton()->click();
         ASSERT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables"; }, 15000));
         const QString number = u"\u2066#"_qs + sales().back().invoiceNumber + u"\u2069"_qs;
-        if (c.printed) {
+        if (ending.taken) {
             EXPECT_EQ(snack().currentText(), u"تم إغلاق حساب الطاولة وطباعة الفاتورة "_qs + number);
             EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Success);
         } else {

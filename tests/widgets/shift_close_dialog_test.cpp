@@ -214,33 +214,20 @@ TEST_F(ShiftCloseDialogTest, AFailedPrintSaysSoAndLeavesTheButtonUsable)
 TEST_F(ShiftCloseDialogTest, APrintIsToldAsSentOnlyWhenTheJobWasTaken)
 {
     signIn();
-    const struct {
-        const char* name;
-        bool printerListed;
-        bool answer;
-        QString said;
-        SnackBarHost::Kind kind;
-    } cases[] = {
-        {"taken", true, true, u"تم إرسال التقرير للطابعة الحرارية"_qs, SnackBarHost::Kind::Success},
-        {"refused by the printer", true, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
-        {"print dialog cancelled", false, false, u"لم تتم طباعة تقرير الوردية"_qs, SnackBarHost::Kind::Error},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const PrintEnding& ending : {kPrintTaken, kPrintRefused, kPrintCancelled}) {
+        SCOPED_TRACE(ending.name);
         auto printers = std::make_shared<FakePrinterBackend>();
-        if (c.printerListed)
-            printers->printers = {{u"receipts"_qs, true}};
-        printers->answer = [&c](const SentJob&) { return c.answer; };
         auto dialog = std::make_shared<FakePrintDialog>();
-        dialog->answer = [&c](const SentJob&) { return c.answer; };
+        endPrintsAs(ending, *printers, *dialog);
         providers().printerService.override(
             [printers, dialog] { return std::make_shared<PrinterService>(printers, dialog); });
         ShiftCloseDialog* shown = openDialog();
         shown->printButton()->click();
         ASSERT_TRUE(waitUntil([&] { return shown->printButton()->isEnabled(); }));
         EXPECT_EQ(printers->jobs.size() + dialog->jobs.size(), 1u);
-        EXPECT_EQ(snackBar().currentText(), c.said);
-        EXPECT_EQ(snackBar().currentKind(), c.kind);
+        EXPECT_EQ(snackBar().currentText(),
+                  ending.taken ? u"تم إرسال التقرير للطابعة الحرارية"_qs : u"لم تتم طباعة تقرير الوردية"_qs);
+        EXPECT_EQ(snackBar().currentKind(), ending.taken ? SnackBarHost::Kind::Success : SnackBarHost::Kind::Error);
         delete shown;
     }
 }
