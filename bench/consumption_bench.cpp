@@ -669,7 +669,7 @@ QCoro::Task<bool> salesAfterAQuietBacklog(QString costingMethod)
     }
     std::printf("sales rung from %lld s after a backlog of %lld lines that no till checked (%s): first %.1f ms, "
                 "median %.1f ms\n",
-                qint64(std::chrono::seconds(kAfterBacklogPause).count()), kBacklogSales * kLinesPerSale,
+                qint64(std::chrono::seconds(kAfterBacklogPause).count()), qint64(kBacklogSales) * kLinesPerSale,
                 qPrintable(costingMethod), sales.seconds.front() * 1e3, sales.median() * 1e3);
     co_return printGoal("  the slowest of them", sales.slowest(), kSaleAfterBacklogLimit);
 }

@@ -25,7 +25,9 @@ std::shared_ptr<LanLinkHost> standInHost(std::shared_ptr<PreferencesStore> prefs
     return std::make_shared<LanLinkHost>(nullptr, std::move(prefs), nullptr);
 }
 
-// What a phone's scanner reads from the picture, as raw bytes.
+// What a phone's scanner reads from the picture, as raw bytes: QR codes
+// only (a random pattern of modules can also read as a line barcode, whose
+// digits zbar would add to the text).
 QByteArray scan(const QImage& picture)
 {
     QTemporaryDir dir;
@@ -33,7 +35,7 @@ QByteArray scan(const QImage& picture)
     if (!picture.save(path))
         return {};
     QProcess zbar;
-    zbar.start(u"zbarimg"_qs, {u"--raw"_qs, u"-q"_qs, u"-Sbinary"_qs, path});
+    zbar.start(u"zbarimg"_qs, {u"--raw"_qs, u"-q"_qs, u"-Sdisable"_qs, u"-Sqrcode.enable"_qs, u"-Sbinary"_qs, path});
     zbar.waitForFinished(10000);
     return zbar.readAllStandardOutput();
 }
