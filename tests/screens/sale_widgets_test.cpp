@@ -228,7 +228,8 @@ void typeStamped(QWidget& window, Qt::Key key, quint32 stamp)
 
 // The keys count as they were typed, whenever the screen takes them: a
 // person's keys taken together after a busy moment are no burst; a
-// scanner's keys are one across the stamps' wrap.
+// scanner's keys are one across the stamps' wrap; keys whose later stamp is
+// not ahead of the earlier one are no burst.
 TEST(KeyBurst, KeysAreTimedByTheSystemsStamps)
 {
     QWidget screen;
@@ -251,6 +252,9 @@ TEST(KeyBurst, KeysAreTimedByTheSystemsStamps)
         {"a person, 150 ms apart", 100000, 150, {}},
         {"a scanner, 10 ms apart", 200000, 10, {u"12"_qs}},
         {"a scanner across the wrap", 0xFFFFFFF8u, 10, {u"12"_qs}},
+        // Only keys a short gap apart forward make a burst.
+        {"a stamp going back", 300000, quint32(-10), {}},
+        {"2^31 ms apart", 400000, 0x80000000u, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -108,7 +108,10 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
     }
     if (key->text().isEmpty() || !key->text().front().isPrint())
         return false;
-    const bool close = m_lastKey && millisBetween(*m_lastKey, typedAt) <= m_gap.count() && target == m_target;
+    // Only keys a short gap apart forward: a stamp going back (another
+    // source's clock) or far ahead (past half the wrap) is no burst.
+    const qint64 apart = m_lastKey ? millisBetween(*m_lastKey, typedAt) : -1;
+    const bool close = apart >= 0 && apart <= m_gap.count() && target == m_target;
     m_lastKey = typedAt;
     if (close)
         m_running = true;
