@@ -71,7 +71,10 @@ void SnackBarHost::take(const QString& text, Kind kind, int durationMs)
     style()->polish(this);
     m_label->setText(text);
     m_durationMs = durationMs;
-    m_timer->start(durationMs);
+    // Its time runs from when it shows: a message that waits for a reader
+    // longer than it lasts still shows, whole. One showing stays meanwhile.
+    m_timer->stop();
+    m_due = true;
     // A new message: it shows where it belongs now, not where the last one went.
     forgetDialog();
     m_placed = false;
@@ -80,8 +83,9 @@ void SnackBarHost::take(const QString& text, Kind kind, int durationMs)
 void SnackBarHost::appear()
 {
     m_appearing = false;
-    if (!m_timer->isActive())
-        return; // its time is over
+    if (!m_due)
+        return;
+    m_due = false;
     m_timer->start(m_durationMs);
     if (coveringDialog()) {
         // Drawn here it would sit under the dialog's window, unseen: it goes
@@ -172,7 +176,7 @@ void SnackBarHost::sayNameChanged()
 
 QString SnackBarHost::currentText() const
 {
-    return m_timer->isActive() ? m_label->text() : QString();
+    return m_due || m_timer->isActive() ? m_label->text() : QString();
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)

@@ -25,7 +25,8 @@ namespace norvelle {
 // another or repeats it too, once: the bar that shows it reads as a
 // notification named by its message, and says its name changed with every
 // message it shows. While a reader listens, the bar shows once the reader
-// has caught up with what the program told it before (reader_lull.h).
+// has caught up with what the program told it before (reader_lull.h), and
+// its time counts from when it shows.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -40,7 +41,8 @@ public:
     static SnackBarHost* near(const QWidget* widget);
 
     void showMessage(const QString& text, Kind kind, int durationMs = kDefaultMs);
-    // The message being shown, empty once its time is over.
+    // The message being shown, or waiting to show; empty once its time is
+    // over.
     QString currentText() const;
     Kind currentKind() const { return m_kind; }
 
@@ -67,7 +69,8 @@ private:
     QTimer* m_timer;
     Kind m_kind = Kind::Success;
     int m_durationMs = kDefaultMs;
-    bool m_appearing = false; // waits to show
+    bool m_appearing = false; // waits for a reader
+    bool m_due = false;       // a message taken has not shown yet
     bool m_placed = false;    // the message shows, here or on a dialog
     QPointer<QWidget> m_shownOn; // the dialog the message went to, watched until it hides
     NextTurnCall m_placement{this, [this] { placeMessage(); }};

@@ -11,6 +11,8 @@
 #include "ui/accessibility/reader_lull.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -350,6 +352,64 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
     EXPECT_EQ(under.host->currentText(), closed);
     EXPECT_EQ(caughtUpAtShow, std::optional<bool>(true)) << "shown before the reader had caught up";
     under.host->removeEventFilter(&watchShow);
+}
+
+// While a reader listens, a message waits for it to take in what the
+// program told it before: behind a thousand events told at once, or while
+// a page keeps telling of its progress (a recipe's older sales booking).
+// Whatever the wait, the message shows, and for its whole time from when it
+// shows (it used to count from the call, and the wait outlasted it).
+TEST(SnackBarHost, AMessageWaitingForAReaderShowsForItsWholeTime)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* host = new SnackBarHost(&window);
+    window.show();
+    ReaderLull::TakeAReaderToListen listening;
+    struct Times : QObject {
+        QElapsedTimer clock;
+        qint64 shown = -1;
+        qint64 hidden = -1;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                shown = clock.elapsed();
+            if (event->type() == QEvent::Hide && shown >= 0)
+                hidden = clock.elapsed();
+            return false;
+        }
+    } times;
+    times.clock.start();
+    host->installEventFilter(&times);
+
+    const struct {
+        const char* what;
+        int toldBefore;
+        bool stream;
+    } cases[] = {{"behind a thousand events", 1000, false}, {"behind a steady stream of events", 0, true}};
+    const int lasts = 500;
+    for (const auto& tried : cases) {
+        SCOPED_TRACE(tried.what);
+        times.shown = times.hidden = -1;
+        for (int i = 0; i < tried.toldBefore; ++i)
+            ReaderLull::noteTold();
+        QTimer stream;
+        QObject::connect(&stream, &QTimer::timeout, [] {
+            for (int i = 0; i < 4; ++i)
+                ReaderLull::noteTold();
+        });
+        if (tried.stream)
+            stream.start(10);
+        host->showMessage(u"تم حفظ الوصفة"_qs, SnackBarHost::Kind::Success, lasts);
+        EXPECT_EQ(host->currentText(), u"تم حفظ الوصفة"_qs) << "a message waiting is the bar's";
+        ASSERT_TRUE(waitUntil([&] { return times.shown >= 0; }, 20000)) << "never shown";
+        EXPECT_EQ(host->currentText(), u"تم حفظ الوصفة"_qs);
+        ASSERT_TRUE(waitUntil([&] { return times.hidden >= 0; }, 20000));
+        // A timer may end up to a twentieth early, and starts just before the bar shows.
+        EXPECT_GE(times.hidden - times.shown, lasts * 9 / 10);
+        EXPECT_EQ(host->currentText(), QString());
+    }
+    host->removeEventFilter(&times);
 }
 
 // A message over a dialog covers none of its buttons, nor the total that

@@ -39,23 +39,6 @@ milliseconds takenInAt()
     return told().readBy + kSettle;
 }
 
-void waitUntilTakenIn(QPointer<QObject> context, std::function<void()> then, milliseconds earliest,
-                      milliseconds latest)
-{
-    if (!context)
-        return;
-    const milliseconds due = std::min(std::max(earliest, takenInAt()), latest);
-    const milliseconds left = due - now();
-    if (left <= milliseconds(0)) {
-        then();
-        return;
-    }
-    // Events told meanwhile put it off again, up to the latest.
-    QTimer::singleShot(left, context.data(), [context, then = std::move(then), earliest, latest]() mutable {
-        waitUntilTakenIn(context, std::move(then), earliest, latest);
-    });
-}
-
 int takenToListen = 0;
 
 bool aReaderListens()
@@ -87,8 +70,19 @@ void after(QObject* context, std::function<void()> then)
         then();
         return;
     }
-    const milliseconds start = now();
-    waitUntilTakenIn(context, std::move(then), start + kSettle, start + kLongestWait);
+    const milliseconds latest = now() + kLongestWait;
+    // What is told until kSettle from now counts (a page that comes on top
+    // right after the call), what is told later does not: a page that keeps
+    // telling (a booking's progress) would put the wait off to its longest.
+    QTimer::singleShot(kSettle, context, [context = QPointer<QObject>(context), then = std::move(then), latest]() mutable {
+        const milliseconds left = std::min(takenInAt(), latest) - now();
+        if (left <= milliseconds(0) || !context) {
+            if (context)
+                then();
+            return;
+        }
+        QTimer::singleShot(left, context.data(), std::move(then));
+    });
 }
 
 } // namespace norvelle::ReaderLull

@@ -19,15 +19,19 @@ namespace norvelle {
 //
 // So what must be heard (a message) waits for the reader: the reader is
 // taken to read the events one after the other, kPerEvent apiece from when
-// each goes out, and the message comes kSettle after the last is read; at
-// most kLongestWait after it was asked for.
+// each goes out, and the message comes kSettle after the last of those told
+// until kSettle after it was asked for is read; at most kLongestWait after
+// it was asked for. Events told later (a page that keeps telling of its
+// progress) do not hold it back.
 namespace ReaderLull {
 
 // What a reader takes over each event, and the pause it needs once it has
 // read them to take up what waits.
 inline constexpr std::chrono::milliseconds kPerEvent{5};
 inline constexpr std::chrono::milliseconds kSettle{250};
-inline constexpr std::chrono::milliseconds kLongestWait{5000};
+// The floor of fifty tables, the most a page tells at once, is read in
+// two and a half seconds.
+inline constexpr std::chrono::milliseconds kLongestWait{3000};
 
 // The kit's update handler tells of every event it passes on to a reader.
 void noteTold();
