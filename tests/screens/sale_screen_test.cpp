@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <future>
+#include <tuple>
+
 using namespace norvelle;
 using namespace norvelle::testing;
 
@@ -362,10 +365,9 @@ TEST_F(SaleScreenTest, TheCartHoldsWhileItsSaleIsRungUp)
     ASSERT_TRUE(waitUntil([&] { return held->opened == 1; }));
     ASSERT_EQ(events().size(), 1u);
 
+    // The sale's lines stay as they are: a change to them is refused, and said.
     const QString heldText = u"جارٍ إتمام البيع، لم تتغير السلة"_qs;
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"a product pressed", [&] { tap(u"coffee"_qs); }},
-        {"a barcode scanned", [&] { search()->setText(u"222"_qs); }},
         {"a line's plus", [&] { panel()->line(0).plus->click(); }},
         {"a line removed", [&] { panel()->line(0).remove->click(); }},
         {"the cart cleared", [&] { panel()->clearButton()->click(); }},
@@ -378,11 +380,60 @@ TEST_F(SaleScreenTest, TheCartHoldsWhileItsSaleIsRungUp)
         EXPECT_TRUE(waitUntil([&] { return screen->announcement()->text() == heldText; }))
             << screen->announcement()->text().toStdString();
     }
+    // A product pressed or scanned meanwhile goes into the next sale, as
+    // the cashier is told at once; the scanned code leaves the search
+    // field only once it is kept.
+    const std::tuple<const char*, std::function<void()>, QString> kept[] = {
+        {"a product pressed", [&] { tap(u"coffee"_qs); }, u"جارٍ إتمام البيع: يُضاف «قهوة» إلى البيع التالي"_qs},
+        {"a barcode scanned", [&] { search()->setText(u"222"_qs); }, u"جارٍ إتمام البيع: يُضاف «كعكة» إلى البيع التالي"_qs},
+    };
+    for (const auto& [name, keep, told] : kept) {
+        SCOPED_TRACE(name);
+        keep();
+        EXPECT_EQ(lineIds(screen->cart()), QStringList{u"tea×1"_qs});
+        EXPECT_TRUE(waitUntil([&] { return snack().currentText() == told; })) << snack().currentText().toStdString();
+        EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Warning);
+    }
+    EXPECT_EQ(search()->text(), QString());
     held->answer(true);
     ASSERT_TRUE(waitUntil([&] { return !screen->isSubmitting(); }));
-    EXPECT_TRUE(screen->cart().empty());
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(await(db().get(db::select(db().localSaleItems()))).size(), 1u) << "the sale holds its own line only";
+    EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"coffee×1"_qs, u"cake×1"_qs})) << "the next sale holds what was kept";
     tap(u"coffee"_qs);
-    EXPECT_EQ(lineIds(screen->cart()), QStringList{u"coffee×1"_qs}) << "a fresh cart takes products again";
+    EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"coffee×2"_qs, u"cake×1"_qs})) << "a fresh cart takes products again";
+}
+
+// A scan typed right behind F1, before the products are read (a large
+// catalogue takes a moment), is looked up once they are: its product is in
+// the cart, and nothing was said to match nothing meanwhile.
+TEST_F(SaleScreenTest, AScanBeforeTheProductsAreReadIsLookedUpOnceTheyAre)
+{
+    // The products' first read waits behind a job that holds the database.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    QCoro::Task<int> holding = db().run([released](db::Session&) {
+        released.wait();
+        return 0;
+    });
+    test.app->router().go(u"/sale"_qs);
+    QWidget& window = test.app->window();
+    window.resize(1280, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    screen = qobject_cast<SaleScreen*>(test.app->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
+    ASSERT_TRUE(screen->isLoading());
+    QTest::keyClicks(search(), u"1112"_qs);
+    QTest::keyClick(search(), Qt::Key_Return);
+    QTest::qWait(200); // a scan's end, by its Enter or a pause
+    EXPECT_EQ(screen->announcement()->text(), QString()) << "said before the products were read";
+    release->set_value();
+    await(std::move(holding));
+    EXPECT_TRUE(waitUntil([&] { return lineIds(screen->cart()) == QStringList{u"coffee×1"_qs}; }))
+        << lineIds(screen->cart()).join(u", ").toStdString();
+    EXPECT_EQ(search()->text(), QString());
 }
 
 // Two presses before the first sale is recorded, or a held key on the

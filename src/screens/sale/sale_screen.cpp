@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace norvelle {
 
@@ -308,6 +309,9 @@ void SaleScreen::onProducts()
     m_products = list ? *list->value() : std::vector<LocalProduct>{};
     m_body->setCurrentIndex(ContentPage);
     refilter();
+    // A scan that came before the products were read is looked up now.
+    if (std::exchange(m_scanWaits, false))
+        lookUpScan();
 }
 
 void SaleScreen::onCategories()
@@ -401,11 +405,26 @@ void SaleScreen::refreshCart()
 
 void SaleScreen::addToCart(const LocalProduct& product)
 {
-    if (refusedWhileSelling())
+    if (m_isSubmitting) {
+        // Pressed or scanned while the cart is rung up: the cart's lines are
+        // the sale's, and the product goes into the next one, as the
+        // cashier is told now and sees once the sale ends.
+        m_nextSale.push_back(product);
+        m_context.snackBar.showMessage(QStringLiteral("جارٍ إتمام البيع: يُضاف «") + product.name
+                                           + QStringLiteral("» إلى البيع التالي"),
+                                       SnackBarHost::Kind::Warning);
         return;
+    }
     m_cart.add(product);
     refreshCart();
     announceLine(product.id);
+}
+
+void SaleScreen::takeProductsKeptForThisSale()
+{
+    const std::vector<LocalProduct> kept = std::exchange(m_nextSale, {});
+    for (const LocalProduct& product : kept)
+        addToCart(product);
 }
 
 bool SaleScreen::refusedWhileSelling()
@@ -438,6 +457,7 @@ void SaleScreen::sayDiscount()
 
 void SaleScreen::onSearchChanged(const QString& text)
 {
+    m_scanWaits = false; // the code waiting was changed
     m_filter.search = text.trimmed();
     refilter();
     // A reader's burst is looked up once it has typed the whole code: a code
@@ -463,6 +483,12 @@ void SaleScreen::lookUpScan()
 {
     if (m_filter.search.isEmpty())
         return;
+    // Scanned before the products were read (right after F1): it waits
+    // for them, rather than being said to match nothing.
+    if (isLoading()) {
+        m_scanWaits = true;
+        return;
+    }
     const size_t withTheCode = barcodeMatches(m_products, m_filter.search).size();
     if (withTheCode == 1)
         return addByBarcode();
@@ -502,6 +528,8 @@ void SaleScreen::setSubmitting(bool submitting)
 {
     m_isSubmitting = submitting;
     refreshCart();
+    if (!submitting)
+        takeProductsKeptForThisSale();
 }
 
 void SaleScreen::submit()
