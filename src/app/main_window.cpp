@@ -10,7 +10,6 @@
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/escape_key.h"
-#include "ui/focus_kept_while_off.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
@@ -62,7 +61,7 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
 
 bool MainWindow::focusNextPrevChild(bool next)
 {
-    return keepFocusTurnedOff(this) || QMainWindow::focusNextPrevChild(next);
+    return handKeysOnSafely(this) || QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::showWithinScreen()

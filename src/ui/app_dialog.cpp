@@ -4,7 +4,6 @@
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/button_row.h"
-#include "ui/focus_kept_while_off.h"
 #include "ui/window_keys.h"
 
 #include <QHBoxLayout>
@@ -167,7 +166,7 @@ void AppDialog::showEvent(QShowEvent* event)
 
 bool AppDialog::focusNextPrevChild(bool next)
 {
-    return keepFocusTurnedOff(this) || QDialog::focusNextPrevChild(next);
+    return handKeysOnSafely(this) || QDialog::focusNextPrevChild(next);
 }
 
 void AppDialog::paintEvent(QPaintEvent*)

@@ -20,9 +20,10 @@ namespace norvelle {
 // is off when a window is activated).
 //
 // Qt asks the window through focusNextPrevChild() where the focus goes
-// next; the system's windows (the main window, the kit's dialogs) call this
-// first, which answers true, and so keeps the focus where it is, when the
-// window's focus is on a control that has just been turned off.
+// next; the system's windows (the main window, the kit's dialogs) ask this
+// (through handKeysOnSafely, window_keys.h), which answers true, and so
+// keeps the focus where it is, when the window's focus is on a control that
+// has just been turned off.
 bool keepFocusTurnedOff(QWidget* window);
 
 // Controls turned off while their work runs (a second press cannot start

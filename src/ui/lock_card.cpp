@@ -1,5 +1,6 @@
 #include "ui/lock_card.h"
 
+#include "ui/harmless_controls.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/card.h"
@@ -35,6 +36,7 @@ LockCard::LockCard(const QString& title, const QString& text, const QString& but
     m_card->addWidget(m_button);
     setLayout(centredColumn(m_card, ThemeSize::lockCardWidth));
     connect(m_button, &QPushButton::clicked, this, &LockCard::buttonClicked);
+    markHarmless(m_button); // it leads back
 }
 
 void LockCard::setIcon(IconGlyph glyph, const QColor& colour)

@@ -1,5 +1,6 @@
 #include "ui/page_entry.h"
 
+#include "ui/harmless_controls.h"
 #include "ui/page_frame.h"
 #include "ui/tab_stops.h"
 
@@ -27,7 +28,7 @@ bool inTopBar(const QWidget* stop, const QWidget* page)
 QWidget* firstStopWithin(QWidget* part, const QWidget* page)
 {
     for (QWidget* stop : tabStopsWithin(part))
-        if (stop->isEnabled() && stop->isVisibleTo(page) && !inTopBar(stop, page))
+        if (stop->isEnabled() && stop->isVisibleTo(page) && !inTopBar(stop, page) && isHarmless(stop))
             return stop;
     return nullptr;
 }

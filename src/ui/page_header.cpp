@@ -1,5 +1,6 @@
 #include "ui/page_header.h"
 
+#include "ui/harmless_controls.h"
 #include "ui/icon_button.h"
 #include "ui/page_title.h"
 #include "ui/responsive.h"
@@ -21,6 +22,7 @@ PageHeader::PageHeader(const QString& title, IconGlyph backGlyph, const QString&
 {
     m_title->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     markPageTitle(m_title);
+    markHarmless(m_back);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_back);

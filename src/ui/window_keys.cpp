@@ -1,6 +1,7 @@
 #include "ui/window_keys.h"
 
 #include "ui/app_router.h"
+#include "ui/focus_kept_while_off.h"
 #include "ui/next_turn_call.h"
 #include "ui/page_entry.h"
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <memory>
@@ -20,8 +22,15 @@ namespace norvelle {
 
 namespace {
 
-// The window a dialog covered, kept on the dialog from when it shows.
+// The window a dialog covered, and the control there that had the keys as
+// it opened (the one that opened it), kept on the dialog from when it shows.
 constexpr char kCovered[] = "norvelleCoveredWindow";
+constexpr char kOpener[] = "norvelleDialogOpener";
+// On a covered window once its dialog closed, until its keys are settled:
+// the dialog's opener, and the control the window's keys were on as the
+// dialog closed (the program may have placed them meanwhile).
+constexpr char kReturnOpener[] = "norvelleReturnOpener";
+constexpr char kReturnPlaced[] = "norvelleReturnPlaced";
 
 // A window that opens over another and takes the keys while it shows: a
 // dialog, never a popup (a drop-down's list, a calendar) or a tooltip,
@@ -32,6 +41,45 @@ bool standsOver(const QWidget* widget)
         return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Dialog || type == Qt::Sheet;
+}
+
+QPointer<QWidget> widgetProperty(const QObject* object, const char* name)
+{
+    return object->property(name).value<QPointer<QWidget>>();
+}
+
+void setWidgetProperty(QObject* object, const char* name, QWidget* widget)
+{
+    object->setProperty(name, QVariant::fromValue(QPointer<QWidget>(widget)));
+}
+
+// The person pressed a key (not one held down), a button of the mouse or
+// the screen.
+bool isPersonsInput(const QEvent* event)
+{
+    if (!event->spontaneous())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return !static_cast<const QKeyEvent*>(event)->isAutoRepeat();
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window of the program that an event goes to.
+const QWidget* windowOf(const QObject* receiver)
+{
+    if (receiver->isWidgetType())
+        return static_cast<const QWidget*>(receiver)->window();
+    if (receiver->isWindowType())
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->windowHandle() == receiver)
+                return window;
+    return nullptr;
 }
 
 class WindowKeys : public QObject {
@@ -50,9 +98,37 @@ public:
         connect(window, &QObject::destroyed, this, [this, window] { m_pages.remove(window); });
     }
 
+    // The window's focus is on a control going out of sight.
+    bool handOnFromHidden(QWidget* window)
+    {
+        QWidget* going = window->focusWidget();
+        if (!going || going->isVisible())
+            return false;
+        QWidget* start = startOf(window);
+        // A dialog with no harmless stop holds them itself: Enter still
+        // presses its primary button, Escape still closes it.
+        if (!start && !m_pages.contains(window))
+            start = window;
+        awaitReturn(window, going, start);
+        if (start)
+            start->setFocus(Qt::OtherFocusReason);
+        else
+            going->clearFocus(); // the page shows nothing to take them yet
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (isPersonsInput(event)) {
+            // What the person does next in the window decides where its keys
+            // go (what they do in a dialog over it, such as the Escape that
+            // closes it, does not).
+            if (m_awaited.window && windowOf(watched) == m_awaited.window)
+                m_awaited = {};
+            if (event->type() != QEvent::KeyPress)
+                dropHeld(); // a click elsewhere: keys kept for a page are not for where it went
+        }
         if (!watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
@@ -63,13 +139,28 @@ protected:
         case QEvent::Show:
             if (!event->spontaneous() && standsOver(widget))
                 noteCovered(widget);
-            // A page's content showing may bring the start kept keys wait for.
+            // A page's content showing may bring the start kept keys wait
+            // for, or the start of a page that had none to take the keys.
             if (!m_held.empty())
                 m_heldHandOn.schedule();
+            if (m_awaited.control)
+                m_returnCheck.schedule();
+            if (!event->spontaneous() && !widget->isWindow())
+                if (QWidget* window = widget->window(); m_pages.contains(window)
+                                                         && (!window->focusWidget() || !window->focusWidget()->isVisible()))
+                    m_dropped.schedule();
+            return false;
+        case QEvent::EnabledChange:
+            if (m_awaited.control && widget->isEnabled())
+                m_returnCheck.schedule();
             return false;
         case QEvent::Hide:
             if (!event->spontaneous() && standsOver(widget))
                 giveBackSoon(widget);
+            return false;
+        case QEvent::WindowActivate:
+            if (widget->isWindow())
+                settleOnActivation(widget);
             return false;
         default:
             return false;
@@ -86,7 +177,7 @@ private:
             if (!now)
                 m_dropped.schedule();
             // Keys kept for the page go first, ahead of any key after them.
-            else if (!m_held.empty() && now->window() == m_heldFor)
+            else if (!m_held.empty() && now->window() == m_heldWindow)
                 handOnHeld();
         });
     }
@@ -101,7 +192,8 @@ private:
         QWidget* covered = QApplication::activeWindow();
         if (!covered || covered == dialog || !covered->isVisible())
             covered = dialog->parentWidget() ? dialog->parentWidget()->window() : shownPages();
-        dialog->setProperty(kCovered, QVariant::fromValue(QPointer<QWidget>(covered)));
+        setWidgetProperty(dialog, kCovered, covered);
+        setWidgetProperty(dialog, kOpener, covered ? covered->focusWidget() : nullptr);
     }
 
     QWidget* shownPages() const
@@ -116,9 +208,13 @@ private:
     {
         // Also while the dialog is being deleted (with the page it stood
         // on): only its properties are read.
-        const QPointer<QWidget> covered = dialog->property(kCovered).value<QPointer<QWidget>>();
+        const QPointer<QWidget> covered = widgetProperty(dialog, kCovered);
         if (!covered)
             return;
+        // Noted on the window at once: its activation may come before the
+        // turn below, and asks where its keys go.
+        setWidgetProperty(covered, kReturnOpener, widgetProperty(dialog, kOpener));
+        setWidgetProperty(covered, kReturnPlaced, covered->focusWidget());
         // The program had the keys as the dialog closed: no other program
         // took them meanwhile.
         const bool hadKeys = QGuiApplication::focusWindow() != nullptr;
@@ -131,28 +227,118 @@ private:
     {
         QWidget* target = covered;
         QWidget* active = QApplication::activeWindow();
+        const QPointer<QWidget> opener = widgetProperty(covered, kReturnOpener);
+        const QPointer<QWidget> placed = widgetProperty(covered, kReturnPlaced);
+        setWidgetProperty(covered, kReturnOpener, nullptr);
+        setWidgetProperty(covered, kReturnPlaced, nullptr);
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
             target = modal; // a dialog still open (the covered one, or one opened meanwhile) takes nothing less
         else if (active && active != target && active->isVisible())
             return; // another window of the program has them
         if (!target->isVisible())
             return;
-        const QWidget* focus = target->focusWidget();
-        if (!focus || !focus->isVisible())
-            if (QWidget* start = pageStartOf(target))
+        if (target == covered) {
+            if (QWidget* to = returnTo(covered, opener, placed); to && to != covered->focusWidget())
+                to->setFocus(Qt::OtherFocusReason);
+        } else if (const QWidget* focus = target->focusWidget(); !focus || !focus->isVisible()) {
+            if (QWidget* start = startOf(target))
                 start->setFocus(Qt::OtherFocusReason);
+        }
         // Other systems, and a window manager, activate it themselves.
         if (active != target && hadKeys && QGuiApplication::platformName() == u"xcb")
             target->activateWindow();
     }
 
+    // Where a covered window's keys go back to: a control the program
+    // placed them on meanwhile, else the dialog's opener while it shows,
+    // else the window's start (and the opener once it shows again).
+    QWidget* returnTo(QWidget* window, QWidget* opener, QWidget* placed)
+    {
+        QWidget* start = startOf(window);
+        if (placed && placed != opener && placed != start && placed->isVisible() && placed->window() == window)
+            return placed;
+        if (opener && opener->isVisible() && opener->window() == window)
+            return opener;
+        if (opener)
+            awaitReturn(window, opener, start);
+        if (!opener && window->focusWidget() && window->focusWidget()->isVisible())
+            return window->focusWidget(); // nothing had them as it opened: where they are now
+        return start;
+    }
+
+    // A window takes the keys again. Qt gives them to its focus where that
+    // shows, else to the stop after it in the window's chain (from a button
+    // hidden while its work ran on to the next: "حفظ وإغلاق", a line's
+    // cancel), or to the chain's first (the top bar's "إغلاق الوردية"). The
+    // window's focus is settled first.
+    void settleOnActivation(QWidget* window)
+    {
+        QWidget* focus = window->focusWidget();
+        if (focus && focus->isVisible())
+            return;
+        QWidget* to = nullptr;
+        QPointer<QWidget> opener = widgetProperty(window, kReturnOpener);
+        const QPointer<QWidget> placed = widgetProperty(window, kReturnPlaced);
+        // Activated while no dialog over it has closed (a dialog still open,
+        // on a loaded screen): its control that went out of sight meanwhile
+        // takes the keys back when it shows again.
+        if (!opener && !placed && focus)
+            opener = focus;
+        if (opener || placed)
+            to = returnTo(window, opener, placed);
+        else if (m_pages.contains(window))
+            to = startOf(window);
+        // A dialog that takes the keys for the first time places them itself.
+        if (to)
+            to->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+    // A window of pages whose keys are on no control that shows (none, or
+    // one gone out of sight) has them on its page's start: the window's own
+    // when it has the keys, or for when it takes them again. One that a
+    // dialog covers is settled as the dialog closes.
     void startWhereNoneHas()
     {
-        QWidget* active = QApplication::activeWindow();
-        if (!active || active->focusWidget() || QApplication::activePopupWidget())
+        if (QApplication::activePopupWidget())
             return;
-        if (QWidget* start = pageStartOf(active))
-            start->setFocus(Qt::OtherFocusReason);
+        if (const QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+            return;
+        for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+            QWidget* window = it.key();
+            const QWidget* focus = window->focusWidget();
+            if (!window->isVisible() || (focus && focus->isVisible()))
+                continue;
+            if (QWidget* start = pageStartOf(window))
+                start->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    // A control that had the keys went out of sight while its work ran:
+    // it takes them back when it shows again, unless the person has done
+    // something meanwhile or the keys moved on.
+    void awaitReturn(QWidget* window, QWidget* control, QWidget* start)
+    {
+        m_awaited = Awaited{window, control, start};
+    }
+
+    void returnIfShown()
+    {
+        const Awaited awaited = m_awaited;
+        if (!awaited.window || !awaited.control || awaited.control->window() != awaited.window) {
+            m_awaited = {};
+            return;
+        }
+        if (const AppRouter* router = m_pages.value(awaited.window);
+            router && (!router->currentPage() || !router->currentPage()->isAncestorOf(awaited.control))) {
+            m_awaited = {}; // its page is gone from view
+            return;
+        }
+        if (!awaited.control->isVisible() || !awaited.control->isEnabled())
+            return; // not yet
+        m_awaited = {};
+        const QWidget* focus = awaited.window->focusWidget();
+        if (!focus || focus == awaited.start)
+            awaited.control->setFocus(Qt::OtherFocusReason);
     }
 
     // A key comes to the window of pages itself while nothing in it has the
@@ -166,13 +352,17 @@ private:
     {
         if (!receiver->isWindow() || receiver->focusWidget() || !m_pages.contains(receiver))
             return false;
-        QWidget* start = pageStartOf(receiver);
+        QWidget* page = m_pages.value(receiver)->currentPage();
+        if (!page)
+            return false;
+        QWidget* start = pageStart(page);
         if (!start) {
-            if (m_heldFor != receiver || m_heldSince.hasExpired(kLongestHold.count()))
+            if (m_heldPage != page || m_heldSince.hasExpired(kLongestHold.count()))
                 dropHeld();
             if (m_held.empty())
                 m_heldSince.start();
-            m_heldFor = receiver;
+            m_heldPage = page;
+            m_heldWindow = receiver;
             m_held.emplace_back(static_cast<QKeyEvent*>(key->clone()));
             return true;
         }
@@ -182,23 +372,29 @@ private:
         return true;
     }
 
-    // Hands the keys kept for a page to the control that has the keys now,
-    // or to the page's start once it shows one.
+    // Hands the keys kept for a page to the control of that page that has
+    // the keys now, or to its start once it shows one. Typed for a page
+    // that is not the one on top any more, or long ago, they are dropped.
     void handOnHeld()
     {
         if (m_held.empty())
             return;
-        if (!m_heldFor || m_heldSince.hasExpired(kLongestHold.count())) {
-            dropHeld(); // typed for a page that never came, or long ago
+        if (!m_heldPage || !m_heldWindow || m_heldSince.hasExpired(kLongestHold.count())
+            || m_pages.value(m_heldWindow)->currentPage() != m_heldPage) {
+            dropHeld();
             return;
         }
-        QWidget* target = m_heldFor->focusWidget();
+        QWidget* target = m_heldWindow->focusWidget();
         if (!target) {
-            target = pageStartOf(m_heldFor);
+            target = pageStart(m_heldPage);
             if (!target)
                 return; // still nothing to type into
             // Taking the focus hands the keys on (focusChanged).
             target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!m_heldPage->isAncestorOf(target)) {
+            dropHeld(); // the keys went elsewhere than the page
             return;
         }
         std::vector<std::unique_ptr<QKeyEvent>> held = std::exchange(m_held, {});
@@ -211,7 +407,8 @@ private:
     void dropHeld()
     {
         m_held.clear();
-        m_heldFor = nullptr;
+        m_heldPage = nullptr;
+        m_heldWindow = nullptr;
     }
 
     QWidget* pageStartOf(QWidget* window) const
@@ -220,15 +417,30 @@ private:
         return router ? pageStart(router->currentPage()) : nullptr;
     }
 
+    // Where a window's keys start: its page's start for the window of
+    // pages, else (a dialog) its own first harmless stop.
+    QWidget* startOf(QWidget* window) const
+    {
+        return m_pages.contains(window) ? pageStartOf(window) : pageStart(window);
+    }
+
     // How long keys are kept for a page that shows no control yet.
     static constexpr std::chrono::milliseconds kLongestHold{5000};
 
     QHash<QWidget*, QPointer<const AppRouter>> m_pages;
     NextTurnCall m_dropped;
     std::vector<std::unique_ptr<QKeyEvent>> m_held; // keys kept for a page, in order
-    QPointer<QWidget> m_heldFor;                     // the window whose page they were typed for
+    QPointer<QWidget> m_heldPage;                    // the page they were typed for
+    QPointer<QWidget> m_heldWindow;                  // and its window
     QElapsedTimer m_heldSince;
     NextTurnCall m_heldHandOn{this, [this] { handOnHeld(); }};
+    struct Awaited {
+        QPointer<QWidget> window;
+        QPointer<QWidget> control;
+        QPointer<QWidget> start; // where the keys went meanwhile
+    };
+    Awaited m_awaited;
+    NextTurnCall m_returnCheck{this, [this] { returnIfShown(); }};
 };
 
 } // namespace
@@ -241,6 +453,11 @@ void giveKeysBackAfterDialogs()
 void keepKeysOnPages(QWidget* window, const AppRouter& router)
 {
     WindowKeys::instance().addPages(window, router);
+}
+
+bool handKeysOnSafely(QWidget* window)
+{
+    return WindowKeys::instance().handOnFromHidden(window) || keepFocusTurnedOff(window);
 }
 
 } // namespace norvelle

@@ -1,5 +1,6 @@
 #include "widgets/split_panes.h"
 
+#include "ui/harmless_controls.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/check_state.h"
@@ -30,6 +31,7 @@ SplitPanes::SplitPanes(QWidget* first, Toggle firstToggle, QWidget* second, Togg
         button->setProperty(ThemeProperty::role, ThemeRole::choice);
         button->setProperty(ThemeProperty::tone, "primary");
         button->setFocusPolicy(Qt::TabFocus);
+        markHarmless(button); // it only shows the other pane
         toggles->addWidget(button, 1);
         return button;
     };

@@ -103,9 +103,16 @@ QCoro::Task<void> toggleShift(QPointer<StatusBar> bar, AppContext& context)
 }
 
 // Signing out leaves the shift open: the next cashier carries on with it.
-QCoro::Task<void> signOut(QPointer<StatusBar> bar, AppContext& context)
+QCoro::Task<void> signOut(QPointer<StatusBar> bar, AppContext& context, StatusBar::LeaveCheck mayLeave)
 {
     const FocusKeptWhileOff off({bar->signOutButton()});
+    if (mayLeave) {
+        // Bound before awaited: g++ 12 destroys a temporary of a co_await expression twice.
+        QCoro::Task<bool> asked = mayLeave();
+        const bool leaving = co_await std::move(asked);
+        if (!bar || !leaving)
+            co_return;
+    }
     const std::shared_ptr<AuthService> auth = context.providers.authService.read();
     try {
         co_await auth->logout();
@@ -179,7 +186,7 @@ StatusBar::StatusBar(AppContext& context, QWidget* parent)
     connect(m_shiftButton, &QToolButton::clicked, this,
             [this] { fireAndForget(toggleShift(this, m_context), QStringLiteral("Shift toggle error")); });
     connect(m_signOut, &QToolButton::clicked, this,
-            [this] { fireAndForget(signOut(this, m_context), QStringLiteral("Sign-out error")); });
+            [this] { fireAndForget(signOut(this, m_context, m_mayLeave), QStringLiteral("Sign-out error")); });
     // A sign-in, a sign-out or a rebuild of the graph brings another user or
     // another shift notifier; the graph is looked at again once it has settled.
     connect(&context.providers.scope, &ProviderScope::cellChanged, this, [this](const CellBase* cell) {
@@ -254,6 +261,11 @@ void StatusBar::setWayBack(std::function<void()> wayBack)
 {
     m_wayBack = std::move(wayBack);
     updateBackButton();
+}
+
+void StatusBar::setLeaveCheck(LeaveCheck mayLeave)
+{
+    m_mayLeave = std::move(mayLeave);
 }
 
 } // namespace norvelle

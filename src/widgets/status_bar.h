@@ -3,6 +3,7 @@
 #include "ui/next_turn_call.h"
 
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,10 @@ public:
     // below (a page whose way back asks first, or leads elsewhere); the
     // button then shows whatever is below.
     void setWayBack(std::function<void()> wayBack);
+    // Asked before signing out leaves the page: true to go on (a page with
+    // unsaved work asks the person first).
+    using LeaveCheck = std::function<QCoro::Task<bool>()>;
+    void setLeaveCheck(LeaveCheck mayLeave);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +68,7 @@ private:
     QToolButton* m_signOut;
     bool m_compact = false;
     std::function<void()> m_wayBack;
+    LeaveCheck m_mayLeave;
     NextTurnCall m_refreshCall{this, [this] { refresh(); }};
 };
 

@@ -200,6 +200,30 @@ def keys_back_on_the_button_after_the_file_dialog(program):
     bus.wait_for(lambda: bus.has_focus(button), "the focus back on the logo's button")
 
 
+def keys_back_on_the_backup_button_after_its_save_dialog(program):
+    """The backup's save dialog cancelled with Escape: the backup's button
+    was hidden while the dialog asked (the card shows its work instead), so
+    Qt handed the keys on to the next control, "حفظ وإغلاق", where one Space
+    saved the settings and left the page. The keys come back on the backup's
+    button once it shows again, and the page stays."""
+    window = program.window()
+    button = bus.find(window, "push button", "نسخ احتياطي", only_showing=False)
+    bus.grab_focus(button)
+    bus.wait_for(lambda: bus.has_focus(button), "the focus on the backup's button")
+    bus.press_key(SPACE)
+    dialog = bus.dialog(program, "حفظ النسخة الاحتياطية")
+    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the save dialog to take the keys")
+    bus.press_key(bus.ESCAPE)
+    bus.wait_for(lambda: bus.gone(dialog), "the save dialog to close")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    button = bus.find(window, "push button", "نسخ احتياطي", only_showing=False)
+    try:
+        bus.wait_for(lambda: bus.has_focus(button), "the focus back on the backup's button")
+    except bus.Failure:
+        held = bus.keys_on(window)
+        raise bus.Failure("the keys are on %r, not on the backup's button" % (bus.name(held) if held else None))
+
+
 def keys_back_in_the_shift_dialog_after_its_print_dialog(program):
     """A dialog that opens another: the close-shift dialog prints its report
     through the system's print dialog (there is no printer), which takes the
@@ -272,4 +296,6 @@ if __name__ == "__main__":
               "KeysBackInTheShiftDialogAfterItsPrintDialog":
                   ("home", keys_back_in_the_shift_dialog_after_its_print_dialog),
               "KeysBackOnTheButtonAfterTheFileDialog": ("settings", keys_back_on_the_button_after_the_file_dialog),
+              "KeysBackOnTheBackupButtonAfterItsSaveDialog":
+                  ("settings", keys_back_on_the_backup_button_after_its_save_dialog),
               "KeysBackOnTheButtonAfterAPurchase": ("stock", keys_back_on_the_button_after_a_purchase)})

@@ -146,6 +146,63 @@ def keys_on_the_floor_after_the_invoices_print_dialog(program):
     bus.wait_for(lambda: bus.find_all(window, "push button", "شاشة البيع", exact=False), "the home menu")
 
 
+SPACE = 0x20
+
+
+def keys_on_the_search_and_spaces_change_nothing(window, after):
+    """The keys are on the order's search (the page's start), and two Spaces
+    there change no saved line: the coffee is still on the order, once."""
+    search = bus.find(window, "text", ORDER_SEARCH)
+    try:
+        bus.wait_for(lambda: bus.has_focus(search), "the focus on the order's search")
+    except bus.Failure:
+        held = bus.keys_on(window)
+        raise bus.Failure("after %s the keys are on %r, not on the search"
+                          % (after, bus.name(held) if held else None))
+    for _ in range(2):
+        bus.press_key(SPACE)
+    bus.wait_for(lambda: bus.text_of(search) == "  ", "the two Spaces in the search")
+    bus.check(len(bus.find_all(window, "push button", "زيادة: قهوة")) == 1, "the saved coffee changed")
+
+
+def saved_lines_safe_from_a_table_opened_by_space(program):
+    """Table 1 with a coffee sent to the kitchen, opened from the floor with
+    Space on its card: its page gives the keys to its search once it shows,
+    and the next two Spaces change no line (they went to the first line's
+    "إلغاء الصنف" and cancelled the coffee)."""
+    window = program.window()
+    grid = open_table(window)
+    bus.do(bus.find(grid, "push button", "قهوة"))
+    with bus.Heard() as fresh:
+        bus.do(button(window, "حفظ الطلب"))
+        fresh.wait("تم حفظ الطلب وطباعته")
+    bus.do(button(window, "العودة للطاولات"))
+    card = bus.find(window, "push button", "طاولة 1", exact=False)
+    bus.grab_focus(card)
+    bus.wait_for(lambda: bus.has_focus(card), "the focus on the table's card")
+    bus.press_key(SPACE)
+    keys_on_the_search_and_spaces_change_nothing(window, "the table opened by Space")
+
+
+def saved_lines_safe_after_a_tickets_print_dialog(program):
+    """With no printer, the new lines' ticket goes through the system's
+    print dialog. Saved with Space and the dialog cancelled with Escape, the
+    keys are on the order's search, not on the new line's "إلغاء الصنف"."""
+    window = program.window()
+    grid = open_table(window)
+    bus.do(bus.find(grid, "push button", "قهوة"))
+    save = button(window, "حفظ الطلب")
+    bus.grab_focus(save)
+    bus.wait_for(lambda: bus.has_focus(save), "the focus on the save")
+    bus.press_key(SPACE)
+    printer = bus.dialog(program, "اطبع")
+    bus.wait_for(lambda: printer.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
+    bus.press_key(bus.ESCAPE)
+    bus.wait_for(lambda: bus.gone(printer), "the print dialog to close")
+    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
+    keys_on_the_search_and_spaces_change_nothing(window, "the ticket's print dialog")
+
+
 def wait_for_quiet(told, quiet=1.0):
     """The events told until none has come for a second: what a reader
     would still have to take in behind the last of them."""
@@ -166,4 +223,7 @@ if __name__ == "__main__":
     bus.main({"OrderChangesHeardOnce": ("tables", order_changes_heard_once),
               "CloseDialogReadAndClosingHeard": ("tables", close_dialog_read_and_closing_heard),
               "KeysOnTheFloorAfterTheInvoicesPrintDialog": ("tables-unprinted",
-                                                            keys_on_the_floor_after_the_invoices_print_dialog)})
+                                                            keys_on_the_floor_after_the_invoices_print_dialog),
+              "SavedLinesSafeFromATableOpenedBySpace": ("tables", saved_lines_safe_from_a_table_opened_by_space),
+              "SavedLinesSafeAfterATicketsPrintDialog": ("tables-unprinted",
+                                                         saved_lines_safe_after_a_tickets_print_dialog)})

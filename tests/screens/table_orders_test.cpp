@@ -3,6 +3,8 @@
 #include "screens/sale/product_grid.h"
 #include "screens/tables/close_table_dialog.h"
 #include "screens/tables/order_panel.h"
+#include "screens/tables/table_card.h"
+#include "screens/tables/tables_floor.h"
 #include "tables_fixture.h"
 #include "ui/confirm_dialog.h"
 #include "ui/live_announcement.h"
@@ -13,6 +15,7 @@
 #include "widgets/product_card.h"
 #include "widgets/status_bar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,6 +334,103 @@ TEST_F(TableOrdersTest, LeavingWithUnsavedDraftsAsksFirst)
     ASSERT_NE(asked, nullptr);
     asked->confirmButton()->click();
     EXPECT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables"; }));
+}
+
+// The control that has the keys, as a reader names it.
+QString focusedName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return u"(none)"_qs;
+    const auto* button = qobject_cast<const QAbstractButton*>(focus);
+    return QString::fromLatin1(focus->metaObject()->className()) + u' '
+           + (focus->accessibleName().isEmpty() && button ? button->text() : focus->accessibleName());
+}
+
+// What the table's lines are now: each product with its quantity and status.
+QStringList lineStates(const std::vector<LocalTableOrderItem>& lines)
+{
+    QStringList states;
+    for (const LocalTableOrderItem& line : lines)
+        states << line.productId + u' ' + QString::number(line.quantity) + u' ' + line.status;
+    states.sort();
+    return states;
+}
+
+// A table with lines sent to the kitchen: opened by Space on its card on
+// the floor, its page gives the keys to its search as soon as it shows, and
+// the next two Spaces change no line (before, the next key went to the
+// first line's "إلغاء الصنف" and cancelled a dish already sent); nor do
+// they after a save made with the keyboard.
+TEST_F(TableOrdersTest, AStrayKeyOnTheTablesPageChangesNoLine)
+{
+    signIn(kManager);
+    openShift();
+    const LocalTableSession session = await(tables().openSession(table, u"w1"_qs, u"shift-1"_qs));
+    LocalProductsTable& products = db().localProducts();
+    const LocalProduct tea = *await(db().getSingleOrNull(db::select(products).where(products.id.equals(u"tea"_qs))));
+    await(tables().addOrderItem(session.id, tea, 2, u"w1"_qs));
+
+    const auto twoSpacesChangeNoLine = [&] {
+        const QStringList before = lineStates(lines());
+        for (int press = 0; press < 2; ++press)
+            QTest::keyClick(test.app->window().windowHandle(), Qt::Key_Space);
+        QTest::qWait(50);
+        EXPECT_EQ(lineStates(lines()), before) << "the keys were on " << focusedName().toStdString();
+    };
+
+    // Opened from the floor with Space on its card.
+    TablesFloor* floor = openFloor();
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(floor->cards().size(), 1u);
+    TableCard* card = floor->cards().front();
+    ASSERT_NE(card, nullptr);
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/tables/orders"; }));
+    auto* screen = qobject_cast<TableOrdersScreen*>(test.app->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->productArea()->searchField(); }))
+        << "the keys are on " << focusedName().toStdString();
+    twoSpacesChangeNoLine();
+    EXPECT_EQ(lineStates(lines()), QStringList{u"tea 2 active"_qs});
+
+    // A dish saved with the keyboard: the save's button is off once the
+    // drafts are saved, and keeps the keys without acting.
+    pick(screen, u"cake"_qs);
+    panel(screen)->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel(screen)->saveButton(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && screen->drafts().isEmpty(); }));
+    twoSpacesChangeNoLine();
+    EXPECT_EQ(lineStates(lines()), (QStringList{u"cake 1 active"_qs, u"tea 2 active"_qs}));
+}
+
+// Signing out from a table's page with unsaved lines asks first, as every
+// other way off the page does; staying keeps the lines and the user.
+TEST_F(TableOrdersTest, SigningOutWithUnsavedDraftsAsksFirst)
+{
+    signIn(kWaiter);
+    openShift();
+    TableOrdersScreen* screen = openOrders(table);
+    ASSERT_NE(screen, nullptr);
+    pick(screen, u"tea"_qs);
+    QToolButton* signOut = screen->findChild<StatusBar*>()->signOutButton();
+    signOut->click();
+    ConfirmDialog* asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr) << "signed out without asking";
+    EXPECT_EQ(asked->confirmButton()->text(), u"الخروج دون حفظ");
+    asked->cancelButton()->click();
+    QTest::qWait(50);
+    EXPECT_EQ(test.app->router().currentPath(), u"/tables/orders");
+    EXPECT_TRUE(test.app->providers().currentUser.read().has_value());
+    EXPECT_EQ(screen->drafts().quantityOf(u"tea"_qs), 1.0);
+
+    signOut->click();
+    asked = openDialog<ConfirmDialog>();
+    ASSERT_NE(asked, nullptr);
+    asked->confirmButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return test.app->router().currentPath() == u"/login"; }));
+    EXPECT_FALSE(test.app->providers().currentUser.read().has_value());
 }
 
 } // namespace

@@ -89,7 +89,8 @@ TEST(FocusKeptWhileOff, AButtonTurnedOffKeepsTheKeysAndPressesNothing)
 }
 
 // Back on, the button has the keys as before, and keeps them again when it
-// is turned off again; hidden while off, it hands them on.
+// is turned off again; hidden while off, it hands them on, never to the
+// next stop ("إلغاء"): to the dialog itself, which has no harmless stop.
 TEST(FocusKeptWhileOff, KeptEachTimeItIsTurnedOffAndHandedOnWhenHidden)
 {
     Row row;
@@ -104,7 +105,9 @@ TEST(FocusKeptWhileOff, KeptEachTimeItIsTurnedOffAndHandedOnWhenHidden)
     }
     row.save->setEnabled(false);
     row.save->hide();
-    EXPECT_EQ(row.keys(), u"إلغاء");
+    EXPECT_EQ(QApplication::focusWidget(), &row.window);
+    QTest::keyClick(row.window.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(row.pressed.size(), 2) << "a stray Space pressed " << row.pressed.join(u", ").toStdString();
 }
 
 // Turned off while its window lets the keys go (another window took them):

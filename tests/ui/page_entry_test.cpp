@@ -1,4 +1,5 @@
 #include "ui/app_router.h"
+#include "ui/harmless_controls.h"
 #include "ui/page_entry.h"
 #include "ui/page_frame.h"
 #include "ui/page_title.h"
@@ -6,6 +7,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -27,22 +33,30 @@ QPushButton* button(const QString& name, QWidget* parent = nullptr)
     return made;
 }
 
+// A button that only goes somewhere: a stray key on it changes nothing.
+QPushButton* way(const QString& name)
+{
+    QPushButton* made = button(name);
+    markHarmless(made);
+    return made;
+}
+
 // A working page as the screens make it: a bar with a button, then the
-// title and two buttons, in a frame.
+// title and two buttons that lead elsewhere, in a frame.
 class Page : public QWidget {
 public:
     explicit Page(const QString& name)
     {
         auto* bar = new QWidget;
         auto* barRow = new QHBoxLayout(bar);
-        barRow->addWidget(button(name + u" bar"_qs));
+        barRow->addWidget(way(name + u" bar"_qs));
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
         title = new QLabel(name + u" title"_qs);
         markPageTitle(title);
         column->addWidget(title);
-        column->addWidget(button(name + u" first"_qs));
-        column->addWidget(button(name + u" second"_qs));
+        column->addWidget(way(name + u" first"_qs));
+        column->addWidget(way(name + u" second"_qs));
         frame = new PageFrame;
         // The bar given last: it is read first all the same.
         frame->setContent(content);
@@ -127,6 +141,44 @@ TEST_F(PageEntryTest, APageStartsWhereItSaysAndKeepsAFocusItPlacedItself)
     EXPECT_EQ(settle([&] { router.push(u"/own"_qs); }).last(), u"own second");
     QTest::qWait(0);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), u"own second") << "the router took the page's own focus";
+}
+
+// A page's start is never a control that acts on one key: the keys land
+// there also when nobody chose where they go (a control that had them went
+// away), and a Space would cancel a dish or save a form. Places to type or
+// choose, and ways to go, are starts; a part named as the start with none
+// of them gives the page's first.
+TEST_F(PageEntryTest, APageStartsOnAControlAStrayKeyCannotActOn)
+{
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> make;
+        bool harmless;
+    };
+    const std::vector<Case> cases{
+        {"a button", [] { return new QPushButton(u"إلغاء الصنف"_qs); }, false},
+        {"a check box", [] { return new QCheckBox(u"طباعة الطلب عند الحفظ"_qs); }, false},
+        {"a tool button", [] { return new QToolButton; }, false},
+        {"a field", [] { return new QLineEdit; }, true},
+        {"a number box", [] { return new QSpinBox; }, true},
+        {"a drop-down", [] { return new QComboBox; }, true},
+        {"a way back", [] { return way(u"العودة"_qs); }, true},
+    };
+    for (const Case& tried : cases) {
+        SCOPED_TRACE(tried.what);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* part = new QWidget;
+        auto* partColumn = new QVBoxLayout(part);
+        QWidget* first = tried.make();
+        partColumn->addWidget(first);
+        column->addWidget(part);
+        QWidget* later = way(u"later"_qs);
+        column->addWidget(later);
+        EXPECT_EQ(pageStart(&page), tried.harmless ? first : later);
+        setPageStart(&page, part);
+        EXPECT_EQ(pageStart(&page), tried.harmless ? first : later) << "named as the start";
+    }
 }
 
 TEST_F(PageEntryTest, APageIsReadAsAFormNamedByItsTitle)

@@ -1,5 +1,6 @@
 #include "screens/home/menu_card.h"
 
+#include "ui/harmless_controls.h"
 #include "ui/app_colors.h"
 #include "ui/app_theme.h"
 #include "ui/enter_presses.h"
@@ -29,6 +30,7 @@ MenuCard::MenuCard(const QString& title, const QString& subtitle, QWidget* paren
 {
     setText(title);
     setProperty(ThemeProperty::role, ThemeRole::menuCard);
+    markHarmless(this); // it opens a page
     pressOnEnter(this);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the grid decides the size

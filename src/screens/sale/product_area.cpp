@@ -1,5 +1,6 @@
 #include "screens/sale/product_area.h"
 
+#include "ui/harmless_controls.h"
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/product_grid.h"
 #include "ui/choice_box.h"
@@ -30,6 +31,7 @@ ProductArea::ProductArea(QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout;
     m_back = makeIconButton(IconGlyph::Back, QStringLiteral("العودة للرئيسية (ESC)"));
     m_back->setFocusPolicy(Qt::TabFocus);
+    markHarmless(m_back);
     m_currency = new ChoiceBox;
     m_currency->setObjectName(QStringLiteral("sale_currency_dropdown"));
     m_currency->setAccessibleName(QStringLiteral("عملة البيع"));

@@ -1,5 +1,6 @@
 #include "screens/settings/settings_screen.h"
 
+#include "ui/harmless_controls.h"
 #include "platform/file_dialogs.h"
 #include "providers/app_providers.h"
 #include "screens/settings/company_card.h"
@@ -141,6 +142,7 @@ QWidget* SettingsScreen::headerRow(const QString& title)
     layout->setContentsMargins(0, 0, 0, 0);
     QToolButton* back = makeIconButton(IconGlyph::Back, QStringLiteral("العودة للرئيسية (ESC)"));
     connect(back, &QToolButton::clicked, this, &SettingsScreen::closeSettings);
+    markHarmless(back);
     auto* label = new QLabel(title);
     label->setProperty(ThemeProperty::role, ThemeRole::cardTitle);
     label->setWordWrap(true);

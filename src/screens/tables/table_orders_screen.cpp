@@ -15,6 +15,7 @@
 #include "ui/app_theme.h"
 #include "ui/confirm_dialog.h"
 #include "ui/live_announcement.h"
+#include "ui/page_entry.h"
 #include "ui/page_frame.h"
 #include "ui/painted_icon.h"
 #include "ui/snack_bar_host.h"
@@ -73,6 +74,10 @@ TableOrdersScreen::TableOrdersScreen(AppContext& context, TableOrderArgs args, Q
     // The bar's way back leads to the floor as the screen's own does, asking
     // first while drafts would be lost.
     bar->setWayBack([this] { leave(); });
+    bar->setLeaveCheck([this] {
+        return draftsMayGo(QStringLiteral("وتضيع عند تسجيل الخروج. هل تخرج دون حفظها؟"),
+                           QStringLiteral("الخروج دون حفظ"));
+    });
     m_frame->setTopBar(bar);
 
     m_split = new SplitPanes(m_panel, {IconGlyph::Table, QStringLiteral("الطلب")}, m_area,
@@ -91,6 +96,9 @@ TableOrdersScreen::TableOrdersScreen(AppContext& context, TableOrderArgs args, Q
     m_area->backButton()->setAccessibleName(QStringLiteral("العودة للطاولات"));
     m_area->searchField()->setPlaceholderText(QStringLiteral("البحث باسم المنتج"));
     m_area->searchField()->setAccessibleName(QStringLiteral("البحث باسم المنتج"));
+    // The keys start on the search: a stray Space there neither adds a dish
+    // nor cancels a line sent to the kitchen.
+    setPageStart(this, m_area->searchField());
 
     connect(m_area, &ProductArea::backRequested, this, &TableOrdersScreen::leave);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
