@@ -220,6 +220,7 @@ def press_key(keysym):
 TAB = 0xff09
 RETURN = 0xff0d
 ESCAPE = 0xff1b
+SPACE = 0x20
 
 # The modifiers a key is pressed with (X's masks).
 SHIFT = 1
@@ -384,6 +385,18 @@ def dialog(program, title):
     """The program's dialog window of that title, once it shows."""
     return wait_for(lambda: next((w for w in program.windows() if role(w) == "dialog" and name(w) == title), None),
                     "the dialog %r" % title)
+
+
+def escaped_dialog(program, opener, title):
+    """Presses the opener with Space, as the person does, and closes with
+    Escape the dialog of that title it opens, once that has the keys."""
+    grab_focus(opener)
+    wait_for(lambda: has_focus(opener), "the focus on %r" % name(opener))
+    press_key(SPACE)
+    shown = dialog(program, title)
+    wait_for(lambda: shown.getState().contains(pyatspi.STATE_ACTIVE), "the dialog %r to take the keys" % title)
+    press_key(ESCAPE)
+    wait_for(lambda: gone(shown), "the dialog %r to close" % title)
 
 
 def take_keys(window, label):

@@ -19,7 +19,7 @@ import bus
 
 F1 = 0xffbe
 F2 = 0xffbf
-SPACE = 0x20
+SPACE = bus.SPACE
 SALE_CARD = "🛒 شاشة البيع"
 SALE_REFUSAL = "الرجاء فتح وردية أولاً قبل فتح شاشة البيع"
 OPEN_SHIFT = "فتح وردية"
@@ -207,14 +207,8 @@ def keys_back_on_the_backup_button_after_its_save_dialog(program):
     saved the settings and left the page. The keys come back on the backup's
     button once it shows again, and the page stays."""
     window = program.window()
-    button = bus.find(window, "push button", "نسخ احتياطي", only_showing=False)
-    bus.grab_focus(button)
-    bus.wait_for(lambda: bus.has_focus(button), "the focus on the backup's button")
-    bus.press_key(SPACE)
-    dialog = bus.dialog(program, "حفظ النسخة الاحتياطية")
-    bus.wait_for(lambda: dialog.getState().contains(pyatspi.STATE_ACTIVE), "the save dialog to take the keys")
-    bus.press_key(bus.ESCAPE)
-    bus.wait_for(lambda: bus.gone(dialog), "the save dialog to close")
+    bus.escaped_dialog(program, bus.find(window, "push button", "نسخ احتياطي", only_showing=False),
+                       "حفظ النسخة الاحتياطية")
     bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
     button = bus.find(window, "push button", "نسخ احتياطي", only_showing=False)
     try:
@@ -240,13 +234,7 @@ def keys_back_in_the_shift_dialog_after_its_print_dialog(program):
     bus.wait_for(lambda: closing.getState().contains(pyatspi.STATE_ACTIVE), "the close-shift dialog to take the keys")
     printing = bus.find(closing, "push button", "طباعة التقرير")
     bus.wait_for(lambda: printing.getState().contains(pyatspi.STATE_ENABLED), "the report to be read")
-    bus.grab_focus(printing)
-    bus.wait_for(lambda: bus.has_focus(printing), "the focus on the print button")
-    bus.press_key(SPACE)
-    system = bus.dialog(program, "اطبع")
-    bus.wait_for(lambda: system.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
-    bus.press_key(bus.ESCAPE)
-    bus.wait_for(lambda: bus.gone(system), "the print dialog to close")
+    bus.escaped_dialog(program, printing, "اطبع")
     bus.wait_for(lambda: closing.getState().contains(pyatspi.STATE_ACTIVE),
                  "the close-shift dialog to take the keys again")
     bus.wait_for(lambda: bus.has_focus(printing), "the focus back on the print button")

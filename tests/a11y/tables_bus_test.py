@@ -146,9 +146,6 @@ def keys_on_the_floor_after_the_invoices_print_dialog(program):
     bus.wait_for(lambda: bus.find_all(window, "push button", "شاشة البيع", exact=False), "the home menu")
 
 
-SPACE = 0x20
-
-
 def keys_on_the_search_and_spaces_change_nothing(window, after):
     """The keys are on the order's search (the page's start), and two Spaces
     there change no saved line: the coffee is still on the order, once."""
@@ -160,7 +157,7 @@ def keys_on_the_search_and_spaces_change_nothing(window, after):
         raise bus.Failure("after %s the keys are on %r, not on the search"
                           % (after, bus.name(held) if held else None))
     for _ in range(2):
-        bus.press_key(SPACE)
+        bus.press_key(bus.SPACE)
     bus.wait_for(lambda: bus.text_of(search) == "  ", "the two Spaces in the search")
     bus.check(len(bus.find_all(window, "push button", "زيادة: قهوة")) == 1, "the saved coffee changed")
 
@@ -180,7 +177,7 @@ def saved_lines_safe_from_a_table_opened_by_space(program):
     card = bus.find(window, "push button", "طاولة 1", exact=False)
     bus.grab_focus(card)
     bus.wait_for(lambda: bus.has_focus(card), "the focus on the table's card")
-    bus.press_key(SPACE)
+    bus.press_key(bus.SPACE)
     keys_on_the_search_and_spaces_change_nothing(window, "the table opened by Space")
 
 
@@ -191,14 +188,7 @@ def saved_lines_safe_after_a_tickets_print_dialog(program):
     window = program.window()
     grid = open_table(window)
     bus.do(bus.find(grid, "push button", "قهوة"))
-    save = button(window, "حفظ الطلب")
-    bus.grab_focus(save)
-    bus.wait_for(lambda: bus.has_focus(save), "the focus on the save")
-    bus.press_key(SPACE)
-    printer = bus.dialog(program, "اطبع")
-    bus.wait_for(lambda: printer.getState().contains(pyatspi.STATE_ACTIVE), "the print dialog to take the keys")
-    bus.press_key(bus.ESCAPE)
-    bus.wait_for(lambda: bus.gone(printer), "the print dialog to close")
+    bus.escaped_dialog(program, button(window, "حفظ الطلب"), "اطبع")
     bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
     keys_on_the_search_and_spaces_change_nothing(window, "the ticket's print dialog")
 
