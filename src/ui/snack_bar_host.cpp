@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <utility>
+
 namespace norvelle {
 
 SnackBarHost::SnackBarHost(QWidget* parent)
@@ -36,7 +38,7 @@ SnackBarHost::SnackBarHost(QWidget* parent)
     // The bar as a screen reader meets it: a notification named by its
     // message, which a reader speaks by itself when it shows.
     readAsNamed<SnackBarHost>(this, QAccessible::Notification,
-                              [](const SnackBarHost& bar) { return bar.currentText(); });
+                              [](const SnackBarHost& bar) { return bar.shownText(); });
     // Over a dialog it keeps off the panel's buttons wherever the panel goes.
     if (auto* dialog = qobject_cast<AppDialog*>(parent))
         dialog->panel()->installEventFilter(this);
@@ -65,16 +67,11 @@ void SnackBarHost::showMessage(const QString& text, Kind kind, int durationMs)
 
 void SnackBarHost::take(const QString& text, Kind kind, int durationMs)
 {
-    m_kind = kind;
-    setProperty(ThemeProperty::kind, kind == Kind::Success ? "success" : kind == Kind::Error ? "error" : "warning");
-    style()->unpolish(this);
-    style()->polish(this);
-    m_label->setText(text);
-    m_durationMs = durationMs;
-    // Its time runs from when it shows: a message that waits for a reader
-    // longer than it lasts still shows, whole. One showing stays meanwhile.
-    m_timer->stop();
-    m_due = true;
+    // It waits aside: the bar goes on showing what it shows (a reader is
+    // told of a text once it shows), and its time runs from when it shows,
+    // so that a message that waits for a reader longer than it lasts still
+    // shows, whole.
+    m_due = Due{text, kind, durationMs};
     // A new message: it shows where it belongs now, not where the last one went.
     forgetDialog();
     m_placed = false;
@@ -85,8 +82,15 @@ void SnackBarHost::appear()
     m_appearing = false;
     if (!m_due)
         return;
-    m_due = false;
-    m_timer->start(m_durationMs);
+    const Due due = *std::exchange(m_due, std::nullopt);
+    m_kind = due.kind;
+    setProperty(ThemeProperty::kind, due.kind == Kind::Success ? "success"
+                                     : due.kind == Kind::Error ? "error"
+                                                               : "warning");
+    style()->unpolish(this);
+    style()->polish(this);
+    m_label->setText(due.text);
+    m_timer->start(due.durationMs);
     if (coveringDialog()) {
         // Drawn here it would sit under the dialog's window, unseen: it goes
         // to the dialog, once this turn is over. A dialog that closes in this
@@ -176,7 +180,17 @@ void SnackBarHost::sayNameChanged()
 
 QString SnackBarHost::currentText() const
 {
-    return m_due || m_timer->isActive() ? m_label->text() : QString();
+    return m_due ? m_due->text : shownText();
+}
+
+SnackBarHost::Kind SnackBarHost::currentKind() const
+{
+    return m_due ? m_due->kind : m_kind;
+}
+
+QString SnackBarHost::shownText() const
+{
+    return m_timer->isActive() ? m_label->text() : QString();
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QTimer;
 
@@ -41,10 +43,10 @@ public:
     static SnackBarHost* near(const QWidget* widget);
 
     void showMessage(const QString& text, Kind kind, int durationMs = kDefaultMs);
-    // The message being shown, or waiting to show; empty once its time is
-    // over.
+    // The last message given: waiting to show, or shown; empty once its
+    // time is over.
     QString currentText() const;
-    Kind currentKind() const { return m_kind; }
+    Kind currentKind() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,12 +67,20 @@ private:
     // Tells a reader that the bar's name, its message, changed.
     void sayNameChanged();
 
+    // The message the bar shows now, empty when none.
+    QString shownText() const;
+
     QLabel* m_label;
     QTimer* m_timer;
-    Kind m_kind = Kind::Success;
-    int m_durationMs = kDefaultMs;
+    Kind m_kind = Kind::Success; // the shown message's
+    // A message taken that has not shown yet.
+    struct Due {
+        QString text;
+        Kind kind = Kind::Success;
+        int durationMs = kDefaultMs;
+    };
+    std::optional<Due> m_due;
     bool m_appearing = false; // waits for a reader
-    bool m_due = false;       // a message taken has not shown yet
     bool m_placed = false;    // the message shows, here or on a dialog
     QPointer<QWidget> m_shownOn; // the dialog the message went to, watched until it hides
     NextTurnCall m_placement{this, [this] { placeMessage(); }};
