@@ -1,4 +1,5 @@
 #include "sale_fixture.h"
+#include "support/stamped_keys.h"
 
 #include "screens/sale/filter_bar.h"
 #include "services/pos/printer_service.h"
@@ -380,12 +381,12 @@ TEST_F(SaleScreenTest, TheCartHoldsWhileItsSaleIsRungUp)
         EXPECT_TRUE(waitUntil([&] { return screen->announcement()->text() == heldText; }))
             << screen->announcement()->text().toStdString();
     }
-    // A product pressed or scanned meanwhile goes into the next sale, as
-    // the cashier is told at once; the scanned code leaves the search
-    // field only once it is kept.
+    // A product pressed or scanned meanwhile goes into the cart once the
+    // sale has ended, as the cashier is told at once; the scanned code
+    // leaves the search field only once it is kept.
     const std::tuple<const char*, std::function<void()>, QString> kept[] = {
-        {"a product pressed", [&] { tap(u"coffee"_qs); }, u"جارٍ إتمام البيع: يُضاف «قهوة» إلى البيع التالي"_qs},
-        {"a barcode scanned", [&] { search()->setText(u"222"_qs); }, u"جارٍ إتمام البيع: يُضاف «كعكة» إلى البيع التالي"_qs},
+        {"a product pressed", [&] { tap(u"coffee"_qs); }, u"جارٍ إتمام البيع: يُضاف «قهوة» إلى السلة بعد انتهائه"_qs},
+        {"a barcode scanned", [&] { search()->setText(u"222"_qs); }, u"جارٍ إتمام البيع: يُضاف «كعكة» إلى السلة بعد انتهائه"_qs},
     };
     for (const auto& [name, keep, told] : kept) {
         SCOPED_TRACE(name);
@@ -425,9 +426,11 @@ TEST_F(SaleScreenTest, AScanBeforeTheProductsAreReadIsLookedUpOnceTheyAre)
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
     ASSERT_TRUE(screen->isLoading());
-    QTest::keyClicks(search(), u"1112"_qs);
-    QTest::keyClick(search(), Qt::Key_Return);
-    QTest::qWait(200); // a scan's end, by its Enter or a pause
+    // A scanner's keys, 10 ms apart by their stamps, whatever the pace the
+    // test runs at.
+    quint32 stamp = 70000;
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_1, Qt::Key_1, Qt::Key_2, Qt::Key_Return})
+        typeStamped(window, key, stamp += 10);
     EXPECT_EQ(screen->announcement()->text(), QString()) << "said before the products were read";
     release->set_value();
     await(std::move(holding));

@@ -2,6 +2,7 @@
 
 #include "screens/sale/key_burst.h"
 #include "support/async.h"
+#include "support/stamped_keys.h"
 #include "ui/number_field.h"
 #include "widgets/bank_payment_dialog.h"
 
@@ -209,22 +210,6 @@ TEST(KeyBurst, TimesKeysAsTheSystemGaveThemNotAsABridgeHandsThemOn)
     EXPECT_EQ(strayed, QStringList{u"123"_qs});
 }
 
-namespace {
-
-// Gives the window a key as the system would, stamped with the time it was
-// typed (a keyboard's time, in the system's 32-bit milliseconds).
-void typeStamped(QWidget& window, Qt::Key key, quint32 stamp)
-{
-    const QString text = key == Qt::Key_Return ? u"\r"_qs : QString(QChar(key));
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier, text);
-        event.setTimestamp(stamp);
-        QSpontaneKeyEvent::setSpontaneous(&event);
-        QCoreApplication::instance()->notify(window.windowHandle(), &event);
-    }
-}
-
-} // namespace
 
 // The keys count as they were typed, whenever the screen takes them: a
 // person's keys taken together after a busy moment are no burst; a

@@ -407,11 +407,12 @@ void SaleScreen::addToCart(const LocalProduct& product)
 {
     if (m_isSubmitting) {
         // Pressed or scanned while the cart is rung up: the cart's lines are
-        // the sale's, and the product goes into the next one, as the
-        // cashier is told now and sees once the sale ends.
-        m_nextSale.push_back(product);
+        // the sale's, and the product goes into the cart once the sale has
+        // ended (a fresh cart, or the same one when it was not recorded),
+        // as the cashier is told now and sees then.
+        m_keptForAfterSale.push_back(product);
         m_context.snackBar.showMessage(QStringLiteral("جارٍ إتمام البيع: يُضاف «") + product.name
-                                           + QStringLiteral("» إلى البيع التالي"),
+                                           + QStringLiteral("» إلى السلة بعد انتهائه"),
                                        SnackBarHost::Kind::Warning);
         return;
     }
@@ -420,9 +421,9 @@ void SaleScreen::addToCart(const LocalProduct& product)
     announceLine(product.id);
 }
 
-void SaleScreen::takeProductsKeptForThisSale()
+void SaleScreen::takeProductsKeptDuringTheSale()
 {
-    const std::vector<LocalProduct> kept = std::exchange(m_nextSale, {});
+    const std::vector<LocalProduct> kept = std::exchange(m_keptForAfterSale, {});
     for (const LocalProduct& product : kept)
         addToCart(product);
 }
@@ -529,7 +530,7 @@ void SaleScreen::setSubmitting(bool submitting)
     m_isSubmitting = submitting;
     refreshCart();
     if (!submitting)
-        takeProductsKeptForThisSale();
+        takeProductsKeptDuringTheSale();
 }
 
 void SaleScreen::submit()

@@ -78,10 +78,10 @@ private:
     void refreshCurrencies();
     void arrange(int width);
 
-    // A product pressed or scanned while a sale is rung up is kept for
-    // the next sale, and goes into the cart once this one has ended.
+    // A product pressed or scanned while a sale is rung up is kept, and
+    // goes into the cart once that sale has ended.
     void addToCart(const LocalProduct& product);
-    void takeProductsKeptForThisSale();
+    void takeProductsKeptDuringTheSale();
     // A change to the cart's lines while a sale is rung up: refused, and said.
     bool refusedWhileSelling();
     void onSearchChanged(const QString& text);
@@ -108,7 +108,7 @@ private:
     bool m_printCustomerReceipt = true;
     ProductFilter m_filter;
     bool m_isSubmitting = false;
-    std::vector<LocalProduct> m_nextSale; // pressed or scanned while the sale was rung up
+    std::vector<LocalProduct> m_keptForAfterSale; // pressed or scanned while a sale was rung up
     bool m_scanWaits = false;             // a scan came before the products were read
     double m_fontScale = 1.0;
 
