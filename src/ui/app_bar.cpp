@@ -1,6 +1,7 @@
 #include "ui/app_bar.h"
 
 #include "ui/app_theme.h"
+#include "ui/harmless_controls.h"
 #include "ui/icon_button.h"
 
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ AppBar::AppBar(IconGlyph glyph, const QString& tooltip, const QString& title, QW
     row->setContentsMargins(8, 0, 16, 0);
     row->setSpacing(8);
     row->addWidget(m_button);
+    markHarmless(m_button); // it goes back or closes the page
     row->addWidget(m_title, 1);
     if (title.isEmpty())
         row->addStretch(1);

@@ -5,7 +5,6 @@
 #include "ui/page_entry.h"
 #include "ui/route_argument.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QStackedWidget>
 
@@ -109,7 +108,9 @@ void AppRouter::bringOnTop(QWidget* page)
     // there, the stack would hand it to the next page's first stop in the
     // window's chain (a button of its status bar), and a reader would say
     // that button on the way to the page's own start.
-    QWidget* focus = QApplication::focusWidget();
+    // The window's focus, also while a dialog over it has the keys: left
+    // there, the stack would hand it on to the next page's first stop.
+    QWidget* focus = m_view->window()->focusWidget();
     if (QWidget* leaving = m_view->currentWidget(); focus && leaving && leaving != page && leaving->isAncestorOf(focus))
         focus->clearFocus();
     m_view->setCurrentWidget(page);

@@ -2,6 +2,7 @@
 
 #include "ui/app_router.h"
 #include "ui/focus_kept_while_off.h"
+#include "ui/harmless_controls.h"
 #include "ui/next_turn_call.h"
 #include "ui/page_entry.h"
 
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 
 #include <chrono>
 #include <memory>
@@ -70,16 +70,12 @@ bool isPersonsInput(const QEvent* event)
     }
 }
 
-// The window of the program that an event goes to.
-const QWidget* windowOf(const QObject* receiver)
+// The window's keys are on no control: on none, on the window itself, or
+// on one gone out of sight.
+bool keysNowhere(const QWidget* window)
 {
-    if (receiver->isWidgetType())
-        return static_cast<const QWidget*>(receiver)->window();
-    if (receiver->isWindowType())
-        for (const QWidget* window : QApplication::topLevelWidgets())
-            if (window->windowHandle() == receiver)
-                return window;
-    return nullptr;
+    const QWidget* focus = window->focusWidget();
+    return !focus || focus == window || !focus->isVisible();
 }
 
 class WindowKeys : public QObject {
@@ -123,8 +119,9 @@ protected:
         if (isPersonsInput(event)) {
             // What the person does next in the window decides where its keys
             // go (what they do in a dialog over it, such as the Escape that
-            // closes it, does not).
-            if (m_awaited.window && windowOf(watched) == m_awaited.window)
+            // closes it, does not). Seen once it reaches a widget.
+            if (m_awaited.window && watched->isWidgetType()
+                && static_cast<QWidget*>(watched)->window() == m_awaited.window)
                 m_awaited = {};
             if (event->type() != QEvent::KeyPress)
                 dropHeld(); // a click elsewhere: keys kept for a page are not for where it went
@@ -146,8 +143,7 @@ protected:
             if (m_awaited.control)
                 m_returnCheck.schedule();
             if (!event->spontaneous() && !widget->isWindow())
-                if (QWidget* window = widget->window(); m_pages.contains(window)
-                                                         && (!window->focusWidget() || !window->focusWidget()->isVisible()))
+                if (QWidget* window = widget->window(); m_pages.contains(window) && keysNowhere(window))
                     m_dropped.schedule();
             return false;
         case QEvent::EnabledChange:
@@ -238,10 +234,20 @@ private:
         if (!target->isVisible())
             return;
         if (target == covered) {
-            if (QWidget* to = returnTo(covered, opener, placed); to && to != covered->focusWidget())
+            QWidget* to = returnTo(covered, opener, placed);
+            // With no control to take them (a page still being read), the
+            // window holds them rather than its chain's first stop.
+            if (!to && keysNowhere(covered))
+                to = covered;
+            if (to && to != covered->focusWidget())
                 to->setFocus(Qt::OtherFocusReason);
         } else if (const QWidget* focus = target->focusWidget(); !focus || !focus->isVisible()) {
-            if (QWidget* start = startOf(target))
+            // A dialog still open whose control went meanwhile holds them
+            // itself when it has no harmless stop.
+            QWidget* start = startOf(target);
+            if (!start && focus)
+                start = target;
+            if (start)
                 start->setFocus(Qt::OtherFocusReason);
         }
         // Other systems, and a window manager, activate it themselves.
@@ -288,7 +294,11 @@ private:
             to = returnTo(window, opener, placed);
         else if (m_pages.contains(window))
             to = startOf(window);
-        // A dialog that takes the keys for the first time places them itself.
+        // No control to take them (a page still being read, a dialog with
+        // no harmless stop): the window holds them, and Qt walks nowhere. A
+        // dialog that takes the keys for the first time places them itself.
+        if (!to && (focus || m_pages.contains(window)))
+            to = window;
         if (to)
             to->setFocus(Qt::ActiveWindowFocusReason);
     }
@@ -305,8 +315,7 @@ private:
             return;
         for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
             QWidget* window = it.key();
-            const QWidget* focus = window->focusWidget();
-            if (!window->isVisible() || (focus && focus->isVisible()))
+            if (!window->isVisible() || !keysNowhere(window))
                 continue;
             if (QWidget* start = pageStartOf(window))
                 start->setFocus(Qt::OtherFocusReason);
@@ -328,16 +337,18 @@ private:
             m_awaited = {};
             return;
         }
-        if (const AppRouter* router = m_pages.value(awaited.window);
-            router && (!router->currentPage() || !router->currentPage()->isAncestorOf(awaited.control))) {
+        if (QWidget* page = currentPageOf(awaited.window);
+            m_pages.contains(awaited.window) && (!page || !page->isAncestorOf(awaited.control))) {
             m_awaited = {}; // its page is gone from view
             return;
         }
         if (!awaited.control->isVisible() || !awaited.control->isEnabled())
             return; // not yet
         m_awaited = {};
+        // Still where they were put meanwhile: the start then, or the one
+        // the window has now (placed once the page showed one).
         const QWidget* focus = awaited.window->focusWidget();
-        if (!focus || focus == awaited.start)
+        if (keysNowhere(awaited.window) || focus == awaited.start || focus == startOf(awaited.window))
             awaited.control->setFocus(Qt::OtherFocusReason);
     }
 
@@ -350,13 +361,16 @@ private:
     // kept for it, in their order, until it shows its start.
     bool keysToStart(QWidget* receiver, QKeyEvent* key)
     {
-        if (!receiver->isWindow() || receiver->focusWidget() || !m_pages.contains(receiver))
+        if (!receiver->isWindow() || !m_pages.contains(receiver) || !keysNowhere(receiver))
             return false;
-        QWidget* page = m_pages.value(receiver)->currentPage();
+        QWidget* page = currentPageOf(receiver);
         if (!page)
             return false;
         QWidget* start = pageStart(page);
         if (!start) {
+            // Tab is the person's own move through the window's stops.
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                return false;
             if (m_heldPage != page || m_heldSince.hasExpired(kLongestHold.count()))
                 dropHeld();
             if (m_held.empty())
@@ -367,8 +381,14 @@ private:
             return true;
         }
         start->setFocus(Qt::OtherFocusReason);
+        // A start that cannot take the keys (its page is not in view) is
+        // left alone: the key, handed to it, would come back up here.
+        if (m_handing || receiver->focusWidget() != start || !start->isVisible())
+            return false;
         // Keys kept for the page went to it as it took the focus.
+        m_handing = true;
         QCoreApplication::sendEvent(start, key);
+        m_handing = false;
         return true;
     }
 
@@ -380,28 +400,32 @@ private:
         if (m_held.empty())
             return;
         if (!m_heldPage || !m_heldWindow || m_heldSince.hasExpired(kLongestHold.count())
-            || m_pages.value(m_heldWindow)->currentPage() != m_heldPage) {
+            || currentPageOf(m_heldWindow) != m_heldPage) {
             dropHeld();
             return;
         }
-        QWidget* target = m_heldWindow->focusWidget();
-        if (!target) {
-            target = pageStart(m_heldPage);
-            if (!target)
+        if (keysNowhere(m_heldWindow)) {
+            QWidget* start = pageStart(m_heldPage);
+            if (!start)
                 return; // still nothing to type into
             // Taking the focus hands the keys on (focusChanged).
-            target->setFocus(Qt::OtherFocusReason);
+            start->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (!m_heldPage->isAncestorOf(target)) {
-            dropHeld(); // the keys went elsewhere than the page
+        QWidget* target = m_heldWindow->focusWidget();
+        if (!m_heldPage->isAncestorOf(target) || !isHarmless(target)) {
+            dropHeld(); // the keys went elsewhere than the page, or onto a control that acts
             return;
         }
         std::vector<std::unique_ptr<QKeyEvent>> held = std::exchange(m_held, {});
         const QPointer<QWidget> to(target);
-        for (const std::unique_ptr<QKeyEvent>& key : held)
-            if (to)
-                QCoreApplication::sendEvent(to, key.get());
+        const QPointer<QWidget> page(m_heldPage);
+        for (const std::unique_ptr<QKeyEvent>& key : held) {
+            // A key that moved the keys on, or brought another page, ends them.
+            if (!to || !page || to->window()->focusWidget() != to || currentPageOf(to->window()) != page)
+                break;
+            QCoreApplication::sendEvent(to, key.get());
+        }
     }
 
     void dropHeld()
@@ -411,10 +435,15 @@ private:
         m_heldWindow = nullptr;
     }
 
-    QWidget* pageStartOf(QWidget* window) const
+    QWidget* currentPageOf(QWidget* window) const
     {
         const AppRouter* router = m_pages.value(window);
-        return router ? pageStart(router->currentPage()) : nullptr;
+        return router ? router->currentPage() : nullptr;
+    }
+
+    QWidget* pageStartOf(QWidget* window) const
+    {
+        return pageStart(currentPageOf(window));
     }
 
     // Where a window's keys start: its page's start for the window of
@@ -428,6 +457,7 @@ private:
     static constexpr std::chrono::milliseconds kLongestHold{5000};
 
     QHash<QWidget*, QPointer<const AppRouter>> m_pages;
+    bool m_handing = false; // a key goes to a page's start from here
     NextTurnCall m_dropped;
     std::vector<std::unique_ptr<QKeyEvent>> m_held; // keys kept for a page, in order
     QPointer<QWidget> m_heldPage;                    // the page they were typed for

@@ -375,7 +375,8 @@ TEST_F(TableOrdersTest, AStrayKeyOnTheTablesPageChangesNoLine)
         const QStringList before = lineStates(lines());
         for (int press = 0; press < 2; ++press)
             QTest::keyClick(test.app->window().windowHandle(), Qt::Key_Space);
-        QTest::qWait(50);
+        // A press on a line queues its write at once, and the database runs
+        // its jobs in order: the lines read now hold it.
         EXPECT_EQ(lineStates(lines()), before) << "the keys were on " << focusedName().toStdString();
     };
 

@@ -6,6 +6,9 @@
 #include "support/test_app.h"
 #include "ui/app_bar.h"
 #include "ui/app_router.h"
+#include "ui/harmless_controls.h"
+#include "ui/page_entry.h"
+#include "models/table_order_args.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +19,7 @@
 using namespace norvelle;
 using norvelle::testing::HomeFixture;
 using norvelle::testing::TestApp;
+using norvelle::testing::await;
 using norvelle::testing::waitUntil;
 
 // Every page whose back button promises "(ESC)" goes back to the menu on
@@ -47,6 +51,38 @@ TEST(WaysBack, EscapeDoesWhatTheBackButtonPromises)
             ASSERT_TRUE(waitUntil([&] { return admin.router().currentPath() == u"/home"; }))
                 << admin.router().currentPath().toStdString();
         }
+    }
+}
+
+// Every page, once its content shows, has a start the keys can go to when
+// nobody chose where (it comes on top, the control that had them went):
+// one that a stray key cannot act on. A page with none would keep every key
+// for a start that never comes.
+TEST(WaysBack, EveryPageHasAStartAStrayKeyCannotActOn)
+{
+    HomeFixture admin({"admin", "[]", true, false});
+    ASSERT_NE(admin.openHome(), nullptr);
+    auto table = LocalTablesCompanion::insert(u"table-1"_qs, u"1"_qs, QDateTime::currentDateTime());
+    table.beneficiaryId = u"t1"_qs;
+    await(admin.providers().database.read()->insert(table));
+    const std::pair<const char*, std::any> pages[] = {
+        {"/home", {}},          {"/sale", {}},
+        {"/products", {}},      {"/users", {}},
+        {"/reports", {}},       {"/settings", {}},
+        {"/tables", {}},        {"/tables/orders", TableOrderArgs{u"table-1"_qs, std::nullopt}},
+        {"/restaurant", {}},    {"/inventory/items", {}},
+        {"/inventory/transactions", {}}, {"/link-pairing", {}},
+        {"/link-qr-scan", {}},
+    };
+    for (const auto& [path, argument] : pages) {
+        SCOPED_TRACE(path);
+        admin.router().go(QString::fromLatin1(path), argument);
+        QWidget* page = admin.router().currentPage();
+        ASSERT_TRUE(waitUntil([&] { return pageStart(page) != nullptr; }));
+        EXPECT_TRUE(isHarmless(pageStart(page)));
+        // The window's keys (it need not have them from the system meanwhile).
+        QWidget& window = admin.test.app->window();
+        EXPECT_TRUE(waitUntil([&] { return window.focusWidget() == pageStart(page); }));
     }
 }
 

@@ -7,7 +7,9 @@
 #include "ui/app_theme.h"
 #include "util/fire_and_forget.h"
 #include "ui/centred_column.h"
+#include "ui/harmless_controls.h"
 #include "ui/icon_text_button.h"
+#include "ui/page_entry.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -61,6 +63,9 @@ QrLinkScannerScreen::QrLinkScannerScreen(AppContext& context, QWidget* parent) :
     auto* manual = new IconTextButton(paintedIcon(IconGlyph::Keyboard, QColor::fromRgba(AppColors::background)),
                                       QStringLiteral("إدخال بيانات الاتصال يدوياً"), column);
     m_manualEntry = manual;
+    // It opens the form to type the link in: where the keys start.
+    markHarmless(manual);
+    setPageStart(this, manual);
 
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(16, 24, 16, 24);
