@@ -78,11 +78,12 @@ TEST(WaysBack, EveryPageHasAStartAStrayKeyCannotActOn)
         SCOPED_TRACE(path);
         admin.router().go(QString::fromLatin1(path), argument);
         QWidget* page = admin.router().currentPage();
-        ASSERT_TRUE(waitUntil([&] { return pageStart(page) != nullptr; }));
+        // Generous: a page reads its content first, slowly under the sanitizers on a busy machine.
+        ASSERT_TRUE(waitUntil([&] { return pageStart(page) != nullptr; }, 30000));
         EXPECT_TRUE(isHarmless(pageStart(page)));
         // The window's keys (it need not have them from the system meanwhile).
         QWidget& window = admin.test.app->window();
-        EXPECT_TRUE(waitUntil([&] { return window.focusWidget() == pageStart(page); }));
+        EXPECT_TRUE(waitUntil([&] { return window.focusWidget() == pageStart(page); }, 30000));
     }
 }
 
