@@ -18,7 +18,11 @@ constexpr int kEndMessageMs = 1500;
 
 TapListView::TapListView(QWidget* parent) : QListView(parent)
 {
-    exposeItems(this, ItemAccessibility{.viewRole = QAccessible::List,
+    // A section, not a list: a reader coming into a list counts its items
+    // first, a question to the program apiece, and a shop's catalogue of
+    // thousands would keep it silent for seconds to minutes before it said
+    // the tile it came to.
+    exposeItems(this, ItemAccessibility{.viewRole = QAccessible::Section,
                                         .itemRole = QAccessible::Button,
                                         .press = [this](const QModelIndex& index) { tapItem(index, std::nullopt); },
                                         .widget = {}});

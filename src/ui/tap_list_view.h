@@ -11,7 +11,8 @@ namespace norvelle {
 // a press and a release on the same item, however soon it follows the one
 // before it: two quick taps are two taps, never one double-click. The
 // current item is tapped with Enter or Space, and a screen reader sees each
-// item as a button, named by its text, that its press action taps.
+// item as a button, named by its text, that its press action taps, in a
+// section that holds them all.
 //
 // The arrows follow the screen: in a grid laid out right to left, Right
 // goes to the item on the right (the one before in reading order) and Left

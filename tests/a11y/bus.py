@@ -275,6 +275,14 @@ def keys_elsewhere_and_back(program, window):
     keys_back(program, window)
 
 
+# --- grids of tiles ------------------------------------------------------
+
+# The role of a grid of tiles (the products): a section of push buttons,
+# not a list, so that a reader coming into it does not first count every
+# tile, thousands of them in a shop's catalogue.
+GRID = "section"
+
+
 # --- tables -------------------------------------------------------------
 
 def table_rows(table):

@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | tables | tables-unprinted | staff | pairing | kitchen | unnumbered | home | home-closed [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | tables | tables-unprinted | staff | pairing | kitchen | unnumbered | home | home-closed | catalogue-N | reports-N [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -28,7 +28,11 @@
 // today and a recipe of all twelve materials. unnumbered: the stock page
 // with a second purchase whose invoice has no number. home: the home menu of
 // an admin with an open shift and no printer (the shift's report goes
-// through the system's print dialog). home-closed: the same without a shift. The window is 1280×800
+// through the system's print dialog). home-closed: the same without a shift.
+// catalogue-N: the sale screen over a shop's catalogue of N products with
+// barcodes (seedCatalogue), a receipt printer taking every invoice.
+// reports-N: the reports page of reports, its open shift holding N sales.
+// The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
 
@@ -51,6 +55,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace norvelle;
 using namespace norvelle::testing;
@@ -89,6 +94,40 @@ void seedBarcodes(AppDatabase& db)
         coded.barcode = u"62900000012%1"_qs.arg(p, 2, 10, QLatin1Char('0'));
         await(db.update(db.localProducts().id.equals(u"p%1"_qs.arg(p, 2, 10, QLatin1Char('0'))), coded));
     }
+}
+
+// Runs the statements in one job of the database's worker; a failure ends
+// the program, the scene being unusable.
+void runSql(AppDatabase& db, const QString& sql)
+{
+    const QString error = await(db.run([sql](db::Session& s) {
+        char* message = nullptr;
+        if (sqlite3_exec(s.connection().handle(), sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+            return QString();
+        const QString said = QString::fromUtf8(message);
+        sqlite3_free(message);
+        return said;
+    }));
+    if (!error.isEmpty())
+        qFatal("seeding: %s", qPrintable(error));
+}
+
+// A shop's catalogue of count products in ten categories, in one
+// transaction: product n is "صنف n", its barcode 629 followed by n in ten
+// digits, priced 1 + n % 50.
+void seedCatalogue(AppDatabase& db, int count)
+{
+    const QString sql = uR"(
+        BEGIN;
+        INSERT INTO local_categories (beneficiary_id, id, name, updated_at)
+          WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9)
+          SELECT '%1', 'c' || i, 'قسم ' || (i + 1), 1735722000 FROM n;
+        INSERT INTO local_products (beneficiary_id, id, category_id, name, barcode, price, updated_at)
+          WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)
+          SELECT '%1', 'p' || i, 'c' || (i % 10), 'صنف ' || i, '629' || substr('000000000' || i, -10), 1 + i % 50,
+                 1735722000 FROM n;
+        COMMIT;)"_qs.arg(kTenant).arg(count);
+    runSql(db, sql);
 }
 
 void openShift(AppDatabase& db, const QString& employeeId)
@@ -226,6 +265,24 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/sale"_qs);
         return true;
     }
+    if (scenario.startsWith(u"catalogue-"_qs)) {
+        // The sale screen over a shop's catalogue: catalogue-30000 holds
+        // 30 000 products (seedCatalogue), with a receipt printer.
+        bool number = false;
+        const int count = scenario.mid(10).toInt(&number);
+        if (!number || count < 1)
+            return false;
+        scene.test = std::make_unique<TestApp>([count](AppDatabase& db) { seedCatalogue(db, count); },
+                                               [&scene](PlatformServices& platform) {
+                                                   scene.printers->printers.push_back({u"receipts"_qs, true});
+                                                   platform.printerBackend = scene.printers;
+                                                   platform.printDialog = std::make_shared<FakePrintDialog>();
+                                               });
+        const LocalEmployee cashier = signIn(*scene.test, u"cashier"_qs);
+        openShift(*scene.test->app->providers().database.read(), cashier.id);
+        scene.test->app->router().go(u"/sale"_qs);
+        return true;
+    }
     if (scenario == u"stock"_qs) {
         scene.test = std::make_unique<TestApp>(seedProducts);
         signIn(*scene.test, u"admin"_qs);
@@ -253,6 +310,28 @@ bool build(const QString& scenario, Scene& scene)
         const LocalEmployee waiter = signIn(*scene.test, u"waiter"_qs, u"[]"_qs, u"w1"_qs);
         const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
         seedShifts(*scene.test->app->providers().database.read(), admin.id, waiter.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        scene.test->app->router().go(u"/reports"_qs);
+        return true;
+    }
+    if (scenario.startsWith(u"reports-"_qs)) {
+        // The reports page of reports, its open shift holding count sales
+        // (reports-3000: a busy day's).
+        bool number = false;
+        const int count = scenario.mid(8).toInt(&number);
+        if (!number || count < 1)
+            return false;
+        scene.test = std::make_unique<TestApp>(seedProducts);
+        const LocalEmployee waiter = signIn(*scene.test, u"waiter"_qs, u"[]"_qs, u"w1"_qs);
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        AppDatabase& db = *scene.test->app->providers().database.read();
+        seedShifts(db, admin.id, waiter.id);
+        runSql(db, uR"(
+            INSERT INTO local_sale_events (beneficiary_id, event_id, device_id, sequence_number, invoice_number,
+                                           shift_id, employee_id, total_amount, payment_method, base_amount, created_at)
+              WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < %3)
+              SELECT '%1', 'n' || i, 'pos-1', 10 + i, 'POS-POS1-n' || i, 'open-shift', '%2', 25, 'cash', 25,
+                     CAST(strftime('%s', 'now') AS INTEGER) - 30 FROM n;)"_qs.arg(kTenant, admin.id).arg(count));
         await(scene.test->app->providers().currentShift.read()->checkOpenShift());
         scene.test->app->router().go(u"/reports"_qs);
         return true;
@@ -425,7 +504,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|tables|tables-unprinted|staff|pairing|kitchen|unnumbered|home|home-closed [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|tables|tables-unprinted|staff|pairing|kitchen|unnumbered|home|home-closed|catalogue-N|reports-N [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

@@ -30,7 +30,7 @@ def scan(field, code):
 
 
 def products(window):
-    grid = bus.find(window, "list")
+    grid = bus.find(window, bus.GRID)
     bus.wait_for(lambda: bus.find_all(grid, "push button"), "the products")
     return grid
 

@@ -51,7 +51,7 @@ class Held:
 
 def products(window):
     """The product cards, as they stand now."""
-    return bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+    return bus.wait_for(lambda: bus.find_all(bus.find(window, bus.GRID), "push button"), "the products")
 
 
 def press_products(window, count):

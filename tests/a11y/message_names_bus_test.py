@@ -26,7 +26,7 @@ def sales_named_anew(program):
     window = program.window()
     with bus.Heard() as fresh, bus.NamesHeard() as kept:
         for count in (1, 2):
-            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, bus.GRID), "push button"), "the products")
             bus.do(cards[0])
             bus.wait_for(lambda: len(sale.cart_lines(window)) == 1, "a line in the cart")
             bus.do(bus.find(window, "push button", "إتمام عملية البيع"))

@@ -177,7 +177,7 @@ def keys_reach_the_page_after_the_print_dialogs(program):
     window = program.window()
     search = bus.find(window, "text", SEARCH)
     bus.wait_for(lambda: bus.has_focus(search), "the focus in the search field")
-    bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")[0])
+    bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, bus.GRID), "push button"), "the products")[0])
     bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
     for _ in range(2):  # the drinks' invoice and the customer's copy
         dialog = bus.dialog(program, "اطبع")

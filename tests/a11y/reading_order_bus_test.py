@@ -37,7 +37,7 @@ def stops_until(window, wanted):
 
 
 def is_tile(node):
-    return bus.role(node) == "push button" and bus.role(node.parent) == "list"
+    return bus.role(node) == "push button" and bus.role(node.parent) == bus.GRID
 
 
 def categories_before_the_grid(program):
@@ -76,7 +76,7 @@ def tab_into_grid(window, focus):
         now = bus.wait_for(lambda: (lambda h: h is not None and len(focus.taken) > before and h)(bus.keys_on(window)),
                            "Tab to move the focus")
         if is_tile(now):
-            bus.wait_for(lambda: focus.last(("push button", "list")) == now,
+            bus.wait_for(lambda: focus.last(("push button", bus.GRID)) == now,
                          "the reader to be told of the tile %r, not the list" % bus.name(now))
             return now
     raise bus.Failure("Tab never came to the products")

@@ -45,7 +45,7 @@ def ten_line_sales_with_cancelled_print_dialogs(program):
     window = program.window()
     with bus.Reader():
         for sale in range(SALES):
-            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, bus.GRID), "push button"), "the products")
             for card in cards[:LINES]:
                 bus.do(card)
             lines = bus.wait_for(lambda: len(cart_lines(window)) == LINES and cart_lines(window),
@@ -87,7 +87,7 @@ def sales_heard_as_they_end(program):
     window = program.window()
     with bus.Heard() as heard:
         for sale in (1, 2):
-            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+            cards = bus.wait_for(lambda: bus.find_all(bus.find(window, bus.GRID), "push button"), "the products")
             bus.do(cards[0])
             bus.wait_for(lambda: len(cart_lines(window)) == 1, "a line in the cart")
             bus.do(bus.find(window, "push button", "إتمام عملية البيع"))
@@ -99,7 +99,7 @@ def cart_lines_show_while_in_view(program):
     """Ten lines overflow the cart of a short window: a line shows, and is
     where it is said to be, only while the cart has it in view."""
     window = program.window()
-    cards = bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")
+    cards = bus.wait_for(lambda: bus.find_all(bus.find(window, bus.GRID), "push button"), "the products")
     for card in cards[:LINES]:
         bus.do(card)
     lines = bus.wait_for(lambda: len(cart_lines(window)) == min(LINES, len(cards)) and cart_lines(window),

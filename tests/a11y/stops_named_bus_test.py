@@ -106,7 +106,7 @@ def sale_stops_named(program):
     with bus.Focus() as focus:
         bus.take_keys(window, "طريقة الدفع:")
         stops = all_stops_named(window, focus)
-    bus.check(any(bus.role(n) == "push button" and bus.role(n.parent) == "list" for n in stops),
+    bus.check(any(bus.role(n) == "push button" and bus.role(n.parent) == bus.GRID for n in stops),
               "Tab never put the reader on a product's tile")
 
 
@@ -157,7 +157,7 @@ def bank_dialog_stops_named(program):
     and its pages no layered pane."""
     window = program.window()
     with bus.Focus() as focus:
-        bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, "list"), "push button"), "the products")[0])
+        bus.do(bus.wait_for(lambda: bus.find_all(bus.find(window, bus.GRID), "push button"), "the products")[0])
         bank = bus.wait_for(lambda: next((n for n in bus.walk(window) if bus.name(n) == "تحويل بنكي"), None),
                             "the bank transfer's choice")
         bus.do(bank, bus.actions(bank)[0])

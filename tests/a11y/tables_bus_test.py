@@ -31,7 +31,7 @@ def open_table(window):
 
 
 def products(window):
-    grid = bus.find(window, "list")
+    grid = bus.find(window, bus.GRID)
     bus.wait_for(lambda: bus.find_all(grid, "push button"), "the products")
     return grid
 

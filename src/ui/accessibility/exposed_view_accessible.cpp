@@ -17,6 +17,14 @@ namespace {
 
 using HeaderKind = ExposedHeaderAccessible::Kind;
 
+// Going items a reader is told of one by one, at most: a reader takes a
+// few milliseconds over each event, and thousands keep it silent for
+// minutes.
+constexpr qsizetype kMostToldGone = 32;
+// Items lately named by an event (the focus walking a grid, say), those a
+// reader may be standing on.
+constexpr qsizetype kToldOfKept = 16;
+
 // The cell of a row or column that the table does not have: invalid, in no
 // row or column. The toolkit's bridge reads a cell's extent and selection
 // straight from whatever the table gives for a row and column, so the table
@@ -347,8 +355,11 @@ void ExposedViewAccessible::followModel() const
                      });
     QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, context, [this] {
         m_moving = true;
+        QList<QAccessibleInterface*> going;
+        going.reserve(m_items.size());
         for (QAccessible::Id id : std::as_const(m_items))
-            tellGone(QAccessible::accessibleInterface(id));
+            going.append(QAccessible::accessibleInterface(id));
+        tellGone(going);
     });
     for (const auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::columnsInserted,
                                &QAbstractItemModel::rowsRemoved, &QAbstractItemModel::columnsRemoved})
@@ -390,6 +401,7 @@ void ExposedViewAccessible::tellGoing(Qt::Orientation orientation, const QModelI
 {
     if (parent != view()->rootIndex())
         return;
+    QList<QAccessibleInterface*> going;
     for (QAccessible::Id id : std::as_const(m_items)) {
         QAccessibleInterface* known = QAccessible::accessibleInterface(id);
         const auto* found = dynamic_cast<ExposedItemAccessible*>(known);
@@ -397,8 +409,30 @@ void ExposedViewAccessible::tellGoing(Qt::Orientation orientation, const QModelI
             continue;
         const int place = orientation == Qt::Vertical ? found->index().row() : found->index().column();
         if (place >= first && place <= last)
-            tellGone(known);
+            going.append(known);
     }
+    tellGone(going);
+}
+
+void ExposedViewAccessible::tellGone(const QList<QAccessibleInterface*>& going) const
+{
+    if (going.size() <= kMostToldGone) {
+        for (QAccessibleInterface* item : going)
+            tellGone(item);
+        return;
+    }
+    for (QAccessible::Id id : std::as_const(m_toldOf))
+        if (QAccessibleInterface* item = QAccessible::accessibleInterface(id); item && going.contains(item))
+            tellGone(item);
+}
+
+void ExposedViewAccessible::noteToldOf(const ExposedItemAccessible* item) const
+{
+    const QAccessible::Id id = QAccessible::uniqueId(const_cast<ExposedItemAccessible*>(item));
+    m_toldOf.removeOne(id);
+    m_toldOf.append(id);
+    if (m_toldOf.size() > kToldOfKept)
+        m_toldOf.removeFirst();
 }
 
 void ExposedViewAccessible::tellGone(QAccessibleInterface* item) const
@@ -423,8 +457,19 @@ void ExposedViewAccessible::letGo(QAccessible::Id id) const
 
 void ExposedViewAccessible::deleteLetGo() const
 {
-    for (QAccessible::Id id : std::exchange(m_letGo, {}))
+    for (QAccessible::Id id : std::exchange(m_letGo, {})) {
+        m_toldOf.removeOne(id);
         QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+void noteToldOf(QAccessibleInterface* told)
+{
+    const auto* item = dynamic_cast<const ExposedItemAccessible*>(told);
+    if (!item || !item->isValid())
+        return;
+    if (const auto* view = dynamic_cast<const ExposedViewAccessible*>(item->parent()))
+        view->noteToldOf(item);
 }
 
 } // namespace norvelle

@@ -63,6 +63,8 @@ public:
 
     // The header of the column, for its cells; null when there is none.
     QAccessibleInterface* columnHeader(int column) const;
+    // An event named the item: a reader may be standing on it.
+    void noteToldOf(const ExposedItemAccessible* item) const;
     // The item of the index, for the widget the view shows in it.
     QAccessibleInterface* item(const QModelIndex& index) const;
 
@@ -104,6 +106,12 @@ private:
     void fileItems() const;
     // Tells the items of the rows (columns) about to go that they go.
     void tellGoing(Qt::Orientation orientation, const QModelIndex& parent, int first, int last) const;
+    // Tells the going items that they go: every one while they are few; of
+    // many (a reset, a filter, a long range of rows), only those an event
+    // named lately, where a reader may stand. A reader that walked thousands
+    // of items is not told of each one: the rest go as the toolkit's own
+    // views let theirs go, unannounced, and answer as gone from then on.
+    void tellGone(const QList<QAccessibleInterface*>& going) const;
     void tellGone(QAccessibleInterface* item) const;
     void letGo(QAccessible::Id id) const;
     void deleteLetGo() const;
@@ -116,10 +124,15 @@ private:
     mutable bool m_moving = false;
     mutable QList<QAccessible::Id> m_letGo; // told gone, deleted at the next turn
     mutable QObject m_turns; // the context of that deletion
+    mutable QList<QAccessible::Id> m_toldOf; // items events named lately, the latest last
     mutable QHash<int, QAccessible::Id> m_headerIds; // by child number
     mutable QAccessible::Id m_missing = 0; // the cell of a row or column that is not there
     mutable QPointer<const QAbstractItemModel> m_followed;
     mutable std::unique_ptr<QObject> m_following; // the context of what follows m_followed
 };
+
+// An event about to reach a reader names the object: when it is an item of
+// an exposed view, the view keeps it among those a reader may stand on.
+void noteToldOf(QAccessibleInterface* told);
 
 } // namespace norvelle

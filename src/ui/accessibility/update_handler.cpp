@@ -1,6 +1,7 @@
 #include "ui/accessibility/update_handler.h"
 
 #include "ui/accessibility/caret_after_focus.h"
+#include "ui/accessibility/exposed_view_accessible.h"
 #include "ui/accessibility/hidden_text.h"
 #include "ui/accessibility/reader_lull.h"
 
@@ -22,6 +23,9 @@ void handleUpdate(QAccessibleEvent* event);
 void passOn(QAccessibleEvent* event)
 {
     ReaderLull::noteTold();
+    // What goes away is no place for a reader to stand.
+    if (event->type() != QAccessible::ObjectHide && event->type() != QAccessible::ObjectDestroyed)
+        noteToldOf(event->accessibleInterface());
     if (handlerBeforeOurs) {
         handlerBeforeOurs(event);
         return;
