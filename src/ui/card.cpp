@@ -1,7 +1,9 @@
 #include "ui/card.h"
 
+#include "ui/accessibility/named_accessible.h"
 #include "ui/app_theme.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -32,8 +34,21 @@ void Card::addWidget(QWidget* widget, int stretch)
 
 void Card::setTitle(const QString& title)
 {
+    const bool renamed = title != m_title->text();
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
+    if (renamed && m_readAsForm) {
+        // A client that keeps the names it read (a reader's library does
+        // while it listens) reads it again.
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Card::readAsForm()
+{
+    m_readAsForm = true;
+    readAsNamed<Card>(this, QAccessible::Form, [](const Card& card) { return card.title(); });
 }
 
 QString Card::title() const

@@ -21,12 +21,18 @@ public:
 
     // An empty title hides the title line.
     void setTitle(const QString& title);
+    // A reader meets the card as a form named by its title: entering it
+    // from outside, it hears the title before the control that took the
+    // keys, as the title reads then (a form that adds, or one that edits).
+    // For a card of fields that its button saves.
+    void readAsForm();
     QString title() const;
     QLabel* titleLabel() const { return m_title; }
 
 private:
     QLabel* m_title;
     QVBoxLayout* m_body;
+    bool m_readAsForm = false;
 };
 
 } // namespace norvelle

@@ -1,6 +1,7 @@
 #include "widgets/cart_announcements.h"
 
 #include "models/cart_item.h"
+#include "util/bidi_text.h"
 
 namespace norvelle::CartAnnouncements {
 
@@ -55,6 +56,19 @@ QString scanAddedNothing(const QString& shownInstead, size_t withTheCode)
     if (!shownInstead.isEmpty())
         return shownInstead;
     return QStringLiteral("لا يوجد صنف بهذا الباركود");
+}
+
+QString codeAddedNothing(const QString& code, size_t withTheCode)
+{
+    const QString named = isolateLeftToRight(code);
+    if (withTheCode > 1)
+        return QStringLiteral("أكثر من صنف بالباركود ") + named + QStringLiteral("، لم يُضف أي منها");
+    return QStringLiteral("لا يوجد صنف بالباركود ") + named;
+}
+
+QString inTurn(const QStringList& said)
+{
+    return said.join(QStringLiteral(". "));
 }
 
 } // namespace norvelle::CartAnnouncements

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace norvelle {
 
@@ -26,6 +27,11 @@ QString heldBySale();
 // A scanned code that added nothing: what the products show in place of
 // the grid when they show nothing, else how many products have the code.
 QString scanAddedNothing(const QString& shownInstead, size_t withTheCode);
+// A scanned code that added nothing, named: it shows nowhere (it waited
+// for the products to be read, out of the search field).
+QString codeAddedNothing(const QString& code, size_t withTheCode);
+// What several changes did, said in the order they came.
+QString inTurn(const QStringList& said);
 
 } // namespace CartAnnouncements
 

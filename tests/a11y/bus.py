@@ -480,6 +480,81 @@ class Focus:
         return self.taken[-1]
 
 
+# --- the focus and a field's caret, in the order a reader is told ---------
+
+CARET_EVENTS = ("object:text-caret-moved", "object:text-selection-changed")
+FOCUS_EVENTS = ("object:state-changed:focused", "focus:")
+
+
+def gains_focus(kind, detail1):
+    return kind.startswith("focus") or (kind == "object:state-changed:focused" and detail1 == 1)
+
+
+def ancestors(node):
+    found = []
+    node = node.parent
+    while node is not None and role(node) != "application":
+        found.append(node)
+        node = node.parent
+    return found
+
+
+class FieldEvents:
+    """Keeps the events of the focus, the caret and the selection, in the
+    order the program sent them, as (kind, source, detail1, entered). For a
+    focus taken, entered holds the names of the objects around it that the
+    focus before was not inside, as read when the event came: what a reader
+    says of where the focus went before it says the object."""
+
+    def __init__(self):
+        self.events = []
+        self._around = []  # the ancestors of what had the focus last
+        pyatspi.Registry.registerEventListener(self._took, *(CARET_EVENTS + FOCUS_EVENTS))
+
+    def _took(self, event):
+        entered = None
+        if gains_focus(event.type, event.detail1):
+            try:
+                around = ancestors(event.source)
+                entered = [name(node) for node in around if node not in self._around and name(node)]
+                self._around = around
+            except Exception:
+                entered = []  # gone meanwhile
+        self.events.append((event.type, event.source, event.detail1, entered))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        pyatspi.Registry.deregisterEventListener(self._took, *(CARET_EVENTS + FOCUS_EVENTS))
+
+    def taken(self):
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return list(self.events)
+
+    def press(self, key):
+        """Presses the key and waits for the focus to move; gives what took
+        it and the events sent since the key, up to that focus."""
+        start = len(self.taken())
+        key()
+
+        def moved():
+            since = self.taken()[start:]
+            return next(((since[i][1], since[:i + 1]) for i, (kind, _, detail1, _) in enumerate(since)
+                         if gains_focus(kind, detail1)), None)
+        return wait_for(moved, "the focus to move")
+
+
+def check_arrival(field, events, how):
+    """Nothing of the field's caret or selection came before its focus: a
+    reader that meets the caret first follows it to the field without naming
+    it, and takes the focus that comes next as old news."""
+    early = [kind for kind, source, _, _ in events if source == field and kind in CARET_EVENTS]
+    check(not early, "%s: %r heard %s before its focus" % (how, name(field), early))
+
+
 # --- what a reader hears -------------------------------------------------
 
 # The roles a reader speaks by themselves as they show: a message that appears.
@@ -685,7 +760,7 @@ def read_for_ever(app_name):
 # sends none before: a listener asked for right before a key is pressed may
 # miss what the key did. Asked for once, before any program starts, they
 # come from the start.
-FOLLOWED_EVENTS = ("object:state-changed:focused", "object:state-changed:showing")
+FOLLOWED_EVENTS = ("object:state-changed:focused", "object:state-changed:showing") + CARET_EVENTS + ("focus:",)
 
 
 def _followed(event):

@@ -12,12 +12,8 @@ is all of it, the caret at the start or at the end.
   fields_read_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
 import pyatspi
-from gi.repository import GLib
 
 import bus
-
-CARET_EVENTS = ("object:text-caret-moved", "object:text-selection-changed")
-FOCUS_EVENTS = ("object:state-changed:focused", "focus:")
 
 # Tab presses that go round any of these screens.
 MOST_TABS = 80
@@ -25,58 +21,12 @@ MOST_TABS = 80
 ARRIVALS = 3
 
 
-def gains_focus(kind, detail1):
-    return kind.startswith("focus") or (kind == "object:state-changed:focused" and detail1 == 1)
-
-
-class FieldEvents:
-    """Keeps the events of the focus, the caret and the selection, in the
-    order the program sent them."""
-
-    def __init__(self):
-        self.events = []  # (kind, source, detail1)
-        pyatspi.Registry.registerEventListener(self._took, *(CARET_EVENTS + FOCUS_EVENTS))
-
-    def _took(self, event):
-        self.events.append((event.type, event.source, event.detail1))
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        pyatspi.Registry.deregisterEventListener(self._took, *(CARET_EVENTS + FOCUS_EVENTS))
-
-    def taken(self):
-        context = GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
-        return list(self.events)
-
-    def press(self, key):
-        """Presses the key and waits for the focus to move; gives what took
-        it and the events sent since the key, up to that focus."""
-        start = len(self.taken())
-        key()
-
-        def moved():
-            since = self.taken()[start:]
-            return next(((since[i][1], since[:i + 1]) for i, (kind, _, detail1) in enumerate(since)
-                         if gains_focus(kind, detail1)), None)
-        return bus.wait_for(moved, "the focus to move")
-
-
-def check_arrival(field, events, how):
-    """Nothing of the field's caret or selection came before its focus."""
-    early = [kind for kind, source, _ in events if source == field and kind in CARET_EVENTS]
-    bus.check(not early, "%s: %r heard %s before its focus" % (how, bus.name(field), early))
-
-
 def tab_to(events, field, how):
     """Presses Tab until the field has the focus, and checks how it came."""
     for _ in range(MOST_TABS):
         taker, since = events.press(lambda: bus.press_key(bus.TAB))
         if taker == field:
-            check_arrival(field, since, how)
+            bus.check_arrival(field, since, how)
             return
     raise bus.Failure("Tab never reached %r" % bus.name(field))
 
@@ -107,14 +57,14 @@ def sale_discount_named_on_tab(program):
     window = program.window()
     discount = field_named(window, "قيمة الخصم")
     bus.keys_back(program, window)
-    with FieldEvents() as events:
+    with bus.FieldEvents() as events:
         reached_by_tab(events, [discount])
 
 
 def purchase_fields_named_on_tab(program):
     dialog = open_purchase(program)
     fields = [field_named(dialog, "رقم الفاتورة"), field_named(dialog, "ملاحظات")]
-    with FieldEvents() as events:
+    with bus.FieldEvents() as events:
         reached_by_tab(events, fields)
 
 
@@ -122,7 +72,7 @@ def sign_in_fields_named_on_tab(program):
     window = program.window()
     fields = [field_named(window, "رقم الهاتف"), field_named(window, "كلمة السر", "password text")]
     bus.keys_back(program, window)
-    with FieldEvents() as events:
+    with bus.FieldEvents() as events:
         reached_by_tab(events, fields)
 
 

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The catalogue pages through the accessibility bus, as a screen reader
+"""The catalogue and staff pages through the accessibility bus, as a screen reader
 reads them: a row's edit button gives the keys to the form it filled, which
 comes into view however narrow the window, with the field's label and the
-form's title above it; in a window too short for the product's form, each
+form's title above it, and a reader pressing it by keys is told the form's
+title and the field; in a window too short for the product's form, each
 of its fields shows while some of it is in view, and only then.
 
   products_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
@@ -22,6 +23,36 @@ def edit_moves_the_keys_to_the_form(program):
         bus.wait_for(lambda: bus.inside(field, bus.extents(window)) and bus.showing(field),
                      "the name field to come into view")
 
+
+def edit_by_keys_tells_the_form_and_its_field(page, rows, field_name, title):
+    """Space on a row's "تعديل" tells a reader, of all the form it filled,
+    first that its first field has the keys: nothing of the field's caret
+    comes before (a reader would follow the caret there and take the focus
+    as old news, saying nothing). Entering the form, the reader is told its
+    title, the one that says it now edits."""
+    def test(program):
+        window = program.window()
+        bus.take_keys(window, page)
+        with bus.FieldEvents() as events:
+            for row in rows:
+                edit = bus.find(window, "push button", "تعديل: " + row, only_showing=False)
+                taker, _ = events.press(lambda: bus.grab_focus(edit))
+                bus.check(taker == edit, "%r took the focus, not the edit button" % bus.name(taker))
+                field, since = events.press(lambda: bus.press_key(bus.SPACE))
+                bus.check(bus.spoken_name(field) == field_name,
+                          "after Space on %r the focus went to %r" % (bus.name(edit), bus.spoken_name(field)))
+                bus.check_arrival(field, since, "Space on %r" % bus.name(edit))
+                entered = since[-1][3]
+                bus.check(title in entered, "after Space on %r the reader is told of entering %s, not %r"
+                          % (bus.name(edit), entered, title))
+                bus.check(bus.text_of(field) == row, "the field holds %r, not %r" % (bus.text_of(field), row))
+    return test
+
+
+EDIT_PRODUCTS = edit_by_keys_tells_the_form_and_its_field(
+    "إدارة الأصناف والمنتجات", ("شاي", "مهلبية"), "اسم المنتج *", "تعديل بيانات المنتج")
+EDIT_STAFF = edit_by_keys_tells_the_form_and_its_field(
+    "إدارة مستخدمي الكاشير والصلاحيات", ("المدير",), "الاسم الكامل *", "تحديث صلاحيات الموظف")
 
 def whole_in_view(node, window):
     """The object shows, all of it inside what the window and the areas
@@ -77,6 +108,10 @@ def form_fields_show_while_in_view(program):
 if __name__ == "__main__":
     bus.main({"EditMovesTheKeysToTheForm": ("products", edit_moves_the_keys_to_the_form),
               "EditMovesTheKeysToTheFormNarrow": ("products 420x800", edit_moves_the_keys_to_the_form),
+              "EditByKeysTellsTheFormAndItsField": ("products", EDIT_PRODUCTS),
+              "EditByKeysTellsTheFormAndItsFieldNarrow": ("products 420x800", EDIT_PRODUCTS),
+              "EditStaffByKeysTellsTheFormAndItsField": ("staff", EDIT_STAFF),
+              "EditStaffByKeysTellsTheFormAndItsFieldNarrow": ("staff 420x800", EDIT_STAFF),
               "EditBringsTheFormWithItsTitle": ("products 800x600", edit_brings_the_form_with_its_title),
               "EditBringsTheFormWithItsTitleNarrow": ("products 420x800", edit_brings_the_form_with_its_title),
               "FormFieldsShowWhileInView": ("products 800x480", form_fields_show_while_in_view)})

@@ -18,7 +18,24 @@ using namespace norvelle::testing;
 
 namespace {
 
-using SaleScreenTest = SaleScreenFixture;
+class SaleScreenTest : public SaleScreenFixture {
+protected:
+    // Opens the screen, its products not read yet (the database held), and
+    // gives the window that takes the keys.
+    QWidget& openBeforeTheProductsAreRead()
+    {
+        test.app->router().go(u"/sale"_qs);
+        QWidget& window = test.app->window();
+        window.resize(1280, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        screen = qobject_cast<SaleScreen*>(test.app->router().currentPage());
+        EXPECT_NE(screen, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
+        EXPECT_TRUE(screen->isLoading());
+        return window;
+    }
+};
 
 QStringList lineIds(const std::vector<CartItem>& cart)
 {
@@ -26,6 +43,45 @@ QStringList lineIds(const std::vector<CartItem>& cart)
     for (const CartItem& item : cart)
         ids << item.productId + u'×' + QString::number(item.quantity);
     return ids;
+}
+
+// A job that holds the database until it is let go: what is read after it
+// (the sale screen's products) waits for it, whatever the machine's pace.
+class DatabaseHold {
+public:
+    explicit DatabaseHold(AppDatabase& db)
+        : m_holding(db.run([released = m_released](db::Session&) {
+              released.wait();
+              return 0;
+          }))
+    {
+    }
+    ~DatabaseHold() { letGo(); }
+
+    void letGo()
+    {
+        if (m_let)
+            return;
+        m_let = true;
+        m_release.set_value();
+        await(std::move(m_holding));
+    }
+
+private:
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+    QCoro::Task<int> m_holding;
+    bool m_let = false;
+};
+
+// A scanner's code and its Enter, its keys 10 ms apart by their stamps
+// whatever the pace the test runs at; the next key comes a second later.
+void scanStamped(QWidget& window, const QString& code, quint32& stamp)
+{
+    for (const QChar digit : code)
+        typeStamped(window, Qt::Key(digit.unicode()), stamp += 10);
+    typeStamped(window, Qt::Key_Return, stamp += 10);
+    stamp += 1000;
 }
 
 } // namespace
@@ -410,33 +466,73 @@ TEST_F(SaleScreenTest, TheCartHoldsWhileItsSaleIsRungUp)
 // the cart, and nothing was said to match nothing meanwhile.
 TEST_F(SaleScreenTest, AScanBeforeTheProductsAreReadIsLookedUpOnceTheyAre)
 {
-    // The products' first read waits behind a job that holds the database.
-    auto release = std::make_shared<std::promise<void>>();
-    std::shared_future<void> released = release->get_future().share();
-    QCoro::Task<int> holding = db().run([released](db::Session&) {
-        released.wait();
-        return 0;
-    });
-    test.app->router().go(u"/sale"_qs);
-    QWidget& window = test.app->window();
-    window.resize(1280, 800);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    screen = qobject_cast<SaleScreen*>(test.app->router().currentPage());
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
-    ASSERT_TRUE(screen->isLoading());
+    DatabaseHold hold(db());
+    QWidget& window = openBeforeTheProductsAreRead();
     // A scanner's keys, 10 ms apart by their stamps, whatever the pace the
     // test runs at.
     quint32 stamp = 70000;
     for (const Qt::Key key : {Qt::Key_1, Qt::Key_1, Qt::Key_1, Qt::Key_2, Qt::Key_Return})
         typeStamped(window, key, stamp += 10);
     EXPECT_EQ(screen->announcement()->text(), QString()) << "said before the products were read";
-    release->set_value();
-    await(std::move(holding));
+    hold.letGo();
     EXPECT_TRUE(waitUntil([&] { return lineIds(screen->cart()) == QStringList{u"coffee×1"_qs}; }))
         << lineIds(screen->cart()).join(u", ").toStdString();
     EXPECT_EQ(search()->text(), QString());
+}
+
+// Scans one after the other before the products are read each wait on
+// their own, not run together in the search field ("222999"): once the
+// products are read each is looked up in the order it came, and what each
+// did is said in that order, a code that added nothing by its code. A
+// person's letter typed between them stays in the field as their search;
+// a scan after the products came follows the ones that waited.
+TEST_F(SaleScreenTest, ScansBeforeTheProductsAreReadAreEachLookedUpInTurn)
+{
+    DatabaseHold hold(db());
+    QWidget& window = openBeforeTheProductsAreRead();
+    quint32 stamp = 70000;
+    scanStamped(window, u"222"_qs, stamp);
+    typeStamped(window, Qt::Key_A, stamp); // a person's letter, a second after the scan
+    stamp += 1000;
+    for (const QString& code : {u"999"_qs, u"333"_qs, u"111"_qs})
+        scanStamped(window, code, stamp);
+    EXPECT_EQ(screen->announcement()->text(), QString()) << "said before the products were read";
+    EXPECT_TRUE(screen->cart().empty());
+    hold.letGo();
+    EXPECT_TRUE(waitUntil([&] { return lineIds(screen->cart()) == QStringList{u"cake×1"_qs, u"tea×1"_qs}; }))
+        << lineIds(screen->cart()).join(u", ").toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return screen->announcement()->text()
+               == u"كعكة، الكمية 1، المستحق 3.34 ج. لا يوجد صنف بالباركود \u2066999\u2069. "
+                  u"أكثر من صنف بالباركود \u2066333\u2069، لم يُضف أي منها. شاي، الكمية 1، المستحق 5.84 ج"_qs;
+    })) << screen->announcement()->text().toStdString();
+    EXPECT_EQ(search()->text(), u"A"_qs) << "the person's search";
+
+    search()->clear();
+    scanStamped(window, u"1112"_qs, stamp);
+    EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"cake×1"_qs, u"tea×1"_qs, u"coffee×1"_qs}));
+}
+
+// A sale screen closed before its products are read rings up nothing of
+// the scans that waited for them, and nothing is left to go wrong.
+TEST_F(SaleScreenTest, ScansWaitingForAClosedScreenAreDropped)
+{
+    DatabaseHold hold(db());
+    QWidget& window = openBeforeTheProductsAreRead();
+    quint32 stamp = 70000;
+    for (const QString& code : {u"222"_qs, u"111"_qs})
+        scanStamped(window, code, stamp);
+    QPointer<SaleScreen> closed(screen);
+    test.app->router().go(u"/home"_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !closed;
+    }));
+    hold.letGo();
+    // The products' list, read now, reaches no screen.
+    await(db().get(db::select(db().localProducts())));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events().empty());
 }
 
 // Two presses before the first sale is recorded, or a held key on the

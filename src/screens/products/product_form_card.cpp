@@ -39,6 +39,8 @@ ProductFormCard::ProductFormCard(LiveTableModel<LocalCategory>* categories, QWid
     m_categoryBox->setMinimumContentsLength(8);
     m_categoryGap->setFixedHeight(kCategoryGapHeight);
     m_cancel->setFlat(true);
+    // Its title says whether it adds or edits: a reader hears it as the keys come in.
+    readAsForm();
 
     auto* numbers = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     numbers->addWidget(m_price, 1);

@@ -103,7 +103,7 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (burst && target == m_search)
-            Q_EMIT ended();
+            Q_EMIT ended(code);
         return false;
     }
     if (key->text().isEmpty() || !key->text().front().isPrint())
@@ -173,7 +173,7 @@ void KeyBurst::end()
     m_before.reset();
     Q_EMIT settled();
     if (m_target == m_search)
-        Q_EMIT ended();
+        Q_EMIT ended(m_typed);
 }
 
 } // namespace norvelle

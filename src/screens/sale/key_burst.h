@@ -51,8 +51,9 @@ public:
     bool isRunningAnywhere() const { return m_running; }
 
 Q_SIGNALS:
-    // A burst into the search field ended; the field holds what it typed.
-    void ended();
+    // A burst into the search field ended: the field holds the code it
+    // typed, after whatever it held before (a person's letters).
+    void ended(const QString& code);
     // A code typed by a reader, with its Enter, into another part of the screen.
     void strayed(const QString& code);
     // A burst stopped, wherever it went (a field it strayed into holds

@@ -124,7 +124,11 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     // What a change to the cart did is heard, not shown: the cart shows it.
     m_announcement = new LiveAnnouncement(this);
     connect(m_area->searchField(), &QLineEdit::textChanged, this, &SaleScreen::onSearchChanged);
-    connect(m_burst, &KeyBurst::ended, this, &SaleScreen::lookUpScan);
+    connect(m_burst, &KeyBurst::ended, this, [this](const QString& code) {
+        if (isLoading())
+            return keepScanForTheProducts(code, true);
+        lookUpScan();
+    });
     connect(m_burst, &KeyBurst::settled, this, [this] {
         if (m_discount != m_discountSaid)
             sayDiscount();
@@ -133,6 +137,8 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
         // A scan that went to another field: it is looked up as if it had
         // gone to the search field, in place of what was being searched.
         focusSearch();
+        if (isLoading())
+            return keepScanForTheProducts(code, false);
         m_area->searchField()->setText(code);
         // Added as the text changed, the field is empty again; else it is
         // looked up as the scan it is (the same text again changes nothing).
@@ -309,9 +315,7 @@ void SaleScreen::onProducts()
     m_products = list ? *list->value() : std::vector<LocalProduct>{};
     m_body->setCurrentIndex(ContentPage);
     refilter();
-    // A scan that came before the products were read is looked up now.
-    if (std::exchange(m_scanWaits, false))
-        lookUpScan();
+    lookUpWaitingScans();
 }
 
 void SaleScreen::onCategories()
@@ -441,12 +445,19 @@ bool SaleScreen::refusedWhileSelling()
     return true;
 }
 
-void SaleScreen::announceLine(const QString& productId)
+QString SaleScreen::lineSaid(const QString& productId) const
 {
     // The line as the cart shows it, in the sale currency.
     for (const CartItem& item : m_cartPanel->view().items)
         if (item.productId == productId)
-            return m_announcement->announce(CartAnnouncements::line(item, m_cartPanel->netText()));
+            return CartAnnouncements::line(item, m_cartPanel->netText());
+    return {};
+}
+
+void SaleScreen::announceLine(const QString& productId)
+{
+    if (const QString said = lineSaid(productId); !said.isEmpty())
+        m_announcement->announce(said);
 }
 
 void SaleScreen::sayDiscount()
@@ -458,7 +469,6 @@ void SaleScreen::sayDiscount()
 
 void SaleScreen::onSearchChanged(const QString& text)
 {
-    m_scanWaits = false; // the code waiting was changed
     m_filter.search = text.trimmed();
     refilter();
     // A reader's burst is looked up once it has typed the whole code: a code
@@ -484,18 +494,61 @@ void SaleScreen::lookUpScan()
 {
     if (m_filter.search.isEmpty())
         return;
-    // Scanned before the products were read (right after F1): it waits
-    // for them, rather than being said to match nothing.
-    if (isLoading()) {
-        m_scanWaits = true;
-        return;
-    }
     const size_t withTheCode = barcodeMatches(m_products, m_filter.search).size();
     if (withTheCode == 1)
         return addByBarcode();
     // A person typing a name hears the grid; a scanner's whole code that
     // adds nothing is said, once.
     m_announcement->announce(CartAnnouncements::scanAddedNothing(m_area->emptyText(), withTheCode));
+}
+
+void SaleScreen::keepScanForTheProducts(const QString& code, bool typedIntoSearch)
+{
+    // Scanned before the products were read (right after F1): it waits for
+    // them, rather than being said to match nothing. Its keys leave the
+    // search field, so that the next scan starts afresh there instead of
+    // running on from this one; what a person typed before them stays.
+    if (typedIntoSearch) {
+        QLineEdit* field = m_area->searchField();
+        QString text = field->text();
+        const int end = field->cursorPosition();
+        const int start = end - int(code.size());
+        if (start >= 0 && QStringView(text).mid(start, code.size()) == code) {
+            text.remove(start, code.size());
+            field->setText(text);
+            field->setCursorPosition(start);
+        }
+    }
+    if (const QString trimmed = code.trimmed(); !trimmed.isEmpty())
+        m_scansWaiting.push_back(trimmed);
+}
+
+void SaleScreen::lookUpWaitingScans()
+{
+    if (m_scansWaiting.empty())
+        return;
+    // Each code on its own, whatever the search field holds now (a person's
+    // search, or the first keys of a scan still coming in). What each did
+    // is said in the same order, in one announcement: said one by one, each
+    // would take the place of the one before, and a scan that added nothing
+    // would go unheard behind the next one.
+    QStringList said;
+    for (const QString& code : std::exchange(m_scansWaiting, {})) {
+        const std::vector<const LocalProduct*> matches = barcodeMatches(m_products, code);
+        if (matches.size() != 1) {
+            said << CartAnnouncements::codeAddedNothing(code, matches.size());
+            continue;
+        }
+        if (m_isSubmitting) {
+            addToCart(*matches.front()); // kept for after the sale, as it says
+            continue;
+        }
+        m_cart.add(*matches.front());
+        refreshCart();
+        said << lineSaid(matches.front()->id);
+    }
+    if (!said.isEmpty())
+        m_announcement->announce(CartAnnouncements::inTurn(said));
 }
 
 void SaleScreen::selectCurrency(const QString& code)

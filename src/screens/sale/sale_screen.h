@@ -88,6 +88,12 @@ private:
     void addByBarcode();
     // A scanner's code, whole: its product added, or said to add nothing.
     void lookUpScan();
+    // A scan that came before the products were read waits for them, out
+    // of the search field (typedIntoSearch: its keys are there, last).
+    void keepScanForTheProducts(const QString& code, bool typedIntoSearch);
+    // The scans that waited, each on its own, in the order they came.
+    void lookUpWaitingScans();
+    QString lineSaid(const QString& productId) const;
     void announceLine(const QString& productId);
     void sayDiscount();
     void selectCurrency(const QString& code);
@@ -109,7 +115,7 @@ private:
     ProductFilter m_filter;
     bool m_isSubmitting = false;
     std::vector<LocalProduct> m_keptForAfterSale; // pressed or scanned while a sale was rung up
-    bool m_scanWaits = false;             // a scan came before the products were read
+    std::vector<QString> m_scansWaiting;  // scanned before the products were read
     double m_fontScale = 1.0;
 
     std::vector<LocalProduct> m_products;

@@ -79,6 +79,8 @@ UserFormCard::UserFormCard(PageFrame* frame, QWidget* parent)
     checksScroll->viewport()->setAutoFillBackground(false);
     checks->setAutoFillBackground(false);
     m_cancel->setFlat(true);
+    // Its title says whether it adds or edits: a reader hears it as the keys come in.
+    readAsForm();
 
     addWidget(m_fullName);
     addWidget(pair(frame, m_username, m_pin));

@@ -16,6 +16,7 @@
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +43,12 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
     backOnEscape(this, m_header->backButton());
     connect(m_form, &UserFormCard::saveRequested, this,
             [this] { fireAndForget(saveUser(), QStringLiteral("Staff write error")); });
-    connect(m_table, &UsersTableCard::editRequested, m_form, &UserFormCard::startEditing);
+    connect(m_table, &UsersTableCard::editRequested, this, [this](const LocalEmployee& account) {
+        m_form->startEditing(account);
+        // The keys go to the form it filled, which comes into view: the
+        // edit goes on there, not on the row's button.
+        m_form->fullNameEdit()->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_table, &UsersTableCard::deleteRequested, this, [this](const LocalEmployee& account) {
         fireAndForget(deleteUser(account), QStringLiteral("Staff deletion error"));
     });

@@ -28,14 +28,15 @@ std::vector<HeldCaret> heldCarets;
 void (*sendHeldCarets)(QAccessibleEvent*) = nullptr;
 bool releaseQueued = false;
 
-// The event moves the caret or changes the selection of the widget that
-// has the focus, and the reader was not told yet that it has.
+// The event moves the caret or changes the selection of a widget, and the
+// reader was not told that it has the focus: it has it, or may take it
+// before the reader reads the event.
 bool comesBeforeItsFocus(const QAccessibleEvent* event)
 {
     if (event->type() != QAccessible::TextCaretMoved && event->type() != QAccessible::TextSelectionChanged)
         return false;
     QObject* object = event->object();
-    return object && event->child() < 0 && object == QApplication::focusWidget() && object != focusTold;
+    return object && object->isWidgetType() && event->child() < 0 && object != focusTold;
 }
 
 void holdCaret(const QAccessibleEvent* event)

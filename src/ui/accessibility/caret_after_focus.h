@@ -9,12 +9,15 @@ namespace norvelle {
 //
 // A field taking the focus moves its caret or selects its text (Tab
 // selects all of it) while it takes it, before the toolkit tells of the
-// focus: a screen reader then follows the caret to the field without
-// naming it, and takes the focus that comes next as old news. So a move
-// of the caret or a change of the selection of the widget that has the
-// focus, before the reader was told so, waits for the widget's focus and
-// goes out right after it, as it came. One whose focus does not follow in
-// the same turn of the event loop goes out in the next.
+// focus; a form filled and then given the keys (a row's edit button) moves
+// the caret of its first field just before that field takes them. A screen
+// reader reads the field's state as it takes the event, later: it finds the
+// field focused, follows the caret there without naming it, and takes the
+// focus that comes next as old news. So a move of the caret or a change of
+// the selection of a widget the reader was not told has the focus waits
+// for the widget's focus and goes out right after it, as it came. One whose
+// focus does not follow in the same turn of the event loop goes out in the
+// next (a field filled that keeps no focus: no reader follows it then).
 void sendCaretAfterFocus(QAccessibleEvent* event, void (*send)(QAccessibleEvent*));
 
 } // namespace norvelle
