@@ -513,6 +513,46 @@ TEST_F(SaleScreenTest, ScansBeforeTheProductsAreReadAreEachLookedUpInTurn)
     EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"cake×1"_qs, u"tea×1"_qs, u"coffee×1"_qs}));
 }
 
+// A scan after what the search field holds (a code that matched nothing,
+// a person's letter) is looked up on its own, not run on from it ("999111"),
+// and the field keeps what it held.
+TEST_F(SaleScreenTest, AScanAfterTextInTheSearchIsLookedUpOnItsOwn)
+{
+    const struct {
+        const char* before; // typed first, a second before the scan
+        bool beforeIsAScan;
+        const char* scan;
+        QStringList cart;
+        QString said;
+    } cases[] = {
+        {"999", true, "111", {u"tea×1"_qs}, u"شاي، الكمية 1، المستحق 2.50 ج"_qs},
+        {"A", false, "222", {u"cake×1"_qs}, u"كعكة، الكمية 1، المستحق 3.34 ج"_qs},
+        {"999", true, "998", {}, u"لا يوجد صنف بالباركود \u2066998\u2069"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scan);
+        open();
+        QWidget& window = test.app->window();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
+        quint32 stamp = 70000;
+        const QString before = QString::fromUtf8(c.before);
+        if (c.beforeIsAScan) {
+            scanStamped(window, before, stamp);
+        } else {
+            for (const QChar key : before)
+                typeStamped(window, Qt::Key(key.unicode()), stamp += 1000);
+            stamp += 1000;
+        }
+        ASSERT_EQ(search()->text(), before);
+        scanStamped(window, QString::fromUtf8(c.scan), stamp);
+        EXPECT_EQ(lineIds(screen->cart()), c.cart);
+        EXPECT_EQ(search()->text(), before);
+        EXPECT_TRUE(waitUntil([&] { return screen->announcement()->text() == c.said; }))
+            << screen->announcement()->text().toStdString();
+    }
+}
+
 // A sale screen closed before its products are read rings up nothing of
 // the scans that waited for them, and nothing is left to go wrong.
 TEST_F(SaleScreenTest, ScansWaitingForAClosedScreenAreDropped)

@@ -127,6 +127,10 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     connect(m_burst, &KeyBurst::ended, this, [this](const QString& code) {
         if (isLoading())
             return keepScanForTheProducts(code, true);
+        // A scan after a person's letters, or after a code that matched
+        // nothing, runs on from them in the field: it is looked up on its own.
+        if (m_area->searchField()->text().trimmed() != code.trimmed())
+            return lookUpCodeAlone(code);
         lookUpScan();
     });
     connect(m_burst, &KeyBurst::settled, this, [this] {
@@ -502,25 +506,42 @@ void SaleScreen::lookUpScan()
     m_announcement->announce(CartAnnouncements::scanAddedNothing(m_area->emptyText(), withTheCode));
 }
 
+void SaleScreen::takeScanOutOfSearch(const QString& code)
+{
+    QLineEdit* field = m_area->searchField();
+    QString text = field->text();
+    const int end = field->cursorPosition();
+    const int start = end - int(code.size());
+    if (start >= 0 && QStringView(text).mid(start, code.size()) == code) {
+        text.remove(start, code.size());
+        field->setText(text);
+        field->setCursorPosition(start);
+    }
+}
+
 void SaleScreen::keepScanForTheProducts(const QString& code, bool typedIntoSearch)
 {
     // Scanned before the products were read (right after F1): it waits for
     // them, rather than being said to match nothing. Its keys leave the
     // search field, so that the next scan starts afresh there instead of
     // running on from this one; what a person typed before them stays.
-    if (typedIntoSearch) {
-        QLineEdit* field = m_area->searchField();
-        QString text = field->text();
-        const int end = field->cursorPosition();
-        const int start = end - int(code.size());
-        if (start >= 0 && QStringView(text).mid(start, code.size()) == code) {
-            text.remove(start, code.size());
-            field->setText(text);
-            field->setCursorPosition(start);
-        }
-    }
+    if (typedIntoSearch)
+        takeScanOutOfSearch(code);
     if (const QString trimmed = code.trimmed(); !trimmed.isEmpty())
         m_scansWaiting.push_back(trimmed);
+}
+
+void SaleScreen::lookUpCodeAlone(const QString& code)
+{
+    // What the field held before the scan stays there, as it was.
+    takeScanOutOfSearch(code);
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const std::vector<const LocalProduct*> matches = barcodeMatches(m_products, trimmed);
+    if (matches.size() == 1)
+        return addToCart(*matches.front());
+    m_announcement->announce(CartAnnouncements::codeAddedNothing(trimmed, matches.size()));
 }
 
 void SaleScreen::lookUpWaitingScans()

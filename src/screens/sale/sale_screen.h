@@ -91,6 +91,11 @@ private:
     // A scan that came before the products were read waits for them, out
     // of the search field (typedIntoSearch: its keys are there, last).
     void keepScanForTheProducts(const QString& code, bool typedIntoSearch);
+    // Takes a scan's keys, typed last, out of the search field.
+    void takeScanOutOfSearch(const QString& code);
+    // A scan typed after what the field held: its own code looked up, the
+    // field left as it was before it.
+    void lookUpCodeAlone(const QString& code);
     // The scans that waited, each on its own, in the order they came.
     void lookUpWaitingScans();
     QString lineSaid(const QString& productId) const;
