@@ -184,13 +184,24 @@ def saved_lines_safe_from_a_table_opened_by_space(program):
 def saved_lines_safe_after_a_tickets_print_dialog(program):
     """With no printer, the new lines' ticket goes through the system's
     print dialog. Saved with Space and the dialog cancelled with Escape, the
-    keys are on the order's search, not on the new line's "إلغاء الصنف"."""
+    keys are on the order's search, and a reader is told so: not on the new
+    line's "إلغاء الصنف", nor on "حفظ الطلب", which stays off until the next
+    dish and takes no keys. So on a new table, whose save starts a visit,
+    and on a busy one alike."""
     window = program.window()
-    grid = open_table(window)
-    bus.do(bus.find(grid, "push button", "قهوة"))
-    bus.escaped_dialog(program, button(window, "حفظ الطلب"), "اطبع")
-    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
-    keys_on_the_search_and_spaces_change_nothing(window, "the ticket's print dialog")
+    open_table(window)
+    search = bus.find(window, "text", ORDER_SEARCH)
+    for dish, table in (("قهوة", "a new table"), ("شاي", "a busy table")):
+        bus.set_text(search, "")
+        bus.do(bus.find(products(window), "push button", dish))
+        with bus.Told("object:state-changed:focused") as told:
+            bus.escaped_dialog(program, button(window, "حفظ الطلب"), "اطبع")
+            bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE),
+                         "the window to take the keys again")
+            keys_on_the_search_and_spaces_change_nothing(window, "the ticket's print dialog on " + table)
+            focused = [(role, name) for _, role, name, detail in told.received() if detail]
+        bus.check(focused[-1:] == [("text", ORDER_SEARCH)],
+                  "on %s a reader was told of the focus on %s, the search last" % (table, focused))
 
 
 def wait_for_quiet(told, quiet=1.0):
