@@ -1,6 +1,7 @@
 #include "ui/live_announcement.h"
 
 #include "ui/accessibility/named_accessible.h"
+#include "ui/accessibility/reader_lull.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -31,13 +32,24 @@ LiveAnnouncement::LiveAnnouncement(QWidget* parent, std::chrono::milliseconds wa
 
 void LiveAnnouncement::announce(const QString& text)
 {
+    ++m_asked;
     m_waiting = text;
     m_announcedAt = std::chrono::milliseconds(m_clock.elapsed());
     schedule();
 }
 
+void LiveAnnouncement::announceOnceCaughtUp(const QString& text)
+{
+    const quint64 asked = ++m_asked;
+    ReaderLull::after(this, [this, text, asked] {
+        if (asked == m_asked)
+            announce(text);
+    });
+}
+
 void LiveAnnouncement::cancel()
 {
+    ++m_asked;
     m_due.stop();
     m_waiting.clear();
 }

@@ -38,6 +38,11 @@ public:
     explicit LiveAnnouncement(QWidget* parent, std::chrono::milliseconds wait = kDefaultWait);
 
     void announce(const QString& text);
+    // What a page says as it comes on top (what a table holds): it waits
+    // first for a reader to take in the page's coming, which tells it of
+    // every object shown and would drown it (reader_lull.h), then as
+    // announce() does. An announcement made meanwhile takes its place.
+    void announceOnceCaughtUp(const QString& text);
     // What waits is not said (what it told of is gone).
     void cancel();
     // The text said last; empty before the first.
@@ -58,6 +63,7 @@ private:
     std::chrono::milliseconds m_echoedBy{0}; // when the reader will have echoed the keys so far
     QString m_waiting;
     QString m_said;
+    quint64 m_asked = 0; // announcements asked for, the latest counting
     QTimer m_due;
 };
 

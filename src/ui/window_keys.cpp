@@ -70,6 +70,14 @@ bool isPersonsInput(const QEvent* event)
     }
 }
 
+// The control can be given the keys: it shows and is on. Qt gives none to
+// a control turned off (its work runs: a save writing, then printing), not
+// even as its window is activated again, and a reader hears nothing.
+bool takesKeys(const QWidget* control)
+{
+    return control->isVisible() && control->isEnabled();
+}
+
 // The window's keys are on no control: on none, on the window itself, or
 // on one gone out of sight.
 bool keysNowhere(const QWidget* window)
@@ -241,7 +249,7 @@ private:
                 to = covered;
             if (to && to != covered->focusWidget())
                 to->setFocus(Qt::OtherFocusReason);
-        } else if (const QWidget* focus = target->focusWidget(); !focus || !focus->isVisible()) {
+        } else if (QWidget* focus = target->focusWidget(); !focus || !focus->isVisible()) {
             // A dialog still open whose control went meanwhile holds them
             // itself when it has no harmless stop.
             QWidget* start = startOf(target);
@@ -249,25 +257,49 @@ private:
                 start = target;
             if (start)
                 start->setFocus(Qt::OtherFocusReason);
+        } else if (QWidget* start = turnedOffHolder(target)) {
+            awaitReturn(target, focus, start);
+            start->setFocus(Qt::OtherFocusReason);
         }
         // Other systems, and a window manager, activate it themselves.
         if (active != target && hadKeys && QGuiApplication::platformName() == u"xcb")
             target->activateWindow();
     }
 
+    // A dialog still open stands over the window (one modal over the whole
+    // program, or over that window).
+    static bool underADialog(const QWidget* window)
+    {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal != window && modal->isVisible();
+    }
+
+    // The window's focus is on a control turned off: what holds the keys
+    // until it is on again, since Qt gives it none as the window takes them
+    // again. The window's harmless start; none where it has none, and the
+    // control keeps them and has them once on (focus_kept_while_off.h).
+    QWidget* turnedOffHolder(QWidget* window) const
+    {
+        const QWidget* focus = window->focusWidget();
+        if (!focus || !focus->isVisible() || focus->isEnabled())
+            return nullptr;
+        return startOf(window);
+    }
+
     // Where a covered window's keys go back to: a control the program
-    // placed them on meanwhile, else the dialog's opener while it shows,
-    // else the window's start (and the opener once it shows again).
+    // placed them on meanwhile, else the dialog's opener while it shows and
+    // is on, else the window's start (and the opener once it shows and is
+    // on again: "حفظ الطلب" stays off while the ticket it saved prints).
     QWidget* returnTo(QWidget* window, QWidget* opener, QWidget* placed)
     {
         QWidget* start = startOf(window);
-        if (placed && placed != opener && placed != start && placed->isVisible() && placed->window() == window)
+        if (placed && placed != opener && placed != start && takesKeys(placed) && placed->window() == window)
             return placed;
-        if (opener && opener->isVisible() && opener->window() == window)
+        if (opener && takesKeys(opener) && opener->window() == window)
             return opener;
         if (opener)
             awaitReturn(window, opener, start);
-        if (!opener && window->focusWidget() && window->focusWidget()->isVisible())
+        if (!opener && window->focusWidget() && takesKeys(window->focusWidget()))
             return window->focusWidget(); // nothing had them as it opened: where they are now
         return start;
     }
@@ -275,19 +307,32 @@ private:
     // A window takes the keys again. Qt gives them to its focus where that
     // shows, else to the stop after it in the window's chain (from a button
     // hidden while its work ran on to the next: "حفظ وإغلاق", a line's
-    // cancel), or to the chain's first (the top bar's "إغلاق الوردية"). The
-    // window's focus is settled first.
+    // cancel), or to the chain's first (the top bar's "إغلاق الوردية"); to
+    // none when its focus is a control turned off. The window's focus is
+    // settled first.
     void settleOnActivation(QWidget* window)
     {
+        // A control awaited back that is back already (its work ended while
+        // the window was away) takes them now: a reader hears it, not the
+        // start that held them meanwhile.
+        if (m_awaited.window == window && m_awaited.control && takesKeys(m_awaited.control))
+            returnIfShown();
         QWidget* focus = window->focusWidget();
-        if (focus && focus->isVisible())
+        if (focus && takesKeys(focus))
+            return;
+        // Turned off, it keeps them where nothing harmless holds them
+        // meanwhile, and while a dialog still stands over its window (Qt
+        // activates a closing print dialog's parent for a moment, before
+        // the dialog under it takes the keys back).
+        if (focus && focus->isVisible() && (!turnedOffHolder(window) || underADialog(window)))
             return;
         QWidget* to = nullptr;
         QPointer<QWidget> opener = widgetProperty(window, kReturnOpener);
         const QPointer<QWidget> placed = widgetProperty(window, kReturnPlaced);
         // Activated while no dialog over it has closed (a dialog still open,
-        // on a loaded screen): its control that went out of sight meanwhile
-        // takes the keys back when it shows again.
+        // on a loaded screen): its control that went out of sight or was
+        // turned off meanwhile takes the keys back when it shows and is on
+        // again.
         if (!opener && !placed && focus)
             opener = focus;
         if (opener || placed)

@@ -10,12 +10,13 @@ class AppRouter;
 // closes: a dialog of the kit, the system's print or file dialog, a message
 // box. The window it covered (the one that had the keys when it opened)
 // takes them again: on the control that had them there (the one that
-// opened it) while that is still shown; on a control the program placed
-// them on meanwhile; otherwise on the start of the page it shows now
+// opened it) while that is still shown and on; on a control the program
+// placed them on meanwhile; otherwise on the start of the page it shows now
 // (page_entry.h), never on whatever comes next in the window's chain (a
-// line's cancel button, a save). A control that opened the dialog and was
-// hidden meanwhile (its work runs) takes them back when it shows again,
-// unless the person has pressed a key or the mouse by then. On a screen
+// line's cancel button, a save), nor on a control turned off, which Qt
+// gives no keys. A control that opened the dialog and was hidden or turned
+// off meanwhile (its work runs) takes them back when it shows and is on
+// again, unless the person has pressed a key or the mouse by then. On a screen
 // with no window manager (a till's kiosk) nobody else would give them
 // back, and the next key would go nowhere: the window is activated again,
 // unless the program had lost the keys to another program before the

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A table's order as a screen reader meets it: each change to the order
+"""A table's order as a screen reader meets it: a busy table says once as it
+opens how many lines it holds and the amount due; each change to the order
 (a tile, − and +, a draft removed, a saved line changed or cancelled) is
 heard once with the line and the running total; the close dialog's amounts
 are reached by Tab and heard with what they are the amounts of, and its
@@ -66,6 +67,31 @@ def order_changes_heard_once(program):
         heard("شاي، الكمية 1، المستحق 2.50 ج", lambda: bus.do(bus.find(grid, "push button", "شاي")))
         bus.check(fresh.messages == steps, "heard %s, not %s" % (fresh.messages, steps))
         bus.check(kept.messages == steps, "kept %s, not %s" % (kept.messages, steps))
+
+
+def opening_a_busy_table_heard_once(program):
+    """A table opened with saved lines is heard once with how many it holds
+    and the amount due, as the screen shows it, after its page has come;
+    an empty one says nothing of it. What is done on it later is heard as
+    itself, the opening not again: a dish, a save and the lines' refresh
+    after it, and a print heard after those."""
+    window = program.window()
+    holds = "على الطاولة صنفان، المستحق 6.00 ج"
+    with bus.Heard() as fresh, bus.NamesHeard() as kept:
+        heard, steps = bus.heard_in_order(fresh, kept)
+        grid = open_table(window)
+        heard("قهوة، الكمية 1، المستحق 3.50 ج", lambda: bus.do(bus.find(grid, "push button", "قهوة")))
+        heard("شاي، الكمية 1، المستحق 6.00 ج", lambda: bus.do(bus.find(grid, "push button", "شاي")))
+        heard("تم حفظ الطلب وطباعته", lambda: bus.do(button(window, "حفظ الطلب")))
+        bus.do(button(window, "العودة للطاولات"))
+        heard(holds, lambda: open_table(window))
+        grid = products(window)
+        heard("قهوة، الكمية 1، المستحق 9.50 ج", lambda: bus.do(bus.find(grid, "push button", "قهوة")))
+        heard("تم حفظ الطلب وطباعته", lambda: bus.do(button(window, "حفظ الطلب")))
+        heard("تم إرسال الكشف المؤقت للطباعة", lambda: bus.do(button(window, "طباعة الطلبات المحفوظة")))
+        for listener in (fresh, kept):
+            told = [said for said in listener.messages if said.startswith("على الطاولة")]
+            bus.check(told == [holds], "the table's opening was heard as %s, not once as %r" % (told, holds))
 
 
 def checked(node):
@@ -184,13 +210,24 @@ def saved_lines_safe_from_a_table_opened_by_space(program):
 def saved_lines_safe_after_a_tickets_print_dialog(program):
     """With no printer, the new lines' ticket goes through the system's
     print dialog. Saved with Space and the dialog cancelled with Escape, the
-    keys are on the order's search, not on the new line's "إلغاء الصنف"."""
+    keys are on the order's search, and a reader is told so: not on the new
+    line's "إلغاء الصنف", nor on "حفظ الطلب", which stays off until the next
+    dish and takes no keys. So on a new table, whose save starts a visit,
+    and on a busy one alike."""
     window = program.window()
-    grid = open_table(window)
-    bus.do(bus.find(grid, "push button", "قهوة"))
-    bus.escaped_dialog(program, button(window, "حفظ الطلب"), "اطبع")
-    bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE), "the window to take the keys again")
-    keys_on_the_search_and_spaces_change_nothing(window, "the ticket's print dialog")
+    open_table(window)
+    search = bus.find(window, "text", ORDER_SEARCH)
+    for dish, table in (("قهوة", "a new table"), ("شاي", "a busy table")):
+        bus.set_text(search, "")
+        bus.do(bus.find(products(window), "push button", dish))
+        with bus.Told("object:state-changed:focused") as told:
+            bus.escaped_dialog(program, button(window, "حفظ الطلب"), "اطبع")
+            bus.wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE),
+                         "the window to take the keys again")
+            keys_on_the_search_and_spaces_change_nothing(window, "the ticket's print dialog on " + table)
+            focused = [(role, name) for _, role, name, detail in told.received() if detail]
+        bus.check(focused[-1:] == [("text", ORDER_SEARCH)],
+                  "on %s a reader was told of the focus on %s, the search last" % (table, focused))
 
 
 def wait_for_quiet(told, quiet=1.0):
@@ -211,6 +248,7 @@ def wait_for_quiet(told, quiet=1.0):
 
 if __name__ == "__main__":
     bus.main({"OrderChangesHeardOnce": ("tables", order_changes_heard_once),
+              "OpeningABusyTableHeardOnce": ("tables", opening_a_busy_table_heard_once),
               "CloseDialogReadAndClosingHeard": ("tables", close_dialog_read_and_closing_heard),
               "KeysOnTheFloorAfterTheInvoicesPrintDialog": ("tables-unprinted",
                                                             keys_on_the_floor_after_the_invoices_print_dialog),

@@ -4,7 +4,9 @@
 #include "screens/tables/close_table_dialog.h"
 #include "screens/tables/order_panel.h"
 #include "screens/tables/table_card.h"
+#include "screens/tables/table_texts.h"
 #include "screens/tables/tables_floor.h"
+#include "support/qstring_printer.h"
 #include "tables_fixture.h"
 #include "ui/confirm_dialog.h"
 #include "ui/live_announcement.h"
@@ -288,6 +290,80 @@ TEST_F(TableOrdersTest, EachChangeToTheOrderIsSaidWithTheTotal)
         EXPECT_TRUE(waitUntil([&] { return !announcement->isPending() && announcement->text() == step.said; }))
             << announcement->text().toStdString();
     }
+}
+
+// A table that opens holding saved lines tells a reader, once, how many and
+// the amount due; one that holds none (never opened, or every line
+// cancelled) says nothing. A change, a save and the lines' refresh after it
+// tell their own news, never the opening's again.
+TEST_F(TableOrdersTest, OpeningABusyTableSaysOnceWhatItHolds)
+{
+    signIn(kManager);
+    openShift();
+    const auto product = [](const char* id, double price) {
+        LocalProduct row;
+        row.id = QString::fromLatin1(id);
+        row.price = price;
+        return row;
+    };
+    const auto visit = [&](const QString& tableId, std::initializer_list<std::pair<LocalProduct, double>> lines) {
+        const LocalTableSession open = await(tables().openSession(tableId, u"w1"_qs, u"shift-1"_qs));
+        for (const auto& [dish, quantity] : lines)
+            await(tables().addOrderItem(open.id, dish, quantity, u"w1"_qs));
+        return open.id;
+    };
+    const QString cancelled = visit(addTable(u"5"_qs), {{product("tea", 2.5), 1}});
+    await(tables().cancelOrderItem(lines().front().id));
+    const struct {
+        const char* table;
+        QString tableId;
+        std::optional<QString> session;
+        QString said;
+    } cases[] = {
+        {"never opened", addTable(u"6"_qs), std::nullopt, QString()},
+        {"every line cancelled", u"table-5"_qs, cancelled, QString()},
+        {"one line", addTable(u"7"_qs), visit(u"table-7"_qs, {{product("cake", 5), 1}}),
+         u"على الطاولة صنف واحد، المستحق 5.00 ج"_qs},
+        {"three lines", table, visit(table, {{product("tea", 2.5), 2}, {product("cake", 5), 1}, {product("tea", 2.5), 1}}),
+         u"على الطاولة 3 أصناف، المستحق 12.50 ج"_qs},
+    };
+    for (const auto& opened : cases) {
+        SCOPED_TRACE(opened.table);
+        TableOrdersScreen* screen = openOrders(opened.tableId, opened.session);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !screen->announcement()->isPending(); }));
+        EXPECT_EQ(screen->announcement()->text(), opened.said);
+    }
+
+    // The last one, busy: a tile, then a save, each heard as itself.
+    TableOrdersScreen* screen = qobject_cast<TableOrdersScreen*>(test.app->router().currentPage());
+    const LiveAnnouncement* announcement = screen->announcement();
+    pick(screen, u"cake"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !announcement->isPending(); }));
+    const QString tile = u"كعكة، الكمية 1، المستحق 17.50 ج"_qs;
+    EXPECT_EQ(announcement->text(), tile);
+    save(screen);
+    ASSERT_TRUE(waitUntil([&] { return panel(screen)->savedRows().size() == 4; }));
+    QTest::qWait(0);
+    EXPECT_FALSE(announcement->isPending());
+    EXPECT_EQ(announcement->text(), tile) << "the opening's news told again";
+}
+
+// The count of a table's lines reads as Arabic counts them.
+TEST(TableTexts, TheLinesATableHoldsAreCountedInArabic)
+{
+    const struct {
+        int lines;
+        QString said;
+    } cases[] = {
+        {1, u"على الطاولة صنف واحد، المستحق 3.50 ج"_qs},  {2, u"على الطاولة صنفان، المستحق 3.50 ج"_qs},
+        {3, u"على الطاولة 3 أصناف، المستحق 3.50 ج"_qs},   {10, u"على الطاولة 10 أصناف، المستحق 3.50 ج"_qs},
+        {11, u"على الطاولة 11 صنفًا، المستحق 3.50 ج"_qs}, {99, u"على الطاولة 99 صنفًا، المستحق 3.50 ج"_qs},
+        {100, u"على الطاولة 100 صنف، المستحق 3.50 ج"_qs}, {102, u"على الطاولة 102 صنف، المستحق 3.50 ج"_qs},
+        {103, u"على الطاولة 103 أصناف، المستحق 3.50 ج"_qs}, {111, u"على الطاولة 111 صنفًا، المستحق 3.50 ج"_qs},
+    };
+    for (const auto& count : cases)
+        EXPECT_EQ(tableContentsText(count.lines, 3.5), count.said) << count.lines;
 }
 
 // The closing button comes when the user is known, after the rest of the

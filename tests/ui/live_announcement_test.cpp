@@ -2,11 +2,15 @@
 
 #include "support/async.h"
 #include "support/qstring_printer.h"
+#include "ui/accessibility/reader_lull.h"
 #include "ui/live_announcement.h"
 
 #include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace norvelle;
 using norvelle::testing::waitUntil;
@@ -66,4 +70,52 @@ TEST(LiveAnnouncement, SaysTheNewestOfThoseWaitingAndNothingWhileItsScreenIsAway
     nextTurns();
     EXPECT_FALSE(announcement->isPending());
     EXPECT_EQ(announcement->text(), u"السلة فارغة"_qs) << "said once withdrawn";
+}
+
+// What a page says as it comes on top waits for a reader to take in the
+// page's coming (fifty objects told of at once), which would drown it;
+// one made meanwhile by a change takes its place, and it is not said after.
+TEST(LiveAnnouncement, WhatAPageSaysAsItComesWaitsForAReaderToCatchUp)
+{
+    QWidget screen;
+    screen.resize(300, 200);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    auto* announcement = new LiveAnnouncement(&screen, std::chrono::milliseconds(0));
+    ReaderLull::TakeAReaderToListen listening;
+    bool caughtUp = false;
+    std::optional<bool> caughtUpAtShow;
+    struct WatchShow : QObject {
+        std::function<void()> shown;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                shown();
+            return false;
+        }
+    } watchShow;
+    watchShow.shown = [&] { caughtUpAtShow = caughtUp; };
+    announcement->installEventFilter(&watchShow);
+    // Asked for before the announcement: due no later than it.
+    const auto pageComes = [&caughtUp](QObject* marker) {
+        for (int i = 0; i < 50; ++i)
+            ReaderLull::noteTold();
+        caughtUp = false;
+        ReaderLull::after(marker, [&caughtUp] { caughtUp = true; });
+    };
+
+    QObject marker;
+    pageComes(&marker);
+    announcement->announceOnceCaughtUp(u"على الطاولة صنفان، المستحق 6.00 ج"_qs);
+    ASSERT_TRUE(waitUntil([&] { return announcement->isVisible(); }));
+    EXPECT_EQ(caughtUpAtShow, std::optional<bool>(true)) << "said before the reader had caught up";
+    EXPECT_EQ(announcement->text(), u"على الطاولة صنفان، المستحق 6.00 ج"_qs);
+
+    pageComes(&marker);
+    announcement->announceOnceCaughtUp(u"على الطاولة 3 أصناف، المستحق 9.00 ج"_qs);
+    announcement->announce(u"شاي، الكمية 1، المستحق 11.50 ج"_qs);
+    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    nextTurns();
+    EXPECT_FALSE(announcement->isPending());
+    EXPECT_EQ(announcement->text(), u"شاي، الكمية 1، المستحق 11.50 ج"_qs);
 }

@@ -3,6 +3,7 @@
 #include "ui/window_keys.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -157,25 +158,49 @@ TEST_F(WindowKeysTest, KeysOfAControlGoingOutOfSightWaitOnThePagesStart)
 }
 
 // The control that opened a dialog is hidden while the dialog is up (a
-// backup's button while its file dialog asks where to save): once the
-// dialog is cancelled the keys are on the page's start, not on the next
-// stop ("حفظ وإغلاق", a line's cancel), and back on the button as it shows.
-TEST_F(WindowKeysTest, ADialogsOpenerHiddenMeanwhileTakesTheKeysBackAsItShows)
+// backup's button while its file dialog asks where to save), or turned off
+// as it opens it ("حفظ الطلب" while the ticket it saved goes through the
+// system's print dialog): once the dialog is cancelled the keys are on the
+// page's start, not on the next stop ("حفظ وإغلاق", a line's cancel) nor on
+// the control turned off, which Qt gives none, and back on the button as it
+// shows and is on again.
+TEST_F(WindowKeysTest, ADialogsOpenerHiddenOrTurnedOffTakesTheKeysBackAsItReturns)
 {
-    page->work->setFocus(Qt::TabFocusReason);
-    QPointer<AppDialog> dialog = new AppDialog(page, QStringLiteral("حفظ النسخة الاحتياطية"));
-    dialog->body()->addWidget(new QLineEdit);
-    dialog->open();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    page->work->hide();
-    dialog->reject();
-    delete dialog;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.focusWidget() == page->search; }))
-        << "the keys went to " << window.focusWidget();
-    QTest::qWait(20);
-    EXPECT_EQ(window.focusWidget(), page->search);
-    page->work->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.focusWidget() == page->work; }));
+    enum class Opener { HiddenMeanwhile, TurnedOffAsItOpens };
+    for (const Opener opener : {Opener::HiddenMeanwhile, Opener::TurnedOffAsItOpens}) {
+        SCOPED_TRACE(int(opener));
+        page->work->setFocus(Qt::TabFocusReason);
+        if (opener == Opener::TurnedOffAsItOpens) {
+            page->work->setEnabled(false);
+            ASSERT_EQ(window.focusWidget(), page->work);
+        }
+        // A kit's dialog, or the system's print dialog (none of the kit's,
+        // modal over the whole program).
+        QPointer<QDialog> dialog;
+        if (opener == Opener::HiddenMeanwhile) {
+            auto* kits = new AppDialog(page, QStringLiteral("حفظ النسخة الاحتياطية"));
+            kits->body()->addWidget(new QLineEdit);
+            kits->open();
+            dialog = kits;
+        } else {
+            dialog = new QDialog(&window);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            (new QVBoxLayout(dialog))->addWidget(new QLineEdit);
+            dialog->show();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        if (opener == Opener::HiddenMeanwhile)
+            page->work->hide();
+        dialog->reject();
+        delete dialog;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.focusWidget() == page->search; }))
+            << "the keys went to " << window.focusWidget();
+        QTest::qWait(20);
+        EXPECT_EQ(window.focusWidget(), page->search);
+        page->work->show();
+        page->work->setEnabled(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.focusWidget() == page->work; }));
+    }
 }
 
 // A page whose content is read after it came on top takes the keys as its

@@ -353,7 +353,20 @@ void TableOrdersScreen::refresh()
     if (productsChanged)
         refilter();
     m_state->showContent();
+    announceContents();
     announceSavedLine();
+}
+
+void TableOrdersScreen::announceContents()
+{
+    // Once per opening, as the table first shows: a save or a refresh later
+    // tells its own change. A reader comes to the search; the saved lines
+    // and the total stand in the order beside it, unheard.
+    if (m_contentsTold)
+        return;
+    m_contentsTold = true;
+    if (!m_saved.empty())
+        m_announcement->announceOnceCaughtUp(tableContentsText(int(m_saved.size()), total()));
 }
 
 void TableOrdersScreen::announceDraft(const QString& productId)

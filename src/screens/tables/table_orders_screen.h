@@ -38,7 +38,8 @@ class StateView;
 //
 // A screen reader hears each change to the order once, as the sale screen's
 // cart tells it: the line with its new quantity, or the line gone, and the
-// running total.
+// running total; and, once as a busy table opens, how many lines it holds
+// and the amount due.
 class TableOrdersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -93,6 +94,9 @@ private:
     // Unsaved drafts would be lost: true once the user agrees, or when there
     // are none. The question says what becomes of them and how to go on.
     QCoro::Task<bool> draftsMayGo(QString whatBecomesOfThem, QString goAnyway);
+    // Tells a reader, once the table first shows, how many saved lines it
+    // holds and the amount due; nothing when it holds none.
+    void announceContents();
     // Tells a reader what a change to the drafts did.
     void announceDraft(const QString& productId);
     // Tells a reader what a change to a saved line did once the screen
@@ -115,6 +119,7 @@ private:
     bool m_busy = false;
     bool m_loading = true;
     bool m_askingAboutDrafts = false;
+    bool m_contentsTold = false;
     // The saved line whose change waits to be told, and the quantity it is
     // to show (0: the line is cancelled).
     struct AwaitedLine {
