@@ -2,7 +2,7 @@
 // accounts, offscreen at 1280 × 800: from the navigation to the first
 // painted picture of the filled table, the list's query included (the list is
 // built afresh for every opening); and one step of scrolling half way down
-// the page, painted. The database lives in memory-backed storage, where the
+// the table, which scrolls within itself, painted. The database lives in memory-backed storage, where the
 // cost of the page shows rather than a disk's.
 //
 // Exits non-zero when a goal is not met.
@@ -18,14 +18,14 @@
 #include "screens/users/users_table_card.h"
 #include "services/auth/phone_authentication.h"
 #include "support/ratio_reporter.h"
-#include "ui/page_frame.h"
+#include "ui/live_list_view.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
@@ -125,21 +125,23 @@ bool processUntil(const std::function<bool()>& done)
 // The parts of a page the measurement needs.
 struct Opened {
     LiveTableModelBase* model;
-    PageFrame* frame;
+    QTableView* table;
 };
 
 Opened openProducts(Application& app)
 {
     app.router().go(QStringLiteral("/products"));
     auto* screen = static_cast<ProductsScreen*>(app.router().currentPage());
-    return {screen->panel()->productsTable()->model(), screen->frame()};
+    ProductsTableCard* card = screen->panel()->productsTable();
+    return {card->model(), card->listView()->table()};
 }
 
 Opened openUsers(Application& app)
 {
     app.router().go(QStringLiteral("/users"));
     auto* screen = static_cast<UsersScreen*>(app.router().currentPage());
-    return {screen->panel()->usersTable()->model(), screen->frame()};
+    UsersTableCard* card = screen->panel()->usersTable();
+    return {card->model(), card->listView()->table()};
 }
 
 // From the navigation to the painted page with all its rows.
@@ -167,7 +169,7 @@ void firstPaint(benchmark::State& state, Opened (*open)(Application&), int rows)
     }
 }
 
-// One jump of the page's scroll bar, painted.
+// One jump of the table's scroll bar, painted.
 void scrollStep(benchmark::State& state, Opened (*open)(Application&), int rows)
 {
     Application& app = *g_shop->app;
@@ -178,7 +180,7 @@ void scrollStep(benchmark::State& state, Opened (*open)(Application&), int rows)
         return;
     }
     app.window().grab();
-    QScrollBar* bar = page.frame->scrollArea()->verticalScrollBar();
+    QScrollBar* bar = page.table->verticalScrollBar();
     int step = 0;
     for (auto _ : state) {
         QElapsedTimer timer;

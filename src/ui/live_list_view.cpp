@@ -8,18 +8,20 @@
 #include "ui/eliding_header.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
+#include "ui/table_height.h"
 #include "ui/table_tab_order.h"
+#include "ui/widest_texts.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QStyle>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace norvelle {
@@ -29,12 +31,30 @@ namespace {
 // Rows made ready on either side of those on screen, so that a short scroll
 // finds them there.
 constexpr int kRowsAhead = 10;
-constexpr int kMeasuredRows = 100;
+
+// A table that asks to be as tall as its rows, and at the least as tall as
+// its header and first row (or, standing whole, as all its rows).
+class RowsTable final : public QTableView {
+public:
+    QSize sizeHint() const override
+    {
+        QSize hint = QTableView::sizeHint();
+        hint.setHeight(tableHeightFor(this, verticalHeader()->length()));
+        return hint;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QTableView::minimumSizeHint();
+        least.setHeight(leastTableHeight(this, LiveListView::kLeastRows));
+        return least;
+    }
+};
 
 } // namespace
 
 LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent)
-    : QWidget(parent), m_model(model), m_table(new QTableView)
+    : QWidget(parent), m_model(model), m_table(new RowsTable)
 {
     m_table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     m_table->setHorizontalHeader(new ElidingHeader);
@@ -48,14 +68,11 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every column's width is set here, from every row's text: the
+    // toolkit's own fitting measures a hundred rows at the most.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    // Column widths follow the texts of this many rows (those on screen
-    // first): measuring every text of thousands of rows after each change of
-    // the list would pause the page. A longer text further down is cut with
-    // an ellipsis.
-    m_table->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     // A screen reader reads the rows cell by cell, the buttons of a row included.
     exposeItems(m_table, ItemAccessibility{.viewRole = QAccessible::Table,
@@ -64,14 +81,12 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
                                            .widget = [this](const QModelIndex& index) {
                                                return cellWidget(index.row(), index.column());
                                            }});
-    // Tab goes through the rows' buttons and on past the table.
-    tabThroughCells(m_table);
+    // Tab goes through the buttons of the rows in view and on past the table.
+    tabThroughCells(m_table, [this](const QModelIndex& index) { return cellWidget(index.row(), index.column()); });
     m_state = new StateView(m_table, emptyText);
-    // The rows that come on screen are known when they are about to be painted.
+    // The rows that come on screen are known when they are about to be
+    // painted; the columns are fitted to the width the rows have.
     m_table->viewport()->installEventFilter(this);
-    // The table takes its width when it first shows, after its rows came:
-    // its columns are fitted to the width it has, whenever that changes.
-    m_table->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,15 +94,24 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
     connect(model, &LiveTableModelBase::stateChanged, this, &LiveListView::refresh);
     // Rows shown afresh come without widgets; rows that stay keep theirs,
     // and only the rows put in lack them.
-    connect(model, &QAbstractItemModel::modelReset, this,
-            [this] { m_placed.assign(size_t(m_model->rowCount()), false); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_placed.assign(size_t(m_model->rowCount()), false);
+        rowsChanged();
+    });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         m_placed.insert(m_placed.begin() + qMin(qsizetype(first), qsizetype(m_placed.size())), size_t(last - first + 1),
                         false);
+        rowsChanged();
     });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
         const qsizetype from = qMin(qsizetype(first), qsizetype(m_placed.size()));
         m_placed.erase(m_placed.begin() + from, m_placed.begin() + qMin(qsizetype(last) + 1, qsizetype(m_placed.size())));
+        rowsChanged();
+    });
+    // Texts that read something besides their row (a category's name) change with it.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        rowsChanged();
+        QMetaObject::invokeMethod(this, &LiveListView::fitColumns, Qt::QueuedConnection);
     });
     m_placed.assign(size_t(m_model->rowCount()), false);
     refresh();
@@ -96,14 +120,6 @@ LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, 
 void LiveListView::setYieldingColumns(QList<int> columns)
 {
     m_yielding = std::move(columns);
-    // A column that follows its texts may leave the others too little room.
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
-        if (!m_fittingColumns && !m_yielding.contains(column))
-            QMetaObject::invokeMethod(this, &LiveListView::fitColumns, Qt::QueuedConnection);
-    });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
-        QMetaObject::invokeMethod(this, &LiveListView::fitColumns, Qt::QueuedConnection);
-    });
     fitColumns();
 }
 
@@ -112,8 +128,9 @@ void LiveListView::setCellWidgets(int column, std::function<QWidget*(int row)> m
     m_cellWidgets.emplace_back(column, std::move(make));
     // Rows made before lack the new column's widget: make them again.
     m_placed.assign(size_t(m_model->rowCount()), false);
+    rowsChanged();
     fitRowHeight();
-    fitHeight();
+    fitColumns();
     m_table->viewport()->update();
 }
 
@@ -149,21 +166,21 @@ void LiveListView::refresh()
         } else {
             fitRowHeight();
             fitColumns();
-            fitHeight();
             m_state->showContent();
         }
         break;
     }
+    // As tall as its rows now.
+    m_table->updateGeometry();
 }
 
 bool LiveListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_table && event->type() == QEvent::Resize) {
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        // The room for the columns, less the scroll bar when it shows.
         const auto* resize = static_cast<QResizeEvent*>(event);
-        if (resize->size().width() != resize->oldSize().width()) {
+        if (resize->size().width() != resize->oldSize().width())
             fitColumns();
-            fitHeight();
-        }
     }
     // Made before the rows are painted, the widgets are painted with them.
     if (watched == m_table->viewport() && event->type() == QEvent::Paint)
@@ -223,10 +240,23 @@ void LiveListView::fitRowHeight()
     m_table->verticalHeader()->setDefaultSectionSize(height);
 }
 
+void LiveListView::rowsChanged()
+{
+    m_natural.clear();
+}
+
 int LiveListView::naturalWidth(int column) const
 {
-    int width = std::max(m_table->horizontalHeader()->sectionSizeHint(column),
-                         static_cast<QAbstractItemView*>(m_table)->sizeHintForColumn(column));
+    int width = m_table->horizontalHeader()->sectionSizeHint(column);
+    // The font the column's texts are drawn in, as the view resolves it.
+    const QFont font = m_model->rowCount() > 0
+                           ? m_model->index(0, column).data(Qt::FontRole).value<QFont>().resolve(m_table->font())
+                           : m_table->font();
+    const bool widgets = std::any_of(m_cellWidgets.begin(), m_cellWidgets.end(),
+                                     [column](const auto& cells) { return cells.first == column; });
+    // A column of widgets (a row's buttons) has no texts to measure.
+    if (const int row = widgets ? -1 : widestRow(*m_model, column, font); row >= 0)
+        width = std::max(width, static_cast<QAbstractItemView*>(m_table)->sizeHintForIndex(m_model->index(row, column)).width());
     for (const auto& [widgetColumn, make] : m_cellWidgets) {
         // Cell widgets are made only as their rows come on screen: measure one.
         if (widgetColumn == column && m_model->rowCount() > 0)
@@ -245,40 +275,24 @@ int LiveListView::naturalWidth(int column) const
 
 void LiveListView::fitColumns()
 {
-    if (m_yielding.isEmpty() || m_fittingColumns)
+    if (m_fittingColumns)
         return;
     m_fittingColumns = true;
-    QHeaderView* header = m_table->horizontalHeader();
     const int columns = m_model->columnCount();
-    std::vector<int> natural(size_t(columns), 0);
-    for (int column = 0; column < columns; ++column)
-        natural[size_t(column)] = naturalWidth(column);
-    const int room = m_table->width() - 2 * m_table->frameWidth();
-    const std::vector<int> width = yieldingColumnWidths(m_table, natural, m_yielding, room);
-    for (int column : std::as_const(m_yielding)) {
-        if (column >= columns)
-            continue;
-        // Room enough: the column follows its texts again.
-        if (width[size_t(column)] == natural[size_t(column)]) {
-            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-            continue;
-        }
-        header->setSectionResizeMode(column, QHeaderView::Fixed);
-        header->resizeSection(column, width[size_t(column)]);
+    if (int(m_natural.size()) != columns) {
+        m_natural.assign(size_t(columns), 0);
+        for (int column = 0; column < columns; ++column)
+            m_natural[size_t(column)] = naturalWidth(column);
     }
+    const std::vector<int> width =
+        yieldingColumnWidths(m_table, m_natural, m_yielding, m_table->viewport()->width());
+    QHeaderView* header = m_table->horizontalHeader();
+    for (int column = 0; column < columns; ++column)
+        if (header->sectionSize(column) != width[size_t(column)])
+            header->resizeSection(column, width[size_t(column)]);
     m_fittingColumns = false;
     // Scrolling sideways now, or no longer: room for the scroll bar, or not.
-    fitHeight();
-}
-
-void LiveListView::fitHeight()
-{
-    int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
-    height += m_table->verticalHeader()->length();
-    // Room for the sideways scroll bar when the columns do not fit.
-    if (m_table->horizontalHeader()->length() > m_table->width() - 2 * m_table->frameWidth())
-        height += m_table->horizontalScrollBar()->sizeHint().height();
-    m_table->setFixedHeight(height);
+    m_table->updateGeometry();
 }
 
 } // namespace norvelle

@@ -13,8 +13,17 @@ class StateView;
 
 // A live table with its states: the ring while the rows load, "خطأ: " and
 // the error when they failed, the empty text when there are none, else the
-// table. The table is as tall as its rows (the page around it scrolls) and
-// scrolls sideways when its columns are wider than the room there is.
+// table. The table asks to be as tall as its rows and scrolls up and down
+// within itself, its header in view, when it is given less: a page holding
+// it gives it the room it has left (Panes) and never scrolls around it. At
+// the least it keeps its header and its first row. Inside an area that
+// scrolls as a whole it stands whole instead, as tall as all its rows
+// (standsWhole): a scroll bar never stands inside another. It scrolls
+// sideways when its columns are wider than the room there is.
+//
+// Each column is as wide as its widest text, whichever row holds it, so that
+// names and prices read whole; the widths are found without laying out any
+// row, and again only when the rows change.
 //
 // Cell widgets are made only for the rows that come on screen (and a few
 // around them): a list of thousands of rows would otherwise make thousands
@@ -23,6 +32,9 @@ class StateView;
 class LiveListView : public QWidget {
     Q_OBJECT
 public:
+    // The rows the table keeps in view, however little room there is.
+    static constexpr int kLeastRows = 1;
+
     LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent = nullptr);
 
     // Puts a widget made by make (the buttons of a row, say) in each row's
@@ -57,8 +69,10 @@ private:
     void placeRow(int row);
     void nameRowButtons(int row, QWidget* cell);
     void fitRowHeight();
+    // The columns' widths for the room the table has now; their texts are
+    // measured again first when the rows changed since.
     void fitColumns();
-    void fitHeight();
+    void rowsChanged();
     // The width the column's header and texts (or cell widgets) ask for.
     int naturalWidth(int column) const;
 
@@ -67,6 +81,7 @@ private:
     StateView* m_state;
     std::vector<std::pair<int, std::function<QWidget*(int)>>> m_cellWidgets;
     std::vector<bool> m_placed; // per row: its cell widgets are made
+    std::vector<int> m_natural; // per column: what it asks for, while the rows stay
     QList<int> m_yielding;
     int m_rowNameColumn = 0;
     bool m_fittingColumns = false;

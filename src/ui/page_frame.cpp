@@ -61,8 +61,9 @@ void PageFrame::setContent(QWidget* content, Scrolling scrolling, Margin margin)
     m_scroll = nullptr;
     m_margin = margin;
 
-    if (scrolling == Scrolling::Vertical) {
+    if (scrolling != Scrolling::None) {
         auto* scroll = new VerticalScroll(content);
+        scroll->setFitsRoom(scrolling == Scrolling::Fill);
         m_padded = scroll->column();
         m_scroll = scroll;
         m_body = scroll;

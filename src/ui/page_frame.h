@@ -12,14 +12,20 @@ namespace norvelle {
 // The frame of a working page: a bar across the top (the status bar, given
 // by the screen, so the kit knows nothing of it) and the content below it,
 // inside the page margin that Responsive::pagePadding gives for the page's
-// width. The content scrolls when it is taller than the room there is;
-// a page that fills the room itself (a grid, a table) asks for no scrolling.
+// width. The content scrolls when it is taller than the room there is; a
+// page that fills the room itself (a grid, a table that scrolls within
+// itself) asks to fill it.
 // Tab meets the bar's stops before the content's, those the bar gains later
 // (a button it makes anew) included.
 class PageFrame : public QWidget {
     Q_OBJECT
 public:
-    enum class Scrolling { Vertical, None };
+    // Vertical: the content scrolls up and down as a whole. Fill: the
+    // content fills the room (a page whose lists scroll within themselves)
+    // and scrolls as a whole only where the window is too short for the
+    // least it needs, so that the window never outgrows the screen. None:
+    // the content fills the room as it is.
+    enum class Scrolling { Vertical, Fill, None };
     // How the content meets the frame: inside the page margin, or reaching
     // the frame's edges (panes side by side that keep margins of their own,
     // where the page margin would only take room from them).

@@ -3,6 +3,7 @@
 #include "ui/card.h"
 #include "ui/form_row.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -120,6 +121,15 @@ void scrollIntoView(QWidget* widget)
     // when it has room for it (the lines around a line), else the widget.
     QWidget* inner = widget;
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        // A control in a table's cell (a row's button): the table scrolls to its row.
+        if (auto* view = qobject_cast<QAbstractItemView*>(up); view && view->viewport()->isAncestorOf(widget)) {
+            QWidget* cell = widget;
+            while (cell->parentWidget() != view->viewport())
+                cell = cell->parentWidget();
+            if (const QModelIndex index = view->indexAt(cell->geometry().center()); index.isValid())
+                view->scrollTo(index);
+            continue;
+        }
         auto* area = qobject_cast<QScrollArea*>(up);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
             continue;
@@ -140,6 +150,34 @@ void scrollIntoViewOnceLaidOut(QWidget* widget)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (alive)
             scrollIntoView(widget);
+    });
+}
+
+void scrollStretchIntoViewOnceLaidOut(QWidget* first, QWidget* last)
+{
+    const QPointer<QWidget> end(last);
+    QTimer::singleShot(0, first, [first, end] {
+        const QPointer<QWidget> start(first);
+        for (int round = 0; round < kLayoutLevels; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!start || !end)
+            return;
+        for (QWidget* up = first->parentWidget(); up; up = up->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(up);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(first) || !area->widget()->isAncestorOf(end))
+                continue;
+            const QWidget* content = area->widget();
+            const int top = first->mapTo(content, QPoint(0, 0)).y();
+            const int bottom = end->mapTo(content, QPoint(0, end->height())).y();
+            QScrollBar* bar = area->verticalScrollBar();
+            const int room = area->viewport()->height();
+            if (bottom - top > room)
+                showIn(area, first);
+            else if (top < bar->value())
+                bar->setValue(top);
+            else if (bottom > bar->value() + room)
+                bar->setValue(bottom - room);
+        }
     });
 }
 

@@ -12,11 +12,19 @@ namespace norvelle {
 // first thing of a card with the card's title and edge above it: never
 // flush at the area's edge with what names it cut off. An area around a
 // list that scrolls on its own shows the whole list when it has room for it.
+// A control in a table's cell (a row's button) comes with its row, the
+// table scrolling within itself to it.
 void scrollIntoView(QWidget* widget);
 // The same once the layouts pending now are done, so that a widget just
 // added or moved is scrolled to where it will stand; nothing when the widget
 // is gone by then.
 void scrollIntoViewOnceLaidOut(QWidget* widget);
+
+// Scrolls each scroll area that holds both widgets up or down until the
+// stretch from the top of `first` to the bottom of `last` (a form's first
+// field and its save button) shows whole, or, in an area too short for it,
+// until `first` does; once the layouts pending now are done.
+void scrollStretchIntoViewOnceLaidOut(QWidget* first, QWidget* last);
 
 // From now on, whatever takes the keyboard's focus inside a scroll area is
 // scrolled into view, however the focus moved to it: by Tab (which the

@@ -2,14 +2,54 @@
 
 #include "ui/scroll_into_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QResizeEvent>
+#include <QTableView>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace norvelle {
 
+namespace {
+
+// How deep the layouts inside a page nest, at the most, between a table and
+// the page's content.
+constexpr int kLayoutRounds = 12;
+
+// The column's layout. Fitting the room, it asks the area for its content's
+// least height alone: an area gives a content whose lines wrap the height
+// it prefers at its width instead, which for a page of tables that scroll
+// within themselves is every row of them.
+class ContentColumn final : public QVBoxLayout {
+public:
+    bool fitsRoom = false;
+
+    bool hasHeightForWidth() const override { return !fitsRoom && QVBoxLayout::hasHeightForWidth(); }
+};
+
+// What holds the column. Where the room is short of the content's least,
+// the tables inside stand whole and the content takes the height it
+// prefers, rather than its least squeezed by what wraps in it.
+class ContentHolder final : public QWidget {
+public:
+    bool cramped = false;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QWidget::minimumSizeHint();
+        if (cramped)
+            least.setHeight(std::max(least.height(), sizeHint().height()));
+        return least;
+    }
+};
+
+} // namespace
+
 VerticalScroll::VerticalScroll(QWidget* content, QWidget* parent)
-    : QScrollArea(parent), m_content(content), m_column(new QVBoxLayout)
+    : QScrollArea(parent), m_content(content), m_column(new ContentColumn)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -18,7 +58,7 @@ VerticalScroll::VerticalScroll(QWidget* content, QWidget* parent)
     // the focus), never to the unnamed pane around them; a click on the
     // pane still lets its keys scroll it.
     setFocusPolicy(Qt::ClickFocus);
-    auto* column = new QWidget;
+    auto* column = new ContentHolder;
     column->setLayout(m_column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -36,9 +76,77 @@ void VerticalScroll::setFillsHeight(bool fills)
     m_column->setStretch(1, fills ? 0 : 1);
 }
 
+void VerticalScroll::setFitsRoom(bool fits)
+{
+    if (fits == m_fitsRoom)
+        return;
+    setFillsHeight(fits);
+    m_fitsRoom = fits;
+    m_cramped = false;
+    static_cast<ContentColumn*>(m_column)->fitsRoom = fits;
+    static_cast<ContentHolder*>(widget())->cramped = false;
+    m_column->invalidate();
+    // The tables inside stand whole or scroll from now on; the room is
+    // weighed once they have taken their least.
+    retellTables();
+    m_weighing.schedule();
+}
+
+void VerticalScroll::retellTables()
+{
+    for (QTableView* table : widget()->findChildren<QTableView*>())
+        table->updateGeometry();
+}
+
+void VerticalScroll::weighRoom()
+{
+    // Once the layouts pending now are done: what the content takes at the
+    // least follows the tables inside, which take theirs a layout later.
+    for (int round = 0; round < kLayoutRounds; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const bool cramped = m_cramped;
+    if (!m_fitsRoom) {
+        m_cramped = false;
+    } else if (!m_cramped) {
+        // The least with every table inside at its least.
+        const int least = widget()->minimumSizeHint().height();
+        m_cramped = least > viewport()->height();
+        m_leastFitting = least;
+    } else {
+        m_cramped = viewport()->height() < m_leastFitting;
+    }
+    if (m_cramped == cramped)
+        return;
+    static_cast<ContentHolder*>(widget())->cramped = m_cramped;
+    widget()->updateGeometry();
+    // Every table inside takes its least again: whole, or its first row.
+    retellTables();
+}
+
+void VerticalScroll::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    // At another width the content's least may be another: weighed afresh,
+    // the tables at their least.
+    if (m_cramped && event->size().width() != event->oldSize().width()) {
+        m_cramped = false;
+        static_cast<ContentHolder*>(widget())->cramped = false;
+        widget()->updateGeometry();
+        retellTables();
+    }
+    if (m_fitsRoom)
+        m_weighing.schedule();
+}
+
 void VerticalScroll::setKeepsContentWidth(bool keeps)
 {
     m_keepsContentWidth = keeps;
+    updateGeometry();
+}
+
+void VerticalScroll::setAsksWholeHeight(bool asks)
+{
+    m_asksWholeHeight = asks;
     updateGeometry();
 }
 
@@ -92,14 +200,24 @@ QSize VerticalScroll::sizeHint() const
     if (m_keepsContentWidth)
         hint.setWidth(qMax(hint.width(), contentWidth()));
     hint.setHeight(qMax(hint.height(), rowsHeight()));
+    if (m_asksWholeHeight) {
+        // As tall as the content is at the width the area gives it.
+        const QWidget* column = widget();
+        const int width = viewport()->width();
+        const int height = column->hasHeightForWidth() && width > 0 ? column->heightForWidth(width)
+                                                                    : column->sizeHint().height();
+        hint.setHeight(qMax(hint.height(), height + 2 * frameWidth()));
+    }
     return hint;
 }
 
 bool VerticalScroll::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_fitsRoom && watched == widget() && event->type() == QEvent::LayoutRequest)
+        m_weighing.schedule();
     // Content laid out anew (a line added, a longer figure) may need
     // another width, or another room for its first rows.
-    if ((m_keepsContentWidth || m_minimumRows > 0) && watched == widget() && event->type() == QEvent::LayoutRequest)
+    if ((m_keepsContentWidth || m_minimumRows > 0 || m_asksWholeHeight) && watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return QScrollArea::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
 #include <QScrollArea>
 
 #include <functional>
@@ -23,10 +25,25 @@ public:
 
     // Content shorter than the room is stretched to fill it.
     void setFillsHeight(bool fills);
+    // The content takes the room, whatever height it would like (a page
+    // whose tables scroll within themselves, each as tall as the room
+    // leaves it); the area scrolls only where the room is less than the
+    // least the content takes, so that a window never outgrows the screen.
+    // The tables inside then stand whole, as in any area that scrolls as a
+    // whole (standsWhole), until the room is enough again.
+    void setFitsRoom(bool fits);
+    // The area scrolls its content as a whole, or may: the tables inside
+    // it stand whole rather than scroll within themselves.
+    bool scrollsAsAWhole() const { return !m_fitsRoom || m_cramped; }
     // The area asks for the width its content needs at the least (and the
     // scroll bar's), so that nothing of the content is cut at its side:
     // for panes whose figures and buttons must show whole.
     void setKeepsContentWidth(bool keeps);
+    // The area asks for its content's whole height (the toolkit's scroll
+    // areas ask for a few lines at the most), so that a layout that shares
+    // the height by what its parts ask gives the content all it needs when
+    // it can, and the area scrolls only when it cannot.
+    void setAsksWholeHeight(bool asks);
 
     // The area keeps room for the first rows of its content's layout (the
     // lines of a list), however short the window: what stands around it
@@ -39,8 +56,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Fitting the room: whether the room holds the content at its least,
+    // the tables inside scrolling within themselves; weighed a turn later
+    // (m_weighing), once the layouts pending then are done.
+    void weighRoom();
+    // Lets every table inside take its least again, whole or scrolling.
+    void retellTables();
     int contentWidth() const;
     // The height the first rows take, with the margins; 0 without rows.
     int rowsHeight() const;
@@ -48,6 +72,11 @@ private:
     QWidget* m_content;
     QVBoxLayout* m_column;
     bool m_keepsContentWidth = false;
+    bool m_asksWholeHeight = false;
+    bool m_fitsRoom = false;
+    bool m_cramped = false; // fitting, the room is less than the content's least
+    int m_leastFitting = 0; // that least, the tables scrolling within themselves
+    NextTurnCall m_weighing{this, [this] { weighRoom(); }};
     int m_minimumRows = 0;
     std::function<bool(const QWidget*)> m_isRow;
 };

@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | day | products | barcodes | table | tables | tables-unprinted | staff | pairing | kitchen | unnumbered | home | home-closed | catalogue-N | reports-N [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | day | products | products-30000 | barcodes | table | tables | tables-unprinted | staff | pairing | kitchen | unnumbered | home | home-closed | catalogue-N | reports-N [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -16,7 +16,8 @@
 // there). sign-in: the sign-in screen, against a cloud that knows no one
 // (every sign-in is refused). day: the sign-in screen at the start of a
 // day (see its block). products: the catalogue pages of an
-// admin, with the twelve products. barcodes: the same, the products with
+// admin, with the twelve products. products-30000: the same with 30 000
+// more products. barcodes: the same, the products with
 // barcodes 6290000001200 to 6290000001211. sale-barcodes: the sale screen
 // with the same products and barcodes. table: the order screen of table 1,
 // empty, for an admin, with the twelve products. tables: the floor of an
@@ -83,6 +84,24 @@ void seedProducts(AppDatabase& db)
         product.categoryId = u"c%1"_qs.arg(p / 4);
         await(db.insert(product));
     }
+}
+
+// A mini-market's catalogue: the twelve products and 30 000 more, written
+// in one transaction, a long name and a big price among them far down.
+void seedMiniMarket(AppDatabase& db)
+{
+    seedProducts(db);
+    await(db.transaction([](db::Session& s) {
+        for (int p = 0; p < 30'000; ++p) {
+            auto product = LocalProductsCompanion::insert(
+                u"q%1"_qs.arg(p, 5, 10, QLatin1Char('0')),
+                p == 27'000 ? u"قهوة تركية بالهيل والمستكة وماء الورد"_qs : u"منتج رقم %1"_qs.arg(p),
+                p == 27'000 ? 98765.25 : 1.25 * (p % 40 + 1), kSeeded);
+            product.beneficiaryId = kTenant;
+            product.categoryId = u"c%1"_qs.arg(p % 3);
+            s.insert(product);
+        }
+    }));
 }
 
 // Thirteen-digit barcodes that differ only in their last digits, as a
@@ -352,6 +371,12 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/products"_qs);
         return true;
     }
+    if (scenario == u"products-30000"_qs) {
+        scene.test = std::make_unique<TestApp>(seedMiniMarket);
+        signIn(*scene.test, u"admin"_qs);
+        scene.test->app->router().go(u"/products"_qs);
+        return true;
+    }
     if (scenario == u"barcodes"_qs) {
         scene.test = std::make_unique<TestApp>([](AppDatabase& db) {
             seedProducts(db);
@@ -504,7 +529,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|barcodes|table|tables|tables-unprinted|staff|pairing|kitchen|unnumbered|home|home-closed|catalogue-N|reports-N [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|products-30000|barcodes|table|tables|tables-unprinted|staff|pairing|kitchen|unnumbered|home|home-closed|catalogue-N|reports-N [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

@@ -63,7 +63,7 @@ def whole_in_view(node, window):
 
 
 def page_bar(node):
-    """The scroll bar of the page the object lies in, as the bus gives its value."""
+    """The scroll bar of the area the object scrolls in, as the bus gives its value."""
     holder = bus.scrolling_ancestor(node)
     bus.check(holder is not None, "%r scrolls with nothing" % bus.name(node))
     bars = [bar.queryValue() for bar in bus.find_all(holder, "scroll bar")]
@@ -71,20 +71,23 @@ def page_bar(node):
 
 
 def edit_brings_the_form_with_its_title(program):
-    """The page scrolled to its end by the wheel, a product's "تعديل" brings
-    the form up with the name field's label and the form's title above it,
-    not the field alone at the top with its label cut off."""
+    """The forms' own area scrolled to its end by the wheel (the page does
+    not scroll: the table scrolls within itself beside or under it), a
+    product's "تعديل" brings the form up with the name field's label and
+    the form's title above it, not the field alone at the top with its
+    label cut off."""
     window = program.window()
     bus.take_keys(window, "إدارة الأصناف والمنتجات")
-    edit = bus.find(window, "push button", "تعديل: مهلبية", only_showing=False)
-    bar = page_bar(edit)
+    title = bus.find(window, "label", "إضافة منتج جديد", only_showing=False)
+    bar = page_bar(title)
+    area = bus.scrolling_ancestor(title)
     for _ in range(100):
         before = bar.currentValue
         if before >= bar.maximumValue:
             break
-        bus.turn_wheel(window)
-        bus.wait_for(lambda: bar.currentValue > before, "the wheel to scroll the page")
-    bus.check(whole_in_view(edit, window), "%r is out of view at the page's end" % bus.name(edit))
+        bus.turn_wheel(area)
+        bus.wait_for(lambda: bar.currentValue > before, "the wheel to scroll the forms")
+    edit = bus.find(window, "push button", "تعديل: مهلبية", only_showing=False)
     bus.do(edit)
     field = bus.wait_for(lambda: bus.focused(window) if bus.role(bus.focused(window)) == "text" else None,
                          "the focus on a field")

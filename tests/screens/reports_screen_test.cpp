@@ -23,7 +23,7 @@
 #include "ui/form_row.h"
 #include "util/bidi_text.h"
 #include "ui/lock_card.h"
-#include "ui/responsive_row.h"
+#include "ui/panes.h"
 #include "ui/state_view.h"
 
 #include <QComboBox>

@@ -17,12 +17,14 @@
 #include "support/in_sight.h"
 #include "support/screenshots.h"
 #include "ui/page_frame.h"
+#include "ui/panes.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,7 +250,7 @@ TEST(SmallScreens, TheStaffFormPutsOneFieldALineOnANarrowPage)
 
 // On an 800×600 screen the rows' edit and delete buttons are in view without
 // scrolling sideways (long names give way), and the save button is reached
-// by scrolling the page.
+// by scrolling the forms' own area.
 TEST(SmallScreens, TheCatalogueKeepsItsButtonsWithinReachAt800)
 {
     TestApp test;
@@ -279,8 +281,11 @@ TEST(SmallScreens, TheCatalogueKeepsItsButtonsWithinReachAt800)
     const QRect cell(buttons->mapTo(view->viewport(), QPoint()), buttons->size());
     EXPECT_TRUE(view->viewport()->rect().contains(cell)) << "the row's buttons are in view";
 
-    QScrollArea* scroll = page->frame()->scrollArea();
     QPushButton* save = page->panel()->productForm()->saveButton();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = save->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(scroll, nullptr);
     // The page may be laid out again after the first scroll (later under the
     // sanitizers): scroll to the button again until it holds.
     EXPECT_TRUE(waitUntil([&] {
@@ -371,4 +376,92 @@ TEST_F(SmallTableOrders, TheOrderShowsFourLinesAndFollowsTheLineAt800)
     EXPECT_TRUE(shownWhole(panel->saveButton()));
     EXPECT_EQ(test.app->window().size(), QSize(800, 600));
     renderAt(test.app->window(), {800, 600}, u"table-orders-seven-lines"_qs);
+}
+
+// With a catalogue of thousands of products the page still fits the window
+// and nothing scrolls around the table: it scrolls within itself, its header
+// in view. Its names and prices read whole, however far down the longest
+// stands. The forms scroll in an area of their own, beside the table from
+// 700 pixels of content and above it below that: they show whole where the
+// window has room for them, and after "تعديل" on a row far down the field
+// the keys go to shows with the save button under it (where there is room
+// for the two together) and stays so after the save.
+TEST(SmallScreens, ALongCatalogueKeepsTheFormsInView)
+{
+    constexpr int kProducts = 3000;
+    constexpr int kLongName = 2600;
+    constexpr int kEdited = 2900;
+    TestApp test;
+    norvelle::testing::signIn(test, u"admin"_qs);
+    AppDatabase& db = *test.app->providers().database.read();
+    await(db.transaction([](db::Session& s) {
+        const QDateTime then(QDate(2025, 1, 1), QTime(9, 0));
+        for (int i = 0; i < kProducts; ++i) {
+            auto row = LocalProductsCompanion::insert(
+                u"p%1"_qs.arg(i, 4, 10, QLatin1Char('0')),
+                i == kLongName ? u"قهوة تركية بالهيل والمستكة"_qs : u"منتج %1"_qs.arg(i), i == kLongName ? 98765.5 : 5,
+                then);
+            row.beneficiaryId = norvelle::testing::kTenant;
+            s.insert(row);
+        }
+    }));
+    QWidget& window = test.app->window();
+    window.show();
+    test.app->router().go(u"/products"_qs);
+    auto* page = qobject_cast<ProductsScreen*>(test.app->router().currentPage());
+    ProductsPanel* panel = page->panel();
+    ProductsTableCard* table = panel->productsTable();
+    ProductFormCard* form = panel->productForm();
+    QTableView* view = table->listView()->table();
+    ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == kProducts; }));
+
+    const struct {
+        QSize size;
+        bool beside;
+        bool formsWhole; // the window has room for both forms whole
+    } cases[] = {
+        {{420, 600}, false, false},
+        {{800, 600}, true, false},
+        {{1280, 600}, true, false},
+        {{1280, 800}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width() * 10000 + c.size.height());
+        window.resize(c.size);
+        form->reset();
+        for (QWidget* up = form->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                area->verticalScrollBar()->setValue(0);
+        QTest::qWait(20);
+        EXPECT_EQ(panel->panels()->isSideBySide(), c.beside);
+        for (const QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
+            if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up)) {
+                EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the page scrolls around the table";
+            }
+        }
+        EXPECT_LE(inWindow(panel).bottom(), window.height()) << "the page is taller than the window";
+        EXPECT_TRUE(shownWhole(view->horizontalHeader()));
+        EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << "the table scrolls within itself";
+        EXPECT_TRUE(shownWhole(panel->categoryForm()->nameEdit())) << "at open";
+        EXPECT_EQ(shownWhole(form->saveButton()), c.formsWhole) << "at open";
+
+        rowButton(table->listView(), kEdited, ProductsTableCard::kActionColumn, kEdit)->click();
+        ASSERT_EQ(form->nameEdit()->text(), u"منتج %1"_qs.arg(kEdited));
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(form->nameEdit()) && (!c.beside || shownWhole(form->saveButton())); }))
+            << "after تعديل: the name field " << (shownWhole(form->nameEdit()) ? "shows" : "is cut") << ", the save button "
+            << (shownWhole(form->saveButton()) ? "shows" : "is cut");
+        form->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !form->isEditing(); }));
+        QTest::qWait(20);
+        EXPECT_TRUE(shownWhole(form->nameEdit())) << "after the save";
+        EXPECT_EQ(shownWhole(form->saveButton()), c.beside) << "after the save";
+    }
+
+    // Every name and price reads whole, the longest far down included.
+    const auto whole = [&](int column) {
+        const QModelIndex index = table->model()->index(kLongName, column);
+        return view->columnWidth(column) >= static_cast<QAbstractItemView*>(view)->sizeHintForIndex(index).width();
+    };
+    EXPECT_TRUE(whole(0)) << "the name column is " << view->columnWidth(0) << " wide";
+    EXPECT_TRUE(whole(2)) << "the price column is " << view->columnWidth(2) << " wide";
 }

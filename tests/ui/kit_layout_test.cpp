@@ -14,6 +14,7 @@
 #include "ui/page_header.h"
 #include "ui/plain_label.h"
 #include "ui/responsive_row.h"
+#include "ui/room_shares.h"
 #include "ui/snack_bar_host.h"
 #include "ui/app_theme.h"
 #include "ui/state_view.h"
@@ -340,4 +341,32 @@ TEST(KitLayout, CardTitlesBreakBetweenWords)
         const bool under = edit->mapTo(card, QPoint()).y() > title->mapTo(card, QPoint()).y() + title->height() - 1;
         EXPECT_EQ(under, width < 600) << "the buttons under the title only when there is no room beside it";
     }
+}
+
+// The parts of a page share its room by their stretch, a part that needs
+// less leaving the rest to the others and none getting less than its least:
+// a table of thousands of rows never squeezes a short part beside it to
+// its least, as the toolkit's box layout does when it takes what is
+// missing equally from every part.
+TEST(KitLayout, PartsShareTheRoomByWhatTheyNeed)
+{
+    constexpr int kAny = RoomClaim::kAnyRoom;
+    const struct {
+        const char* what;
+        int room;
+        std::vector<RoomClaim> claims;
+        std::vector<int> sizes;
+    } cases[] = {
+        {"room for all: each what it needs", 1000, {{50, 200, 4}, {100, 300, 6}}, {200, 300}},
+        {"short of room: by stretch", 500, {{50, 900, 4}, {100, 1'000'000, 6}}, {200, 300}},
+        {"a short part leaves the rest to a long list", 500, {{50, 120, 4}, {100, 1'000'000, 6}}, {120, 380}},
+        {"a long list beside a short one", 500, {{100, 1'000'000, 1}, {50, 90, 1}}, {410, 90}},
+        {"no part under its least", 300, {{50, 900, 4}, {200, 1'000'000, 6}}, {100, 200}},
+        {"the room short of every least", 100, {{80, 900, 1}, {70, 900, 1}}, {80, 70}},
+        {"no stretch: what it needs first", 400, {{40, 60, 0}, {100, kAny, 1}}, {60, 340}},
+        {"side by side: the ratio, at least the least", 700, {{300, kAny, 4}, {70, kAny, 6}}, {300, 400}},
+        {"three lists, one short", 900, {{90, 1'000'000, 1}, {90, 150, 1}, {90, 1'000'000, 1}}, {375, 150, 375}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shareRoom(c.room, c.claims), c.sizes) << c.what;
 }

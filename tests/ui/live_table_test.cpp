@@ -1,12 +1,18 @@
 #include "database/app_database.h"
 #include "support/async.h"
 #include "support/drawn_texts.h"
+#include "support/in_sight.h"
 #include "ui/eliding_header.h"
 #include "ui/live_list_view.h"
 #include "ui/live_table_model.h"
+#include "ui/row_actions.h"
+#include "ui/scroll_into_view.h"
 #include "ui/state_view.h"
+#include "ui/vertical_scroll.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -14,6 +20,9 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -361,4 +370,163 @@ TEST_F(LiveTable, CodesCutInANarrowColumnKeepTheirEnd)
     EXPECT_NE(shown(own, 0, 1), shown(drawn, 0, 1)) << "the toolkit's own cells cut codes as these do";
     for (int row = 0; row < codes.size(); ++row)
         EXPECT_EQ(shown(drawn, row, 0), shown(own, row, 0)) << "the name of row " << row;
+}
+
+// Every column is as wide as its widest text, in whichever row it stands: a
+// long name or a big price far down a list of thousands reads whole. The
+// toolkit measured the rows in view and a hundred more.
+TEST_F(LiveTable, ColumnsFitTheWidestTextOfEveryRow)
+{
+    constexpr int kRows = 3000;
+    constexpr int kLongName = 2500;
+    constexpr int kBigPrice = 1800;
+    await(db.transaction([](db::Session& s) {
+        for (int i = 0; i < kRows; ++i)
+            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 4, 10, QLatin1Char('0')),
+                                                    i == kLongName ? u"عصير برتقال طازج بالجزر والزنجبيل"_qs
+                                                                   : u"شاي"_qs,
+                                                    i == kBigPrice ? 1234567.5 : i % 10, kT0));
+    }));
+    Products model({
+        {QStringLiteral("الاسم"), [](const LocalProduct& p) { return p.name; }, {}, Qt::AlignVCenter, true},
+        {QStringLiteral("السعر"), [](const LocalProduct& p) { return QString::number(p.price, 'f', 2); }},
+        {QString(), {}},
+    });
+    LiveListView view(&model, QString());
+    view.resize(900, 400);
+    view.show();
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
+
+    QTableView* table = view.table();
+    const auto whole = [&](int row, int column) {
+        return table->columnWidth(column) >=
+               static_cast<QAbstractItemView*>(table)->sizeHintForIndex(model.index(row, column)).width();
+    };
+    EXPECT_TRUE(waitUntil([&] { return whole(kLongName, 0) && whole(kBigPrice, 1); }))
+        << "the name column is " << table->columnWidth(0) << " wide, the price column " << table->columnWidth(1);
+}
+
+// Tab meets the buttons of the rows in view and goes on past the table: a
+// list of thousands of rows is a few stops, not thousands. The arrows go
+// from a row's button to the same button of the row below or above, and
+// Page Down a screenful further, the table scrolling to it, so that every
+// row is reached by keys.
+TEST_F(LiveTable, TabMeetsTheRowsInViewAndTheArrowsReachTheRest)
+{
+    constexpr int kRows = 2000;
+    await(db.transaction([](db::Session& s) {
+        for (int i = 0; i < kRows; ++i)
+            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 4, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
+    }));
+    keepFocusInView();
+    Products model({{QStringLiteral("الاسم"), [](const LocalProduct& p) { return p.name; }}, {QString(), {}}});
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("قبل"));
+    auto* view = new LiveListView(&model, QString());
+    auto* after = new QPushButton(QStringLiteral("بعد"));
+    column->addWidget(before);
+    column->addWidget(view, 1);
+    column->addWidget(after);
+    view->setCellWidgets(1, [](int) { return makeEditDeleteButtons([] {}, [] {}); });
+    window.resize(500, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows && view->table()->indexWidget(model.index(0, 1)); }));
+    QCoreApplication::processEvents();
+
+    // The row whose buttons hold the focus, or -1.
+    const auto focusedRow = [&] {
+        for (int row = 0; row < kRows; ++row) {
+            const QWidget* cell = view->table()->indexWidget(model.index(row, 1));
+            if (cell && cell->isAncestorOf(QApplication::focusWidget()))
+                return row;
+        }
+        return -1;
+    };
+    const auto press = [](int key) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCoreApplication::processEvents();
+    };
+
+    before->setFocus(Qt::TabFocusReason);
+    int stops = 0;
+    while (QApplication::focusWidget() != after && stops <= 200) {
+        press(Qt::Key_Tab);
+        ++stops;
+        QWidget* focused = QApplication::focusWidget();
+        if (focused != after) {
+            ASSERT_TRUE(norvelle::testing::shownWhole(focused)) << "stop " << stops << " is out of view";
+        }
+    }
+    const int rowsInView = view->table()->viewport()->height() / view->table()->rowHeight(0) + 1;
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_LE(stops, 2 * rowsInView + 1) << "Tab met the buttons of rows out of view";
+
+    QWidget* edit = view->cellWidget(0, 1)->findChildren<QToolButton*>().value(0);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), 1) << "Down goes to the next row";
+    EXPECT_EQ(view->cellWidget(1, 1)->findChildren<QToolButton*>().value(0), QApplication::focusWidget())
+        << "to the same button of it";
+    press(Qt::Key_PageDown);
+    press(Qt::Key_PageDown);
+    const int far = focusedRow();
+    EXPECT_GT(far, rowsInView) << "Page Down goes a screenful further";
+    EXPECT_TRUE(waitUntil([&] { return norvelle::testing::shownWhole(QApplication::focusWidget()); }))
+        << "the table scrolled to row " << far;
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), far - 1);
+}
+
+// A table scrolls within itself only where nothing around it scrolls: in a
+// page that fits the room it takes the room left and scrolls its rows,
+// the page still; in a page that scrolls as a whole, or one whose room is
+// less than the least it takes, it stands whole and only the page scrolls.
+// A scroll bar never stands inside another.
+TEST_F(LiveTable, ScrollsWithinItselfOnlyWhereNothingAroundItScrolls)
+{
+    constexpr int kRows = 300;
+    await(db.transaction([](db::Session& s) {
+        for (int i = 0; i < kRows; ++i)
+            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
+    }));
+    Products model(productColumns());
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
+    const struct {
+        const char* what;
+        bool fits; // the page fits the room rather than scrolling as a whole
+        int height;
+        bool tableScrolls;
+    } cases[] = {
+        {"a page that fits the room", true, 400, true},
+        {"the room less than the page's least", true, 60, false},
+        {"the room enough again", true, 400, true},
+        {"a page that scrolls as a whole", false, 400, false},
+    };
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(QStringLiteral("عنوان")));
+    auto* view = new LiveListView(&model, QString());
+    column->addWidget(view, 1);
+    VerticalScroll page(content);
+    page.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.setFitsRoom(c.fits);
+        page.resize(400, c.height);
+        QTableView* table = view->table();
+        const auto settled = [&] {
+            const bool tableScrolls = table->verticalScrollBar()->maximum() > 0;
+            const bool pageScrolls = page.verticalScrollBar()->maximum() > 0;
+            return tableScrolls == c.tableScrolls && pageScrolls == !c.tableScrolls;
+        };
+        EXPECT_TRUE(waitUntil(settled)) << "the table scrolls " << table->verticalScrollBar()->maximum()
+                                        << ", the page " << page.verticalScrollBar()->maximum();
+    }
 }

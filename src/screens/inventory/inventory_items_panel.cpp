@@ -11,7 +11,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
-#include "ui/responsive_row.h"
+#include "ui/panes.h"
 #include "ui/snack_bar_host.h"
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
@@ -40,15 +40,15 @@ InventoryItemsPanel::InventoryItemsPanel(AppContext& context, PageFrame* frame, 
                               QStringLiteral("العودة للرئيسية"))),
       m_items(new ItemsCard(context.providers)),
       m_types(new ExpenseTypesCard(context.providers)),
-      m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom))
+      m_panels(new Panes(Responsive::panelsSideBySideFrom))
 {
-    m_panels->addWidget(m_items, 1);
-    m_panels->addWidget(m_types, 1);
+    // Each list scrolls within itself, side by side or one over the other.
+    m_panels->addPart(m_items, 1);
+    m_panels->addPart(m_types, 1);
     m_panels->measure(frame);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
-    layout->addWidget(m_panels);
-    layout->addStretch(1);
+    layout->addWidget(m_panels, 1);
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
     connect(m_items, &ItemsCard::chosen, this, [this](const InventoryItemView& item) { select(item.id); });

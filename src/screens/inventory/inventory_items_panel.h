@@ -19,7 +19,7 @@ class InventoryService;
 class ItemsCard;
 class PageFrame;
 class PageHeader;
-class ResponsiveRow;
+class Panes;
 
 // The ledger's management page: the item list beside the expense types of
 // the chosen item (one above the other on a narrow page), and the dialogs
@@ -33,7 +33,7 @@ public:
     PageHeader* header() const { return m_header; }
     ItemsCard* itemsCard() const { return m_items; }
     ExpenseTypesCard* expenseTypesCard() const { return m_types; }
-    ResponsiveRow* panels() const { return m_panels; }
+    Panes* panels() const { return m_panels; }
     const std::optional<QString>& selectedId() const { return m_selected; }
 
 private:
@@ -58,7 +58,7 @@ private:
     PageHeader* m_header;
     ItemsCard* m_items;
     ExpenseTypesCard* m_types;
-    ResponsiveRow* m_panels;
+    Panes* m_panels;
     std::optional<QString> m_selected;
 };
 

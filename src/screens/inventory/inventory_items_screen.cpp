@@ -17,7 +17,9 @@ GatedPage::LockTexts inventoryLockTexts()
 
 InventoryItemsScreen::InventoryItemsScreen(AppContext& context, QWidget* parent)
     : GatedPage(context.providers, new StatusBar(context), context.providers.inventoryAccess, inventoryLockTexts(),
-                [&context](PageFrame* frame) { return new InventoryItemsPanel(context, frame); }, parent)
+                [&context](PageFrame* frame) { return new InventoryItemsPanel(context, frame); }, parent,
+                // The two lists fill the page and scroll within themselves.
+                PageFrame::Scrolling::Fill)
 {
     connect(this, &GatedPage::lockButtonClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
 }

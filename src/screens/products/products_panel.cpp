@@ -6,18 +6,20 @@
 #include "screens/products/products_table_card.h"
 #include "ui/escape_key.h"
 #include "ui/responsive.h"
+#include "ui/scroll_into_view.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
-#include "ui/responsive_row.h"
+#include "ui/panes.h"
 #include "ui/snack_bar_host.h"
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,7 +45,7 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
       m_categoryForm(new CategoryFormCard),
       m_productForm(new ProductFormCard(m_categories)),
       m_table(nullptr),
-      m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom))
+      m_panels(new Panes(Responsive::panelsSideBySideFrom))
 {
     m_categories->follow(context.providers.scope, context.providers.categories);
     m_table = new ProductsTableCard(context.providers, m_categories);
@@ -54,12 +56,13 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
     formsLayout->setSpacing(ThemeSize::cardSpacing);
     formsLayout->addWidget(m_categoryForm);
     formsLayout->addWidget(m_productForm);
-    formsLayout->addStretch(1);
-    m_panels->addWidget(forms, 4);
-    m_panels->addWidget(m_table, 6);
+    // The forms scroll in their own area, beside the table or above it,
+    // however long the catalogue; the table scrolls within itself.
+    m_forms = m_panels->addScrollingPart(forms, 4);
+    m_panels->addPart(m_table, 6);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
-    layout->addWidget(m_panels);
+    layout->addWidget(m_panels, 1);
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
     backOnEscape(this, m_header->backButton());
@@ -72,6 +75,11 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
         // The keys go to the form it filled, which comes into view: the
         // edit goes on there, not on the row's button.
         m_productForm->nameEdit()->setFocus(Qt::OtherFocusReason);
+        // The form shows whole where its area has room for it; else from
+        // the field the keys went to down to its save button, where there
+        // is room for that.
+        scrollIntoViewOnceLaidOut(m_productForm);
+        scrollStretchIntoViewOnceLaidOut(m_productForm->nameEdit(), m_productForm->saveButton());
     });
     connect(m_table, &ProductsTableCard::deleteRequested, this, [this](const LocalProduct& product) {
         fireAndForget(deleteProduct(product), QStringLiteral("Product deletion error"));

@@ -13,12 +13,16 @@ class CategoryFormCard;
 class PageFrame;
 class PageHeader;
 class ProductFormCard;
+class Panes;
 class ProductsTableCard;
-class ResponsiveRow;
+class VerticalScroll;
 
 // The catalogue page of a user who may manage it: the title row, the two
-// forms in a column beside the products table (one under the other on a
-// narrow page), and the writes the forms and the table's buttons start.
+// forms in a column beside the products table (above it on a narrow page),
+// and the writes the forms and the table's buttons start. The page fills
+// the window and never scrolls: the table scrolls within itself and the
+// forms in their own area, so they stay in view however long the
+// catalogue.
 class ProductsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +32,9 @@ public:
     CategoryFormCard* categoryForm() const { return m_categoryForm; }
     ProductFormCard* productForm() const { return m_productForm; }
     ProductsTableCard* productsTable() const { return m_table; }
-    ResponsiveRow* panels() const { return m_panels; }
+    Panes* panels() const { return m_panels; }
+    // The area the forms scroll in.
+    VerticalScroll* formsArea() const { return m_forms; }
 
 private:
     QCoro::Task<void> addCategory();
@@ -41,7 +47,8 @@ private:
     CategoryFormCard* m_categoryForm;
     ProductFormCard* m_productForm;
     ProductsTableCard* m_table;
-    ResponsiveRow* m_panels;
+    Panes* m_panels;
+    VerticalScroll* m_forms = nullptr;
 };
 
 } // namespace norvelle

@@ -12,7 +12,9 @@ ProductsScreen::ProductsScreen(AppContext& context, QWidget* parent)
                 {QStringLiteral("شاشة مغلقة - صلاحية غير كافية"),
                  QStringLiteral("عذراً، ليس لديك الصلاحية الكافية لإدارة المنتجات والأصناف."),
                  QStringLiteral("العودة للرئيسية")},
-                [&context](PageFrame* frame) { return new ProductsPanel(context, frame); }, parent)
+                [&context](PageFrame* frame) { return new ProductsPanel(context, frame); }, parent,
+                // The forms and the table fill the page and scroll each in its own area.
+                PageFrame::Scrolling::Fill)
 {
     connect(this, &GatedPage::lockButtonClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
 }

@@ -7,9 +7,8 @@
 #include "ui/card.h"
 #include "ui/date_field.h"
 #include "ui/form_row.h"
-#include "ui/responsive_row.h"
+#include "ui/panes.h"
 #include "ui/state_view.h"
-#include "ui/vertical_scroll.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -26,21 +25,18 @@ namespace norvelle {
 ReportTab::ReportTab(AppContext& context, QWidget* measured, QWidget* parent)
     : QWidget(parent),
       m_context(context),
-      m_panels(new ResponsiveRow(kSideBySideFrom)),
-      m_first(new QWidget),
-      m_scroll(new VerticalScroll(m_panels))
+      m_panels(new Panes(kSideBySideFrom)),
+      m_first(new QWidget)
 {
     auto* column = new QVBoxLayout(m_first);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ThemeSize::cardSpacing);
-    m_panels->setSpacing(ThemeSize::cardSpacing);
-    m_panels->addWidget(m_first, 2, Qt::AlignTop);
+    m_panels->addScrollingPart(m_first, 2);
     m_panels->measure(measured);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
-    m_scroll->viewport()->installEventFilter(this);
+    layout->addWidget(m_panels);
 }
 
 void ReportTab::addToFirstPanel(QWidget* widget)
@@ -50,9 +46,7 @@ void ReportTab::addToFirstPanel(QWidget* widget)
 
 void ReportTab::setSecondPanel(QWidget* widget)
 {
-    m_second = widget;
-    m_panels->addWidget(widget, 3, Qt::AlignTop);
-    capSecondPanel();
+    m_panels->addPart(widget, 3);
 }
 
 Card* ReportTab::listCard(const QString& title, QAbstractItemView* list, StateView* state)
@@ -63,21 +57,6 @@ Card* ReportTab::listCard(const QString& title, QAbstractItemView* list, StateVi
     auto* card = new Card(title);
     card->addWidget(state);
     return card;
-}
-
-bool ReportTab::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
-        capSecondPanel();
-    return QWidget::eventFilter(watched, event);
-}
-
-void ReportTab::capSecondPanel()
-{
-    // Side by side the list stands beside the choices at the top; stacked,
-    // once scrolled to, it fills the view and scrolls on within itself.
-    if (m_second)
-        m_second->setMaximumHeight(std::max(m_scroll->viewport()->height(), m_second->minimumSizeHint().height()));
 }
 
 std::shared_ptr<ReportService> ReportTab::reports() const

@@ -17,17 +17,16 @@ namespace norvelle {
 struct AppContext;
 class Card;
 class DateField;
-class ResponsiveRow;
+class Panes;
 class StateView;
-class VerticalScroll;
 
 // What every tab of the reports screen stands on: its two panels (choices
 // and totals, then the detailed list), side by side from 700 pixels of the
-// measured width, aligned to the top, and stacked below; the tab's own
-// scrolling; the queries; the currency book as stored now; and the staff
-// names. The detailed list is never taller than the tab's visible height:
-// a list of thousands of sales scrolls within itself, and never pushes
-// the choices and totals out of sight.
+// measured width and stacked below (Panes); the queries; the currency book
+// as stored now; and the staff names. Nothing scrolls around the list: a
+// list of thousands of sales scrolls within itself, the choices and totals
+// in their own area beside it or above it, so neither pushes the other out
+// of sight.
 class ReportTab : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +36,7 @@ public:
 
     // The tab became the selected one.
     virtual void selected() {}
-    ResponsiveRow* panels() const { return m_panels; }
+    Panes* panels() const { return m_panels; }
 
 protected:
     // The first panel's column of cards, and the second panel.
@@ -56,18 +55,11 @@ protected:
     // Every staff member's name by id; none while the list loads or failed.
     std::optional<QHash<QString, QString>> staffNames() const;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
     AppContext& m_context;
 
 private:
-    // Keeps the second panel within the visible height of the tab.
-    void capSecondPanel();
-
-    ResponsiveRow* m_panels;
+    Panes* m_panels;
     QWidget* m_first;
-    QWidget* m_second = nullptr;
-    VerticalScroll* m_scroll;
 };
 
 // A date field: the day as "yyyy-MM-dd", typed or picked from a calendar,

@@ -13,8 +13,8 @@ ReportsScreen::ReportsScreen(AppContext& context, QWidget* parent)
                  QStringLiteral("عذراً، ليس لديك الصلاحية الكافية لعرض وإصدار التقارير المالية."),
                  QStringLiteral("العودة للرئيسية")},
                 [&context](PageFrame* frame) { return new ReportsPanel(context, frame); }, parent,
-                // The title row and the tab bar stay; each tab scrolls its own content.
-                PageFrame::Scrolling::None)
+                // The title row and the tab bar stay; each tab scrolls its own parts.
+                PageFrame::Scrolling::Fill)
 {
     connect(this, &GatedPage::lockButtonClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
 }

@@ -3,6 +3,7 @@
 #include "screens/reports/sales_model.h"
 #include "ui/accessibility/item_accessibility.h"
 #include "ui/app_theme.h"
+#include "ui/table_height.h"
 
 #include <QHeaderView>
 
@@ -46,6 +47,13 @@ int SalesTable::rowCount() const
 QString SalesTable::text(int row, int column) const
 {
     return m_model->text(row, column);
+}
+
+QSize SalesTable::minimumSizeHint() const
+{
+    QSize least = QTableView::minimumSizeHint();
+    least.setHeight(leastTableHeight(this, 1));
+    return least;
 }
 
 } // namespace norvelle

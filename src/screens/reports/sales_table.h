@@ -27,6 +27,10 @@ public:
     // The text the cell shows.
     QString text(int row, int column) const;
 
+    // Its header and first row at the least; all its rows where it stands
+    // whole, inside an area that scrolls as a whole.
+    QSize minimumSizeHint() const override;
+
 private:
     SalesModel* m_model;
 };

@@ -26,7 +26,9 @@ namespace {
 
 // The tabs in their order: a caption, what makes its page, and whether the
 // page scrolls within itself (it then fills the room under the tabs as it is)
-// rather than as a whole.
+// rather than as a whole. A page that holds a list which may grow long
+// scrolls within itself: the list scrolls on its own and the page's other
+// parts stay in view.
 struct RsTabEntry {
     const char* caption;
     QWidget* (*make)(AppContext& context, PageFrame* frame, const QString& caption);
@@ -75,13 +77,13 @@ QWidget* makeRecipesTab(AppContext& context, PageFrame*, const QString&)
 
 const RsTabEntry kRsTabs[] = {
     {"لوحة التحكم", makeDashboardTab},
-    {"المواد والموردون", makeMasterTab},
-    {"المشتريات", makePurchasesTab},
-    {"المخزون", makeInventoryTab},
+    {"المواد والموردون", makeMasterTab, true},
+    {"المشتريات", makePurchasesTab, true},
+    {"المخزون", makeInventoryTab, true},
     {"الوصفات", makeRecipesTab, true},
     {"الجرد", makeCountTab},
-    {"الهدر والمصروفات", makeWasteExpensesTab},
-    {"التقارير", makeReportsTab},
+    {"الهدر والمصروفات", makeWasteExpensesTab, true},
+    {"التقارير", makeReportsTab, true},
 };
 
 } // namespace
@@ -122,7 +124,11 @@ void RestaurantPanel::show(int index)
         return;
     const RsTabEntry& tab = kRsTabs[index];
     m_page = tab.make(m_context, m_frame, QString::fromUtf8(tab.caption));
-    m_pageHolder = tab.scrollsItself ? m_page.data() : new VerticalScroll(m_page);
+    // A page that scrolls within itself fills the room, and scrolls as a
+    // whole only where the window is too short for the least it needs.
+    auto* holder = new VerticalScroll(m_page);
+    holder->setFitsRoom(tab.scrollsItself);
+    m_pageHolder = holder;
     m_layout->addWidget(m_pageHolder, 1);
 }
 

@@ -38,7 +38,7 @@ private:
     QTabBar* m_tabs;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_page;
-    QPointer<QWidget> m_pageHolder; // m_page, or the area that scrolls it
+    QPointer<QWidget> m_pageHolder; // the area m_page fills or scrolls in
 };
 
 } // namespace norvelle

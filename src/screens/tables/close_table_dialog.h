@@ -3,6 +3,7 @@
 #include "database/tables.h"
 #include "documents/item_names.h"
 #include "ui/app_dialog.h"
+#include "ui/live_announcement.h"
 
 #include <QPointer>
 
@@ -15,7 +16,6 @@ class QPushButton;
 namespace norvelle {
 
 class ChoiceRow;
-class LiveAnnouncement;
 class NumberField;
 
 // What the final statement is confirmed with.

@@ -11,7 +11,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
-#include "ui/responsive_row.h"
+#include "ui/panes.h"
 #include "ui/snack_bar_host.h"
 #include "ui/width_watch.h"
 #include "util/fire_and_forget.h"
@@ -30,14 +30,16 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
                               QStringLiteral("العودة للرئيسية (ESC)"))),
       m_form(new UserFormCard(frame)),
       m_table(new UsersTableCard(context.providers)),
-      m_panels(new ResponsiveRow(Responsive::panelsSideBySideFrom))
+      m_panels(new Panes(Responsive::panelsSideBySideFrom))
 {
-    m_panels->addWidget(m_form, 4);
-    m_panels->addWidget(m_table, 6);
+    // The form scrolls in its own area, beside the table or above it,
+    // however many accounts there are; the table scrolls within itself.
+    m_formArea = m_panels->addScrollingPart(m_form, 4);
+    m_panels->addPart(m_table, 6);
     m_panels->measure(frame);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
-    layout->addWidget(m_panels);
+    layout->addWidget(m_panels, 1);
 
     connect(m_header, &PageHeader::backClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
     backOnEscape(this, m_header->backButton());

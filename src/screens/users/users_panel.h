@@ -10,13 +10,16 @@ namespace norvelle {
 struct AppContext;
 class PageFrame;
 class PageHeader;
-class ResponsiveRow;
+class Panes;
 class UserFormCard;
 class UsersTableCard;
+class VerticalScroll;
 
 // The staff page of a user who may manage accounts: the title row, the
-// account form beside the accounts table (one under the other on a narrow
-// page), and the writes the form and the table's buttons start.
+// account form beside the accounts table (above it on a narrow page), and
+// the writes the form and the table's buttons start. The page fills the
+// window and never scrolls: the table scrolls within itself and the form
+// in its own area.
 class UsersPanel : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +28,9 @@ public:
     PageHeader* header() const { return m_header; }
     UserFormCard* userForm() const { return m_form; }
     UsersTableCard* usersTable() const { return m_table; }
-    ResponsiveRow* panels() const { return m_panels; }
+    Panes* panels() const { return m_panels; }
+    // The area the form scrolls in.
+    VerticalScroll* formArea() const { return m_formArea; }
 
 private:
     QCoro::Task<void> saveUser();
@@ -35,7 +40,8 @@ private:
     PageHeader* m_header;
     UserFormCard* m_form;
     UsersTableCard* m_table;
-    ResponsiveRow* m_panels;
+    Panes* m_panels;
+    VerticalScroll* m_formArea = nullptr;
 };
 
 } // namespace norvelle

@@ -12,7 +12,9 @@ UsersScreen::UsersScreen(AppContext& context, QWidget* parent)
                 {QStringLiteral("شاشة مغلقة - صلاحية غير كافية"),
                  QStringLiteral("عذراً، ليس لديك الصلاحية الكافية لإدارة الحسابات والمستخدمين."),
                  QStringLiteral("العودة للرئيسية")},
-                [&context](PageFrame* frame) { return new UsersPanel(context, frame); }, parent)
+                [&context](PageFrame* frame) { return new UsersPanel(context, frame); }, parent,
+                // The form and the table fill the page and scroll each in its own area.
+                PageFrame::Scrolling::Fill)
 {
     connect(this, &GatedPage::lockButtonClicked, this, [&context] { context.router.go(QStringLiteral("/home")); });
 }

@@ -153,7 +153,7 @@ TEST_F(RestaurantScreenTest, TitleAndTabsStayWhileALongTabScrolls)
     RestaurantScreen* screen = openScreen();
     ASSERT_NE(screen->panel(), nullptr);
     RestaurantPanel* panel = screen->panel();
-    panel->tabBar()->setCurrentIndex(6); // two forms above a log
+    panel->tabBar()->setCurrentIndex(0); // the figures of the stock
     auto inWindow = [&window](QWidget* widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
     for (QSize size : {QSize(420, 600), QSize(800, 600), QSize(1280, 600)}) {
         SCOPED_TRACE(size.width());
@@ -162,7 +162,9 @@ TEST_F(RestaurantScreenTest, TitleAndTabsStayWhileALongTabScrolls)
         for (QWidget* up = panel->currentPage(); up && !scroll; up = up->parentWidget())
             scroll = qobject_cast<QScrollArea*>(up);
         ASSERT_NE(scroll, nullptr);
-        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the tab is longer than the room";
+        // Longer than the room once its figures are read.
+        ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }))
+            << "the tab is longer than the room";
         const QRect title = inWindow(panel->header());
         const QRect tabs = inWindow(panel->tabBar());
         EXPECT_TRUE(window.rect().contains(title));

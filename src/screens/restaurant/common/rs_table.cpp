@@ -7,6 +7,7 @@
 #include "ui/app_theme.h"
 #include "ui/code_cells.h"
 #include "ui/elided_item_tip.h"
+#include "ui/table_height.h"
 #include "ui/table_tab_order.h"
 #include "ui/yielding_columns.h"
 
@@ -20,14 +21,30 @@ namespace norvelle {
 
 namespace {
 
-// A table that is as tall as its rows: the page around it scrolls. Its
-// columns are as wide as their texts, but for the yielding ones, which give
-// way when that is wider than the table.
+// A table that asks to be as tall as its rows and scrolls within itself
+// when it is given less, keeping its first row at the least (or all its
+// rows, standing whole in an area that scrolls as a whole). Its columns
+// are as wide as their texts, but for the yielding ones, which give way
+// when that is wider than the table.
 class RsRowsTable : public QTableWidget {
 public:
     RsRowsTable(int rows, int columns, QList<int> yielding)
         : QTableWidget(rows, columns), m_yielding(std::move(yielding))
     {
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QTableWidget::sizeHint();
+        hint.setHeight(tableHeightFor(this, verticalHeader()->length()));
+        return hint;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QTableWidget::minimumSizeHint();
+        least.setHeight(leastTableHeight(this, kLeastRows));
+        return least;
     }
 
     void fitColumns()
@@ -50,7 +67,8 @@ protected:
         QTableWidget::resizeEvent(event);
         if (!m_fitting)
             fitColumns();
-        fitHeight();
+        // Scrolling sideways now, or no longer: room for the scroll bar, or not.
+        updateGeometry();
     }
 
     bool viewportEvent(QEvent* event) override
@@ -61,13 +79,8 @@ protected:
     }
 
 private:
-    void fitHeight()
-    {
-        int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth() + verticalHeader()->length();
-        if (horizontalHeader()->length() > viewport()->width())
-            height += horizontalScrollBar()->sizeHint().height();
-        setFixedHeight(height);
-    }
+    // The rows kept in view however little room there is.
+    static constexpr int kLeastRows = 1;
 
     QList<int> m_yielding;
     bool m_fitting = false;
@@ -92,7 +105,7 @@ QWidget* rsTable(const QStringList& headers, const std::vector<std::vector<RsCel
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A screen reader reads the rows cell by cell, the buttons of a row
     // (the widgets of its cells) included.
     exposeItems(table, ItemAccessibility{});

@@ -31,8 +31,9 @@ struct RsCell {
 };
 
 // A table of rows already at hand (reports, previews) under the header
-// texts, as tall as its rows and scrolling sideways when wider than its
-// place; with no row, only kRsNoData. The live lists of the stock pages use
+// texts: it asks to be as tall as its rows, scrolls up and down within
+// itself when its page gives it less (Panes), and sideways when wider than
+// its place; with no row, only kRsNoData. The live lists of the stock pages use
 // the kit's LiveListView with the same empty text. A point size, when
 // given, is the cells' text size. Texts without Arabic letters (amounts,
 // days) read left to right in their cells (rsLeftToRight), and one cut

@@ -19,6 +19,7 @@
 #include "ui/icon_button.h"
 #include "ui/icon_text_button.h"
 #include "ui/painted_icon.h"
+#include "ui/panes.h"
 #include "util/fire_and_forget.h"
 
 #include <QDebug>
@@ -31,6 +32,10 @@
 namespace norvelle {
 
 namespace {
+
+// From this width the ledger stands beside the stock: a window 600 tall
+// then shows rows of both, and the stock's figures stay in view.
+constexpr int kRsLedgerBesideFrom = 1100;
 
 IconTextButton* inventoryAction(IconGlyph glyph, const QString& text)
 {
@@ -73,13 +78,15 @@ RsInventoryTab::RsInventoryTab(AppContext& context, QWidget* parent)
     m_ledger->setYieldingColumns({1, 5});
     stockLayout->addWidget(m_stock);
 
+    // The stock beside the ledger where both have room for their figures,
+    // else over it, sharing the room: each table scrolls within itself.
+    auto* panes = new Panes(kRsLedgerBesideFrom);
+    panes->addPart(rsCard(QStringLiteral("المخزون الحالي (نظري - بعد خصم المبيعات)"), stockColumn,
+                          {m_refresh, m_adjust, m_transfer}));
+    panes->addPart(rsCard(QStringLiteral("دفتر حركة المخزون (آخر 100)"), m_ledger));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(rsCard(QStringLiteral("المخزون الحالي (نظري - بعد خصم المبيعات)"), stockColumn,
-                             {m_refresh, m_adjust, m_transfer}));
-    layout->addWidget(rsCard(QStringLiteral("دفتر حركة المخزون (آخر 100)"), m_ledger));
-    layout->addStretch(1);
+    layout->addWidget(panes);
 
     m_operations->addButton(m_adjust);
     m_operations->addButton(m_transfer);

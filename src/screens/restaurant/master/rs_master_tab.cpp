@@ -6,6 +6,7 @@
 #include "screens/restaurant/master/rs_warehouses_section.h"
 #include "ui/app_theme.h"
 #include "ui/choice_row.h"
+#include "ui/vertical_scroll.h"
 
 #include <QVBoxLayout>
 
@@ -29,11 +30,11 @@ RsMasterTab::RsMasterTab(AppContext& context, QWidget* parent)
 
 void RsMasterTab::show(const QString& section)
 {
-    if (m_section) {
+    if (m_holder) {
         // Deleted a turn later: the choice may come while the old section handles an event.
-        m_layout->removeWidget(m_section);
-        m_section->hide();
-        m_section->deleteLater();
+        m_layout->removeWidget(m_holder);
+        m_holder->hide();
+        m_holder->deleteLater();
     }
     if (section == suppliers)
         m_section = new RsSuppliersSection(m_context);
@@ -43,7 +44,11 @@ void RsMasterTab::show(const QString& section)
         m_section = new RsSettingsSection(m_context);
     else
         m_section = new RsMaterialsSection(m_context);
-    m_layout->addWidget(m_section);
+    // The lists of materials and of suppliers take the room left and scroll
+    // within themselves; the warehouses and the settings scroll as a whole.
+    const bool scrollsItself = section != warehouses && section != settings;
+    m_holder = scrollsItself ? m_section.data() : new VerticalScroll(m_section);
+    m_layout->addWidget(m_holder, 1);
 }
 
 } // namespace norvelle

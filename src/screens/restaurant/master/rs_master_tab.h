@@ -12,7 +12,9 @@ class ChoiceRow;
 
 // The master data every stock operation uses, one section at a time:
 // materials (shown first), suppliers, warehouses and the stock settings.
-// A section is made afresh each time it is chosen.
+// A section is made afresh each time it is chosen. The tab fills the room
+// under the stock page's tabs: a list scrolls within itself, a section of
+// other parts in an area of its own.
 class RsMasterTab : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ private:
     ChoiceRow* m_choice;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_section;
+    QPointer<QWidget> m_holder; // the section, or the area it scrolls in
+
 };
 
 } // namespace norvelle

@@ -76,6 +76,8 @@ RsMaterialsSection::RsMaterialsSection(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(rsCard(QStringLiteral("المواد الخام"), m_list, {m_add}));
+    // A short list leaves the room under it empty; a long one takes it all.
+    layout->addStretch(1);
     m_model->follow(context.providers.scope, context.providers.rsMaterials);
     // The material dialog offers the suppliers listed when it opens: start
     // listing them now, so that the first dialog has them too.

@@ -65,6 +65,8 @@ RsSuppliersSection::RsSuppliersSection(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(rsCard(QStringLiteral("الموردون"), m_list, {m_add}));
+    // A short list leaves the room under it empty; a long one takes it all.
+    layout->addStretch(1);
     m_model->follow(context.providers.scope, context.providers.rsSuppliers);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/app_context.h"
 #include "ui/app_theme.h"
 #include "ui/flow_layout.h"
+#include "ui/panes.h"
 #include "ui/form_row.h"
 #include "ui/icon_text_button.h"
 #include "ui/painted_icon.h"
@@ -75,12 +76,14 @@ RsReportsTab::RsReportsTab(AppContext& context, QWidget* parent)
                                                             m_lowOnly, m_refresh})
         flow->addWidget(control);
 
+    // The choices keep their room; the report under them takes the rest,
+    // its table scrolling within itself however many rows it has.
+    auto* panes = new Panes(Panes::kNeverSideBySide);
+    panes->addPart(rsCard(QStringLiteral("التقارير"), controls), 0);
+    panes->addPart(m_result, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(rsCard(QStringLiteral("التقارير"), controls));
-    layout->addWidget(m_result);
-    layout->addStretch(1);
+    layout->addWidget(panes);
 
     connect(m_report, &QComboBox::activated, this,
             [this](int index) { chooseReport(m_report->itemData(index).toString()); });

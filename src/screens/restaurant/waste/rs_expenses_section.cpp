@@ -18,6 +18,7 @@
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
 #include "ui/painted_icon.h"
+#include "ui/panes.h"
 #include "ui/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/responsive_row.h"
@@ -74,11 +75,14 @@ RsExpensesSection::RsExpensesSection(AppContext& context, QWidget* parent)
     formLayout->addWidget(new FormRow(QStringLiteral("الوصف"), m_description));
     formLayout->addWidget(m_record, 0, Qt::AlignLeading);
 
+    // The form beside the log (above it on a narrow page), scrolling in its
+    // own area; the log scrolls within itself, however long it grows.
+    auto* panes = new Panes(Responsive::panelsSideBySideFrom);
+    panes->addScrollingPart(rsCard(QStringLiteral("مصروف تشغيلي جديد"), form));
+    panes->addPart(rsCard(QStringLiteral("سجل المصروفات"), m_logState));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(rsCard(QStringLiteral("مصروف تشغيلي جديد"), form));
-    layout->addWidget(rsCard(QStringLiteral("سجل المصروفات"), m_logState));
+    layout->addWidget(panes);
 
     connect(m_record, &QPushButton::clicked, this, [this] { m_operations->start([this] { return record(); }); });
     connect(m_rows, &LiveTableModelBase::stateChanged, this, &RsExpensesSection::showLog);

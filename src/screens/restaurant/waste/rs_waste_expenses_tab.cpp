@@ -19,9 +19,9 @@ RsWasteExpensesTab::RsWasteExpensesTab(AppContext& context, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(ThemeSize::cardSpacing);
     layout->addWidget(m_choice);
-    layout->addWidget(m_waste);
-    layout->addWidget(m_expenses);
-    layout->addStretch(1);
+    // The section shown fills the room under the choice.
+    layout->addWidget(m_waste, 1);
+    layout->addWidget(m_expenses, 1);
     connect(m_choice, &ChoiceRow::chosen, this, &RsWasteExpensesTab::show);
     show(waste);
 }

@@ -20,6 +20,7 @@
 #include "ui/icon_text_button.h"
 #include "ui/number_field.h"
 #include "ui/painted_icon.h"
+#include "ui/panes.h"
 #include "ui/responsive.h"
 #include "ui/responsive_row.h"
 #include "ui/state_view.h"
@@ -93,11 +94,14 @@ RsWasteSection::RsWasteSection(AppContext& context, QWidget* parent)
     formLayout->addWidget(wasteFieldPair(quantity, new FormRow(QStringLiteral("ملاحظات"), m_notes)));
     formLayout->addWidget(m_record, 0, Qt::AlignLeading);
 
+    // The form beside the log (above it on a narrow page), scrolling in its
+    // own area; the log scrolls within itself, however long it grows.
+    auto* panes = new Panes(Responsive::panelsSideBySideFrom);
+    panes->addScrollingPart(rsCard(QStringLiteral("تسجيل هدر تشغيلي (يخفّض المخزون ويظهر منفصلاً في التقارير)"), form));
+    panes->addPart(rsCard(QStringLiteral("سجل الهدر"), m_logState));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ThemeSize::cardSpacing);
-    layout->addWidget(rsCard(QStringLiteral("تسجيل هدر تشغيلي (يخفّض المخزون ويظهر منفصلاً في التقارير)"), form));
-    layout->addWidget(rsCard(QStringLiteral("سجل الهدر"), m_logState));
+    layout->addWidget(panes);
 
     connect(m_material, &RsListDropdown::changed, this, &RsWasteSection::offerUnits);
     connect(m_unit, &QComboBox::activated, this, [this](int index) { m_unitCode = m_unit->itemText(index); });

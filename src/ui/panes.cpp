@@ -1,0 +1,224 @@
+#include "ui/panes.h"
+
+#include "ui/app_theme.h"
+#include "ui/room_shares.h"
+#include "ui/vertical_scroll.h"
+#include "ui/width_watch.h"
+
+#include <QLayout>
+#include <QStyle>
+
+#include <algorithm>
+#include <vector>
+
+namespace norvelle {
+
+// Places the parts as the panes describe it. The toolkit's box layout takes
+// what is missing equally from every part, so that a short part beside a
+// table of thousands of rows would be squeezed to its least; here what a
+// part does not need goes to the others.
+class Panes::Layout : public QLayout {
+public:
+    explicit Layout(QWidget* parent) : QLayout(parent) {}
+
+    ~Layout() override
+    {
+        for (const Part& part : m_parts)
+            delete part.item;
+    }
+
+    void add(QWidget* widget, int stretch, bool scrolls)
+    {
+        addChildWidget(widget);
+        m_parts.push_back({new QWidgetItem(widget), std::max(0, stretch), scrolls});
+        invalidate();
+    }
+
+    void setSideBySide(bool sideBySide)
+    {
+        m_sideBySide = sideBySide;
+        invalidate();
+    }
+
+    void addItem(QLayoutItem* item) override { m_parts.push_back({item, 1, false}); }
+    int count() const override { return int(m_parts.size()); }
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? m_parts[size_t(index)].item : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem* item = m_parts[size_t(index)].item;
+        m_parts.erase(m_parts.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+
+    QSize sizeHint() const override
+    {
+        // One under the other, a part whose lines wrap asks for them at the
+        // width it was last given, as it is placed.
+        const QSize hint = total([this](const QLayoutItem* item) {
+            QSize hint = item->sizeHint();
+            if (!m_sideBySide && m_width > 0)
+                hint.setHeight(heightFor(item, m_width));
+            return hint;
+        });
+        m_askedHeight = hint.height();
+        return hint;
+    }
+    QSize minimumSize() const override
+    {
+        // No narrower than the widest part's least, even side by side: a
+        // window made narrow in one step puts the parts one under the other
+        // once it is, rather than being held at the parts' width together.
+        QSize least = total([](const QLayoutItem* item) { return item->minimumSize(); });
+        if (m_sideBySide) {
+            int widest = 0;
+            for (const Part& part : m_parts)
+                if (!part.item->isEmpty())
+                    widest = std::max(widest, part.item->minimumSize().width());
+            const QMargins margins = contentsMargins();
+            least.setWidth(widest + margins.left() + margins.right());
+        }
+        return least;
+    }
+
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        const QRect area = contentsRect();
+        m_width = area.width();
+        std::vector<const Part*> shown;
+        for (const Part& part : m_parts)
+            if (!part.item->isEmpty())
+                shown.push_back(&part);
+        if (shown.empty())
+            return;
+        const int gaps = spacing() * int(shown.size() - 1);
+        std::vector<RoomClaim> claims;
+        for (const Part* part : shown) {
+            const QLayoutItem* item = part->item;
+            if (m_sideBySide)
+                claims.push_back({item->minimumSize().width(), item->maximumSize().width(), part->stretch});
+            else
+                claims.push_back({item->minimumSize().height(), heightFor(item, area.width()), part->stretch});
+        }
+        const std::vector<int> sizes = shareRoom((m_sideBySide ? area.width() : area.height()) - gaps, claims);
+        if (!m_sideBySide) {
+            // What the parts ask for at this width, wrapped lines and all:
+            // asked for again where it is not what the panes last asked.
+            const QMargins margins = contentsMargins();
+            int wanted = gaps + margins.top() + margins.bottom();
+            for (const RoomClaim& claim : claims)
+                wanted += claim.most;
+            if (wanted != m_askedHeight)
+                parentWidget()->updateGeometry();
+        }
+        const Qt::LayoutDirection direction = parentWidget()->layoutDirection();
+        int along = m_sideBySide ? area.left() : area.top();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            QLayoutItem* item = shown[i]->item;
+            QRect place;
+            if (m_sideBySide) {
+                // An area that scrolls takes the height; a part as tall as it asks.
+                const int least = item->minimumSize().height();
+                const int height = shown[i]->scrolls
+                                       ? area.height()
+                                       : std::clamp(heightFor(item, sizes[i]), least, std::max(area.height(), least));
+                place = QRect(along, area.top(), sizes[i], height);
+            } else {
+                place = QRect(area.left(), along, area.width(), sizes[i]);
+            }
+            item->setGeometry(QStyle::visualRect(direction, area, place));
+            along += sizes[i] + spacing();
+        }
+    }
+
+private:
+    // The height the item asks for at the width: a part whose lines wrap
+    // (a row of filters) asks for its lines at that width.
+    static int heightFor(const QLayoutItem* item, int width)
+    {
+        const int hint = item->sizeHint().height();
+        return item->hasHeightForWidth() ? std::max(hint, item->heightForWidth(width)) : hint;
+    }
+
+    struct Part {
+        QLayoutItem* item;
+        int stretch;
+        bool scrolls;
+    };
+
+    template <typename SizeOf>
+    QSize total(SizeOf sizeOf) const
+    {
+        QSize sum(0, 0);
+        int shown = 0;
+        for (const Part& part : m_parts) {
+            if (part.item->isEmpty())
+                continue;
+            const QSize size = sizeOf(part.item);
+            if (m_sideBySide)
+                sum = QSize(sum.width() + size.width(), std::max(sum.height(), size.height()));
+            else
+                sum = QSize(std::max(sum.width(), size.width()), sum.height() + size.height());
+            ++shown;
+        }
+        const int gaps = spacing() * std::max(0, shown - 1);
+        const QMargins margins = contentsMargins();
+        return sum + QSize(m_sideBySide ? gaps : 0, m_sideBySide ? 0 : gaps)
+               + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+
+    std::vector<Part> m_parts;
+    bool m_sideBySide = true;
+    int m_width = 0; // the width last given
+    mutable int m_askedHeight = 0; // the height the panes last asked for
+};
+
+Panes::Panes(int sideBySideFrom, QWidget* parent)
+    : QWidget(parent), m_layout(new Layout(this)), m_breakpoint(sideBySideFrom)
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(ThemeSize::cardSpacing);
+    measure(this);
+}
+
+void Panes::addPart(QWidget* part, int stretch)
+{
+    m_layout->add(part, stretch, false);
+}
+
+VerticalScroll* Panes::addScrollingPart(QWidget* content, int stretch)
+{
+    auto* area = new VerticalScroll(content);
+    area->setAsksWholeHeight(true);
+    // Never narrower than its content: what it holds is never cut at its side.
+    area->setKeepsContentWidth(true);
+    m_layout->add(area, stretch, true);
+    return area;
+}
+
+void Panes::measure(QWidget* widget)
+{
+    m_measured = widget;
+    watchWidth(widget, this, [this, widget](int width) {
+        if (widget == m_measured)
+            arrange(width);
+    });
+}
+
+void Panes::arrange(int width)
+{
+    const bool sideBySide = width >= m_breakpoint;
+    if (sideBySide == m_sideBySide)
+        return;
+    m_sideBySide = sideBySide;
+    m_layout->setSideBySide(sideBySide);
+    Q_EMIT arrangementChanged(sideBySide);
+}
+
+} // namespace norvelle

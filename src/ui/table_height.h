@@ -1,0 +1,25 @@
+#pragma once
+
+class QTableView;
+class QWidget;
+
+namespace norvelle {
+
+// The height a table takes to show rows of this height in all (the sum of
+// their heights) under its header, with its frame and, when its columns are
+// wider than its room, the scroll bar under them.
+int tableHeightFor(const QTableView* table, int rowsHeight);
+
+// Whether the table stands whole, as tall as all its rows. A table scrolls
+// within itself only where nothing around it scrolls; inside an area that
+// scrolls as a whole (a page that scrolls, a dialog's content, a page too
+// short for the least it takes) a table that scrolled too would be a scroll
+// bar inside another.
+bool standsWhole(const QWidget* table);
+
+// The least height of a table that asks to be as tall as its rows: all of
+// them where it stands whole, else its header and its first rows, as many
+// as it has up to `rows`.
+int leastTableHeight(const QTableView* table, int rows);
+
+} // namespace norvelle
