@@ -32,29 +32,10 @@ namespace {
 // finds them there.
 constexpr int kRowsAhead = 10;
 
-// A table that asks to be as tall as its rows, and at the least as tall as
-// its header and first row (or, standing whole, as all its rows).
-class RowsTable final : public QTableView {
-public:
-    QSize sizeHint() const override
-    {
-        QSize hint = QTableView::sizeHint();
-        hint.setHeight(tableHeightFor(this, verticalHeader()->length()));
-        return hint;
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        QSize least = QTableView::minimumSizeHint();
-        least.setHeight(leastTableHeight(this, LiveListView::kLeastRows));
-        return least;
-    }
-};
-
 } // namespace
 
 LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent)
-    : QWidget(parent), m_model(model), m_table(new RowsTable)
+    : QWidget(parent), m_model(model), m_table(new RowsTallTable<QTableView>)
 {
     m_table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     m_table->setHorizontalHeader(new ElidingHeader);

@@ -32,9 +32,6 @@ class StateView;
 class LiveListView : public QWidget {
     Q_OBJECT
 public:
-    // The rows the table keeps in view, however little room there is.
-    static constexpr int kLeastRows = 1;
-
     LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent = nullptr);
 
     // Puts a widget made by make (the buttons of a row, say) in each row's

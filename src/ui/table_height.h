@@ -1,6 +1,8 @@
 #pragma once
 
-class QTableView;
+#include <QHeaderView>
+#include <QTableView>
+
 class QWidget;
 
 namespace norvelle {
@@ -21,5 +23,31 @@ bool standsWhole(const QWidget* table);
 // them where it stands whole, else its header and its first rows, as many
 // as it has up to `rows`.
 int leastTableHeight(const QTableView* table, int rows);
+
+// The rows a table keeps in view, however little room there is.
+inline constexpr int kLeastTableRows = 1;
+
+// A table (a QTableView or one derived from it) that asks to be as tall as
+// its rows and scrolls within itself when it is given less, keeping its
+// header and first row at the least (or all its rows, standing whole).
+template <typename Table>
+class RowsTallTable : public Table {
+public:
+    using Table::Table;
+
+    QSize sizeHint() const override
+    {
+        QSize hint = Table::sizeHint();
+        hint.setHeight(tableHeightFor(this, this->verticalHeader()->length()));
+        return hint;
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = Table::minimumSizeHint();
+        least.setHeight(leastTableHeight(this, kLeastTableRows));
+        return least;
+    }
+};
 
 } // namespace norvelle

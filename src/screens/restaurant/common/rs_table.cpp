@@ -26,25 +26,11 @@ namespace {
 // rows, standing whole in an area that scrolls as a whole). Its columns
 // are as wide as their texts, but for the yielding ones, which give way
 // when that is wider than the table.
-class RsRowsTable : public QTableWidget {
+class RsRowsTable : public RowsTallTable<QTableWidget> {
 public:
     RsRowsTable(int rows, int columns, QList<int> yielding)
-        : QTableWidget(rows, columns), m_yielding(std::move(yielding))
+        : RowsTallTable<QTableWidget>(rows, columns), m_yielding(std::move(yielding))
     {
-    }
-
-    QSize sizeHint() const override
-    {
-        QSize hint = QTableWidget::sizeHint();
-        hint.setHeight(tableHeightFor(this, verticalHeader()->length()));
-        return hint;
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        QSize least = QTableWidget::minimumSizeHint();
-        least.setHeight(leastTableHeight(this, kLeastRows));
-        return least;
     }
 
     void fitColumns()
@@ -79,9 +65,6 @@ protected:
     }
 
 private:
-    // The rows kept in view however little room there is.
-    static constexpr int kLeastRows = 1;
-
     QList<int> m_yielding;
     bool m_fitting = false;
 };
