@@ -129,7 +129,7 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
             return keepScanForTheProducts(code, true);
         // A scan after a person's letters, or after a code that matched
         // nothing, runs on from them in the field: it is looked up on its own.
-        if (m_area->searchField()->text().trimmed() != code.trimmed())
+        if (takeScanOutOfSearch(code, TakeScan::AfterOtherText))
             return lookUpCodeAlone(code);
         lookUpScan();
     });
@@ -506,17 +506,22 @@ void SaleScreen::lookUpScan()
     m_announcement->announce(CartAnnouncements::scanAddedNothing(m_area->emptyText(), withTheCode));
 }
 
-void SaleScreen::takeScanOutOfSearch(const QString& code)
+bool SaleScreen::takeScanOutOfSearch(const QString& code, TakeScan when)
 {
     QLineEdit* field = m_area->searchField();
     QString text = field->text();
     const int end = field->cursorPosition();
     const int start = end - int(code.size());
-    if (start >= 0 && QStringView(text).mid(start, code.size()) == code) {
-        text.remove(start, code.size());
-        field->setText(text);
-        field->setCursorPosition(start);
-    }
+    // The code's keys stand right before the caret, unless the field was
+    // emptied meanwhile (a product added as its code was typed whole).
+    if (code.trimmed().isEmpty() || start < 0 || QStringView(text).mid(start, code.size()) != code)
+        return false;
+    if (when == TakeScan::AfterOtherText && text.trimmed() == code.trimmed())
+        return false;
+    text.remove(start, code.size());
+    field->setText(text);
+    field->setCursorPosition(start);
+    return true;
 }
 
 void SaleScreen::keepScanForTheProducts(const QString& code, bool typedIntoSearch)
@@ -526,15 +531,13 @@ void SaleScreen::keepScanForTheProducts(const QString& code, bool typedIntoSearc
     // search field, so that the next scan starts afresh there instead of
     // running on from this one; what a person typed before them stays.
     if (typedIntoSearch)
-        takeScanOutOfSearch(code);
+        takeScanOutOfSearch(code, TakeScan::Always);
     if (const QString trimmed = code.trimmed(); !trimmed.isEmpty())
         m_scansWaiting.push_back(trimmed);
 }
 
 void SaleScreen::lookUpCodeAlone(const QString& code)
 {
-    // What the field held before the scan stays there, as it was.
-    takeScanOutOfSearch(code);
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return;

@@ -91,10 +91,12 @@ private:
     // A scan that came before the products were read waits for them, out
     // of the search field (typedIntoSearch: its keys are there, last).
     void keepScanForTheProducts(const QString& code, bool typedIntoSearch);
-    // Takes a scan's keys, typed last, out of the search field.
-    void takeScanOutOfSearch(const QString& code);
-    // A scan typed after what the field held: its own code looked up, the
-    // field left as it was before it.
+    // Takes a scan's keys, typed last, out of the search field: always, or
+    // only after other text (what the field held before the scan); true
+    // when they were there and taken.
+    enum class TakeScan { Always, AfterOtherText };
+    bool takeScanOutOfSearch(const QString& code, TakeScan when);
+    // A scan's code looked up on its own, whatever the field holds.
     void lookUpCodeAlone(const QString& code);
     // The scans that waited, each on its own, in the order they came.
     void lookUpWaitingScans();

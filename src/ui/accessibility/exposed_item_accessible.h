@@ -2,13 +2,12 @@
 
 #include "ui/accessibility/item_accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <memory>
-
-class QAbstractItemView;
 
 namespace norvelle {
 
