@@ -328,8 +328,8 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
     ASSERT_NE(under.dialogsBar(), nullptr);
 
     ReaderLull::TakeAReaderToListen listening;
-    bool caughtUp = false;
-    std::optional<bool> caughtUpAtShow; // whether the reader had caught up when the bar showed
+    QElapsedTimer clock;
+    std::optional<std::chrono::milliseconds> shownAt;
     struct WatchShow : QObject {
         std::function<void()> shown;
         bool eventFilter(QObject*, QEvent* event) override
@@ -339,18 +339,25 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
             return false;
         }
     } watchShow;
-    watchShow.shown = [&] { caughtUpAtShow = caughtUp; };
+    watchShow.shown = [&] { shownAt = std::chrono::milliseconds(clock.elapsed()); };
     under.host->installEventFilter(&watchShow);
 
     const QString closed = u"تم قفل الوردية، الرصيد الفعلي عند القفل: 50.00 ج"_qs;
+    clock.start();
     under.dialog->accept();
-    // Asked for before the message: due no later than it.
-    QObject marker;
-    ReaderLull::after(&marker, [&caughtUp] { caughtUp = true; });
+    // The page under the dialog tells a reader of itself as it comes back:
+    // fifty events, kPerEvent apiece, then kSettle to take up what waits. A
+    // machine however slow only shows the message later.
+    constexpr int kToldAsThePageComesBack = 50;
+    for (int i = 0; i < kToldAsThePageComesBack; ++i)
+        ReaderLull::noteTold();
+    const auto caughtUpBy = kToldAsThePageComesBack * ReaderLull::kPerEvent + ReaderLull::kSettle;
     under.host->showMessage(closed, SnackBarHost::Kind::Success, 60000);
     ASSERT_TRUE(waitUntil([&] { return under.host->isVisible(); }));
     EXPECT_EQ(under.host->currentText(), closed);
-    EXPECT_EQ(caughtUpAtShow, std::optional<bool>(true)) << "shown before the reader had caught up";
+    ASSERT_TRUE(shownAt.has_value());
+    // A millisecond or two of the clocks' rounding.
+    EXPECT_GE(*shownAt, caughtUpBy - std::chrono::milliseconds(3)) << "shown before the reader had caught up";
     under.host->removeEventFilter(&watchShow);
 }
 

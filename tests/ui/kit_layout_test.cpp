@@ -129,7 +129,6 @@ TEST(KitLayout, DialogFitsTheWindowItIsOpenedOver)
     auto* fitting = new ConfirmDialog(&page, options);
     fitting->open();
     QTest::qWait(20);
-    qDebug() << "DBG" << fitting->geometry() << fitting->panel()->geometry() << fitting->panel()->sizeHint() << fitting->bodyScroll()->sizeHint() << fitting->bodyScroll()->geometry() << fitting->bodyScroll()->widget()->geometry()<< fitting->bodyScroll()->widget()->sizeHint()<< fitting->bodyScroll()->widget()->heightForWidth(fitting->bodyScroll()->viewport()->width());
     EXPECT_EQ(fitting->bodyScroll()->verticalScrollBar()->maximum(), 0);
     fitting->cancelButton()->click();
 }

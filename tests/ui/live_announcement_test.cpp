@@ -6,9 +6,11 @@
 #include "ui/live_announcement.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -77,14 +79,15 @@ TEST(LiveAnnouncement, SaysTheNewestOfThoseWaitingAndNothingWhileItsScreenIsAway
 // one made meanwhile by a change takes its place, and it is not said after.
 TEST(LiveAnnouncement, WhatAPageSaysAsItComesWaitsForAReaderToCatchUp)
 {
+    using namespace std::chrono;
     QWidget screen;
     screen.resize(300, 200);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    auto* announcement = new LiveAnnouncement(&screen, std::chrono::milliseconds(0));
+    auto* announcement = new LiveAnnouncement(&screen, milliseconds(0));
     ReaderLull::TakeAReaderToListen listening;
-    bool caughtUp = false;
-    std::optional<bool> caughtUpAtShow;
+    QElapsedTimer clock;
+    std::optional<milliseconds> shownAt;
     struct WatchShow : QObject {
         std::function<void()> shown;
         bool eventFilter(QObject*, QEvent* event) override
@@ -94,27 +97,37 @@ TEST(LiveAnnouncement, WhatAPageSaysAsItComesWaitsForAReaderToCatchUp)
             return false;
         }
     } watchShow;
-    watchShow.shown = [&] { caughtUpAtShow = caughtUp; };
+    watchShow.shown = [&] { shownAt = milliseconds(clock.elapsed()); };
     announcement->installEventFilter(&watchShow);
-    // Asked for before the announcement: due no later than it.
-    const auto pageComes = [&caughtUp](QObject* marker) {
-        for (int i = 0; i < 50; ++i)
+    // Fifty events a reader takes kPerEvent apiece over, then kSettle to
+    // take up what waits: a machine however slow only says it later.
+    constexpr int kToldAsThePageComes = 50;
+    const milliseconds caughtUpBy = kToldAsThePageComes * ReaderLull::kPerEvent + ReaderLull::kSettle;
+    const auto pageComes = [&] {
+        clock.start();
+        for (int i = 0; i < kToldAsThePageComes; ++i)
             ReaderLull::noteTold();
-        caughtUp = false;
-        ReaderLull::after(marker, [&caughtUp] { caughtUp = true; });
     };
 
-    QObject marker;
-    pageComes(&marker);
+    pageComes();
     announcement->announceOnceCaughtUp(u"على الطاولة صنفان، المستحق 6.00 ج"_qs);
     ASSERT_TRUE(waitUntil([&] { return announcement->isVisible(); }));
-    EXPECT_EQ(caughtUpAtShow, std::optional<bool>(true)) << "said before the reader had caught up";
+    ASSERT_TRUE(shownAt.has_value());
+    // A millisecond or two of the clocks' rounding.
+    EXPECT_GE(*shownAt, caughtUpBy - milliseconds(3)) << "said before the reader had caught up";
     EXPECT_EQ(announcement->text(), u"على الطاولة صنفان، المستحق 6.00 ج"_qs);
 
-    pageComes(&marker);
+    pageComes();
     announcement->announceOnceCaughtUp(u"على الطاولة 3 أصناف، المستحق 9.00 ج"_qs);
     announcement->announce(u"شاي، الكمية 1، المستحق 11.50 ج"_qs);
-    ASSERT_TRUE(waitUntil([&] { return caughtUp; }));
+    // Asked for once the first has come due, a wait comes due after it
+    // whatever the order the two were set off in.
+    QObject marker;
+    bool pastTheFirst = false;
+    ReaderLull::after(&marker, [&] {
+        ReaderLull::after(&marker, [&pastTheFirst] { pastTheFirst = true; });
+    });
+    ASSERT_TRUE(waitUntil([&] { return pastTheFirst; }));
     nextTurns();
     EXPECT_FALSE(announcement->isPending());
     EXPECT_EQ(announcement->text(), u"شاي، الكمية 1، المستحق 11.50 ج"_qs);
