@@ -1,5 +1,6 @@
 #include "support/async.h"
 #include "support/qstring_printer.h"
+#include "support/shown_times.h"
 #include "ui/button_row.h"
 #include "ui/confirm_dialog.h"
 #include "ui/input_dialog.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace norvelle;
+using norvelle::testing::ShownTimes;
 using norvelle::testing::waitUntil;
 
 namespace {
@@ -328,22 +330,10 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
     ASSERT_NE(under.dialogsBar(), nullptr);
 
     ReaderLull::TakeAReaderToListen listening;
-    QElapsedTimer clock;
-    std::optional<std::chrono::milliseconds> shownAt;
-    struct WatchShow : QObject {
-        std::function<void()> shown;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show)
-                shown();
-            return false;
-        }
-    } watchShow;
-    watchShow.shown = [&] { shownAt = std::chrono::milliseconds(clock.elapsed()); };
-    under.host->installEventFilter(&watchShow);
+    ShownTimes times(under.host);
 
     const QString closed = u"تم قفل الوردية، الرصيد الفعلي عند القفل: 50.00 ج"_qs;
-    clock.start();
+    times.restart();
     under.dialog->accept();
     // The page under the dialog tells a reader of itself as it comes back:
     // fifty events, kPerEvent apiece, then kSettle to take up what waits. A
@@ -355,10 +345,8 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsOnceAfterItsDialogCloses)
     under.host->showMessage(closed, SnackBarHost::Kind::Success, 60000);
     ASSERT_TRUE(waitUntil([&] { return under.host->isVisible(); }));
     EXPECT_EQ(under.host->currentText(), closed);
-    ASSERT_TRUE(shownAt.has_value());
     // A millisecond or two of the clocks' rounding.
-    EXPECT_GE(*shownAt, caughtUpBy - std::chrono::milliseconds(3)) << "shown before the reader had caught up";
-    under.host->removeEventFilter(&watchShow);
+    EXPECT_GE(times.shown, (caughtUpBy - std::chrono::milliseconds(3)).count()) << "shown before the reader had caught up";
 }
 
 // While a reader listens, a message waits for it to take in what the
@@ -373,21 +361,7 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsForItsWholeTime)
     auto* host = new SnackBarHost(&window);
     window.show();
     ReaderLull::TakeAReaderToListen listening;
-    struct Times : QObject {
-        QElapsedTimer clock;
-        qint64 shown = -1;
-        qint64 hidden = -1;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show)
-                shown = clock.elapsed();
-            if (event->type() == QEvent::Hide && shown >= 0)
-                hidden = clock.elapsed();
-            return false;
-        }
-    } times;
-    times.clock.start();
-    host->installEventFilter(&times);
+    ShownTimes times(host);
 
     const struct {
         const char* what;
@@ -397,7 +371,7 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsForItsWholeTime)
     const int lasts = 500;
     for (const auto& tried : cases) {
         SCOPED_TRACE(tried.what);
-        times.shown = times.hidden = -1;
+        times.restart();
         for (int i = 0; i < tried.toldBefore; ++i)
             ReaderLull::noteTold();
         QTimer stream;
@@ -416,7 +390,6 @@ TEST(SnackBarHost, AMessageWaitingForAReaderShowsForItsWholeTime)
         EXPECT_GE(times.hidden - times.shown, lasts * 9 / 10);
         EXPECT_EQ(host->currentText(), QString());
     }
-    host->removeEventFilter(&times);
 }
 
 // A message over a dialog covers none of its buttons, nor the total that

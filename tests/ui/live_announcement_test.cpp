@@ -2,11 +2,11 @@
 
 #include "support/async.h"
 #include "support/qstring_printer.h"
+#include "support/shown_times.h"
 #include "ui/accessibility/reader_lull.h"
 #include "ui/live_announcement.h"
 
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <optional>
 
 using namespace norvelle;
+using norvelle::testing::ShownTimes;
 using norvelle::testing::waitUntil;
 
 namespace {
@@ -86,25 +87,13 @@ TEST(LiveAnnouncement, WhatAPageSaysAsItComesWaitsForAReaderToCatchUp)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
     auto* announcement = new LiveAnnouncement(&screen, milliseconds(0));
     ReaderLull::TakeAReaderToListen listening;
-    QElapsedTimer clock;
-    std::optional<milliseconds> shownAt;
-    struct WatchShow : QObject {
-        std::function<void()> shown;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show)
-                shown();
-            return false;
-        }
-    } watchShow;
-    watchShow.shown = [&] { shownAt = milliseconds(clock.elapsed()); };
-    announcement->installEventFilter(&watchShow);
+    ShownTimes times(announcement);
     // Fifty events a reader takes kPerEvent apiece over, then kSettle to
     // take up what waits: a machine however slow only says it later.
     constexpr int kToldAsThePageComes = 50;
     const milliseconds caughtUpBy = kToldAsThePageComes * ReaderLull::kPerEvent + ReaderLull::kSettle;
     const auto pageComes = [&] {
-        clock.start();
+        times.restart();
         for (int i = 0; i < kToldAsThePageComes; ++i)
             ReaderLull::noteTold();
     };
@@ -112,9 +101,8 @@ TEST(LiveAnnouncement, WhatAPageSaysAsItComesWaitsForAReaderToCatchUp)
     pageComes();
     announcement->announceOnceCaughtUp(u"على الطاولة صنفان، المستحق 6.00 ج"_qs);
     ASSERT_TRUE(waitUntil([&] { return announcement->isVisible(); }));
-    ASSERT_TRUE(shownAt.has_value());
     // A millisecond or two of the clocks' rounding.
-    EXPECT_GE(*shownAt, caughtUpBy - milliseconds(3)) << "said before the reader had caught up";
+    EXPECT_GE(times.shown, (caughtUpBy - milliseconds(3)).count()) << "said before the reader had caught up";
     EXPECT_EQ(announcement->text(), u"على الطاولة صنفان، المستحق 6.00 ج"_qs);
 
     pageComes();
