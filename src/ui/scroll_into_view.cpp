@@ -2,6 +2,7 @@
 
 #include "ui/card.h"
 #include "ui/form_row.h"
+#include "ui/pending_layouts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,10 +19,6 @@
 namespace norvelle {
 
 namespace {
-
-// How deep the layouts around a widget nest, at the most, between it and
-// its window.
-constexpr int kLayoutLevels = 8;
 
 // The card whose first thing the unit is (nothing stands above it there
 // but the card's title), or null.
@@ -143,11 +140,7 @@ void scrollIntoViewOnceLaidOut(QWidget* widget)
     // The widget is the timer's context: gone, nothing is called.
     QTimer::singleShot(0, widget, [widget] {
         const QPointer<QWidget> alive(widget);
-        // Each round lays out one level further out (a line in its list, the
-        // list in its sheet, the sheet in its page); requests posted while a
-        // round runs wait for the next one.
-        for (int round = 0; round < kLayoutLevels; ++round)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        layOutWhatIsPending();
         if (alive)
             scrollIntoView(widget);
     });
@@ -158,8 +151,7 @@ void scrollStretchIntoViewOnceLaidOut(QWidget* first, QWidget* last)
     const QPointer<QWidget> end(last);
     QTimer::singleShot(0, first, [first, end] {
         const QPointer<QWidget> start(first);
-        for (int round = 0; round < kLayoutLevels; ++round)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        layOutWhatIsPending();
         if (!start || !end)
             return;
         for (QWidget* up = first->parentWidget(); up; up = up->parentWidget()) {

@@ -1,8 +1,8 @@
 #include "ui/vertical_scroll.h"
 
+#include "ui/pending_layouts.h"
 #include "ui/scroll_into_view.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QResizeEvent>
 #include <QTableView>
@@ -14,10 +14,6 @@
 namespace norvelle {
 
 namespace {
-
-// How deep the layouts inside a page nest, at the most, between a table and
-// the page's content.
-constexpr int kLayoutRounds = 12;
 
 // The column's layout. Fitting the room, it asks the area for its content's
 // least height alone: an area gives a content whose lines wrap the height
@@ -102,8 +98,7 @@ void VerticalScroll::weighRoom()
 {
     // Once the layouts pending now are done: what the content takes at the
     // least follows the tables inside, which take theirs a layout later.
-    for (int round = 0; round < kLayoutRounds; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layOutWhatIsPending();
     const bool cramped = m_cramped;
     if (!m_fitsRoom) {
         m_cramped = false;

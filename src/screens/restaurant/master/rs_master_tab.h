@@ -37,7 +37,6 @@ private:
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_section;
     QPointer<QWidget> m_holder; // the section, or the area it scrolls in
-
 };
 
 } // namespace norvelle
