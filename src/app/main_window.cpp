@@ -10,6 +10,7 @@
 #include "ui/app_router.h"
 #include "ui/app_theme.h"
 #include "ui/escape_key.h"
+#include "ui/key_stamps.h"
 #include "ui/page_wheel.h"
 #include "ui/scroll_into_view.h"
 #include "ui/snack_bar_host.h"
@@ -54,6 +55,9 @@ MainWindow::MainWindow(AppRouter& router, const PagesWrapper& wrapPages, QWidget
     }
     setCentralWidget(m_wrapper);
     m_snackBar = new SnackBarHost(m_wrapper);
+    // When each key was typed is known from the first on (a scan typed
+    // before the screen it is for was made).
+    KeyStamps::instance();
     giveKeysBackAfterDialogs();
     keepKeysOnPages(this, router);
     resize(1280, 800);

@@ -406,10 +406,26 @@ private:
     // kept for it, in their order, until it shows its start.
     bool keysToStart(QWidget* receiver, QKeyEvent* key)
     {
-        if (!receiver->isWindow() || !m_pages.contains(receiver) || !keysNowhere(receiver))
+        if (m_handing)
             return false;
-        QWidget* page = currentPageOf(receiver);
+        QWidget* window = receiver->window();
+        if (!m_pages.contains(window))
+            return false;
+        if (receiver != window) {
+            // Keys kept for the page go first, ahead of any key after them,
+            // also one that comes before they were handed on.
+            if (!m_held.empty() && window == m_heldWindow)
+                handOnHeld();
+            return false;
+        }
+        if (!keysNowhere(window))
+            return false;
+        QWidget* page = currentPageOf(window);
         if (!page)
+            return false;
+        // A key that a control of this page had first (given the focus while
+        // still hidden) and let pass up here (an Enter) is done with.
+        if (QWidget* focus = window->focusWidget(); focus && focus != window && page->isAncestorOf(focus))
             return false;
         QWidget* start = pageStart(page);
         if (!start) {
@@ -421,14 +437,14 @@ private:
             if (m_held.empty())
                 m_heldSince.start();
             m_heldPage = page;
-            m_heldWindow = receiver;
+            m_heldWindow = window;
             m_held.emplace_back(static_cast<QKeyEvent*>(key->clone()));
             return true;
         }
         start->setFocus(Qt::OtherFocusReason);
         // A start that cannot take the keys (its page is not in view) is
         // left alone: the key, handed to it, would come back up here.
-        if (m_handing || receiver->focusWidget() != start || !start->isVisible())
+        if (window->focusWidget() != start || !start->isVisible())
             return false;
         // Keys kept for the page went to it as it took the focus.
         m_handing = true;
@@ -449,7 +465,11 @@ private:
             dropHeld();
             return;
         }
-        if (keysNowhere(m_heldWindow)) {
+        QWidget* target = m_heldWindow->focusWidget();
+        // A control of the page given the focus while still hidden (its
+        // page reads its content) has the keys typed after these: these go
+        // to it first, in their order.
+        if (!target || target == m_heldWindow || (!target->isVisible() && !m_heldPage->isAncestorOf(target))) {
             QWidget* start = pageStart(m_heldPage);
             if (!start)
                 return; // still nothing to type into
@@ -457,7 +477,6 @@ private:
             start->setFocus(Qt::OtherFocusReason);
             return;
         }
-        QWidget* target = m_heldWindow->focusWidget();
         if (!m_heldPage->isAncestorOf(target) || !isHarmless(target)) {
             dropHeld(); // the keys went elsewhere than the page, or onto a control that acts
             return;
