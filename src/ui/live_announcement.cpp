@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEvent>
+#include <QStringList>
 #include <QWindow>
 
 #include <algorithm>
@@ -33,7 +34,19 @@ LiveAnnouncement::LiveAnnouncement(QWidget* parent, std::chrono::milliseconds wa
 void LiveAnnouncement::announce(const QString& text)
 {
     ++m_asked;
-    m_waiting = text;
+    m_waiting.clear();
+    m_waiting.push_back({QString(), text});
+    m_announcedAt = std::chrono::milliseconds(m_clock.elapsed());
+    schedule();
+}
+
+void LiveAnnouncement::announceAbout(const QString& about, const QString& text)
+{
+    ++m_asked;
+    // What waits about the same thing is out of date: this takes its place,
+    // at the end, where the newest change stands.
+    std::erase_if(m_waiting, [&](const Waiting& waiting) { return !about.isEmpty() && waiting.about == about; });
+    m_waiting.push_back({about, text});
     m_announcedAt = std::chrono::milliseconds(m_clock.elapsed());
     schedule();
 }
@@ -54,6 +67,14 @@ void LiveAnnouncement::cancel()
     m_waiting.clear();
 }
 
+bool LiveAnnouncement::withdraw(const QString& about)
+{
+    const bool waited = std::erase_if(m_waiting, [&](const Waiting& waiting) { return waiting.about == about; }) > 0;
+    if (m_waiting.empty())
+        m_due.stop();
+    return waited;
+}
+
 void LiveAnnouncement::schedule()
 {
     const auto now = std::chrono::milliseconds(m_clock.elapsed());
@@ -63,7 +84,12 @@ void LiveAnnouncement::schedule()
 
 void LiveAnnouncement::say()
 {
-    QString text = std::exchange(m_waiting, QString());
+    QStringList texts;
+    for (const Waiting& waiting : std::exchange(m_waiting, {}))
+        if (!waiting.text.isEmpty())
+            texts << waiting.text;
+    // Said as one sentence after another.
+    QString text = texts.join(QStringLiteral(". "));
     // What changed while no one sees the screen is not said.
     if (text.isEmpty() || !parentWidget()->isVisible())
         return;

@@ -66,9 +66,14 @@ QString codeAddedNothing(const QString& code, size_t withTheCode)
     return QStringLiteral("لا يوجد صنف بالباركود ") + named;
 }
 
-QString inTurn(const QStringList& said)
+QString scansDropped(const QStringList& codes)
 {
-    return said.join(QStringLiteral(". "));
+    QStringList named;
+    for (const QString& code : codes)
+        named << isolateLeftToRight(code);
+    if (named.size() == 1)
+        return QStringLiteral("تعذّرت قراءة الأصناف، فلم يُضف الباركود الممسوح: ") + named.front();
+    return QStringLiteral("تعذّرت قراءة الأصناف، فلم تُضف الباركودات الممسوحة: ") + named.join(QStringLiteral("، "));
 }
 
 } // namespace norvelle::CartAnnouncements

@@ -30,8 +30,8 @@ QString scanAddedNothing(const QString& shownInstead, size_t withTheCode);
 // A scanned code that added nothing, named: it shows nowhere (it waited
 // for the products to be read, out of the search field).
 QString codeAddedNothing(const QString& code, size_t withTheCode);
-// What several changes did, said in the order they came.
-QString inTurn(const QStringList& said);
+// Scanned codes dropped unread: the products they waited for could not be read.
+QString scansDropped(const QStringList& codes);
 
 } // namespace CartAnnouncements
 

@@ -2,7 +2,7 @@
 // display it is given, for a test that reads and drives it through the
 // accessibility bus as a screen reader would.
 //
-//   bus_screens sale | stock | reports | settings | sign-in | day | products | products-30000 | barcodes | table | tables | tables-unprinted | staff | pairing | kitchen | unnumbered | home | home-closed | catalogue-N | reports-N [WIDTHxHEIGHT]
+//   bus_screens sale | stock | reports | settings | sign-in | day | products | products-30000 | barcodes | table | tables | tables-unprinted | staff | pairing | kitchen | unnumbered | home | home-closed | home-catalogue-N | catalogue-N | reports-N [WIDTHxHEIGHT]
 //
 // sale: the sale screen of a signed-in cashier with an open shift, twelve
 // products in three categories and no printer, so that each invoice opens
@@ -32,7 +32,9 @@
 // through the system's print dialog). home-closed: the same without a shift.
 // catalogue-N: the sale screen over a shop's catalogue of N products with
 // barcodes (seedCatalogue), a receipt printer taking every invoice.
-// reports-N: the reports page of reports, its open shift holding N sales.
+// home-catalogue-N: the home menu of home over the catalogue of
+// catalogue-N. reports-N: the reports page of reports, its open shift
+// holding N sales.
 // The window is 1280×800
 // unless a size is given. The program ends, with status 0, when its
 // standard input closes.
@@ -451,6 +453,27 @@ bool build(const QString& scenario, Scene& scene)
         scene.test->app->router().go(u"/home"_qs);
         return true;
     }
+    if (scenario.startsWith(u"home-catalogue-"_qs)) {
+        // The home menu of the same admin over a shop's catalogue of N
+        // products, a receipt printer taking every invoice: F1 and a scan
+        // right behind it.
+        bool number = false;
+        const int count = scenario.mid(15).toInt(&number);
+        if (!number || count < 1)
+            return false;
+        scene.test = std::make_unique<TestApp>([count](AppDatabase& db) { seedCatalogue(db, count); },
+                                               [&scene](PlatformServices& platform) {
+                                                   scene.printers->printers.push_back({u"receipts"_qs, true});
+                                                   platform.printerBackend = scene.printers;
+                                                   platform.printDialog = std::make_shared<FakePrintDialog>();
+                                               });
+        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+        restoreSession(*scene.test, admin);
+        openShift(*scene.test->app->providers().database.read(), admin.id);
+        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+        scene.test->app->router().go(u"/home"_qs);
+        return true;
+    }
     if (scenario == u"home-closed"_qs) {
         // The home menu of the same admin while no shift is open: the areas
         // that need one (the sale screen, the tables) cannot open.
@@ -529,7 +552,7 @@ int main(int argc, char** argv)
     const QStringList size = arguments.value(2, u"1280x800"_qs).split(u'x');
     Scene scene;
     if (arguments.size() < 2 || arguments.size() > 3 || size.size() != 2 || !build(arguments[1], scene)) {
-        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|products-30000|barcodes|table|tables|tables-unprinted|staff|pairing|kitchen|unnumbered|home|home-closed|catalogue-N|reports-N [WIDTHxHEIGHT]\n");
+        std::fprintf(stderr, "usage: bus_screens sale|stock|reports|settings|sign-in|day|products|products-30000|barcodes|table|tables|tables-unprinted|staff|pairing|kitchen|unnumbered|home|home-closed|home-catalogue-N|catalogue-N|reports-N [WIDTHxHEIGHT]\n");
         return 2;
     }
     QWidget& window = scene.test->app->window();

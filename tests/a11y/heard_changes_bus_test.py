@@ -2,8 +2,8 @@
 """Changes heard as a screen reader hears them: each change to the cart
 (a tile added by key, a scan, − and +, the discount, the cart cleared) is
 heard once with what changed and the amount due, a scan that finds nothing
-is heard, and a burst of scans is heard at most once a scan, the last
-saying how the cart ends; a shift closed and opened is heard, and every
+is heard, a burst of scans is heard at most once a scan, the last
+saying how the cart ends, and scans right behind F1 are each heard; a shift closed and opened is heard, and every
 figure of the close dialog is reached by Tab and heard with its caption.
 
   heard_changes_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
@@ -94,6 +94,37 @@ def burst_of_scans_heard_at_most_once_a_scan(program):
             bus.check(listener.messages[-1] == final, "heard %s, last not %r" % (listener.messages, final))
 
 
+F1 = 0xffbe
+# Products of the home-catalogue scenario: "صنف n", its barcode 629 and n
+# in ten digits, priced 1 + n % 50.
+EARLY = [(5, 6.0), (29, 30.0), (7, 8.0)]
+
+
+def every_early_scan_heard(program):
+    """F1 and three scans right behind it, typed before the sale screen has
+    read its products: each is rung up, and each is heard with what it did,
+    in the order they came."""
+    window = program.window()
+    bus.wait_for(lambda: bus.keys_on(window), "the focus in the window")
+    with bus.Heard() as fresh:
+        bus.press_key(F1)
+        for n, _ in EARLY:
+            pyatspi.Registry.generateKeyboardEvent(0, "629%010d" % n, pyatspi.KEY_STRING)
+            bus.press_key(bus.RETURN)
+        bus.wait_for(lambda: len(sale.cart_lines(window)) == len(EARLY), "every scan in the cart")
+        search = bus.find(window, "text", SEARCH)
+        bus.check(bus.text_of(search) == "", "the search holds %r" % bus.text_of(search))
+        due = 0.0
+        said = []
+        for n, price in EARLY:
+            due += price
+            said.append("صنف %d، الكمية 1، المستحق %.2f ج" % (n, due))
+        fresh.wait(said[-1])
+        heard = ". ".join(fresh.messages)
+        places = [heard.find(line) for line in said]
+        bus.check(-1 not in places and places == sorted(places), "heard %s, not each of %s in turn" % (fresh.messages, said))
+
+
 # --- the shift ---------------------------------------------------------------
 
 CLOSE_DIALOG = "قفل الوردية الحالية"
@@ -169,6 +200,7 @@ def shift_closed_and_opened_heard(program):
 
 if __name__ == "__main__":
     bus.main({"CartChangesHeardOnce": ("sale-barcodes", cart_changes_heard_once),
+              "EveryEarlyScanHeard": ("home-catalogue-3000", every_early_scan_heard),
               "BurstOfScansHeardAtMostOnceAScan": ("sale-barcodes", burst_of_scans_heard_at_most_once_a_scan),
               "CloseDialogFiguresReachedByTab": ("sale", close_dialog_figures_reached_by_tab),
               "ShiftClosedAndOpenedHeard": ("sale", shift_closed_and_opened_heard)})

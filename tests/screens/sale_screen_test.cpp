@@ -2,6 +2,7 @@
 #include "support/stamped_keys.h"
 
 #include "screens/sale/filter_bar.h"
+#include "screens/sale/key_burst.h"
 #include "services/pos/printer_service.h"
 #include "ui/live_announcement.h"
 #include "ui/confirm_dialog.h"
@@ -10,7 +11,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <functional>
 #include <future>
+#include <string_view>
 #include <tuple>
 
 using namespace norvelle;
@@ -47,11 +50,14 @@ QStringList lineIds(const std::vector<CartItem>& cart)
 
 // A job that holds the database until it is let go: what is read after it
 // (the sale screen's products) waits for it, whatever the machine's pace.
+// Let go, it runs then what it was given, ahead of what waited.
 class DatabaseHold {
 public:
-    explicit DatabaseHold(AppDatabase& db)
-        : m_holding(db.run([released = m_released](db::Session&) {
+    explicit DatabaseHold(AppDatabase& db, std::function<void(db::Session&)> then = {})
+        : m_holding(db.run([released = m_released, then = std::move(then)](db::Session& session) {
               released.wait();
+              if (then)
+                  then(session);
               return 0;
           }))
     {
@@ -76,10 +82,12 @@ private:
 
 // A scanner's code and its Enter, its keys 10 ms apart by their stamps
 // whatever the pace the test runs at; the next key comes a second later.
-void scanStamped(QWidget& window, const QString& code, quint32& stamp)
+// As a busy machine hands them on, its first keys may each come on their
+// own, some way ahead of the next (alone, apart).
+void scanStamped(QWidget& window, const QString& code, quint32& stamp, int alone = 0, quint32 apart = 0)
 {
-    for (const QChar digit : code)
-        typeStamped(window, Qt::Key(digit.unicode()), stamp += 10);
+    for (int i = 0; i < code.size(); ++i)
+        typeStamped(window, Qt::Key(code[i].unicode()), stamp += i > 0 && i <= alone ? apart : 10);
     typeStamped(window, Qt::Key_Return, stamp += 10);
     stamp += 1000;
 }
@@ -491,11 +499,13 @@ TEST_F(SaleScreenTest, ScansBeforeTheProductsAreReadAreEachLookedUpInTurn)
     DatabaseHold hold(db());
     QWidget& window = openBeforeTheProductsAreRead();
     quint32 stamp = 70000;
-    scanStamped(window, u"222"_qs, stamp);
+    // Its first key 100 ms ahead of the rest, as a busy machine hands it on.
+    scanStamped(window, u"222"_qs, stamp, 1, 100);
     typeStamped(window, Qt::Key_A, stamp); // a person's letter, a second after the scan
     stamp += 1000;
-    for (const QString& code : {u"999"_qs, u"333"_qs, u"111"_qs})
-        scanStamped(window, code, stamp);
+    scanStamped(window, u"999"_qs, stamp);
+    scanStamped(window, u"333"_qs, stamp, 1, 60);
+    scanStamped(window, u"111"_qs, stamp, 1, 100);
     EXPECT_EQ(screen->announcement()->text(), QString()) << "said before the products were read";
     EXPECT_TRUE(screen->cart().empty());
     hold.letGo();
@@ -513,42 +523,96 @@ TEST_F(SaleScreenTest, ScansBeforeTheProductsAreReadAreEachLookedUpInTurn)
     EXPECT_EQ(lineIds(screen->cart()), (QStringList{u"cake×1"_qs, u"tea×1"_qs, u"coffee×1"_qs}));
 }
 
-// A scan after what the search field holds (a code that matched nothing,
-// a person's letter) is looked up on its own, not run on from it ("999111"),
-// and the field keeps what it held.
-TEST_F(SaleScreenTest, AScanAfterTextInTheSearchIsLookedUpOnItsOwn)
+// Scans that waited for products whose read failed are dropped, and the
+// cashier is told which: rung up on a later read (another till's change),
+// they would go into whatever cart is open then.
+TEST_F(SaleScreenTest, ScansWaitingForAReadThatFailsAreDroppedAndSaid)
 {
+    DatabaseHold hold(db(), [](db::Session& session) {
+        // A price that no read takes for one.
+        session.customStatement(u"UPDATE local_products SET price = 'غالٍ' WHERE id = 'tea'"_qs);
+    });
+    QWidget& window = openBeforeTheProductsAreRead();
+    quint32 stamp = 70000;
+    scanStamped(window, u"222"_qs, stamp);
+    scanStamped(window, u"1112"_qs, stamp, 1, 100);
+    hold.letGo();
+    EXPECT_TRUE(waitUntil([&] { return !screen->bodyMessage().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return snack().currentText()
+               == u"تعذّرت قراءة الأصناف، فلم تُضف الباركودات الممسوحة: \u2066222\u2069، \u20661112\u2069"_qs;
+    })) << snack().currentText().toStdString();
+    EXPECT_EQ(snack().currentKind(), SnackBarHost::Kind::Error);
+
+    await(db().run([](db::Session& session) {
+        return session.customStatement(u"UPDATE local_products SET price = 2.5 WHERE id = 'tea'"_qs);
+    }));
+    EXPECT_TRUE(waitUntil([&] { return screen->bodyMessage().isEmpty() && !screen->isLoading(); }));
+    EXPECT_TRUE(screen->cart().empty()) << lineIds(screen->cart()).join(u", ").toStdString();
+}
+
+// A scan is rung whole however its keys came, and leaves nothing in the
+// search field to run on into the next: its first keys each ahead of the
+// rest (a busy machine hands them on so), or the first five then a pause
+// the screen saw. After a person's letter, or after a code that matched
+// nothing (it stays in the field as the search it is), a scan is looked up
+// on its own ("999111" is no code) and the field keeps what it held.
+TEST_F(SaleScreenTest, EveryScanIsRungWholeHoweverItsKeysCame)
+{
+    await(db().insert(product(u"juice"_qs, u"عصير"_qs, 4.5, u"6290000001201"_qs, u"drinks"_qs)));
+    const QString juice = u"6290000001201"_qs;
+    struct Scanned {
+        QString code;
+        int alone = 0;      // its first keys, each on its own
+        quint32 apart = 0;  // and this far ahead of the next
+        bool pauseAfterFive = false;
+    };
     const struct {
-        const char* before; // typed first, a second before the scan
-        bool beforeIsAScan;
-        const char* scan;
+        const char* what;
+        const char* before; // a person's letters, typed first, a second apart
+        std::vector<Scanned> scans;
         QStringList cart;
-        QString said;
+        QString search;
+        QString saidLast;
     } cases[] = {
-        {"999", true, "111", {u"tea×1"_qs}, u"شاي، الكمية 1، المستحق 2.50 ج"_qs},
-        {"A", false, "222", {u"cake×1"_qs}, u"كعكة، الكمية 1، المستحق 3.34 ج"_qs},
-        {"999", true, "998", {}, u"لا يوجد صنف بالباركود \u2066998\u2069"_qs},
+        {"the first key ahead", "", {{u"1112"_qs, 1, 100}}, {u"coffee×1"_qs}, u""_qs, u"قهوة، الكمية 1، المستحق 4.00 ج"_qs},
+        {"the first two keys ahead", "", {{juice, 2, 60}}, {u"juice×1"_qs}, u""_qs, u"عصير، الكمية 1، المستحق 4.50 ج"_qs},
+        {"the first five keys ahead", "", {{juice, 5, 60}}, {u"juice×1"_qs}, u""_qs, u"عصير، الكمية 1، المستحق 4.50 ج"_qs},
+        {"five keys, a pause, the rest", "", {{juice, 0, 0, true}}, {u"juice×1"_qs}, u""_qs,
+         u"عصير، الكمية 1، المستحق 4.50 ج"_qs},
+        {"after a person's letter", "A", {{u"222"_qs, 1, 100}}, {u"cake×1"_qs}, u"A"_qs, u"كعكة، الكمية 1، المستحق 3.34 ج"_qs},
+        {"after a code that matched nothing", "", {{u"999"_qs}, {u"111"_qs, 1, 100}}, {u"tea×1"_qs}, u"999"_qs,
+         u"شاي، الكمية 1، المستحق 2.50 ج"_qs},
+        {"matching nothing after a code that matched nothing", "", {{u"999"_qs}, {u"998"_qs, 1, 100}}, {}, u"999"_qs,
+         u"لا يوجد صنف بالباركود \u2066998\u2069"_qs},
+        {"five of one code", "", {{juice, 1, 100}, {juice, 2, 60}, {juice}, {juice, 1, 40}, {juice, 5, 60}},
+         {u"juice×5"_qs}, u""_qs, u"عصير، الكمية 5، المستحق 22.50 ج"_qs},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scan);
+        SCOPED_TRACE(c.what);
         open();
         QWidget& window = test.app->window();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(waitUntil([&] { return search()->hasFocus(); }));
         quint32 stamp = 70000;
-        const QString before = QString::fromUtf8(c.before);
-        if (c.beforeIsAScan) {
-            scanStamped(window, before, stamp);
-        } else {
-            for (const QChar key : before)
-                typeStamped(window, Qt::Key(key.unicode()), stamp += 1000);
-            stamp += 1000;
+        for (const char letter : std::string_view(c.before))
+            typeStamped(window, Qt::Key(letter), stamp += 1000);
+        stamp += 1000;
+        for (const Scanned& scan : c.scans) {
+            if (!scan.pauseAfterFive) {
+                scanStamped(window, scan.code, stamp, scan.alone, scan.apart);
+                continue;
+            }
+            for (const QChar digit : scan.code.left(5))
+                typeStamped(window, Qt::Key(digit.unicode()), stamp += 10);
+            // Long enough for the screen to see a pause, however busy.
+            QTest::qWait(int(3 * KeyBurst::kPauseInGaps * 30));
+            stamp += 100;
+            scanStamped(window, scan.code.mid(5), stamp);
         }
-        ASSERT_EQ(search()->text(), before);
-        scanStamped(window, QString::fromUtf8(c.scan), stamp);
         EXPECT_EQ(lineIds(screen->cart()), c.cart);
-        EXPECT_EQ(search()->text(), before);
-        EXPECT_TRUE(waitUntil([&] { return screen->announcement()->text() == c.said; }))
+        EXPECT_EQ(search()->text(), c.search);
+        EXPECT_TRUE(waitUntil([&] { return screen->announcement()->text().endsWith(c.saidLast); }))
             << screen->announcement()->text().toStdString();
     }
 }

@@ -122,8 +122,9 @@ TEST(KeyBurst, SettlesOnceBeforeWhatItEndedIn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     KeyBurst burst(&screen, search, std::chrono::hours(1));
     QStringList told;
-    QObject::connect(&burst, &KeyBurst::ended, [&] { told << u"ended"_qs; });
-    QObject::connect(&burst, &KeyBurst::strayed, [&](const QString& code) { told << u"strayed "_qs + code; });
+    QObject::connect(&burst, &KeyBurst::scanned, [&](const Scan& scan) {
+        told << (scan.intoSearch ? u"ended"_qs : u"strayed "_qs + scan.code());
+    });
     QObject::connect(&burst, &KeyBurst::settled, [&] { told << u"settled"_qs; });
 
     other->setText(u"5"_qs);
@@ -197,7 +198,10 @@ TEST(KeyBurst, TimesKeysAsTheSystemGaveThemNotAsABridgeHandsThemOn)
     const std::chrono::milliseconds gap(100);
     KeyBurst burst(&screen, search, gap);
     QStringList strayed;
-    QObject::connect(&burst, &KeyBurst::strayed, [&](const QString& code) { strayed << code; });
+    QObject::connect(&burst, &KeyBurst::scanned, [&](const Scan& scan) {
+        if (!scan.intoSearch)
+            strayed << scan.code();
+    });
 
     other->setFocus();
     for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Return})
@@ -226,7 +230,10 @@ TEST(KeyBurst, KeysAreTimedByTheSystemsStamps)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     KeyBurst burst(&screen, search, std::chrono::milliseconds(30));
     QStringList strayed;
-    QObject::connect(&burst, &KeyBurst::strayed, [&](const QString& code) { strayed << code; });
+    QObject::connect(&burst, &KeyBurst::scanned, [&](const Scan& scan) {
+        if (!scan.intoSearch)
+            strayed << scan.code();
+    });
 
     const struct {
         const char* what;
@@ -268,7 +275,7 @@ TEST(KeyBurst, AScanHeldUpByABusyScreenEndsOnce)
     const std::chrono::milliseconds gap(30);
     KeyBurst burst(&screen, search, gap);
     QStringList ended;
-    QObject::connect(&burst, &KeyBurst::ended, [&] { ended << search->text(); });
+    QObject::connect(&burst, &KeyBurst::scanned, [&] { ended << search->text(); });
 
     search->setFocus();
     typeStamped(screen, Qt::Key_1, 5000);
@@ -276,7 +283,7 @@ TEST(KeyBurst, AScanHeldUpByABusyScreenEndsOnce)
     ASSERT_TRUE(burst.isRunning());
     // Busy well past the pause that ends a burst; the scanner's next keys
     // wait meanwhile, and are taken after whatever was due.
-    std::this_thread::sleep_for(gap * 8);
+    std::this_thread::sleep_for(gap * (2 * KeyBurst::kPauseInGaps));
     QCoreApplication::processEvents();
     typeStamped(screen, Qt::Key_3, 5020);
     typeStamped(screen, Qt::Key_4, 5030);

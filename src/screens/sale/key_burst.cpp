@@ -11,68 +11,29 @@ KeyBurst::KeyBurst(QWidget* screen, QLineEdit* searchField, std::chrono::millise
 {
     // A reader that sends no Enter has ended when no key follows for a while.
     m_pause.setSingleShot(true);
-    m_pause.setInterval(gap * 4);
+    m_pause.setInterval(gap * kPauseInGaps);
     connect(&m_pause, &QTimer::timeout, this, &KeyBurst::end);
-    // A key goes to whatever has the focus: all of them are watched.
+    // A key goes to whatever has the focus: all of them are watched, each
+    // told first when it was typed.
     QCoreApplication::instance()->installEventFilter(this);
-    m_clock.start();
+    KeyStamps::instance().watchAhead();
 }
 
 bool KeyBurst::isRunning() const
 {
-    return m_running && m_target == m_search;
-}
-
-qint64 KeyBurst::millisBetween(const KeyTime& earlier, const KeyTime& later)
-{
-    // The system's stamps are 32-bit milliseconds on X11, and wrap: only
-    // the difference of two near stamps means anything.
-    if (earlier.stamp && later.stamp)
-        return qint32(*later.stamp - *earlier.stamp);
-    return later.local - earlier.local;
-}
-
-void KeyBurst::noteArrival(const QKeyEvent* key)
-{
-    const qint64 now = m_clock.elapsed();
-    // A key a reader took for itself never comes on: its time goes with age.
-    while (!m_arrivals.empty() && now - m_arrivals.front().local > kLongestHold.count())
-        m_arrivals.pop_front();
-    KeyTime arrival{.local = now, .key = key->key()};
-    if (key->timestamp() != 0)
-        arrival.stamp = quint32(key->timestamp());
-    m_arrivals.push_back(arrival);
-}
-
-KeyBurst::KeyTime KeyBurst::takeArrival(const QKeyEvent* key)
-{
-    // Keys given before this one and never delivered went elsewhere (a
-    // shortcut took them): they are let go.
-    while (!m_arrivals.empty()) {
-        const KeyTime arrival = m_arrivals.front();
-        m_arrivals.pop_front();
-        if (arrival.key == key->key())
-            return arrival;
-    }
-    KeyTime now{.local = m_clock.elapsed(), .key = key->key()};
-    if (key->timestamp() != 0)
-        now.stamp = quint32(key->timestamp());
-    return now;
+    return m_running && m_run.target == m_search;
 }
 
 bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    // A key comes from the system to its window, then to a widget. A
-    // reader's bridge may hold it back at the window and hand it on later,
-    // as the reader answers, key by key: the keys are timed as the system
-    // gave them, not as the bridge hands them on.
-    if (watched->isWindowType()) {
-        if (event->spontaneous())
-            noteArrival(static_cast<QKeyEvent*>(event));
+    // The keys leaving a widget between two keys is a person's doing (a
+    // tap, a Tab): what was typed before is nobody's scan.
+    if (event->type() == QEvent::FocusOut && watched == m_run.target && !m_running) {
+        m_run = Run{};
         return false;
     }
+    if (event->type() != QEvent::KeyPress)
+        return false;
     if (!watched->isWidgetType())
         return false;
     auto* target = static_cast<QWidget*>(watched);
@@ -81,72 +42,124 @@ bool KeyBurst::eventFilter(QObject* watched, QEvent* event)
     if (target != m_search && target != QApplication::focusWidget())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    const KeyTime typedAt = takeArrival(key);
+    const KeyStamps::Typed typedAt = KeyStamps::instance().typedAt(key);
     if (target != m_screen && !m_screen->isAncestorOf(target))
         return false;
 
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        const bool burst = m_running;
-        const bool stray = burst && target == m_target && target != m_search;
-        const QString code = m_typed;
+        const bool burst = m_running && target == m_run.target;
+        const bool stray = burst && target != m_search;
+        Scan scan;
+        if (burst) {
+            scan = scanOfRun();
+            scan.endedByEnter = true;
+        }
         if (stray)
             putBack();
-        m_lastKey.reset();
         m_pause.stop();
         m_running = false;
-        m_typed.clear();
-        m_before.reset();
-        if (burst)
+        // Whatever comes after an Enter is typed afresh.
+        m_run = Run{};
+        if (burst) {
             Q_EMIT settled();
-        if (stray) {
-            Q_EMIT strayed(code);
-            return true;
+            Q_EMIT scanned(scan);
         }
-        if (burst && target == m_search)
-            Q_EMIT ended(code);
-        return false;
+        return stray;
     }
     if (key->text().isEmpty() || !key->text().front().isPrint())
         return false;
-    // Only keys a short gap apart forward: a stamp going back (another
-    // source's clock) or far ahead (past half the wrap) is no burst.
-    const qint64 apart = m_lastKey ? millisBetween(*m_lastKey, typedAt) : -1;
-    const bool close = apart >= 0 && apart <= m_gap.count() && target == m_target;
-    m_lastKey = typedAt;
-    if (close)
-        m_running = true;
-    else if (!m_running || target != m_target)
-        startSequence(target);
-    m_typed += key->text();
-    if (m_running)
-        armPause();
+    type(target, key, typedAt);
     return false;
 }
 
-void KeyBurst::startSequence(QWidget* target)
+void KeyBurst::type(QWidget* target, const QKeyEvent* key, const KeyStamps::Typed& typedAt)
 {
-    m_running = false;
-    m_target = target;
-    m_typed.clear();
-    m_before.reset();
-    if (auto* field = qobject_cast<QLineEdit*>(target); field && field != m_search)
-        m_before = FieldBefore{field, field->text(), field->cursorPosition()};
+    auto* field = qobject_cast<QLineEdit*>(target);
+    // Keys into another place, or into a field that something else changed
+    // since the last key (a product added, the field emptied), start afresh.
+    if (m_run.target != target || (field && m_run.expected && field->text() != *m_run.expected)) {
+        m_running = false;
+        m_run = Run{.target = target};
+    }
+    // Only keys a short gap apart forward: a stamp going back (another
+    // source's clock) or far ahead (past half the wrap) is no burst.
+    const qint64 apart = m_run.keys.empty() ? -1 : KeyStamps::millisBetween(m_run.keys.back().time, typedAt);
+    const bool close = apart >= 0 && apart <= m_gap.count();
+    TypedKey typed{.time = typedAt, .text = key->text()};
+    if (field) {
+        typed.before = FieldState{.text = field->text(),
+                                  .cursor = field->cursorPosition(),
+                                  .selectionStart = field->selectionStart(),
+                                  .selectionLength = int(field->selectedText().size())};
+        m_run.expected = typed.before->afterTyping(typed.text);
+    }
+    m_run.keys.push_back(std::move(typed));
+    if (close && !m_running) {
+        m_running = true;
+        m_run.burstFrom = m_run.keys.size() - 2;
+        m_run.scanFrom = leadingFrom(m_run.burstFrom);
+    }
+    if (m_running) {
+        armPause();
+        return;
+    }
+    // A person's keys matter only as they may lead a scan: the last few.
+    constexpr size_t kKept = 64;
+    if (m_run.keys.size() > kKept)
+        m_run.keys.erase(m_run.keys.begin(), m_run.keys.end() - kKept);
+}
+
+size_t KeyBurst::leadingFrom(size_t burstFrom) const
+{
+    size_t from = burstFrom;
+    while (from > 0) {
+        const qint64 apart = KeyStamps::millisBetween(m_run.keys[from - 1].time, m_run.keys[from].time);
+        if (apart < 0 || apart > kLongestLead.count())
+            break;
+        --from;
+    }
+    return from;
+}
+
+Scan KeyBurst::scanOfRun() const
+{
+    Scan scan;
+    const std::vector<TypedKey>& keys = m_run.keys;
+    for (size_t i = m_run.scanFrom; i < keys.size(); ++i) {
+        if (i < m_run.burstFrom)
+            scan.leading << keys[i].text;
+        else
+            scan.burst += keys[i].text;
+    }
+    scan.intoSearch = m_run.target == m_search;
+    if (m_run.scanFrom < keys.size() && keys[m_run.scanFrom].before)
+        scan.fieldBefore = *keys[m_run.scanFrom].before;
+    const auto* field = qobject_cast<const QLineEdit*>(m_run.target.data());
+    scan.standsInField = field && m_run.expected && field->text() == *m_run.expected;
+    return scan;
 }
 
 void KeyBurst::putBack()
 {
-    if (!m_before || !m_before->field)
+    auto* field = qobject_cast<QLineEdit*>(m_run.target.data());
+    if (!field || m_run.scanFrom >= m_run.keys.size() || !m_run.keys[m_run.scanFrom].before)
         return;
+    // Changed since by something else: that change stays.
+    if (!m_run.expected || field->text() != *m_run.expected)
+        return;
+    const FieldState before = *m_run.keys[m_run.scanFrom].before;
     // Put back as an edit, so that whoever follows the field's edits hears of it.
-    QLineEdit* field = m_before->field;
     field->selectAll();
-    field->insert(m_before->text);
-    field->setCursorPosition(m_before->cursor);
+    field->insert(before.text);
+    if (before.selectionStart >= 0 && before.selectionLength > 0)
+        field->setSelection(before.selectionStart, before.selectionLength);
+    else
+        field->setCursorPosition(before.cursor);
 }
 
 void KeyBurst::armPause()
 {
-    m_pauseDue = m_clock.elapsed() + m_pause.interval();
+    m_pauseDue = KeyStamps::instance().now() + m_pause.interval();
     m_pause.start();
 }
 
@@ -158,22 +171,23 @@ void KeyBurst::end()
     // Late, the screen was busy: keys typed meanwhile may wait to be taken,
     // and they are the burst's own. It ends after a pause the screen was
     // free to see.
-    if (m_clock.elapsed() - m_pauseDue > m_gap.count()) {
+    if (KeyStamps::instance().now() - m_pauseDue > m_gap.count()) {
         armPause();
         return;
     }
     // Keys the system gave that a reader's bridge still holds are the
     // burst's own: it goes on.
-    if (!m_arrivals.empty() && m_clock.elapsed() - m_arrivals.front().local <= kLongestHold.count()) {
+    if (KeyStamps::instance().keysOnTheirWay()) {
         armPause();
         return;
     }
     m_running = false;
-    // A burst elsewhere that ends without Enter stays where it was typed.
-    m_before.reset();
     Q_EMIT settled();
-    if (m_target == m_search)
-        Q_EMIT ended(m_typed);
+    // A burst elsewhere that ends without Enter stays where it was typed.
+    // Its keys stay in the run: a reader's keys that come after the pause
+    // may still be the same code's.
+    if (m_run.target == m_search)
+        Q_EMIT scanned(scanOfRun());
 }
 
 } // namespace norvelle

@@ -5,6 +5,7 @@
 #include "widgets/cart_announcements.h"
 #include "screens/sale/filter_bar.h"
 #include "screens/sale/key_burst.h"
+#include "screens/sale/sale_scans.h"
 #include "screens/sale/product_area.h"
 #include "screens/sale/product_grid.h"
 #include "screens/sale/sale_printing.h"
@@ -52,6 +53,8 @@ const QString cashPayment = QStringLiteral("cash");
 const QString bankTransferPayment = QStringLiteral("bank_transfer");
 const QString saleCurrencyKey = QStringLiteral("sale_currency_code");
 const QString recordErrorPrefix = QStringLiteral("خطأ أثناء حفظ الفاتورة: ");
+// What a reader is told of the discount, among the cart's other changes.
+const QString discountSaid = QStringLiteral("discount");
 
 enum BodyPage { LoadingPage, ErrorPage, ContentPage };
 
@@ -120,34 +123,32 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
     connect(m_area, &ProductArea::backRequested, this, [this] { m_context.router.go(QStringLiteral("/home")); });
     backOnEscape(this, m_area->backButton());
     connect(m_area, &ProductArea::currencyChosen, this, &SaleScreen::selectCurrency);
-    m_burst = new KeyBurst(this, m_area->searchField());
+    m_scans = new SaleScans(this, m_area->searchField(), m_products);
     // What a change to the cart did is heard, not shown: the cart shows it.
     m_announcement = new LiveAnnouncement(this);
     connect(m_area->searchField(), &QLineEdit::textChanged, this, &SaleScreen::onSearchChanged);
-    connect(m_burst, &KeyBurst::ended, this, [this](const QString& code) {
-        if (isLoading())
-            return keepScanForTheProducts(code, true);
-        // A scan after a person's letters, or after a code that matched
-        // nothing, runs on from them in the field: it is looked up on its own.
-        if (takeScanOutOfSearch(code, TakeScan::AfterOtherText))
-            return lookUpCodeAlone(code);
-        lookUpScan();
+    connect(m_scans, &SaleScans::found, this, &SaleScreen::addToCart);
+    connect(m_scans, &SaleScans::addedNothing, this, [this](const QString& code, size_t withTheCode, bool shown) {
+        // Shown in the search field, the products say what it matched;
+        // else it is named.
+        m_announcement->announceAbout(QStringLiteral("scan:") + code,
+                                      shown ? CartAnnouncements::scanAddedNothing(m_area->emptyText(), withTheCode)
+                                            : CartAnnouncements::codeAddedNothing(code, withTheCode));
     });
-    connect(m_burst, &KeyBurst::settled, this, [this] {
-        if (m_discount != m_discountSaid)
-            sayDiscount();
+    connect(m_scans, &SaleScans::dropped, this, [this](const QStringList& codes) {
+        m_context.snackBar.showMessage(CartAnnouncements::scansDropped(codes), SnackBarHost::Kind::Error);
     });
-    connect(m_burst, &KeyBurst::strayed, this, [this](const QString& code) {
-        // A scan that went to another field: it is looked up as if it had
-        // gone to the search field, in place of what was being searched.
-        focusSearch();
-        if (isLoading())
-            return keepScanForTheProducts(code, false);
-        m_area->searchField()->setText(code);
-        // Added as the text changed, the field is empty again; else it is
-        // looked up as the scan it is (the same text again changes nothing).
-        if (m_area->searchField()->text() == code)
-            lookUpScan();
+    connect(m_scans, &SaleScans::strayed, this, &SaleScreen::focusSearch);
+    connect(m_scans->keys(), &KeyBurst::settled, this, [this] {
+        if (m_discount == m_discountSaid)
+            return;
+        // A scan whose first key went to the discount field, put back: what
+        // waits to be said of that key is not said at all.
+        if (m_discount == m_discountSaidBefore && m_announcement->withdraw(discountSaid)) {
+            m_discountSaid = m_discount;
+            return;
+        }
+        sayDiscount();
     });
     FilterBar* filters = m_area->filterBar();
     connect(filters, &FilterBar::favoritesTapped, this, [this](bool selected) {
@@ -197,7 +198,7 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
         const QString name = line != cart().end() ? line->name : QString();
         m_cart.remove(id);
         refreshCart();
-        m_announcement->announce(CartAnnouncements::removed(name, m_cartPanel->netText()));
+        m_announcement->announceAbout(id, CartAnnouncements::removed(name, m_cartPanel->netText()));
     });
     connect(m_cartPanel, &CartPanel::clearCart, this, [this] {
         if (refusedWhileSelling())
@@ -210,7 +211,7 @@ SaleScreen::SaleScreen(AppContext& context, QWidget* parent) : QWidget(parent), 
         refreshCart();
         // Keys at a scanner's pace change it key by key (and a scan that
         // strayed there puts it back): it is said once they have settled.
-        if (!m_burst->isRunningAnywhere())
+        if (!m_scans->keys()->isRunningAnywhere())
             sayDiscount();
     });
     connect(m_cartPanel, &CartPanel::paymentMethodChanged, this, [this](const QString& method) {
@@ -303,9 +304,11 @@ void SaleScreen::onProducts()
         m_products.clear();
         if (list->lastError().isEmpty()) {
             m_body->setCurrentIndex(LoadingPage);
+            m_scans->productsReading();
         } else {
             m_error->setText(QStringLiteral("خطأ في تحميل البيانات: ") + list->lastError());
             m_body->setCurrentIndex(ErrorPage);
+            m_scans->productsFailed();
         }
         refilter();
         return;
@@ -313,13 +316,14 @@ void SaleScreen::onProducts()
     if (list && !list->lastError().isEmpty()) {
         m_error->setText(QStringLiteral("خطأ في تحميل البيانات: ") + list->lastError());
         m_body->setCurrentIndex(ErrorPage);
+        m_scans->productsFailed();
         return;
     }
     // The cart keeps its lines as they were added.
     m_products = list ? *list->value() : std::vector<LocalProduct>{};
     m_body->setCurrentIndex(ContentPage);
     refilter();
-    lookUpWaitingScans();
+    m_scans->productsRead();
 }
 
 void SaleScreen::onCategories()
@@ -460,14 +464,16 @@ QString SaleScreen::lineSaid(const QString& productId) const
 
 void SaleScreen::announceLine(const QString& productId)
 {
+    // Said after what waits to be said of other lines: each scan of a
+    // burst is heard.
     if (const QString said = lineSaid(productId); !said.isEmpty())
-        m_announcement->announce(said);
+        m_announcement->announceAbout(productId, said);
 }
 
 void SaleScreen::sayDiscount()
 {
-    m_discountSaid = m_discount;
-    m_announcement->announce(CartAnnouncements::discount(
+    m_discountSaidBefore = std::exchange(m_discountSaid, m_discount);
+    m_announcement->announceAbout(discountSaid, CartAnnouncements::discount(
         cartMoney(m_discount, m_cartPanel->view().saleCurrencySymbol), m_cartPanel->netText()));
 }
 
@@ -477,7 +483,7 @@ void SaleScreen::onSearchChanged(const QString& text)
     refilter();
     // A reader's burst is looked up once it has typed the whole code: a code
     // that starts a longer one must not be taken halfway through.
-    if (!m_burst->isRunning())
+    if (!m_scans->keys()->isRunning())
         addByBarcode();
 }
 
@@ -494,87 +500,6 @@ void SaleScreen::addByBarcode()
     m_area->searchField()->clear(); // comes back here with "", which refilters
 }
 
-void SaleScreen::lookUpScan()
-{
-    if (m_filter.search.isEmpty())
-        return;
-    const size_t withTheCode = barcodeMatches(m_products, m_filter.search).size();
-    if (withTheCode == 1)
-        return addByBarcode();
-    // A person typing a name hears the grid; a scanner's whole code that
-    // adds nothing is said, once.
-    m_announcement->announce(CartAnnouncements::scanAddedNothing(m_area->emptyText(), withTheCode));
-}
-
-bool SaleScreen::takeScanOutOfSearch(const QString& code, TakeScan when)
-{
-    QLineEdit* field = m_area->searchField();
-    QString text = field->text();
-    const int end = field->cursorPosition();
-    const int start = end - int(code.size());
-    // The code's keys stand right before the caret, unless the field was
-    // emptied meanwhile (a product added as its code was typed whole).
-    if (code.trimmed().isEmpty() || start < 0 || QStringView(text).mid(start, code.size()) != code)
-        return false;
-    if (when == TakeScan::AfterOtherText && text.trimmed() == code.trimmed())
-        return false;
-    text.remove(start, code.size());
-    field->setText(text);
-    field->setCursorPosition(start);
-    return true;
-}
-
-void SaleScreen::keepScanForTheProducts(const QString& code, bool typedIntoSearch)
-{
-    // Scanned before the products were read (right after F1): it waits for
-    // them, rather than being said to match nothing. Its keys leave the
-    // search field, so that the next scan starts afresh there instead of
-    // running on from this one; what a person typed before them stays.
-    if (typedIntoSearch)
-        takeScanOutOfSearch(code, TakeScan::Always);
-    if (const QString trimmed = code.trimmed(); !trimmed.isEmpty())
-        m_scansWaiting.push_back(trimmed);
-}
-
-void SaleScreen::lookUpCodeAlone(const QString& code)
-{
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    const std::vector<const LocalProduct*> matches = barcodeMatches(m_products, trimmed);
-    if (matches.size() == 1)
-        return addToCart(*matches.front());
-    m_announcement->announce(CartAnnouncements::codeAddedNothing(trimmed, matches.size()));
-}
-
-void SaleScreen::lookUpWaitingScans()
-{
-    if (m_scansWaiting.empty())
-        return;
-    // Each code on its own, whatever the search field holds now (a person's
-    // search, or the first keys of a scan still coming in). What each did
-    // is said in the same order, in one announcement: said one by one, each
-    // would take the place of the one before, and a scan that added nothing
-    // would go unheard behind the next one.
-    QStringList said;
-    for (const QString& code : std::exchange(m_scansWaiting, {})) {
-        const std::vector<const LocalProduct*> matches = barcodeMatches(m_products, code);
-        if (matches.size() != 1) {
-            said << CartAnnouncements::codeAddedNothing(code, matches.size());
-            continue;
-        }
-        if (m_isSubmitting) {
-            addToCart(*matches.front()); // kept for after the sale, as it says
-            continue;
-        }
-        m_cart.add(*matches.front());
-        refreshCart();
-        said << lineSaid(matches.front()->id);
-    }
-    if (!said.isEmpty())
-        m_announcement->announce(CartAnnouncements::inTurn(said));
-}
-
 void SaleScreen::selectCurrency(const QString& code)
 {
     if (code.isEmpty() || code == m_saleCurrencyCode)
@@ -582,6 +507,7 @@ void SaleScreen::selectCurrency(const QString& code)
     m_saleCurrencyCode = code;
     m_discount = 0.0;
     m_discountSaid = 0.0;
+    m_discountSaidBefore = 0.0;
     try {
         m_context.providers.platform().preferences->setString(saleCurrencyKey, code);
     } catch (const PreferencesError& e) {
@@ -596,6 +522,7 @@ void SaleScreen::clearCart()
     m_cart.clear();
     m_discount = 0.0;
     m_discountSaid = 0.0;
+    m_discountSaidBefore = 0.0;
     m_paymentMethod = cashPayment;
     refreshCart();
 }

@@ -27,9 +27,9 @@ struct AppContext;
 class CartPanel;
 class CurrencyBook;
 class FavoritesNotifier;
-class KeyBurst;
 class LiveAnnouncement;
 class ProductArea;
+class SaleScans;
 
 // The cashier's counter: the products to pick from and the cart, side by side
 // from 600 pixels wide (one at a time below that), and the ringing up of the
@@ -85,21 +85,8 @@ private:
     // A change to the cart's lines while a sale is rung up: refused, and said.
     bool refusedWhileSelling();
     void onSearchChanged(const QString& text);
+    // A barcode typed whole by a person adds its product at once.
     void addByBarcode();
-    // A scanner's code, whole: its product added, or said to add nothing.
-    void lookUpScan();
-    // A scan that came before the products were read waits for them, out
-    // of the search field (typedIntoSearch: its keys are there, last).
-    void keepScanForTheProducts(const QString& code, bool typedIntoSearch);
-    // Takes a scan's keys, typed last, out of the search field: always, or
-    // only after other text (what the field held before the scan); true
-    // when they were there and taken.
-    enum class TakeScan { Always, AfterOtherText };
-    bool takeScanOutOfSearch(const QString& code, TakeScan when);
-    // A scan's code looked up on its own, whatever the field holds.
-    void lookUpCodeAlone(const QString& code);
-    // The scans that waited, each on its own, in the order they came.
-    void lookUpWaitingScans();
     QString lineSaid(const QString& productId) const;
     void announceLine(const QString& productId);
     void sayDiscount();
@@ -115,14 +102,14 @@ private:
 
     SaleCart m_cart;
     double m_discount = 0.0;
-    double m_discountSaid = 0.0; // the discount a reader heard of last
+    double m_discountSaid = 0.0;       // the discount a reader heard of last
+    double m_discountSaidBefore = 0.0; // and the one before it
     QString m_paymentMethod = QStringLiteral("cash");
     QString m_saleCurrencyCode;
     bool m_printCustomerReceipt = true;
     ProductFilter m_filter;
     bool m_isSubmitting = false;
     std::vector<LocalProduct> m_keptForAfterSale; // pressed or scanned while a sale was rung up
-    std::vector<QString> m_scansWaiting;  // scanned before the products were read
     double m_fontScale = 1.0;
 
     std::vector<LocalProduct> m_products;
@@ -138,7 +125,7 @@ private:
     SplitPanes* m_split;
     CartPanel* m_cartPanel;
     ProductArea* m_area;
-    KeyBurst* m_burst;
+    SaleScans* m_scans;
     LiveAnnouncement* m_announcement;
 };
 
