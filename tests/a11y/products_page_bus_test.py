@@ -4,7 +4,9 @@ reads them: a row's edit button gives the keys to the form it filled, which
 comes into view however narrow the window, with the field's label and the
 form's title above it, and a reader pressing it by keys is told the form's
 title and the field; in a window too short for the product's form, each
-of its fields shows while some of it is in view, and only then.
+of its fields shows while some of it is in view, and only then. A row's
+buttons say the row by its name and its price (an account's by the name
+and the role).
 
   products_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -15,7 +17,7 @@ def edit_moves_the_keys_to_the_form(program):
     window = program.window()
     bus.take_keys(window, "إدارة الأصناف والمنتجات")
     for product in ("شاي", "مهلبية"):
-        bus.do(bus.find(window, "push button", "تعديل: " + product, only_showing=False))
+        bus.do(bus.row_button(window, "تعديل", product))
         field = bus.wait_for(lambda: bus.focused(window) if bus.role(bus.focused(window)) == "text" else None,
                              "the focus on a field")
         bus.check(bus.name(field) == "اسم المنتج *", "the focus went to the field %r" % bus.name(field))
@@ -35,7 +37,7 @@ def edit_by_keys_tells_the_form_and_its_field(page, rows, field_name, title):
         bus.take_keys(window, page)
         with bus.FieldEvents() as events:
             for row in rows:
-                edit = bus.find(window, "push button", "تعديل: " + row, only_showing=False)
+                edit = bus.row_button(window, "تعديل", row)
                 taker, _ = events.press(lambda: bus.grab_focus(edit))
                 bus.check(taker == edit, "%r took the focus, not the edit button" % bus.name(taker))
                 field, since = events.press(lambda: bus.press_key(bus.SPACE))
@@ -87,7 +89,7 @@ def edit_brings_the_form_with_its_title(program):
             break
         bus.turn_wheel(area)
         bus.wait_for(lambda: bar.currentValue > before, "the wheel to scroll the forms")
-    edit = bus.find(window, "push button", "تعديل: مهلبية", only_showing=False)
+    edit = bus.row_button(window, "تعديل", "مهلبية")
     bus.do(edit)
     field = bus.wait_for(lambda: bus.focused(window) if bus.role(bus.focused(window)) == "text" else None,
                          "the focus on a field")
