@@ -6,7 +6,7 @@ form's title above it, and a reader pressing it by keys is told the form's
 title and the field; in a window too short for the product's form, each
 of its fields shows while some of it is in view, and only then. A row's
 buttons say the row by its name and its price (an account's by the name
-and the role).
+and the role), and Home and End go along the rows with the keys.
 
   products_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -110,6 +110,42 @@ def form_fields_show_while_in_view(program):
     bus.check(not wrong, "on the catalogue pages: %s" % wrong[:5])
 
 
+HOME, END = 0xff50, 0xff57
+PRODUCTS_PAGE = "إدارة الأصناف والمنتجات"
+
+
+def told_keys_on(window, focus, name):
+    """Waits until the keys are on the push button of the name and a
+    reader was told so; gives the button."""
+    def there():
+        told = focus.last(("push button",))
+        keys = bus.keys_on(window)
+        return told is not None and told == keys and bus.name(keys) == name and keys
+    try:
+        return bus.wait_for(there, "the keys on %r, a reader told" % name)
+    except bus.Failure as failure:
+        keys = bus.keys_on(window)
+        raise bus.Failure("%s: the keys are on %s %r" % (failure, keys and bus.role(keys), keys and bus.name(keys)))
+
+
+def home_and_end_go_along_the_rows(program):
+    """From a row's "تعديل", End and Ctrl+End go to the last row's, Home
+    and Ctrl+Home to the first's, each said with its row's name and price,
+    and shown: the table does not go to a row of its own meanwhile."""
+    window = program.window()
+    bus.take_keys(window, PRODUCTS_PAGE)
+    first, last = "تعديل: شاي، 2.50 ج", "تعديل: مهلبية، 13.50 ج"
+    with bus.Focus() as focus:
+        bus.grab_focus(bus.row_button(window, "تعديل", "قهوة"))
+        told_keys_on(window, focus, "تعديل: قهوة، 3.50 ج")
+        for press, name in ((lambda: bus.press_key(END), last), (lambda: bus.press_key(HOME), first),
+                            (lambda: bus.press_key_with(END, bus.CONTROL), last),
+                            (lambda: bus.press_key_with(HOME, bus.CONTROL), first)):
+            press()
+            keys = told_keys_on(window, focus, name)
+            bus.wait_for(lambda: whole_in_view(keys, window), "%r to come into view" % name)
+
+
 if __name__ == "__main__":
     bus.main({"EditMovesTheKeysToTheForm": ("products", edit_moves_the_keys_to_the_form),
               "EditMovesTheKeysToTheFormNarrow": ("products 420x800", edit_moves_the_keys_to_the_form),
@@ -119,4 +155,6 @@ if __name__ == "__main__":
               "EditStaffByKeysTellsTheFormAndItsFieldNarrow": ("staff 420x800", EDIT_STAFF),
               "EditBringsTheFormWithItsTitle": ("products 800x600", edit_brings_the_form_with_its_title),
               "EditBringsTheFormWithItsTitleNarrow": ("products 420x800", edit_brings_the_form_with_its_title),
-              "FormFieldsShowWhileInView": ("products 800x480", form_fields_show_while_in_view)})
+              "FormFieldsShowWhileInView": ("products 800x480", form_fields_show_while_in_view),
+              "HomeAndEndGoAlongTheRows": ("products", home_and_end_go_along_the_rows),
+              "HomeAndEndGoAlongTheRowsNarrow": ("products 420x600", home_and_end_go_along_the_rows)})
