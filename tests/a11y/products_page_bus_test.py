@@ -6,7 +6,9 @@ form's title above it, and a reader pressing it by keys is told the form's
 title and the field; in a window too short for the product's form, each
 of its fields shows while some of it is in view, and only then. A row's
 buttons say the row by its name and its price (an account's by the name
-and the role), and Home and End go along the rows with the keys.
+and the role); Home and End go along the rows with the keys; and once an
+edit is saved the keys are back on the edited row's button, a reader told
+of it.
 
   products_page_bus_test.py BUS_SCREENS [TEST...]   (inside tests/a11y/on-bus)
 """
@@ -112,6 +114,7 @@ def form_fields_show_while_in_view(program):
 
 HOME, END = 0xff50, 0xff57
 PRODUCTS_PAGE = "إدارة الأصناف والمنتجات"
+STAFF_PAGE = "إدارة مستخدمي الكاشير والصلاحيات"
 
 
 def told_keys_on(window, focus, name):
@@ -146,6 +149,34 @@ def home_and_end_go_along_the_rows(program):
             bus.wait_for(lambda: whole_in_view(keys, window), "%r to come into view" % name)
 
 
+def keys_back_on_the_edited_row(page, row, field, value, save, said):
+    """Saved by keys, an edit leaves the keys on the edited row's "تعديل",
+    which says the row as it is now, and a reader is told of it: not on the
+    emptied form's button."""
+    def test(program):
+        window = program.window()
+        bus.take_keys(window, page)
+        with bus.Focus() as focus:
+            edit = bus.row_button(window, "تعديل", row)
+            bus.grab_focus(edit)
+            bus.wait_for(lambda: bus.has_focus(edit), "the keys on %r" % bus.name(edit))
+            bus.press_key(bus.SPACE)
+            bus.wait_for(lambda: bus.role(bus.keys_on(window)) == "text", "the keys on the form")
+            bus.set_text(bus.find(window, "text", field, only_showing=False), value)
+            bus.grab_focus(bus.find(window, "push button", save, only_showing=False))
+            told_keys_on(window, focus, save)
+            bus.press_key(bus.SPACE)
+            keys = told_keys_on(window, focus, said)
+            bus.wait_for(lambda: whole_in_view(keys, window), "%r to come into view" % said)
+    return test
+
+
+KEYS_BACK_ON_PRODUCT = keys_back_on_the_edited_row(
+    PRODUCTS_PAGE, "مهلبية", "السعر المستهدف *", "99", "تحديث البيانات", "تعديل: مهلبية، 99.00 ج")
+KEYS_BACK_ON_ACCOUNT = keys_back_on_the_edited_row(
+    STAFF_PAGE, "المدير", "الاسم الكامل *", "سامي", "تحديث الحساب والصلاحيات", "تعديل: سامي، مدير نظام")
+
+
 if __name__ == "__main__":
     bus.main({"EditMovesTheKeysToTheForm": ("products", edit_moves_the_keys_to_the_form),
               "EditMovesTheKeysToTheFormNarrow": ("products 420x800", edit_moves_the_keys_to_the_form),
@@ -157,4 +188,7 @@ if __name__ == "__main__":
               "EditBringsTheFormWithItsTitleNarrow": ("products 420x800", edit_brings_the_form_with_its_title),
               "FormFieldsShowWhileInView": ("products 800x480", form_fields_show_while_in_view),
               "HomeAndEndGoAlongTheRows": ("products", home_and_end_go_along_the_rows),
-              "HomeAndEndGoAlongTheRowsNarrow": ("products 420x600", home_and_end_go_along_the_rows)})
+              "HomeAndEndGoAlongTheRowsNarrow": ("products 420x600", home_and_end_go_along_the_rows),
+              "KeysBackOnTheEditedProduct": ("products", KEYS_BACK_ON_PRODUCT),
+              "KeysBackOnTheEditedProductNarrow": ("products 420x600", KEYS_BACK_ON_PRODUCT),
+              "KeysBackOnTheEditedAccount": ("staff", KEYS_BACK_ON_ACCOUNT)})
