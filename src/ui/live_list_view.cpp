@@ -115,9 +115,9 @@ void LiveListView::setCellWidgets(int column, std::function<QWidget*(int row)> m
     m_table->viewport()->update();
 }
 
-void LiveListView::setRowNameColumn(int column)
+void LiveListView::setRowNameColumns(QList<int> columns)
 {
-    m_rowNameColumn = column;
+    m_rowNameColumns = std::move(columns);
     for (int row = 0; row < int(m_placed.size()); ++row)
         if (m_placed[size_t(row)])
             for (const auto& [widgetColumn, make] : m_cellWidgets)
@@ -203,7 +203,7 @@ void LiveListView::nameRowButtons(int row, QWidget* cell)
     QStringList texts;
     for (int column = 0; column < m_model->columnCount(); ++column)
         texts.append(m_model->index(row, column).data(Qt::DisplayRole).toString());
-    nameButtonsForRow(cell, rowNameOf(texts, m_rowNameColumn));
+    nameButtonsForRow(cell, rowNameOf(texts, m_rowNameColumns));
 }
 
 void LiveListView::fitRowHeight()

@@ -38,9 +38,12 @@ public:
     // cell of the column, made afresh whenever the rows change; make gives
     // null for a row that has none.
     void setCellWidgets(int column, std::function<QWidget*(int row)> make);
-    // The column whose text names a row (the first unless set): each button
-    // of a row's cell widgets says which row it acts on ("تعديل: دقيق").
-    void setRowNameColumn(int column);
+    // The columns whose texts name a row, the first of them its name (the
+    // first column alone unless set): each button of a row's cell widgets
+    // says which row it acts on with what tells the row apart ("تعديل: دقيق،
+    // 12.00 ج"), so that a reader landing on it hears the row as the eye
+    // reads it, once.
+    void setRowNameColumns(QList<int> columns);
     // Columns whose texts give way, cut with an ellipsis, when all the
     // columns are wider than the room there is: the others (a row's buttons,
     // say) then stay in view without scrolling sideways. The first is the
@@ -80,7 +83,7 @@ private:
     std::vector<bool> m_placed; // per row: its cell widgets are made
     std::vector<int> m_natural; // per column: what it asks for, while the rows stay
     QList<int> m_yielding;
-    int m_rowNameColumn = 0;
+    QList<int> m_rowNameColumns{0};
     bool m_fittingColumns = false;
 };
 

@@ -7,9 +7,11 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QList>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 
 #include <algorithm>
@@ -89,6 +91,8 @@ protected:
         if ((watched == m_view && event->type() == QEvent::Show) ||
             (watched == m_viewport && event->type() == QEvent::Resize))
             orderLater();
+        if (event->type() == QEvent::FocusIn && watched != m_view && watched != m_viewport)
+            followFocus(static_cast<QWidget*>(watched));
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<const QKeyEvent*>(event);
@@ -101,11 +105,13 @@ protected:
             return true;
         }
         // The arrows up and down, on a row's button, go to another row: the
-        // toolkit's buttons would take them for Tab. (A field or a drop-down
-        // in a cell keeps them for itself.)
+        // toolkit's buttons would take them for Tab; Home and End go to the
+        // first row and the last, which the table would take from its own
+        // current cell. (A field or a drop-down in a cell keeps them for
+        // itself.)
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (button && button->hasFocus() && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (const int step = rowStep(key->key()); step != 0) {
+        if (button && button->hasFocus()) {
+            if (const int step = rowStep(*key); step != 0) {
                 moveRows(button, step);
                 return true;
             }
@@ -137,11 +143,19 @@ private:
             inner->installEventFilter(this);
     }
 
-    // Rows a key moves by, a screenful counted as kPage; 0 for any other key.
+    // Rows a key moves by, a screenful counted as kPage and all the way as
+    // kAll; 0 for any other key. Home and End go all the way with Ctrl or
+    // without: a row's buttons have no line of their own to go along.
     static constexpr int kPage = 1 << 20;
-    static int rowStep(int key)
+    static constexpr int kAll = 1 << 21;
+    static int rowStep(const QKeyEvent& key)
     {
-        switch (key) {
+        const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+        if (held == Qt::ControlModifier)
+            return key.key() == Qt::Key_Home ? -kAll : key.key() == Qt::Key_End ? kAll : 0;
+        if (held != Qt::NoModifier)
+            return 0;
+        switch (key.key()) {
         case Qt::Key_Up:
             return -1;
         case Qt::Key_Down:
@@ -150,8 +164,28 @@ private:
             return -kPage;
         case Qt::Key_PageDown:
             return kPage;
+        case Qt::Key_Home:
+            return -kAll;
+        case Qt::Key_End:
+            return kAll;
         default:
             return 0;
+        }
+    }
+
+    // The view's current cell is the one whose control has the keys: a key
+    // the control leaves to the view (a letter it searches the rows by)
+    // starts from that row, not from the first. Quietly: told of a new
+    // current cell, the view would tell a reader the cell has the focus,
+    // which the control in it has.
+    void followFocus(QWidget* focused)
+    {
+        QWidget* cell = cellHolding(focused);
+        const QModelIndex index = cell ? indexOf(cell) : QModelIndex();
+        QItemSelectionModel* cursor = m_view->selectionModel();
+        if (index.isValid() && cursor && cursor->currentIndex() != index) {
+            const QSignalBlocker quiet(cursor);
+            cursor->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         }
     }
 
@@ -179,6 +213,8 @@ private:
             // A screenful: the rows the viewport holds, less one that stays in sight.
             const int height = std::max(1, m_view->visualRect(from).height());
             step = (step > 0 ? 1 : -1) * std::max(1, m_viewport->height() / height - 1);
+        } else if (std::abs(step) == kAll) {
+            step = step > 0 ? rows : -rows;
         }
         // The nearest row that has such a control, no further than the end.
         for (int row = std::clamp(from.row() + step, 0, rows - 1); row != from.row();

@@ -18,10 +18,12 @@ namespace norvelle {
 // other control; Ctrl+Tab and Ctrl+Shift+Tab leave the table at once,
 // forwards and backwards. A table of thousands of rows is thus a few stops,
 // not thousands: the arrows up and down go from a row's button to the same
-// one of the row above or below, and Page Up and Page Down a screenful of
-// rows further, the table scrolling to it, so every row is reached by keys. Rows
-// put in, taken away, scrolled into view, and cells whose widgets are made
-// later keep that order. Every other key a cell leaves unused (Escape, the
+// one of the row above or below, Page Up and Page Down a screenful of rows
+// further, and Home and End (with Ctrl or without) to the first row and the
+// last, the table scrolling to it, so every row is reached by keys. The
+// table's current cell is the one whose control has the keys. Rows put in,
+// taken away, scrolled into view, and cells whose widgets are made later
+// keep that order. Every other key a cell leaves unused (Escape, the
 // function keys) goes on to the page as from any other control. Call once
 // the view has its model; the order lives as long as the view.
 //

@@ -291,6 +291,12 @@ def table_rows(table):
     return [[cells.getAccessibleAt(r, c) for c in range(cells.nColumns)] for r in range(cells.nRows)]
 
 
+def row_button(root, action, row):
+    """The button of a kit table's row that does the action to the row
+    named first ("تعديل: شاي، 2.50 ج" for the row "شاي"), in view or not."""
+    return find(root, "push button", "%s: %s، " % (action, row), exact=False, only_showing=False)
+
+
 def column_titles(table):
     cells = table.queryTable()
     return [name(cells.getColumnHeader(c)) for c in range(cells.nColumns)]

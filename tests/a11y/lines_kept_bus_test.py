@@ -155,9 +155,9 @@ def table_rows_kept(program):
     another row is edited and saved; the edited row's button says it acts
     on the row as it is now."""
     window = program.window()
-    held = bus.find(window, "push button", "تعديل: شاي", only_showing=False)
+    held = bus.row_button(window, "تعديل", "شاي")
     kept = Held(held)
-    bus.do(bus.find(window, "push button", "تعديل: مهلبية", only_showing=False))
+    bus.do(bus.row_button(window, "تعديل", "مهلبية"))
     name = bus.find(window, "text", "اسم المنتج *", only_showing=False)
     bus.wait_for(lambda: bus.text_of(name) == "مهلبية", "the form filled with the product")
     bus.set_text(bus.find(window, "text", "السعر المستهدف *", only_showing=False), "99")
@@ -234,7 +234,7 @@ def cells_kept_when_a_row_above_goes(program):
     below = HeldCells(table, [4, 11])
     gone = HeldCells(table, [0])
     with ToldGone() as told:
-        bus.do(bus.find(window, "push button", "حذف: شاي", only_showing=False))
+        bus.do(bus.row_button(window, "حذف", "شاي"))
         bus.wait_for(lambda: bus.name(bus.table_rows(table)[0][0]) == "قهوة", "the first product to go")
         below.check_moved("after a product above was deleted", -1)
         for cell, name, row, column in gone.cells:

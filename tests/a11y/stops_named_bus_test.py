@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Every place Tab stops at, as a screen reader is told of it: going round
-the home page, the sale screen, the reports page and the purchase dialog
-once, the reader is told of each stop where the keys then act (a bar's
+the home page, the sale screen, the reports page, the catalogue and staff
+pages and the purchase dialog once, the reader is told of each stop where the keys then act (a bar's
 current tab, a grid's tile), and each stop has a name and is no unnamed
 pane, nor inside a "layered pane" (which a reader names, unnamed, on the
 way in); the same in the purchase dialog and the bank transfer's, each
@@ -133,6 +133,19 @@ def reports_stops_named(program):
     bus.check(tabs and all(bus.selected(n) for n in tabs), "Tab came to the bar at %s, not its current tab" % tabs)
 
 
+def page_stops_named(title):
+    """The page of the title: its forms' fields and buttons, its table's
+    row buttons, and nothing between them that says nothing (the staff
+    form's box of permissions is no stop of its own)."""
+    def test(program):
+        window = program.window()
+        with bus.Focus() as focus:
+            bus.take_keys(window, title)
+            stops = all_stops_named(window, focus)
+        bus.check(any(bus.name(n).startswith("تعديل: ") for n in stops), "Tab never met a row's edit button")
+    return test
+
+
 def open_purchase(program):
     window = program.window()
     bus.take_keys(window, "مخزن المواد الأولية - الشاملة")
@@ -191,6 +204,8 @@ if __name__ == "__main__":
               "SaleStopsNamed": ("sale", sale_stops_named),
               "PaymentMethodsExclusive": ("sale", payment_methods_exclusive),
               "ReportsStopsNamed": ("reports", reports_stops_named),
+              "ProductsStopsNamed": ("products", page_stops_named("إدارة الأصناف والمنتجات")),
+              "StaffStopsNamed": ("staff", page_stops_named("إدارة مستخدمي الكاشير والصلاحيات")),
               "PurchaseDialogStopsNamed": ("stock", purchase_dialog_stops_named),
               "BankDialogStopsNamed": ("sale", bank_dialog_stops_named),
               "RowButtonsNameTheirRow": ("unnumbered", row_buttons_name_their_row)})

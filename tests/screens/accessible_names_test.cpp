@@ -206,7 +206,7 @@ TEST_F(AccessibleNamesTest, LoginPageFieldsAndTheirButtons)
 }
 
 // The rows' edit and delete buttons are reached through their tables, each
-// saying the row it acts on.
+// saying the row it acts on by its name and price.
 TEST_F(AccessibleNamesTest, TablesOfProductsAndStaffHoldTheirRowButtons)
 {
     test.app->router().go(u"/products"_qs);
@@ -214,7 +214,8 @@ TEST_F(AccessibleNamesTest, TablesOfProductsAndStaffHoldTheirRowButtons)
     ASSERT_TRUE(waitUntil([&] { return products->productsTable()->model()->rowCount() == 2; }));
     ControlsFound found = controlsOf(&window());
     EXPECT_EQ(found.unnamed, QStringList());
-    for (const QString& name : {u"تعديل: شاي"_qs, u"حذف: شاي"_qs, u"تعديل: قهوة"_qs, u"حذف: قهوة"_qs})
+    for (const QString& name : {u"تعديل: شاي، 2.50 ج"_qs, u"حذف: شاي، 2.50 ج"_qs, u"تعديل: قهوة، 2.50 ج"_qs,
+                                u"حذف: قهوة، 2.50 ج"_qs})
         EXPECT_EQ(found.names.count(name), 1) << name.toStdString();
     QAccessibleTableInterface* table =
         QAccessible::queryAccessibleInterface(products->productsTable()->listView()->table())->tableInterface();

@@ -12,11 +12,13 @@
 #include "ui/number_field.h"
 #include "ui/page_header.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -177,9 +179,21 @@ TEST_F(ProductsScreenTest, EditsAProductFromItsRow)
 
     form->priceEdit()->setText(u"12.75"_qs);
     form->barcodeEdit()->setText(u"6251"_qs);
-    form->saveButton()->click();
+    // Saved by keys in a window that has them.
+    test.app->window().show();
+    QApplication::setActiveWindow(&test.app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&test.app->window()));
+    form->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->saveButton(), Qt::Key_Space);
     ASSERT_TRUE(snackShows(test, u"تم تعديل المنتج بنجاح"_qs));
     ASSERT_TRUE(waitUntil([&] { return columnTexts(*table->model(), 2).contains(u"12.75 ج"_qs); }));
+    // The keys go back to the edited row's "تعديل", which says the row as it is now.
+    QToolButton* edit = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        edit = rowButton(table->listView(), 0, ProductsTableCard::kActionColumn, kEdit);
+        return edit && test.app->window().focusWidget() == edit;
+    })) << "the keys are on " << test.app->window().focusWidget();
+    EXPECT_EQ(edit ? edit->accessibleName() : QString(), u"تعديل: كعك، 12.75 ج");
     const std::optional<LocalProduct> edited = product(u"p1"_qs);
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->categoryId, u"c1"_qs) << "the untouched drop-down keeps the category";

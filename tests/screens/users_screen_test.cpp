@@ -12,11 +12,13 @@
 #include "ui/page_header.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace norvelle;
@@ -142,8 +144,20 @@ TEST_F(UsersScreenTest, EditingWithAnEmptyPinKeepsTheHash)
     EXPECT_TRUE(form->permissionBox(0)->isChecked());
 
     form->fullNameEdit()->setText(u"علي"_qs);
-    form->saveButton()->click();
+    // Saved by keys in a window that has them.
+    test.app->window().show();
+    QApplication::setActiveWindow(&test.app->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&test.app->window()));
+    form->saveButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->saveButton(), Qt::Key_Space);
     ASSERT_TRUE(snackShows(test, u"تم تحديث بيانات المستخدم بنجاح"_qs));
+    // The keys go back to the edited row's "تعديل", which says the row as it is now.
+    QToolButton* edit = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        edit = rowButton(panel->usersTable()->listView(), 1, UsersTableCard::kActionColumn, kEdit);
+        return edit && test.app->window().focusWidget() == edit;
+    })) << "the keys are on " << test.app->window().focusWidget();
+    EXPECT_EQ(edit ? edit->accessibleName() : QString(), u"تعديل: علي، كاشير");
     const std::optional<LocalEmployee> edited = account(u"c1"_qs);
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->fullName, u"علي");

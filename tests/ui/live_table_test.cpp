@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -481,6 +482,33 @@ TEST_F(LiveTable, TabMeetsTheRowsInViewAndTheArrowsReachTheRest)
         << "the table scrolled to row " << far;
     press(Qt::Key_Up);
     EXPECT_EQ(focusedRow(), far - 1);
+
+    // Home and End go to the first row and the last, to the same button
+    // (the second here), and the table's current row goes with the keys:
+    // the table would otherwise take them from a row of its own.
+    const struct {
+        Qt::KeyboardModifiers held;
+        Qt::Key key;
+        int row;
+    } ends[] = {
+        {Qt::NoModifier, Qt::Key_End, kRows - 1},
+        {Qt::NoModifier, Qt::Key_Home, 0},
+        {Qt::ControlModifier, Qt::Key_End, kRows - 1},
+        {Qt::ControlModifier, Qt::Key_Home, 0},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(QKeySequence(end.held | end.key).toString().toStdString());
+        QWidget* second = view->cellWidget(27, 1)->findChildren<QToolButton*>().value(1);
+        second->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->table()->currentIndex().row(), 27);
+        QTest::keyClick(QApplication::focusWidget(), end.key, end.held);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(focusedRow(), end.row);
+        EXPECT_EQ(view->cellWidget(end.row, 1)->findChildren<QToolButton*>().value(1), QApplication::focusWidget());
+        EXPECT_EQ(view->table()->currentIndex().row(), end.row);
+        EXPECT_TRUE(waitUntil([&] { return norvelle::testing::shownWhole(QApplication::focusWidget()); }));
+    }
 }
 
 // A table scrolls within itself only where nothing around it scrolls: in a

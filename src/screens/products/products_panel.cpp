@@ -5,6 +5,7 @@
 #include "screens/products/product_form_card.h"
 #include "screens/products/products_table_card.h"
 #include "ui/escape_key.h"
+#include "ui/keys_back_to_row.h"
 #include "ui/responsive.h"
 #include "ui/scroll_into_view.h"
 #include "ui/app_context.h"
@@ -111,12 +112,18 @@ QCoro::Task<void> ProductsPanel::saveProduct()
     SnackBarHost& snackBar = m_context.snackBar;
     std::shared_ptr<CatalogueService> service = m_context.providers.catalogueService.read();
     m_productForm->setBusy(true);
-    const WriteResult result = co_await service->saveProduct(m_productForm->values());
+    const ProductForm form = m_productForm->values();
+    const WriteResult result = co_await service->saveProduct(form);
     if (!self)
         co_return;
     m_productForm->setBusy(false);
-    if (result.success)
+    if (result.success) {
         m_productForm->reset();
+        // An edit ends where it started, on the row's "تعديل", not on the emptied form.
+        if (form.editingId)
+            keysBackToRowOnceRead(m_table->listView(), m_table->model(), ProductsTableCard::kActionColumn,
+                                  *form.editingId, m_productForm);
+    }
     announce(snackBar, result, SnackBarHost::Kind::Success);
 }
 

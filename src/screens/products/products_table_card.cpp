@@ -34,6 +34,8 @@ ProductsTableCard::ProductsTableCard(ProviderGraph& providers, LiveTableModel<Lo
         this);
     m_list = new LiveListView(m_products, QStringLiteral("لا توجد منتجات مسجلة حالياً"));
     m_list->setCellWidgets(kActionColumn, [this](int row) { return rowActions(row); });
+    // A row's buttons tell it by its name and its price.
+    m_list->setRowNameColumns({0, 2});
     // Long names and barcodes give way before a row's buttons leave the card.
     m_list->setYieldingColumns({0, 1, 3});
     addWidget(m_list);

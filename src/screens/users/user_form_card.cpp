@@ -71,6 +71,10 @@ UserFormCard::UserFormCard(PageFrame* frame, QWidget* parent)
     checksScroll->setWidgetResizable(true);
     checksScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     checksScroll->setMaximumHeight(kPermissionBoxHeight);
+    // Tab goes from the role straight to the first permission, the box
+    // scrolling to each one Tab reaches: as a stop of its own, the box
+    // would be a nameless pane a reader is told of and nothing to work.
+    checksScroll->setFocusPolicy(Qt::NoFocus);
     // It scrolls only up and down, so it must be as wide as its longest
     // permission: a narrower form would cut the labels off.
     checksScroll->setMinimumWidth(checks->minimumSizeHint().width() + checksScroll->verticalScrollBar()->sizeHint().width()

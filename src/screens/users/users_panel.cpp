@@ -4,6 +4,7 @@
 #include "screens/users/user_form_card.h"
 #include "screens/users/users_table_card.h"
 #include "ui/escape_key.h"
+#include "ui/keys_back_to_row.h"
 #include "ui/responsive.h"
 #include "ui/app_context.h"
 #include "ui/app_router.h"
@@ -67,12 +68,18 @@ QCoro::Task<void> UsersPanel::saveUser()
     SnackBarHost& snackBar = m_context.snackBar;
     std::shared_ptr<StaffService> service = m_context.providers.staffService.read();
     m_form->setBusy(true);
-    const WriteResult result = co_await service->saveUser(m_form->values(), *actor);
+    const StaffForm form = m_form->values();
+    const WriteResult result = co_await service->saveUser(form, *actor);
     if (!self)
         co_return;
     m_form->setBusy(false);
-    if (result.success)
+    if (result.success) {
         m_form->reset();
+        // An edit ends where it started, on the row's "تعديل", not on the emptied form.
+        if (form.editingId)
+            keysBackToRowOnceRead(m_table->listView(), m_table->model(), UsersTableCard::kActionColumn,
+                                  *form.editingId, m_form);
+    }
     snackBar.showMessage(result.message, result.success ? SnackBarHost::Kind::Success : SnackBarHost::Kind::Error);
 }
 

@@ -23,6 +23,8 @@ UsersTableCard::UsersTableCard(ProviderGraph& providers, QWidget* parent)
         this);
     m_list = new LiveListView(m_accounts, QStringLiteral("لا يوجد موظفون مسجلون حالياً"));
     m_list->setCellWidgets(kActionColumn, [this](int row) { return rowActions(row); });
+    // A row's buttons tell it by the name and the role.
+    m_list->setRowNameColumns({0, 2});
     // Long names give way before a row's buttons leave the card.
     m_list->setYieldingColumns({0, 1});
     addWidget(m_list);

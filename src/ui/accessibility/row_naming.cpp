@@ -34,15 +34,18 @@ bool namesSomething(const QString& text)
 
 } // namespace
 
-QString rowNameOf(const QStringList& texts, int nameColumn)
+QString rowNameOf(const QStringList& texts, const QList<int>& nameColumns)
 {
-    const QString named = texts.value(nameColumn).trimmed();
-    if (namesSomething(named))
-        return named;
     QStringList said;
-    for (const QString& text : texts)
-        if (namesSomething(text))
-            said.append(text.trimmed());
+    if (namesSomething(texts.value(nameColumns.value(0)))) {
+        for (int column : nameColumns)
+            if (namesSomething(texts.value(column)))
+                said.append(texts.value(column).trimmed());
+    } else {
+        for (const QString& text : texts)
+            if (namesSomething(text))
+                said.append(text.trimmed());
+    }
     return said.join(QStringLiteral("، "));
 }
 

@@ -71,7 +71,7 @@ RsPurchasesTab::RsPurchasesTab(AppContext& context, QWidget* parent)
     m_list->stateView()->setFailureText(QStringLiteral("تعذر تحميل الفواتير"));
     // A long supplier's name gives way before the total and a row's buttons.
     m_list->setYieldingColumns({2});
-    m_list->setRowNameColumn(1); // a purchase is told by its invoice
+    m_list->setRowNameColumns({1}); // a purchase is told by its invoice
     m_list->setCellWidgets(kActionColumn, [this](int row) { return rowButtons(row); });
     m_operations->addButton(m_new);
     connect(m_new, &QPushButton::clicked, this, [this] { m_operations->start([this] { return enter(); }); });
