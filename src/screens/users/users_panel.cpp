@@ -30,13 +30,17 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
                               QStringLiteral("العودة للرئيسية (ESC)"))),
       m_form(new UserFormCard(frame)),
       m_table(new UsersTableCard(context.providers)),
-      m_panels(new Panes(Responsive::panelsSideBySideFrom))
+      m_panels(new Panes(Responsive::panelsSideBySideFrom,
+                         {QStringLiteral("بيانات الموظف"), QStringLiteral("حسابات الموظفين")}))
 {
     // The form scrolls in its own area, beside the table or above it,
     // however many accounts there are; the table scrolls within itself.
+    // Where the window is too short for the form whole beside the table,
+    // the two show one at a time.
     m_formArea = m_panels->addScrollingPart(m_form, 4);
     m_panels->addPart(m_table, 6);
     m_panels->measure(frame);
+    m_panels->keepWhole(m_form);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_panels, 1);
@@ -47,6 +51,7 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
             [this] { fireAndForget(saveUser(), QStringLiteral("Staff write error")); });
     connect(m_table, &UsersTableCard::editRequested, this, [this](const LocalEmployee& account) {
         m_form->startEditing(account);
+        m_panels->showPartOf(m_form);
         // The keys go to the form it filled, which comes into view: the
         // edit goes on there, not on the row's button.
         m_form->fullNameEdit()->setFocus(Qt::OtherFocusReason);
