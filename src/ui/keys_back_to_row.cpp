@@ -26,13 +26,14 @@ QWidget* firstControl(QWidget* cell)
 // until then, or until the keys move meanwhile.
 class KeysBack : public QObject {
 public:
-    KeysBack(LiveListView* list, int column, std::function<int()> findRow, QWidget* form)
+    KeysBack(LiveListView* list, int column, std::function<int()> findRow, QWidget* form, KeysToRow keysToRow)
         : QObject(list),
           m_list(list),
           m_rows(qobject_cast<LiveTableModelBase*>(list->table()->model())),
           m_column(column),
           m_findRow(std::move(findRow)),
           m_form(form),
+          m_keysToRow(std::move(keysToRow)),
           m_stood(m_findRow())
     {
         connect(qApp, &QApplication::focusChanged, this, &KeysBack::finish);
@@ -61,7 +62,11 @@ private:
         if (!cell)
             return;
         m_list->table()->scrollTo(m_rows->index(row, m_column));
-        firstControl(cell)->setFocus(Qt::OtherFocusReason);
+        QWidget* control = firstControl(cell);
+        if (m_keysToRow)
+            m_keysToRow(control);
+        else
+            control->setFocus(Qt::OtherFocusReason);
     }
 
     LiveListView* m_list; // whose child this is
@@ -69,15 +74,17 @@ private:
     int m_column;
     std::function<int()> m_findRow;
     QPointer<QWidget> m_form;
+    KeysToRow m_keysToRow;
     int m_stood;
 };
 
 } // namespace
 
-void keysBackToRowOnceRead(LiveListView* list, int column, std::function<int()> findRow, QWidget* form)
+void keysBackToRowOnceRead(LiveListView* list, int column, std::function<int()> findRow, QWidget* form,
+                           KeysToRow keysToRow)
 {
     if (qobject_cast<LiveTableModelBase*>(list->table()->model()))
-        new KeysBack(list, column, std::move(findRow), form);
+        new KeysBack(list, column, std::move(findRow), form, std::move(keysToRow));
 }
 
 } // namespace norvelle

@@ -25,12 +25,17 @@ class LiveListView;
 // Call right after the write returned: it announced its tables before, so
 // the list's next rows are those read after it. findRow gives the row's
 // place among the list's rows now, -1 when it is not among them.
-void keysBackToRowOnceRead(LiveListView* list, int column, std::function<int()> findRow, QWidget* form);
+// keysToRow, when given, brings the list into view with the keys on the
+// row's control (a page that shows its form and its list one at a time);
+// else the control takes them as it stands.
+using KeysToRow = std::function<void(QWidget* control)>;
+void keysBackToRowOnceRead(LiveListView* list, int column, std::function<int()> findRow, QWidget* form,
+                           KeysToRow keysToRow = {});
 
 // The same for the row of the id, in a list of rows that carry one.
 template <typename Row>
 void keysBackToRowOnceRead(LiveListView* list, const LiveTableModel<Row>* rows, int column, const QString& id,
-                           QWidget* form)
+                           QWidget* form, KeysToRow keysToRow = {})
 {
     keysBackToRowOnceRead(
         list, column,
@@ -41,7 +46,7 @@ void keysBackToRowOnceRead(LiveListView* list, const LiveTableModel<Row>* rows, 
                     return int(row);
             return -1;
         },
-        form);
+        form, std::move(keysToRow));
 }
 
 } // namespace norvelle

@@ -21,10 +21,10 @@ class PageFrame : public QWidget {
     Q_OBJECT
 public:
     // Vertical: the content scrolls up and down as a whole. Fill: the
-    // content fills the room (a page whose lists scroll within themselves)
-    // and scrolls as a whole only where the window is too short for the
-    // least it needs, so that the window never outgrows the screen. None:
-    // the content fills the room as it is.
+    // content fills the room as it is (a page whose lists scroll within
+    // themselves) and never scrolls as a whole, however short the window,
+    // which never outgrows the screen for it. None: the content fills the
+    // room as it is.
     enum class Scrolling { Vertical, Fill, None };
     // How the content meets the frame: inside the page margin, or reaching
     // the frame's edges (panes side by side that keep margins of their own,

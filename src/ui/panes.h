@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/next_turn_call.h"
+
+#include <QStringList>
 #include <QWidget>
 
 #include <limits>
 
 namespace norvelle {
 
+class ChoiceRow;
 class VerticalScroll;
 
 // The parts of a page that holds a table which may grow long (a list of
@@ -24,13 +28,21 @@ class VerticalScroll;
 // the height in the ratio of their stretch, a part that needs less than its
 // share leaving the rest to the others, none less than its least (a table
 // keeps its header and its first row).
+//
+// Where the room cannot hold what the parts need at once (each table its
+// header and first row, a part kept whole all of it), parts that are named
+// show one at a time instead, under a row of choices with their names: the
+// chosen part takes the whole room. They show together again once the room
+// holds them.
 class Panes : public QWidget {
     Q_OBJECT
 public:
     // Never side by side: always one under the other.
     static constexpr int kNeverSideBySide = std::numeric_limits<int>::max();
 
-    explicit Panes(int sideBySideFrom, QWidget* parent = nullptr);
+    // names: one per part, in the order they are added, for showing them
+    // one at a time where the room is short; none keeps them together.
+    explicit Panes(int sideBySideFrom, const QStringList& names = {}, QWidget* parent = nullptr);
 
     // A part that takes what it asks for (a table's card).
     void addPart(QWidget* part, int stretch = 1);
@@ -40,20 +52,48 @@ public:
     VerticalScroll* addScrollingPart(QWidget* content, int stretch = 1);
     // Decide by this widget's width from now on (the panes' own by default).
     void measure(QWidget* widget);
+    // The widget, which starts its part (the form the page is for), shows
+    // whole with the parts together, or the parts show one at a time.
+    void keepWhole(QWidget* widget);
+    // Where the parts show one at a time, shows the one that holds the
+    // widget (the form a row's edit button filled). keysTo, when given,
+    // takes the keys as it shows, before the part that had them hides:
+    // a reader is told of where they went, not of a stop on the way.
+    void showPartOf(const QWidget* widget, QWidget* keysTo = nullptr);
 
     bool isSideBySide() const { return m_sideBySide; }
+    bool isOneAtATime() const { return m_oneAtATime; }
+    // The choices of the part shown one at a time; hidden while together.
+    ChoiceRow* partChoice() const { return m_choice; }
 
 Q_SIGNALS:
     void arrangementChanged(bool sideBySide);
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void arrange(int width);
+    // Whether the room holds the parts together, as they stand laid out
+    // together; weighed a turn after the room or a part changed.
+    void weigh();
+    void setOneAtATime(bool oneAtATime);
+    void showChosen(QWidget* keysTo = nullptr);
 
     class Layout;
     Layout* m_layout;
     int m_breakpoint;
     bool m_sideBySide = true;
     QWidget* m_measured = nullptr;
+    ChoiceRow* m_choice = nullptr;
+    QWidget* m_kept = nullptr;
+    bool m_oneAtATime = false;
+    // One at a time, the width the room was weighed at and the height the
+    // parts together needed there.
+    int m_weighedWidth = -1;
+    int m_neededHeight = 0;
+    NextTurnCall m_weighing{this, [this] { weigh(); }};
 };
 
 } // namespace norvelle

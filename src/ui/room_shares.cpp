@@ -10,13 +10,18 @@ std::vector<int> shareRoom(int room, const std::vector<RoomClaim>& claims)
     std::vector<int> size(count, 0);
     std::vector<bool> settled(count, false);
     long long left = room;
-    // Parts of no stretch take what they need first.
+    // Parts of no stretch take what they need first, as far as the least
+    // of the parts after them leaves room.
+    long long owed = 0;
+    for (const RoomClaim& claim : claims)
+        owed += claim.least;
     for (size_t i = 0; i < count; ++i) {
         const RoomClaim& claim = claims[i];
         if (claim.stretch > 0)
             continue;
+        owed -= claim.least;
         const long long most = std::max(claim.least, claim.most);
-        size[i] = int(std::clamp<long long>(left, claim.least, most));
+        size[i] = int(std::clamp<long long>(left - owed, claim.least, most));
         settled[i] = true;
         left -= size[i];
     }

@@ -14,9 +14,10 @@ int tableHeightFor(const QTableView* table, int rowsHeight);
 
 // Whether the table stands whole, as tall as all its rows. A table scrolls
 // within itself only where nothing around it scrolls; inside an area that
-// scrolls as a whole (a page that scrolls, a dialog's content, a page too
-// short for the least it takes) a table that scrolled too would be a scroll
-// bar inside another.
+// scrolls as a whole (a page that scrolls, a dialog's content) a table that
+// scrolled too would be a scroll bar inside another. A list that may grow
+// long therefore stands in a page that fills the room (PageFrame's Fill,
+// Panes), where it is never taller than the window.
 bool standsWhole(const QWidget* table);
 
 // The least height of a table that asks to be as tall as its rows: all of

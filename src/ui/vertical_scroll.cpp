@@ -1,10 +1,8 @@
 #include "ui/vertical_scroll.h"
 
-#include "ui/pending_layouts.h"
 #include "ui/scroll_into_view.h"
 
 #include <QEvent>
-#include <QResizeEvent>
 #include <QTableView>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -26,18 +24,17 @@ public:
     bool hasHeightForWidth() const override { return !fitsRoom && QVBoxLayout::hasHeightForWidth(); }
 };
 
-// What holds the column. Where the room is short of the content's least,
-// the tables inside stand whole and the content takes the height it
-// prefers, rather than its least squeezed by what wraps in it.
+// What holds the column. Fitting the room, it asks for no height of its
+// own: the area then gives it the room as it is and never scrolls.
 class ContentHolder final : public QWidget {
 public:
-    bool cramped = false;
+    bool fitsRoom = false;
 
     QSize minimumSizeHint() const override
     {
         QSize least = QWidget::minimumSizeHint();
-        if (cramped)
-            least.setHeight(std::max(least.height(), sizeHint().height()));
+        if (fitsRoom)
+            least.setHeight(0);
         return least;
     }
 };
@@ -78,59 +75,20 @@ void VerticalScroll::setFitsRoom(bool fits)
         return;
     setFillsHeight(fits);
     m_fitsRoom = fits;
-    m_cramped = false;
     static_cast<ContentColumn*>(m_column)->fitsRoom = fits;
-    static_cast<ContentHolder*>(widget())->cramped = false;
+    static_cast<ContentHolder*>(widget())->fitsRoom = fits;
+    // Nothing to scroll to: the content is as tall as the room.
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     m_column->invalidate();
-    // The tables inside stand whole or scroll from now on; the room is
-    // weighed once they have taken their least.
+    widget()->updateGeometry();
+    // The tables inside stand whole or scroll within themselves from now on.
     retellTables();
-    m_weighing.schedule();
 }
 
 void VerticalScroll::retellTables()
 {
     for (QTableView* table : widget()->findChildren<QTableView*>())
         table->updateGeometry();
-}
-
-void VerticalScroll::weighRoom()
-{
-    // Once the layouts pending now are done: what the content takes at the
-    // least follows the tables inside, which take theirs a layout later.
-    layOutWhatIsPending();
-    const bool cramped = m_cramped;
-    if (!m_fitsRoom) {
-        m_cramped = false;
-    } else if (!m_cramped) {
-        // The least with every table inside at its least.
-        const int least = widget()->minimumSizeHint().height();
-        m_cramped = least > viewport()->height();
-        m_leastFitting = least;
-    } else {
-        m_cramped = viewport()->height() < m_leastFitting;
-    }
-    if (m_cramped == cramped)
-        return;
-    static_cast<ContentHolder*>(widget())->cramped = m_cramped;
-    widget()->updateGeometry();
-    // Every table inside takes its least again: whole, or its first row.
-    retellTables();
-}
-
-void VerticalScroll::resizeEvent(QResizeEvent* event)
-{
-    QScrollArea::resizeEvent(event);
-    // At another width the content's least may be another: weighed afresh,
-    // the tables at their least.
-    if (m_cramped && event->size().width() != event->oldSize().width()) {
-        m_cramped = false;
-        static_cast<ContentHolder*>(widget())->cramped = false;
-        widget()->updateGeometry();
-        retellTables();
-    }
-    if (m_fitsRoom)
-        m_weighing.schedule();
 }
 
 void VerticalScroll::setKeepsContentWidth(bool keeps)
@@ -208,8 +166,6 @@ QSize VerticalScroll::sizeHint() const
 
 bool VerticalScroll::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_fitsRoom && watched == widget() && event->type() == QEvent::LayoutRequest)
-        m_weighing.schedule();
     // Content laid out anew (a line added, a longer figure) may need
     // another width, or another room for its first rows.
     if ((m_keepsContentWidth || m_minimumRows > 0 || m_asksWholeHeight) && watched == widget() && event->type() == QEvent::LayoutRequest)

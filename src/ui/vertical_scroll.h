@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/next_turn_call.h"
-
 #include <QScrollArea>
 
 #include <functional>
@@ -25,16 +23,16 @@ public:
 
     // Content shorter than the room is stretched to fill it.
     void setFillsHeight(bool fills);
-    // The content takes the room, whatever height it would like (a page
-    // whose tables scroll within themselves, each as tall as the room
-    // leaves it); the area scrolls only where the room is less than the
-    // least the content takes, so that a window never outgrows the screen.
-    // The tables inside then stand whole, as in any area that scrolls as a
-    // whole (standsWhole), until the room is enough again.
+    // The content takes the room as it is, whatever height it would like:
+    // a page whose tables scroll within themselves, each as tall as the
+    // room leaves it, with their headers in view. The area never scrolls
+    // then, lest a table scrolling inside it be a scroll bar inside
+    // another: a page keeps its least within the room by giving way itself
+    // (Panes), and a window too short even for that cuts its foot.
     void setFitsRoom(bool fits);
-    // The area scrolls its content as a whole, or may: the tables inside
-    // it stand whole rather than scroll within themselves.
-    bool scrollsAsAWhole() const { return !m_fitsRoom || m_cramped; }
+    // The area scrolls its content as a whole: the tables inside it stand
+    // whole rather than scroll within themselves.
+    bool scrollsAsAWhole() const { return !m_fitsRoom; }
     // The area asks for the width its content needs at the least (and the
     // scroll bar's), so that nothing of the content is cut at its side:
     // for panes whose figures and buttons must show whole.
@@ -56,13 +54,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Fitting the room: whether the room holds the content at its least,
-    // the tables inside scrolling within themselves; weighed a turn later
-    // (m_weighing), once the layouts pending then are done.
-    void weighRoom();
     // Lets every table inside take its least again, whole or scrolling.
     void retellTables();
     int contentWidth() const;
@@ -74,9 +67,6 @@ private:
     bool m_keepsContentWidth = false;
     bool m_asksWholeHeight = false;
     bool m_fitsRoom = false;
-    bool m_cramped = false; // fitting, the room is less than the content's least
-    int m_leastFitting = 0; // that least, the tables scrolling within themselves
-    NextTurnCall m_weighing{this, [this] { weighRoom(); }};
     int m_minimumRows = 0;
     std::function<bool(const QWidget*)> m_isRow;
 };

@@ -191,4 +191,6 @@ if __name__ == "__main__":
               "HomeAndEndGoAlongTheRowsNarrow": ("products 420x600", home_and_end_go_along_the_rows),
               "KeysBackOnTheEditedProduct": ("products", KEYS_BACK_ON_PRODUCT),
               "KeysBackOnTheEditedProductNarrow": ("products 420x600", KEYS_BACK_ON_PRODUCT),
-              "KeysBackOnTheEditedAccount": ("staff", KEYS_BACK_ON_ACCOUNT)})
+              "KeysBackOnTheEditedAccount": ("staff", KEYS_BACK_ON_ACCOUNT),
+              # The form and the accounts show one at a time there.
+              "KeysBackOnTheEditedAccountShort": ("staff 800x600", KEYS_BACK_ON_ACCOUNT)})

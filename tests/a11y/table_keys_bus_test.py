@@ -88,7 +88,7 @@ def products_let_the_keys_out(program):
     window = program.window()
     bus.take_keys(window, "إدارة الأصناف والمنتجات")
     table = table_holding(window, "مهلبية")
-    middle = keys_pass_through(window, table, bus.find(window, "push button", "حفظ المنتج", only_showing=False),
+    middle = keys_pass_through(window, table, bus.find(window, "push button", "إضافة", only_showing=False),
                                bus.find(window, "push button", "فتح وردية"))
     bus.grab_focus(middle)
     focus_on(window, middle, "the reader gave it the focus")

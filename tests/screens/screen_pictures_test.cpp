@@ -51,6 +51,7 @@
 #include "support/async.h"
 #include "support/closed_port.h"
 #include "support/screenshots.h"
+#include "support/scrolling_panes.h"
 #include "support/test_app.h"
 #include "ui/app_theme.h"
 #include "ui/card.h"
@@ -102,6 +103,13 @@ void expectFits(QWidget& window, const QString& name)
         renderAt(window, size, name);
         EXPECT_EQ(window.width(), size.width()) << name.toStdString();
         EXPECT_EQ(window.height(), size.height()) << name.toStdString() << " at " << size.width();
+        // No table is taller than the window, nor scrolls inside another
+        // scroll bar.
+        EXPECT_EQ(norvelle::testing::scrollBarsInsideOthers(&window), QStringList())
+            << name.toStdString() << " at " << size.width();
+        for (const QTableView* table : window.findChildren<QTableView*>())
+            EXPECT_TRUE(!table->isVisible() || table->height() <= size.height())
+                << name.toStdString() << " at " << size.width() << ": a table " << table->height() << " tall";
         // A page that scrolls only up and down must not be wider than its
         // viewport: what lies beyond it is cut off with no way to reach it.
         for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {

@@ -16,6 +16,7 @@
 #include "screens/users/users_table_card.h"
 #include "support/in_sight.h"
 #include "support/screenshots.h"
+#include "support/scrolling_panes.h"
 #include "ui/page_frame.h"
 #include "ui/panes.h"
 
@@ -34,6 +35,7 @@ using norvelle::testing::SaleScreenFixture;
 using norvelle::testing::TestApp;
 using norvelle::testing::await;
 using norvelle::testing::inWindow;
+using norvelle::testing::scrollBarsInsideOthers;
 using norvelle::testing::shownPart;
 using norvelle::testing::shownWhole;
 using norvelle::testing::waitUntil;
@@ -382,10 +384,12 @@ TEST_F(SmallTableOrders, TheOrderShowsFourLinesAndFollowsTheLineAt800)
 // and nothing scrolls around the table: it scrolls within itself, its header
 // in view. Its names and prices read whole, however far down the longest
 // stands. The forms scroll in an area of their own, beside the table from
-// 700 pixels of content and above it below that: they show whole where the
-// window has room for them, and after "تعديل" on a row far down the field
-// the keys go to shows with the save button under it (where there is room
-// for the two together) and stays so after the save.
+// 700 pixels of content, the product form first: from 800×600 it shows
+// whole at open, after "تعديل" on a row far down and after the save. On a
+// window too short for it whole over the table the forms and the table show
+// one at a time: the product form's fields from the name on at open,
+// "تعديل" brings them back from the table, and Tab brings the save button
+// into view.
 TEST(SmallScreens, ALongCatalogueKeepsTheFormsInView)
 {
     constexpr int kProducts = 3000;
@@ -407,9 +411,11 @@ TEST(SmallScreens, ALongCatalogueKeepsTheFormsInView)
     }));
     QWidget& window = test.app->window();
     window.show();
+    QApplication::setActiveWindow(&window);
     test.app->router().go(u"/products"_qs);
     auto* page = qobject_cast<ProductsScreen*>(test.app->router().currentPage());
     ProductsPanel* panel = page->panel();
+    Panes* panes = panel->panels();
     ProductsTableCard* table = panel->productsTable();
     ProductFormCard* form = panel->productForm();
     QTableView* view = table->listView()->table();
@@ -418,11 +424,11 @@ TEST(SmallScreens, ALongCatalogueKeepsTheFormsInView)
     const struct {
         QSize size;
         bool beside;
-        bool formsWhole; // the window has room for both forms whole
+        bool together; // the product form shows whole beside the table
     } cases[] = {
         {{420, 600}, false, false},
-        {{800, 600}, true, false},
-        {{1280, 600}, true, false},
+        {{800, 600}, true, true},
+        {{1280, 600}, true, true},
         {{1280, 800}, true, true},
     };
     for (const auto& c : cases) {
@@ -433,28 +439,38 @@ TEST(SmallScreens, ALongCatalogueKeepsTheFormsInView)
             if (auto* area = qobject_cast<QScrollArea*>(up))
                 area->verticalScrollBar()->setValue(0);
         QTest::qWait(20);
-        EXPECT_EQ(panel->panels()->isSideBySide(), c.beside);
+        EXPECT_EQ(panes->isSideBySide(), c.beside);
+        ASSERT_TRUE(waitUntil([&] { return panes->isOneAtATime() != c.together; }));
+        renderAt(window, c.size, u"products-long-catalogue"_qs);
+        EXPECT_TRUE(shownWhole(form->nameEdit())) << "at open";
+        EXPECT_TRUE(shownWhole(form) || !c.together) << "at open";
+
+        if (!c.together)
+            panes->partChoice()->button(1)->click();
         for (const QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
             if (const auto* area = qobject_cast<const QAbstractScrollArea*>(up)) {
                 EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the page scrolls around the table";
             }
         }
         EXPECT_LE(inWindow(panel).bottom(), window.height()) << "the page is taller than the window";
-        EXPECT_TRUE(shownWhole(view->horizontalHeader()));
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(view->horizontalHeader()); }));
         EXPECT_GT(view->verticalScrollBar()->maximum(), 0) << "the table scrolls within itself";
-        EXPECT_TRUE(shownWhole(panel->categoryForm()->nameEdit())) << "at open";
-        EXPECT_EQ(shownWhole(form->saveButton()), c.formsWhole) << "at open";
 
         rowButton(table->listView(), kEdited, ProductsTableCard::kActionColumn, kEdit)->click();
         ASSERT_EQ(form->nameEdit()->text(), u"منتج %1"_qs.arg(kEdited));
-        EXPECT_TRUE(waitUntil([&] { return shownWhole(form->nameEdit()) && (!c.beside || shownWhole(form->saveButton())); }))
-            << "after تعديل: the name field " << (shownWhole(form->nameEdit()) ? "shows" : "is cut") << ", the save button "
+        EXPECT_TRUE(waitUntil([&] {
+            return shownWhole(form->nameEdit()) && shownWhole(form->priceEdit()) && (!c.together || shownWhole(form));
+        })) << "after تعديل: the name field " << (shownWhole(form->nameEdit()) ? "shows" : "is cut") << ", the price field "
+            << (shownWhole(form->priceEdit()) ? "shows" : "is cut") << ", the save button "
             << (shownWhole(form->saveButton()) ? "shows" : "is cut");
+        if (!c.together) {
+            renderAt(window, c.size, u"products-long-catalogue-editing"_qs);
+            EXPECT_TRUE(norvelle::testing::reachable(form->saveButton())) << "Tab brings the save button into view";
+        }
         form->saveButton()->click();
         ASSERT_TRUE(waitUntil([&] { return !form->isEditing(); }));
         QTest::qWait(20);
-        EXPECT_TRUE(shownWhole(form->nameEdit())) << "after the save";
-        EXPECT_EQ(shownWhole(form->saveButton()), c.beside) << "after the save";
+        EXPECT_TRUE(shownWhole(form) || !c.together) << "after the save";
     }
 
     // Every name and price reads whole, the longest far down included.
@@ -464,4 +480,66 @@ TEST(SmallScreens, ALongCatalogueKeepsTheFormsInView)
     };
     EXPECT_TRUE(whole(0)) << "the name column is " << view->columnWidth(0) << " wide";
     EXPECT_TRUE(whole(2)) << "the price column is " << view->columnWidth(2) << " wide";
+}
+
+// From 800×600 up the form a page is for shows whole without scrolling, at
+// open and after "تعديل" on a row: the product form down to its save button
+// (the category form gives way), and the staff form down to its own, its
+// permissions in the form rather than in a list that scrolls inside it.
+// On a narrower window its first field shows at open and after "تعديل",
+// and Tab brings its save button into view.
+TEST(SmallScreens, TheFormAPageIsForShowsWholeFrom800)
+{
+    TestApp test;
+    norvelle::testing::signIn(test, u"admin"_qs);
+    AppDatabase& db = *test.app->providers().database.read();
+    auto product = LocalProductsCompanion::insert(u"p1"_qs, u"قهوة"_qs, 12.5, QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
+    product.beneficiaryId = norvelle::testing::kTenant;
+    await(db.insert(product));
+    QWidget& window = test.app->window();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    struct Page {
+        QString path;
+        QString picture;
+    };
+    for (const QSize size : {QSize(420, 600), QSize(800, 600), QSize(1280, 800)}) {
+        const bool whole = size.width() >= 800;
+        for (const Page& page : {Page{u"/products"_qs, u"products-form"_qs}, Page{u"/users"_qs, u"staff-form"_qs}}) {
+            SCOPED_TRACE(page.path.toStdString() + " at " + std::to_string(size.width()));
+            window.resize(size);
+            test.app->router().go(page.path);
+            Card* form = nullptr;
+            QWidget* first = nullptr;
+            QPushButton* save = nullptr;
+            LiveListView* list = nullptr;
+            int actions = 0;
+            if (auto* products = qobject_cast<ProductsScreen*>(test.app->router().currentPage())) {
+                form = products->panel()->productForm();
+                first = products->panel()->productForm()->nameEdit();
+                save = products->panel()->productForm()->saveButton();
+                list = products->panel()->productsTable()->listView();
+                actions = ProductsTableCard::kActionColumn;
+            } else if (auto* staff = qobject_cast<UsersScreen*>(test.app->router().currentPage())) {
+                form = staff->panel()->userForm();
+                first = staff->panel()->userForm()->fullNameEdit();
+                save = staff->panel()->userForm()->saveButton();
+                list = staff->panel()->usersTable()->listView();
+                actions = UsersTableCard::kActionColumn;
+            }
+            ASSERT_NE(form, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return list->table()->model()->rowCount() == 1; }));
+            renderAt(window, size, page.picture);
+            EXPECT_TRUE(shownWhole(first)) << "at open";
+            EXPECT_TRUE(shownWhole(form) || !whole) << "at open, the save button " << (shownWhole(save) ? "shows" : "is cut");
+            EXPECT_EQ(scrollBarsInsideOthers(&window), QStringList());
+
+            norvelle::testing::rowButton(list, 0, actions, norvelle::testing::kEdit)->click();
+            EXPECT_TRUE(waitUntil([&] { return shownWhole(first) && (!whole || shownWhole(form)); }))
+                << "after تعديل, the save button " << (shownWhole(save) ? "shows" : "is cut");
+            EXPECT_EQ(scrollBarsInsideOthers(&window), QStringList());
+            renderAt(window, size, page.picture + u"-editing"_qs);
+            EXPECT_TRUE(norvelle::testing::reachable(save)) << "Tab brings the save button into view";
+        }
+    }
 }

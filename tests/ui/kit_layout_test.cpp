@@ -5,6 +5,7 @@
 #include "ui/card.h"
 #include "ui/card_header.h"
 #include "ui/choice_box.h"
+#include "ui/choice_row.h"
 #include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/flow_layout.h"
@@ -12,12 +13,14 @@
 #include "ui/lock_card.h"
 #include "ui/page_frame.h"
 #include "ui/page_header.h"
+#include "ui/panes.h"
 #include "ui/plain_label.h"
 #include "ui/responsive_row.h"
 #include "ui/room_shares.h"
 #include "ui/snack_bar_host.h"
 #include "ui/app_theme.h"
 #include "ui/state_view.h"
+#include "ui/table_height.h"
 #include "util/bidi_text.h"
 
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -363,9 +367,47 @@ TEST(KitLayout, PartsShareTheRoomByWhatTheyNeed)
         {"no part under its least", 300, {{50, 900, 4}, {200, 1'000'000, 6}}, {100, 200}},
         {"the room short of every least", 100, {{80, 900, 1}, {70, 900, 1}}, {80, 70}},
         {"no stretch: what it needs first", 400, {{40, 60, 0}, {100, kAny, 1}}, {60, 340}},
+        {"no stretch: as far as the others' least leaves", 170, {{40, 120, 0}, {100, kAny, 1}}, {70, 100}},
         {"side by side: the ratio, at least the least", 700, {{300, kAny, 4}, {70, kAny, 6}}, {300, 400}},
         {"three lists, one short", 900, {{90, 1'000'000, 1}, {90, 150, 1}, {90, 1'000'000, 1}}, {375, 150, 375}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shareRoom(c.room, c.claims), c.sizes) << c.what;
+}
+
+// Where the room cannot hold the parts together (a form kept whole over a
+// list at its least), they show one at a time under the choice of their
+// names, the chosen one taking the room; a part asked for comes forward,
+// and with room enough again they show together.
+TEST(KitLayout, PartsShowOneAtATimeWhereTheRoomIsShort)
+{
+    Panes panes(Panes::kNeverSideBySide, {QStringLiteral("النموذج"), QStringLiteral("القائمة")});
+    auto* form = new QWidget;
+    form->setFixedHeight(300);
+    auto* list = new RowsTallTable<QTableWidget>(50, 1);
+    panes.addScrollingPart(form);
+    panes.addPart(list);
+    panes.keepWhole(form);
+    panes.show();
+    const struct {
+        int height;
+        bool oneAtATime;
+    } cases[] = {{600, false}, {350, true}, {600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        panes.resize(400, c.height);
+        ASSERT_TRUE(norvelle::testing::waitUntil([&] { return panes.isOneAtATime() == c.oneAtATime; }));
+        EXPECT_EQ(panes.partChoice()->isVisible(), c.oneAtATime);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(list->isVisible(), !c.oneAtATime);
+        if (!c.oneAtATime)
+            continue;
+        panes.showPartOf(list);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_GE(list->height(), c.height - panes.partChoice()->height() - ThemeSize::cardSpacing)
+            << "the chosen part takes the room";
+        panes.partChoice()->button(0)->click();
+        EXPECT_TRUE(form->isVisible());
+    }
 }

@@ -513,9 +513,9 @@ TEST_F(LiveTable, TabMeetsTheRowsInViewAndTheArrowsReachTheRest)
 
 // A table scrolls within itself only where nothing around it scrolls: in a
 // page that fits the room it takes the room left and scrolls its rows,
-// the page still; in a page that scrolls as a whole, or one whose room is
-// less than the least it takes, it stands whole and only the page scrolls.
-// A scroll bar never stands inside another.
+// the page still, however short the room, and it is never taller than the
+// room; in a page that scrolls as a whole it stands whole and only the
+// page scrolls. A scroll bar never stands inside another.
 TEST_F(LiveTable, ScrollsWithinItselfOnlyWhereNothingAroundItScrolls)
 {
     constexpr int kRows = 300;
@@ -533,7 +533,7 @@ TEST_F(LiveTable, ScrollsWithinItselfOnlyWhereNothingAroundItScrolls)
         bool tableScrolls;
     } cases[] = {
         {"a page that fits the room", true, 400, true},
-        {"the room less than the page's least", true, 60, false},
+        {"the room less than the page's least", true, 60, true},
         {"the room enough again", true, 400, true},
         {"a page that scrolls as a whole", false, 400, false},
     };
@@ -556,5 +556,8 @@ TEST_F(LiveTable, ScrollsWithinItselfOnlyWhereNothingAroundItScrolls)
         };
         EXPECT_TRUE(waitUntil(settled)) << "the table scrolls " << table->verticalScrollBar()->maximum()
                                         << ", the page " << page.verticalScrollBar()->maximum();
+        if (c.fits) {
+            EXPECT_LE(table->height(), c.height);
+        }
     }
 }

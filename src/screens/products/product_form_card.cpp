@@ -20,7 +20,7 @@ constexpr int kCategoryGapHeight = 50;
 
 } // namespace
 
-ProductFormCard::ProductFormCard(LiveTableModel<LocalCategory>* categories, QWidget* parent)
+ProductFormCard::ProductFormCard(LiveTableModel<LocalCategory>* categories, PageFrame* frame, QWidget* parent)
     : Card({}, parent),
       m_categories(categories),
       m_name(new LabeledField(QStringLiteral("اسم المنتج *"))),
@@ -45,6 +45,9 @@ ProductFormCard::ProductFormCard(LiveTableModel<LocalCategory>* categories, QWid
     auto* numbers = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     numbers->addWidget(m_price, 1);
     numbers->addWidget(m_barcode, 1);
+    // Two fields a line from a page of 420 on, however narrow the column
+    // beside the table: the form stays short enough to show whole there.
+    numbers->measureContent(frame);
     auto* buttons = new ResponsiveRow(Responsive::formFieldsOneLineFrom);
     buttons->addWidget(m_save, 1);
     buttons->addWidget(m_cancel, 1);

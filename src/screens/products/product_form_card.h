@@ -17,6 +17,7 @@ class Form;
 class FormRow;
 class LabeledField;
 class NumberField;
+class PageFrame;
 
 // The card that adds a product or edits one: name, price, barcode and the
 // category chosen from the listed ones. While editing, its title and button
@@ -24,8 +25,10 @@ class NumberField;
 class ProductFormCard : public Card {
     Q_OBJECT
 public:
-    // categories: the listed categories the drop-down offers (column 0 is the name).
-    explicit ProductFormCard(LiveTableModel<LocalCategory>* categories, QWidget* parent = nullptr);
+    // categories: the listed categories the drop-down offers (column 0 is
+    // the name). The price and the barcode share a line by the width the
+    // page gives its content inside the page margin.
+    ProductFormCard(LiveTableModel<LocalCategory>* categories, PageFrame* frame, QWidget* parent = nullptr);
 
     QLineEdit* nameEdit() const;
     NumberField* priceEdit() const;

@@ -44,9 +44,10 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
       m_header(new PageHeader(QStringLiteral("إدارة الأصناف والمنتجات"), IconGlyph::Forward,
                               QStringLiteral("العودة للرئيسية (ESC)"))),
       m_categoryForm(new CategoryFormCard),
-      m_productForm(new ProductFormCard(m_categories)),
+      m_productForm(new ProductFormCard(m_categories, frame)),
       m_table(nullptr),
-      m_panels(new Panes(Responsive::panelsSideBySideFrom))
+      m_panels(new Panes(Responsive::panelsSideBySideFrom,
+                         {QStringLiteral("إضافة وتعديل"), QStringLiteral("جدول المنتجات")}))
 {
     m_categories->follow(context.providers.scope, context.providers.categories);
     m_table = new ProductsTableCard(context.providers, m_categories);
@@ -55,12 +56,17 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
     auto* formsLayout = new QVBoxLayout(forms);
     formsLayout->setContentsMargins(0, 0, 0, 0);
     formsLayout->setSpacing(ThemeSize::cardSpacing);
-    formsLayout->addWidget(m_categoryForm);
+    // The product form first: it shows whole where the window has room for
+    // it, the category form under it.
     formsLayout->addWidget(m_productForm);
+    formsLayout->addWidget(m_categoryForm);
     // The forms scroll in their own area, beside the table or above it,
-    // however long the catalogue; the table scrolls within itself.
+    // however long the catalogue; the table scrolls within itself. Where
+    // the window is too short for the product form whole beside the table,
+    // the two show one at a time.
     m_forms = m_panels->addScrollingPart(forms, 4);
     m_panels->addPart(m_table, 6);
+    m_panels->keepWhole(m_productForm);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_panels, 1);
@@ -75,7 +81,7 @@ ProductsPanel::ProductsPanel(AppContext& context, PageFrame* frame, QWidget* par
         m_productForm->startEditing(product);
         // The keys go to the form it filled, which comes into view: the
         // edit goes on there, not on the row's button.
-        m_productForm->nameEdit()->setFocus(Qt::OtherFocusReason);
+        m_panels->showPartOf(m_productForm, m_productForm->nameEdit());
         // The form shows whole where its area has room for it; else from
         // the field the keys went to down to its save button, where there
         // is room for that.
@@ -122,7 +128,8 @@ QCoro::Task<void> ProductsPanel::saveProduct()
         // An edit ends where it started, on the row's "تعديل", not on the emptied form.
         if (form.editingId)
             keysBackToRowOnceRead(m_table->listView(), m_table->model(), ProductsTableCard::kActionColumn,
-                                  *form.editingId, m_productForm);
+                                  *form.editingId, m_productForm,
+                                  [this](QWidget* rowButton) { m_panels->showPartOf(m_table, rowButton); });
     }
     announce(snackBar, result, SnackBarHost::Kind::Success);
 }

@@ -17,12 +17,14 @@ class Panes;
 class ProductsTableCard;
 class VerticalScroll;
 
-// The catalogue page of a user who may manage it: the title row, the two
-// forms in a column beside the products table (above it on a narrow page),
-// and the writes the forms and the table's buttons start. The page fills
-// the window and never scrolls: the table scrolls within itself and the
-// forms in their own area, so they stay in view however long the
-// catalogue.
+// The catalogue page of a user who may manage it: the title row, the
+// product form and the category form under it in a column beside the
+// products table (above it on a narrow page), and the writes the forms and
+// the table's buttons start. The page fills the window and never scrolls:
+// the table scrolls within itself and the forms in their own area, so they
+// stay in view however long the catalogue. Where the window is too short
+// for the product form whole beside the table, the forms and the table
+// show one at a time, and "تعديل" on a row brings the forms.
 class ProductsPanel : public QWidget {
     Q_OBJECT
 public:

@@ -124,8 +124,8 @@ void RestaurantPanel::show(int index)
         return;
     const RsTabEntry& tab = kRsTabs[index];
     m_page = tab.make(m_context, m_frame, QString::fromUtf8(tab.caption));
-    // A page that scrolls within itself fills the room, and scrolls as a
-    // whole only where the window is too short for the least it needs.
+    // A page that scrolls within itself fills the room as it is; any
+    // other scrolls as a whole.
     auto* holder = new VerticalScroll(m_page);
     holder->setFitsRoom(tab.scrollsItself);
     m_pageHolder = holder;

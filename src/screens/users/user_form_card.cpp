@@ -2,6 +2,7 @@
 
 #include "ui/choice_box.h"
 #include "ui/app_theme.h"
+#include "ui/flow_layout.h"
 #include "ui/form.h"
 #include "ui/labeled_field.h"
 #include "ui/responsive.h"
@@ -12,15 +13,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace norvelle {
 
 namespace {
 
-constexpr int kPermissionBoxHeight = 220;
+// From this width of its own the card puts the permissions beside the
+// fields rather than under them: it is then short enough to show whole on
+// a window 600 tall.
+constexpr int kPermissionsBesideFrom = 680;
 
 ResponsiveRow* pair(PageFrame* frame, QWidget* first, QWidget* second)
 {
@@ -57,40 +59,40 @@ UserFormCard::UserFormCard(PageFrame* frame, QWidget* parent)
     m_roleBox->setMinimumContentsLength(8);
     auto* roleRow = new FormRow(QStringLiteral("الدور الوظيفي *"), m_roleBox);
 
+    // The permissions stand in the form, as many a line as fit: the form
+    // scrolls as a whole where it must, and no list scrolls inside it.
+    auto* permissions = new QWidget;
+    auto* permissionsColumn = new QVBoxLayout(permissions);
+    permissionsColumn->setContentsMargins(0, 0, 0, 0);
+    permissionsColumn->setSpacing(ThemeSize::fieldSpacing);
     auto* caption = new QLabel(QStringLiteral("جدول تحديد الصلاحيات:"));
     caption->setProperty(ThemeProperty::role, ThemeRole::fieldLabel);
+    permissionsColumn->addWidget(caption);
     auto* checks = new QWidget;
-    auto* checksLayout = new QVBoxLayout(checks);
+    auto* checksFlow = new FlowLayout(checks, 2 * ThemeSize::cardSpacing, 0);
+    checksFlow->setContentsMargins(0, 0, 0, 0);
     const QStringList& codes = AppPermissions::all();
     for (size_t i = 0; i < m_permissions.size(); ++i) {
         m_permissions[i] = new QCheckBox(AppPermissions::getLabel(codes.at(qsizetype(i))));
-        checksLayout->addWidget(m_permissions[i]);
+        checksFlow->addWidget(m_permissions[i]);
     }
-    auto* checksScroll = new QScrollArea;
-    checksScroll->setWidget(checks);
-    checksScroll->setWidgetResizable(true);
-    checksScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    checksScroll->setMaximumHeight(kPermissionBoxHeight);
-    // Tab goes from the role straight to the first permission, the box
-    // scrolling to each one Tab reaches: as a stop of its own, the box
-    // would be a nameless pane a reader is told of and nothing to work.
-    checksScroll->setFocusPolicy(Qt::NoFocus);
-    // It scrolls only up and down, so it must be as wide as its longest
-    // permission: a narrower form would cut the labels off.
-    checksScroll->setMinimumWidth(checks->minimumSizeHint().width() + checksScroll->verticalScrollBar()->sizeHint().width()
-                                  + 2 * checksScroll->frameWidth());
-    // The box shows the card's surface through it.
-    checksScroll->viewport()->setAutoFillBackground(false);
-    checks->setAutoFillBackground(false);
+    permissionsColumn->addWidget(checks);
+
+    auto* fields = new QWidget;
+    auto* fieldsColumn = new QVBoxLayout(fields);
+    fieldsColumn->setContentsMargins(0, 0, 0, 0);
+    fieldsColumn->setSpacing(body()->spacing());
+    fieldsColumn->addWidget(m_fullName);
+    fieldsColumn->addWidget(pair(frame, m_username, m_pin));
+    fieldsColumn->addWidget(pair(frame, m_phone, roleRow));
+    auto* sides = new ResponsiveRow(kPermissionsBesideFrom);
+    sides->addWidget(fields, 1, Qt::AlignTop);
+    sides->addWidget(permissions, 1, Qt::AlignTop);
     m_cancel->setFlat(true);
     // Its title says whether it adds or edits: a reader hears it as the keys come in.
     readAsForm();
 
-    addWidget(m_fullName);
-    addWidget(pair(frame, m_username, m_pin));
-    addWidget(pair(frame, m_phone, roleRow));
-    addWidget(caption);
-    addWidget(checksScroll);
+    addWidget(sides);
     addWidget(pair(frame, m_save, m_cancel));
 
     m_form->addRow(m_fullName, m_fullName->edit(), &StaffService::requiredError);

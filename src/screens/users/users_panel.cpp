@@ -31,13 +31,17 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
                               QStringLiteral("العودة للرئيسية (ESC)"))),
       m_form(new UserFormCard(frame)),
       m_table(new UsersTableCard(context.providers)),
-      m_panels(new Panes(Responsive::panelsSideBySideFrom))
+      m_panels(new Panes(Responsive::panelsSideBySideFrom,
+                         {QStringLiteral("بيانات الموظف"), QStringLiteral("حسابات الموظفين")}))
 {
     // The form scrolls in its own area, beside the table or above it,
     // however many accounts there are; the table scrolls within itself.
+    // Where the window is too short for the form whole beside the table,
+    // the two show one at a time.
     m_formArea = m_panels->addScrollingPart(m_form, 4);
     m_panels->addPart(m_table, 6);
     m_panels->measure(frame);
+    m_panels->keepWhole(m_form);
 
     QVBoxLayout* layout = columnUnderHeader(this, m_header, frame);
     layout->addWidget(m_panels, 1);
@@ -50,7 +54,7 @@ UsersPanel::UsersPanel(AppContext& context, PageFrame* frame, QWidget* parent)
         m_form->startEditing(account);
         // The keys go to the form it filled, which comes into view: the
         // edit goes on there, not on the row's button.
-        m_form->fullNameEdit()->setFocus(Qt::OtherFocusReason);
+        m_panels->showPartOf(m_form, m_form->fullNameEdit());
     });
     connect(m_table, &UsersTableCard::deleteRequested, this, [this](const LocalEmployee& account) {
         fireAndForget(deleteUser(account), QStringLiteral("Staff deletion error"));
@@ -78,7 +82,8 @@ QCoro::Task<void> UsersPanel::saveUser()
         // An edit ends where it started, on the row's "تعديل", not on the emptied form.
         if (form.editingId)
             keysBackToRowOnceRead(m_table->listView(), m_table->model(), UsersTableCard::kActionColumn,
-                                  *form.editingId, m_form);
+                                  *form.editingId, m_form,
+                                  [this](QWidget* rowButton) { m_panels->showPartOf(m_table, rowButton); });
     }
     snackBar.showMessage(result.message, result.success ? SnackBarHost::Kind::Success : SnackBarHost::Kind::Error);
 }

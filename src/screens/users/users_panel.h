@@ -19,7 +19,9 @@ class VerticalScroll;
 // account form beside the accounts table (above it on a narrow page), and
 // the writes the form and the table's buttons start. The page fills the
 // window and never scrolls: the table scrolls within itself and the form
-// in its own area.
+// in its own area. Where the window is too short for the form whole beside
+// the table, the two show one at a time, and "تعديل" on a row brings the
+// form.
 class UsersPanel : public QWidget {
     Q_OBJECT
 public:

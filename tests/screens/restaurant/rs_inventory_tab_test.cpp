@@ -4,14 +4,18 @@
 #include "screens/restaurant/inventory/rs_inventory_tab.h"
 #include "screens/restaurant/inventory/rs_transfer_dialog.h"
 #include "screens/restaurant/rs_stock_tab_support.h"
+#include "support/screenshots.h"
+#include "support/scrolling_panes.h"
 #include "ui/app_colors.h"
 #include "ui/choice_row.h"
 #include "ui/number_field.h"
+#include "ui/panes.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace norvelle;
@@ -132,6 +136,59 @@ TEST_F(RsInventoryTabTest, LongNameLeavesTheFiguresInView)
         EXPECT_TRUE(waitUntil(allInView));
         EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width()) << "nothing to scroll sideways for";
         EXPECT_EQ(cellTip(table, table->model()->index(0, 0)), longName);
+    }
+}
+
+// However long the stock, it scrolls within its own table under its header
+// at every window from 420×600, and so does the ledger beside it, under
+// it, or chosen in its place where the window is too short for the two:
+// no table is laid out taller than the window and no scroll bar stands
+// inside another.
+TEST_F(RsInventoryTabTest, ALongStockScrollsWithinItsTableUnderItsHeader)
+{
+    constexpr int kMaterials = 2000;
+    const QString tenant = restaurant().tenantId().value_or(QString());
+    await(db().transaction([&tenant](db::Session& s) {
+        const QDateTime then(QDate(2025, 1, 1), QTime(9, 0));
+        for (int i = 0; i < kMaterials; ++i) {
+            auto row = LocalRsMaterialsCompanion::insert(u"m%1"_qs.arg(i, 4, 10, QLatin1Char('0')),
+                                                         u"مادة رقم %1"_qs.arg(i), then, then);
+            row.beneficiaryId = tenant;
+            s.insert(row);
+        }
+    }));
+    const QString store = await(restaurant().defaultWarehouseId());
+    for (int i = 0; i < 3; ++i)
+        move(u"m%1"_qs.arg(i, 4, 10, QLatin1Char('0')), store, 10 + i);
+    RsInventoryTab* tab = openInventory();
+    ASSERT_NE(tab, nullptr);
+    QWidget& window = test.app->window();
+    window.show();
+    QTableWidget* stock = shownTable(tab->stockTable());
+    QTableWidget* ledger = shownTable(tab->ledgerTable());
+    ASSERT_NE(stock, nullptr);
+    ASSERT_NE(ledger, nullptr);
+    ASSERT_EQ(stock->rowCount(), kMaterials);
+    auto* panes = tab->findChild<Panes*>();
+    ASSERT_NE(panes, nullptr);
+    const auto expectInView = [&](const QTableWidget* table, const char* what, QSize size) {
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(table->horizontalHeader()); })) << what << "'s header is out of view";
+        EXPECT_LE(table->height(), size.height()) << what;
+        EXPECT_EQ(scrollBarsInsideOthers(&window), QStringList());
+    };
+    for (const QSize size : {QSize(420, 600), QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        renderAt(window, size, u"restaurant-long-stock"_qs);
+        expectInView(stock, "the stock", size);
+        EXPECT_GT(stock->verticalScrollBar()->maximum(), 0) << "the stock scrolls within its table";
+        const bool oneAtATime = panes->isOneAtATime();
+        if (oneAtATime) {
+            panes->partChoice()->button(1)->click();
+            renderAt(window, size, u"restaurant-long-stock-ledger"_qs);
+        }
+        expectInView(ledger, "the ledger", size);
+        if (oneAtATime)
+            panes->partChoice()->button(0)->click();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "services/stock/restaurant_service.h"
 #include "services/stock/stock_sales_sync.h"
 #include "support/screenshots.h"
+#include "support/scrolling_panes.h"
 #include "ui/choice_row.h"
 #include "ui/date_range_dialog.h"
 #include "ui/eliding_header.h"
@@ -49,7 +50,8 @@ const QSize kRsSizes[] = {{420, 600}, {800, 600}, {1280, 600}};
 
 // Renders the window at each size (with the dialog over it, when there is
 // one): nothing forces the window wider, nothing spills past a page that
-// scrolls only up and down, and a dialog fits the window unsqueezed.
+// scrolls only up and down, no table is taller than the window nor scrolls
+// inside another scroll bar, and a dialog fits the window unsqueezed.
 void expectRsFits(QWidget& window, const QString& name, AppDialog* dialog = nullptr)
 {
     for (QSize size : kRsSizes) {
@@ -61,6 +63,9 @@ void expectRsFits(QWidget& window, const QString& name, AppDialog* dialog = null
                 continue;
             EXPECT_TRUE(waitUntil([&] { return area->widget()->width() <= area->viewport()->width(); }, 500));
         }
+        EXPECT_EQ(scrollBarsInsideOthers(&window), QStringList());
+        for (const QTableView* table : window.findChildren<QTableView*>())
+            EXPECT_TRUE(!table->isVisible() || table->height() <= size.height()) << table->height() << " tall";
         // However narrow, a table's titles are drawn whole: a column whose
         // title is cut to "البر…" cannot be told from the next.
         for (const QTableView* table : window.findChildren<QTableView*>()) {

@@ -4,9 +4,13 @@
 #include "screens/restaurant/common/rs_run_area.h"
 #include "screens/restaurant/reports/rs_reports_tab.h"
 #include "screens/restaurant/restaurant_fixture.h"
+#include "services/stock/stock_movement_types.h"
+#include "support/screenshots.h"
+#include "support/scrolling_panes.h"
 #include "ui/card.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -44,6 +48,13 @@ protected:
     {
         EXPECT_TRUE(waitUntil([&] { return !tab->result()->isRunning(); }));
         return qobject_cast<Card*>(tab->result()->shown());
+    }
+
+    // The table of the report, once the run is over; null without one.
+    static QTableWidget* reportTable(RsReportsTab* tab)
+    {
+        Card* card = resultCard(tab);
+        return card ? card->findChild<QTableWidget*>() : nullptr;
     }
 
     // The title of a card of the stock pages: the text of its header row.
@@ -217,4 +228,39 @@ TEST_F(RsReportsTabTest, PurchasesListEveryPurchaseOfThePeriod)
     EXPECT_EQ(table->item(201, 1)->font().pointSize(), 12);
     EXPECT_EQ(table->item(201, 2)->font().pointSize(), 12);
     EXPECT_TRUE(cardTexts(card).contains(u"إجمالي المشتريات المرحّلة: "_qs + rsIsolatedLtr(u"3,000.00"_qs)));
+}
+
+// A report of hundreds of rows (the ledger of the period's movements)
+// scrolls within its table under its header at every window from 420×600,
+// its choices above it in view or brought into view by Tab: no table laid
+// out taller than the window, no scroll bar inside another.
+TEST_F(RsReportsTabTest, AReportOfHundredsOfRowsScrollsWithinItsTable)
+{
+    await(db().transaction([](db::Session& s) {
+        for (int i = 0; i < 300; ++i) {
+            auto row = LocalRsMovementsCompanion::insert(u"mv-%1"_qs.arg(i), u"m1"_qs, u"main"_qs,
+                                                         RsMovementType::adjustmentIn, 10,
+                                                         QDateTime(QDate(2024, 3, 9), QTime(12, 0)).addSecs(i));
+            row.beneficiaryId = kTenant;
+            s.insert(row);
+        }
+    }));
+    RsReportsTab* tab = openReports();
+    ASSERT_NE(tab, nullptr);
+    QWidget& window = activeWindow();
+    tab->chooseReport(u"movements"_qs);
+    QTableWidget* table = reportTable(tab);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 300);
+    for (const QSize size : {QSize(420, 600), QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        renderAt(window, size, u"restaurant-report-movements"_qs);
+        EXPECT_TRUE(waitUntil([&] { return shownWhole(table->horizontalHeader()); })) << "the header is out of view";
+        EXPECT_LE(table->height(), size.height());
+        EXPECT_GT(table->verticalScrollBar()->maximum(), 0) << "the report scrolls within its table";
+        EXPECT_TRUE(shownWhole(tab->reportChoice())) << "the choice of the report";
+        EXPECT_EQ(scrollBarsInsideOthers(&window), QStringList());
+        EXPECT_TRUE(reachable(tab->refreshButton())) << "the last of the choices";
+        tab->reportChoice()->setFocus(Qt::TabFocusReason);
+    }
 }

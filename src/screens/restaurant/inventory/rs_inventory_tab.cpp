@@ -80,7 +80,8 @@ RsInventoryTab::RsInventoryTab(AppContext& context, QWidget* parent)
 
     // The stock beside the ledger where both have room for their figures,
     // else over it, sharing the room: each table scrolls within itself.
-    auto* panes = new Panes(kRsLedgerBesideFrom);
+    // Where the window is too short for the two, one shows at a time.
+    auto* panes = new Panes(kRsLedgerBesideFrom, {QStringLiteral("المخزون الحالي"), QStringLiteral("دفتر الحركة")});
     panes->addPart(rsCard(QStringLiteral("المخزون الحالي (نظري - بعد خصم المبيعات)"), stockColumn,
                           {m_refresh, m_adjust, m_transfer}));
     panes->addPart(rsCard(QStringLiteral("دفتر حركة المخزون (آخر 100)"), m_ledger));

@@ -76,11 +76,12 @@ RsReportsTab::RsReportsTab(AppContext& context, QWidget* parent)
                                                             m_lowOnly, m_refresh})
         flow->addWidget(control);
 
-    // The choices keep their room; the report under them takes the rest,
-    // its table scrolling within itself however many rows it has.
+    // The choices take the room they need where there is room, else their
+    // share, scrolling in their own area; the report takes the rest, its
+    // table scrolling within itself however many rows it has.
     auto* panes = new Panes(Panes::kNeverSideBySide);
-    panes->addPart(rsCard(QStringLiteral("التقارير"), controls), 0);
-    panes->addPart(m_result, 1);
+    panes->addScrollingPart(rsCard(QStringLiteral("التقارير"), controls), 2);
+    panes->addPart(m_result, 3);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panes);
