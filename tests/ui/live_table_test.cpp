@@ -407,6 +407,92 @@ TEST_F(LiveTable, ColumnsFitTheWidestTextOfEveryRow)
         << "the name column is " << table->columnWidth(0) << " wide, the price column " << table->columnWidth(1);
 }
 
+// A row that comes, goes or changes is measured alone against the widest
+// texts the table keeps, not every row again, and the columns still fit
+// the widest text of every row: after the widest row is edited shorter or
+// taken away, after a wider one comes, and after all the widest ones go.
+TEST_F(LiveTable, ARowThatChangesIsMeasuredAloneAndTheColumnsStillFitEveryRow)
+{
+    constexpr int kRows = 2000;
+    constexpr int kWide = 1000; // rows kWide.. hold names ever shorter
+    constexpr int kWideRows = 20;
+    const auto wideName = [](int i) { return u"عصير"_qs + QString(u" برتقال"_qs).repeated(kWideRows - i); };
+    const auto idOf = [](int i) { return u"p%1"_qs.arg(i, 4, 10, QLatin1Char('0')); };
+    await(db.transaction([&](db::Session& s) {
+        for (int i = 0; i < kRows; ++i) {
+            const bool wide = i >= kWide && i < kWide + kWideRows;
+            s.insert(LocalProductsCompanion::insert(idOf(i), wide ? wideName(i - kWide)
+                                                           : i == 500 ? u"قهوة تركية محوجة"_qs
+                                                                      : u"شاي"_qs,
+                                                    i, kT0));
+        }
+    }));
+    int reads = 0;
+    Products model({
+        {QStringLiteral("الاسم"),
+         [&reads](const LocalProduct& p) {
+             ++reads;
+             return p.name;
+         },
+         {}, Qt::AlignVCenter, true},
+        {QStringLiteral("السعر"), [](const LocalProduct& p) { return QString::number(p.price, 'f', 2); }},
+        {QString(), {}},
+    });
+    LiveListView view(&model, QString());
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
+    QCoreApplication::processEvents();
+
+    QTableView* table = view.table();
+    // What the name column asks for: its title, or its widest text.
+    const auto fitting = [&] {
+        int width = table->horizontalHeader()->sectionSizeHint(0);
+        for (int row = 0; row < model.rowCount(); ++row)
+            width = std::max(width, static_cast<QAbstractItemView*>(table)->sizeHintForIndex(model.index(row, 0)).width());
+        return width;
+    };
+    ASSERT_EQ(table->columnWidth(0), fitting());
+    const auto rename = [&](const QString& id, const QString& name) {
+        LocalProductsCompanion renamed;
+        renamed.name = name;
+        await(db.update(db.localProducts().id.equals(id), renamed));
+    };
+    const auto remove = [&](const QString& from, const QString& to) {
+        await(db.deleteWhere(db.localProducts(), db.localProducts().id.isBetween(from, to)));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int rows;
+        bool measuredAlone;
+    } steps[] = {
+        {"the widest row edited shorter", [&] { rename(idOf(kWide), u"شاي"_qs); }, kRows, true},
+        {"the widest row taken away", [&] { remove(idOf(kWide + 1), idOf(kWide + 1)); }, kRows - 1, true},
+        {"a wider row put in",
+         [&] { await(db.insert(LocalProductsCompanion::insert(u"p9999"_qs, wideName(-5), 1, kT0))); }, kRows, true},
+        {"a row edited wider", [&] { rename(idOf(7), wideName(-9)); }, kRows, true},
+        {"the wider rows taken away", [&] { remove(u"p9999"_qs, u"p9999"_qs); rename(idOf(7), u"شاي"_qs); },
+         kRows - 1, true},
+        // Every row the column kept is gone: the rest are measured again.
+        {"all the wide rows taken away", [&] { remove(idOf(kWide), idOf(kWide + kWideRows - 1)); },
+         kRows - kWideRows, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = table->columnWidth(0);
+        reads = 0;
+        step.change();
+        ASSERT_TRUE(waitUntil([&] { return model.rowCount() == step.rows && table->columnWidth(0) != before; }))
+            << "the name column stayed " << before << " wide";
+        QCoreApplication::processEvents();
+        if (step.measuredAlone)
+            EXPECT_LT(reads, 50) << "texts read to fit the columns after one row changed";
+        EXPECT_EQ(table->columnWidth(0), fitting());
+    }
+    EXPECT_EQ(table->columnWidth(0),
+              static_cast<QAbstractItemView*>(table)->sizeHintForIndex(model.index(500, 0)).width());
+}
+
 // Tab meets the buttons of the rows in view and goes on past the table: a
 // list of thousands of rows is a few stops, not thousands. The arrows go
 // from a row's button to the same button of the row below or above, and
