@@ -207,6 +207,43 @@ TEST_F(LiveTable, RowsThatStayKeepTheirWidgets)
     EXPECT_EQ(view.cellWidget(103, 1)->objectName(), u"منتج f5"_qs);
 }
 
+// A list that reads only its changed rows again says how its rows changed,
+// and the table takes just those: a row edited, one put in and one deleted
+// among hundreds come as two rows put in and two taken away.
+TEST_F(LiveTable, AListThatReadsOnlyItsChangedRowsIsFollowedRowByRow)
+{
+    constexpr int kRows = 300;
+    await(db.transaction([](db::Session& s) {
+        for (int i = 0; i < kRows; ++i)
+            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
+    }));
+    Products model(productColumns());
+    auto& p = db.localProducts();
+    Products::List list = db::watch(db, db::select(p).where(p.isDeleted.equals(false)));
+    model.setList(list);
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
+    int resets = 0;
+    int inserted = 0;
+    int removed = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
+                     [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+
+    LocalProductsCompanion renamed;
+    renamed.name = u"قهوة"_qs;
+    await(db.update(p.id.equals(u"p100"_qs), renamed));
+    addProduct(u"x"_qs, u"عصير"_qs, 3);
+    await(db.deleteWhere(p, p.id.equals(u"p200"_qs)));
+    ASSERT_TRUE(waitUntil([&] { return removed == 2 && inserted == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(model.rows(), *list->value());
+    EXPECT_EQ(model.rowAt(100).name, u"قهوة"_qs);
+    EXPECT_EQ(model.rowAt(kRows - 1).id, u"x"_qs);
+}
+
 // On a narrow page the name gives way, cut with an ellipsis, but only down
 // to a readable width; the table then scrolls sideways, its scroll bar under
 // the rows rather than over them. That holds for a table that was loading
