@@ -198,9 +198,11 @@ ProductsPanel* openedPanel()
     return processUntil([&] { return pageShown(panel); }) ? panel : nullptr;
 }
 
-// From the press of the save button to the painted table showing the
-// product's new name in its row.
-void saveProduct(benchmark::State& state)
+// One press of the form's save button per run, timed from the press until
+// the table shows what was saved and the window has repainted what
+// changed. `fill` fills the form on the open page, untimed, and gives what
+// tells that the table shows it.
+void timeSaves(benchmark::State& state, const std::function<std::function<bool()>(ProductsPanel*)>& fill)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -209,6 +211,22 @@ void saveProduct(benchmark::State& state)
             state.SkipWithError("the page never showed");
             return;
         }
+        const std::function<bool()> shown = fill(panel);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        panel->productForm()->saveButton()->click();
+        if (!processUntil(shown)) {
+            state.SkipWithError("the saved product never showed");
+            return;
+        }
+        repaint();
+    }
+}
+
+// A product edited: its new name shows in its row.
+void saveProduct(benchmark::State& state)
+{
+    timeSaves(state, [](ProductsPanel* panel) -> std::function<bool()> {
         LiveTableModel<LocalProduct>* model = panel->productsTable()->model();
         // Rows all over the list, the first one included.
         const int row = int(qint64(g_saved++) * 37'813 % model->rowCount());
@@ -216,45 +234,23 @@ void saveProduct(benchmark::State& state)
         const QString name = product.name + QStringLiteral(" معدل");
         panel->productForm()->startEditing(product);
         panel->productForm()->nameEdit()->setText(name);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        panel->productForm()->saveButton()->click();
-        if (!processUntil([&] { return model->rowCount() > row && model->rowAt(row).name == name; })) {
-            state.SkipWithError("the saved name never showed");
-            return;
-        }
-        repaint();
-    }
+        return [model, row, name] { return model->rowCount() > row && model->rowAt(row).name == name; };
+    });
 }
 
-// From the press of the save button to the painted table showing the new
-// product in its last row.
+// A product added: it shows in the last row.
 void addProduct(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        ProductsPanel* panel = openedPanel();
-        if (!panel) {
-            state.SkipWithError("the page never showed");
-            return;
-        }
+    timeSaves(state, [](ProductsPanel* panel) -> std::function<bool()> {
         LiveTableModel<LocalProduct>* model = panel->productsTable()->model();
         const int rows = model->rowCount();
-        const QString name = QStringLiteral("منتج جديد %1").arg(g_added + 1);
+        const QString name = QStringLiteral("منتج جديد %1").arg(++g_added);
         ProductFormCard* form = panel->productForm();
         form->reset();
         form->nameEdit()->setText(name);
         form->priceEdit()->setText(QStringLiteral("12.5"));
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        form->saveButton()->click();
-        if (!processUntil([&] { return model->rowCount() == rows + 1 && model->rowAt(rows).name == name; })) {
-            state.SkipWithError("the new product never showed");
-            return;
-        }
-        ++g_added;
-        repaint();
-    }
+        return [model, rows, name] { return model->rowCount() == rows + 1 && model->rowAt(rows).name == name; };
+    });
 }
 
 } // namespace

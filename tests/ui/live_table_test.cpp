@@ -54,6 +54,17 @@ protected:
         await(db.insert(LocalProductsCompanion::insert(id, name, price, kT0)));
     }
 
+    // That many products named alike, in one transaction: "p000", "p001"…
+    // (as many digits as the last one needs), priced by their number.
+    void addProducts(int count)
+    {
+        const int digits = int(QString::number(count - 1).size());
+        await(db.transaction([count, digits](db::Session& s) {
+            for (int i = 0; i < count; ++i)
+                s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, digits, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
+        }));
+    }
+
     Products::List watchProducts()
     {
         auto& p = db.localProducts();
@@ -120,10 +131,7 @@ TEST_F(LiveTable, ShowsTheQuerysError)
 TEST_F(LiveTable, MakesCellWidgetsOnlyForTheRowsOnScreen)
 {
     constexpr int kRows = 300;
-    await(db.transaction([](db::Session& s) {
-        for (int i = 0; i < kRows; ++i)
-            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
-    }));
+    addProducts(kRows);
     Products model(productColumns());
     auto* view = new LiveListView(&model, QString());
     int made = 0;
@@ -213,10 +221,7 @@ TEST_F(LiveTable, RowsThatStayKeepTheirWidgets)
 TEST_F(LiveTable, AListThatReadsOnlyItsChangedRowsIsFollowedRowByRow)
 {
     constexpr int kRows = 300;
-    await(db.transaction([](db::Session& s) {
-        for (int i = 0; i < kRows; ++i)
-            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
-    }));
+    addProducts(kRows);
     Products model(productColumns());
     auto& p = db.localProducts();
     Products::List list = db::watch(db, db::select(p).where(p.isDeleted.equals(false)));
@@ -538,10 +543,7 @@ TEST_F(LiveTable, ARowThatChangesIsMeasuredAloneAndTheColumnsStillFitEveryRow)
 TEST_F(LiveTable, TabMeetsTheRowsInViewAndTheArrowsReachTheRest)
 {
     constexpr int kRows = 2000;
-    await(db.transaction([](db::Session& s) {
-        for (int i = 0; i < kRows; ++i)
-            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 4, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
-    }));
+    addProducts(kRows);
     keepFocusInView();
     Products model({{QStringLiteral("الاسم"), [](const LocalProduct& p) { return p.name; }}, {QString(), {}}});
     QWidget window;
@@ -614,10 +616,7 @@ TEST_F(LiveTable, TabMeetsTheRowsInViewAndTheArrowsReachTheRest)
 TEST_F(LiveTable, ScrollsWithinItselfOnlyWhereNothingAroundItScrolls)
 {
     constexpr int kRows = 300;
-    await(db.transaction([](db::Session& s) {
-        for (int i = 0; i < kRows; ++i)
-            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
-    }));
+    addProducts(kRows);
     Products model(productColumns());
     model.setList(watchProducts());
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
