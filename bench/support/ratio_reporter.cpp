@@ -1,8 +1,10 @@
 #include "support/ratio_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -40,6 +42,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
             const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
             m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / unit;
             m_processorSeconds[run.benchmark_name()] = run.GetAdjustedCPUTime() / unit;
+            if (run.run_type == Run::RT_Iteration)
+                m_repetitions[run.benchmark_name()].emplace_back(run.GetAdjustedRealTime() / unit,
+                                                                 run.GetAdjustedCPUTime() / unit);
         }
 }
 
@@ -120,6 +125,30 @@ bool RatioReporter::printTime(const std::string& label, const std::string& name,
     const bool met = s < limitSeconds;
     std::printf("%s: %s (target < %s: %s)\n", label.c_str(), timeText(s).c_str(), timeText(limitSeconds).c_str(),
                 verdict(met));
+    return met;
+}
+
+bool RatioReporter::printEachTime(const std::string& label, const std::string& name,
+                                  std::optional<double> limitSeconds, Clock clock) const
+{
+    std::vector<double> each;
+    for (const auto& [key, runs] : m_repetitions)
+        if (key.rfind(name, 0) == 0)
+            for (const auto& [wall, processor] : runs)
+                each.push_back(clock == Clock::Wall ? wall : processor);
+    if (each.empty())
+        return measured(label, {name});
+    std::sort(each.begin(), each.end(), std::greater<>());
+    std::string all;
+    for (const double seconds : each)
+        all += (all.empty() ? "" : ", ") + timeText(seconds);
+    std::printf("%s: worst %s of %zu (%s)", label.c_str(), timeText(each.front()).c_str(), each.size(), all.c_str());
+    if (!limitSeconds) {
+        std::printf("\n");
+        return true;
+    }
+    const bool met = each.front() < *limitSeconds;
+    std::printf(" (target each < %s: %s)\n", timeText(*limitSeconds).c_str(), verdict(met));
     return met;
 }
 

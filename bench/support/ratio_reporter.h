@@ -36,6 +36,12 @@ public:
                        std::optional<double> limit) const;
     // Prints the time per iteration of `name`; met when below `limitSeconds`.
     bool printTime(const std::string& label, const std::string& name, double limitSeconds) const;
+    // Prints the time of every repetition of `name` (a repetition of one
+    // iteration is one event a user waits for), the worst first; met only
+    // when each of them is below `limitSeconds` (always, without a limit):
+    // one slow event is not hidden by the others.
+    bool printEachTime(const std::string& label, const std::string& name,
+                       std::optional<double> limitSeconds = std::nullopt, Clock clock = Clock::Wall) const;
     // False, after naming them, when runs stopped with an error (a wrong
     // result, say): a program fails then, whatever its figures.
     bool everyRunCompleted() const;
@@ -47,6 +53,8 @@ private:
 
     std::map<std::string, double> m_seconds;
     std::map<std::string, double> m_processorSeconds;
+    // Every repetition's seconds per iteration, by name: on the clock, by the processor.
+    std::map<std::string, std::vector<std::pair<double, double>>> m_repetitions;
     std::set<std::string> m_failed; // runs that stopped with an error
 };
 

@@ -46,7 +46,7 @@ void DatabaseBase::post(std::function<void()> job)
         job();
 }
 
-void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTransaction, QSet<QString>* changed)
+void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTransaction, TableChanges* changed)
 {
     if (!m_connection) {
         std::unique_ptr<SqliteConnection> connection = m_openConnection();
@@ -71,29 +71,36 @@ void DatabaseBase::execute(const std::function<void(Session&)>& body, bool asTra
     announceChanges(changed);
 }
 
-void DatabaseBase::announceChanges(QSet<QString>* changed)
+void DatabaseBase::announceChanges(TableChanges* changed)
 {
     if (!m_connection || !m_connection->hasChanges() || m_connection->inTransaction())
         return;
-    QSet<QString> tables = m_connection->takeChangedTables();
+    TableChanges changes = m_connection->takeChanges();
     if (changed && changed->isEmpty())
-        *changed = std::move(tables); // shares the set, which unite() would copy
+        *changed = std::move(changes); // shares the set, which unite() would copy
     else if (changed)
-        changed->unite(tables);
+        changed->unite(changes);
     else
-        announce(std::move(tables));
+        announce(std::move(changes));
 }
 
-void DatabaseBase::announce(QSet<QString> tables)
+void DatabaseBase::announce(TableChanges changes)
 {
     QMetaObject::invokeMethod(
-        this, [this, tables = std::move(tables)] { Q_EMIT tablesUpdated(tables); }, Qt::QueuedConnection);
+        this, [this, changes = std::move(changes)] { tell(changes); }, Qt::QueuedConnection);
+}
+
+void DatabaseBase::tell(const TableChanges& changes)
+{
+    Q_EMIT changesCommitted(changes);
+    Q_EMIT tablesUpdated(changes.tables);
 }
 
 void DatabaseBase::notifyUpdates(const QSet<QString>& tables)
 {
+    // Told by table: every row of them may have changed.
     if (!tables.isEmpty())
-        announce(tables);
+        announce(TableChanges{tables, {}});
 }
 
 QCoro::Task<std::vector<JoinedRow>> DatabaseBase::get(JoinedSelect query)

@@ -43,8 +43,10 @@ public:
 // Every asynchronous method resumes its caller on the thread that created the
 // database (the UI thread), with the job's result or with the error the job
 // threw, unchanged. After each job that changed tables outside a
-// transaction, and after each committed transaction, tablesUpdated announces
-// the changed tables there; a rolled-back transaction announces nothing.
+// transaction, and after each committed transaction, changesCommitted
+// tells the changed tables, with their changed rows where those are known,
+// and tablesUpdated announces the tables, there; a rolled-back transaction
+// announces nothing.
 class DatabaseBase : public QObject {
     Q_OBJECT
 public:
@@ -126,6 +128,8 @@ public:
     bool hasQueuedJobs() const { return m_worker && m_worker->hasQueuedJobs(); }
 
 Q_SIGNALS:
+    // Right before tablesUpdated, for the same changes.
+    void changesCommitted(const norvelle::db::TableChanges& changes);
     void tablesUpdated(const QSet<QString>& tables);
 
 private:
@@ -134,7 +138,7 @@ private:
     struct Outcome {
         std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
         std::exception_ptr error;
-        QSet<QString> changed; // tables to announce, when the awaiter announces them
+        TableChanges changed; // to announce, when the awaiter announces them
     };
     template <typename R, typename F>
     class Job;
@@ -149,10 +153,13 @@ private:
     // Runs one job on the connection's thread: opens the connection on first
     // use, wraps the body in a transaction when asked, and announces changes,
     // or hands them to `changed` for the caller to announce.
-    void execute(const std::function<void(Session&)>& body, bool asTransaction, QSet<QString>* changed = nullptr);
-    void announceChanges(QSet<QString>* changed);
+    void execute(const std::function<void(Session&)>& body, bool asTransaction, TableChanges* changed = nullptr);
+    void announceChanges(TableChanges* changed);
     void post(std::function<void()> job);
-    void announce(QSet<QString> tables);
+    // Announces the changes from the database's thread, later.
+    void announce(TableChanges changes);
+    // Announces them now.
+    void tell(const TableChanges& changes);
 
     ConnectionFactory m_openConnection;
     Threading m_threading;
@@ -191,7 +198,7 @@ public:
         m_state->waiting = waiting;
         m_database->post([database = m_database, state = m_state, resumer = m_database->m_resumer] {
             database->perform<R>(state->body, state->asTransaction, state->outcome, true);
-            QSet<QString> changed = std::move(state->outcome.changed);
+            TableChanges changed = std::move(state->outcome.changed);
             if (!state->claimed.exchange(true)) {
                 if (!changed.isEmpty())
                     database->announce(std::move(changed));
@@ -220,20 +227,20 @@ private:
     // Announces the job's changes, if any, then resumes its awaiter.
     class Resume final : public JobResumer::Resumption {
     public:
-        Resume(std::shared_ptr<State> state, QSet<QString> changed, std::shared_ptr<JobResumer> resumer)
+        Resume(std::shared_ptr<State> state, TableChanges changed, std::shared_ptr<JobResumer> resumer)
             : m_state(std::move(state)), m_changed(std::move(changed)), m_resumer(std::move(resumer))
         {
         }
         void resume() override
         {
             if (!m_changed.isEmpty() && m_state->database)
-                Q_EMIT m_state->database->tablesUpdated(m_changed);
+                m_state->database->tell(m_changed);
             m_state->waiting.resume();
         }
 
     private:
         std::shared_ptr<State> m_state;
-        QSet<QString> m_changed;
+        TableChanges m_changed;
         std::shared_ptr<JobResumer> m_resumer;
     };
     struct State {
@@ -252,7 +259,7 @@ private:
 template <typename R, typename F>
 void DatabaseBase::perform(F& body, bool asTransaction, Outcome<R>& outcome, bool keepChanges)
 {
-    QSet<QString>* changed = keepChanges ? &outcome.changed : nullptr;
+    TableChanges* changed = keepChanges ? &outcome.changed : nullptr;
     try {
         if constexpr (std::is_void_v<R>)
             execute([&](Session& s) { body(s); }, asTransaction, changed);

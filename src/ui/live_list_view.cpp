@@ -4,13 +4,13 @@
 #include "ui/accessibility/row_naming.h"
 #include "ui/app_theme.h"
 #include "ui/code_cells.h"
+#include "ui/column_widths.h"
 #include "ui/elided_item_tip.h"
 #include "ui/eliding_header.h"
 #include "ui/live_table_model.h"
 #include "ui/state_view.h"
 #include "ui/table_height.h"
 #include "ui/table_tab_order.h"
-#include "ui/widest_texts.h"
 #include "ui/yielding_columns.h"
 
 #include <QHeaderView>
@@ -35,7 +35,11 @@ constexpr int kRowsAhead = 10;
 } // namespace
 
 LiveListView::LiveListView(LiveTableModelBase* model, const QString& emptyText, QWidget* parent)
-    : QWidget(parent), m_model(model), m_table(new RowsTallTable<QTableView>)
+    : QWidget(parent),
+      m_model(model),
+      m_table(new RowsTallTable<QTableView>),
+      // Follows the rows before anything here asks it for a width.
+      m_widths(new ColumnWidths(model, [this](int column) { return columnFont(column); }, this))
 {
     m_table->setProperty(ThemeProperty::role, ThemeRole::tableView);
     m_table->setHorizontalHeader(new ElidingHeader);
@@ -229,14 +233,10 @@ void LiveListView::rowsChanged()
 int LiveListView::naturalWidth(int column) const
 {
     int width = m_table->horizontalHeader()->sectionSizeHint(column);
-    // The font the column's texts are drawn in, as the view resolves it.
-    const QFont font = m_model->rowCount() > 0
-                           ? m_model->index(0, column).data(Qt::FontRole).value<QFont>().resolve(m_table->font())
-                           : m_table->font();
     const bool widgets = std::any_of(m_cellWidgets.begin(), m_cellWidgets.end(),
                                      [column](const auto& cells) { return cells.first == column; });
     // A column of widgets (a row's buttons) has no texts to measure.
-    if (const int row = widgets ? -1 : widestRow(*m_model, column, font); row >= 0)
+    if (const int row = widgets ? -1 : m_widths->widestRow(column); row >= 0)
         width = std::max(width, static_cast<QAbstractItemView*>(m_table)->sizeHintForIndex(m_model->index(row, column)).width());
     for (const auto& [widgetColumn, make] : m_cellWidgets) {
         // Cell widgets are made only as their rows come on screen: measure one.
@@ -252,6 +252,14 @@ int LiveListView::naturalWidth(int column) const
     if (header->stretchLastSection() && column == m_model->columnCount() - 1)
         width = std::max(width, header->defaultSectionSize());
     return width;
+}
+
+QFont LiveListView::columnFont(int column) const
+{
+    // As the view resolves it; every row of a column has the same.
+    return m_model->rowCount() > 0
+               ? m_model->index(0, column).data(Qt::FontRole).value<QFont>().resolve(m_table->font())
+               : m_table->font();
 }
 
 void LiveListView::fitColumns()

@@ -8,6 +8,7 @@ class QTableView;
 
 namespace norvelle {
 
+class ColumnWidths;
 class LiveTableModelBase;
 class StateView;
 
@@ -23,7 +24,7 @@ class StateView;
 //
 // Each column is as wide as its widest text, whichever row holds it, so that
 // names and prices read whole; the widths are found without laying out any
-// row, and again only when the rows change.
+// row, and a row that comes or changes is measured alone (ColumnWidths).
 //
 // Cell widgets are made only for the rows that come on screen (and a few
 // around them): a list of thousands of rows would otherwise make thousands
@@ -75,10 +76,13 @@ private:
     void rowsChanged();
     // The width the column's header and texts (or cell widgets) ask for.
     int naturalWidth(int column) const;
+    // The font the column's texts are drawn in.
+    QFont columnFont(int column) const;
 
     LiveTableModelBase* m_model;
     QTableView* m_table;
     StateView* m_state;
+    ColumnWidths* m_widths;
     std::vector<std::pair<int, std::function<QWidget*(int)>>> m_cellWidgets;
     std::vector<bool> m_placed; // per row: its cell widgets are made
     std::vector<int> m_natural; // per column: what it asks for, while the rows stay

@@ -90,6 +90,9 @@ public:
         if (m_list)
             QObject::disconnect(m_list.get(), nullptr, this, nullptr);
         m_list = std::move(list);
+        // Nothing of the new list is shown yet.
+        m_shownList = nullptr;
+        m_shownResults = 0;
         if (m_list) {
             QObject::connect(m_list.get(), &db::LiveQueryBase::updated, this, [this] { refresh(); });
             QObject::connect(m_list.get(), &db::LiveQueryBase::failed, this, [this] { refresh(); });
@@ -154,20 +157,28 @@ public:
 private:
     void refresh()
     {
-        std::vector<Row> next;
-        if (m_list && m_list->value())
-            next = *m_list->value();
-        // Rows that stay keep their place in the view, and with it what a
-        // reader sits on there (a row's buttons): only the rows that came,
-        // went or changed are taken away or put in.
-        bool inPlace = false;
-        if constexpr (std::equality_comparable<Row>)
-            inPlace = state() == State::Ready && showInPlace(next);
-        if (!inPlace) {
-            beginResetModel();
-            m_rows = std::move(next);
-            endResetModel();
+        const quint64 results = m_list ? m_list->results() : 0;
+        // A failed run leaves the rows it had; a list that read only its
+        // changed rows says how they changed, and only those are taken.
+        const bool current = m_list && m_list.get() == m_shownList && results == m_shownResults;
+        if (!current && !(state() == State::Ready && takeEdits())) {
+            std::vector<Row> next;
+            if (m_list && m_list->value())
+                next = *m_list->value();
+            // Rows that stay keep their place in the view, and with it what a
+            // reader sits on there (a row's buttons): only the rows that came,
+            // went or changed are taken away or put in.
+            bool inPlace = false;
+            if constexpr (std::equality_comparable<Row>)
+                inPlace = state() == State::Ready && showInPlace(next);
+            if (!inPlace) {
+                beginResetModel();
+                m_rows = std::move(next);
+                endResetModel();
+            }
         }
+        m_shownList = m_list.get();
+        m_shownResults = results;
         if (!m_list)
             setState(State::Ready);
         else if (!m_list->lastError().isEmpty())
@@ -178,6 +189,33 @@ private:
             setState(State::Loading);
     }
 
+    // Takes the list's latest result as the edits that made it from the
+    // one shown. False, with nothing done, when the list read all its rows
+    // afresh, when a result came between, or when the edits are many.
+    bool takeEdits()
+    {
+        if (!m_list)
+            return false;
+        const auto& edits = m_list->lastEdits();
+        if (m_list.get() != m_shownList || m_list->results() != m_shownResults + 1 || !edits || !m_list->value() ||
+            edits->size() > kMostDiffering)
+            return false;
+        const std::vector<Row>& rows = *m_list->value();
+        for (const db::RowEdit& edit : *edits) {
+            if (edit.removed > 0) {
+                beginRemoveRows({}, edit.at, edit.at + edit.removed - 1);
+                m_rows.erase(m_rows.begin() + edit.at, m_rows.begin() + edit.at + edit.removed);
+                endRemoveRows();
+            }
+            if (edit.inserted > 0) {
+                beginInsertRows({}, edit.at, edit.at + edit.inserted - 1);
+                m_rows.insert(m_rows.begin() + edit.at, rows.begin() + edit.at, rows.begin() + edit.at + edit.inserted);
+                endInsertRows();
+            }
+        }
+        return true;
+    }
+
     // Turns the rows into the next ones by taking away the rows of the old
     // ones not among them and putting in the new ones, keeping those in
     // both in their order (a changed row counts as one gone and one come).
@@ -185,7 +223,6 @@ private:
     // are shown afresh then.
     bool showInPlace(const std::vector<Row>& next)
     {
-        constexpr size_t kMostDiffering = 64;
         const size_t before = m_rows.size();
         size_t head = 0;
         while (head < before && head < next.size() && m_rows[head] == next[head])
@@ -245,9 +282,15 @@ private:
         return true;
     }
 
+    // Past this many rows that came, went or changed, the rows are shown afresh.
+    static constexpr size_t kMostDiffering = 64;
+
     std::vector<TableColumn<Row>> m_columns;
     List m_list;
     std::vector<Row> m_rows;
+    // The list whose result the rows are, and how many results it had then.
+    const void* m_shownList = nullptr;
+    quint64 m_shownResults = 0;
 };
 
 } // namespace norvelle

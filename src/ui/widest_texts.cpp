@@ -57,18 +57,20 @@ private:
 
 } // namespace
 
-int widestRow(const QAbstractItemModel& model, int column, const QFont& font)
+std::vector<MeasuredRow> widestRows(const QAbstractItemModel& model, int column, const QFont& font, int count)
 {
     const int rows = model.rowCount();
-    if (rows == 0)
-        return -1;
+    if (rows == 0 || count <= 0)
+        return {};
+    // Never fewer measured than asked for.
+    const size_t measured = std::max(kMeasured, size_t(count));
     LetterWidths letters(font);
     // The texts that reckon the widest, the narrowest of them on top.
     using Reckoned = std::pair<int, int>; // width, row
     std::priority_queue<Reckoned, std::vector<Reckoned>, std::greater<>> widest;
     for (int row = 0; row < rows; ++row) {
         const int width = letters.of(model.index(row, column).data(Qt::DisplayRole).toString());
-        if (widest.size() < kMeasured) {
+        if (widest.size() < measured) {
             widest.emplace(width, row);
         } else if (width > widest.top().first) {
             widest.pop();
@@ -76,16 +78,17 @@ int widestRow(const QAbstractItemModel& model, int column, const QFont& font)
         }
     }
     const QFontMetrics metrics(font);
-    int found = -1;
-    int foundWidth = -1;
+    std::vector<MeasuredRow> found;
+    found.reserve(widest.size());
     for (; !widest.empty(); widest.pop()) {
         const int row = widest.top().second;
-        const int width = metrics.horizontalAdvance(model.index(row, column).data(Qt::DisplayRole).toString());
-        if (width > foundWidth || (width == foundWidth && row < found)) {
-            found = row;
-            foundWidth = width;
-        }
+        found.push_back({metrics.horizontalAdvance(model.index(row, column).data(Qt::DisplayRole).toString()), row});
     }
+    std::sort(found.begin(), found.end(), [](const MeasuredRow& a, const MeasuredRow& b) {
+        return a.width != b.width ? a.width > b.width : a.row < b.row;
+    });
+    if (found.size() > size_t(count))
+        found.resize(size_t(count));
     return found;
 }
 

@@ -280,6 +280,67 @@ TEST_F(QueryLayer, WatchesFollowCommittedChangesOnly)
     EXPECT_EQ(live->value()->size(), 1u);
 }
 
+// A select of one table in no chosen order lists its rows in rowid order;
+// after a change of a few rows it reads only those again, and its rows are
+// still those a fresh read gives: rows edited, put in, deleted, filtered out
+// or back in, by the typed writes or raw statements. Changes not told row
+// by row (an announcement, many rows at once) read every row again.
+TEST_F(QueryLayer, AWatchOfOneTableReadsOnlyTheChangedRowsAgain)
+{
+    auto& p = db.localProducts();
+    await(db.transaction([](Session& s) {
+        for (int i = 0; i < 300; ++i)
+            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"n"_qs, i, kT0));
+    }));
+    const auto query = select(p).where(p.isDeleted.equals(false));
+    auto live = watch(db, query);
+    ASSERT_TRUE(waitUntil([&] { return live->hasValue(); }));
+    const auto update = [&](const QString& id, LocalProductsCompanion values) {
+        await(db.update(p.id.equals(id), values));
+    };
+    LocalProductsCompanion renamed;
+    renamed.name = u"شاي"_qs;
+    LocalProductsCompanion deleted;
+    deleted.isDeleted = true;
+    LocalProductsCompanion restored;
+    restored.isDeleted = false;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::optional<size_t> edits; // none: every row read again
+    } steps[] = {
+        {"a row edited", [&] { update(u"p150"_qs, renamed); }, 1},
+        {"a row put in", [&] { addProduct(u"z"_qs, u""_qs, 1.0); }, 1},
+        {"a row filtered out", [&] { update(u"p010"_qs, deleted); }, 1},
+        {"the row filtered back in", [&] { update(u"p010"_qs, restored); }, 1},
+        {"rows deleted and edited in one transaction",
+         [&] {
+             await(db.transaction([&](Session& s) {
+                 s.deleteWhere(p, p.id.isIn(std::vector<QString>{u"p000"_qs, u"p299"_qs}));
+                 s.update(p.id.equals(u"p200"_qs), renamed);
+             }));
+         },
+         3},
+        {"a row edited to what it was", [&] { update(u"p150"_qs, renamed); }, 0},
+        {"a raw statement",
+         [&] { await(db.customStatement(u"UPDATE local_products SET price = 99 WHERE id = 'p100'"_qs)); }, 1},
+        {"an announcement", [&] { db.notifyUpdates({p.actualTableName()}); }, std::nullopt},
+        {"many rows", [&] { await(db.customStatement(u"UPDATE local_products SET price = price + 1"_qs)); },
+         std::nullopt},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const quint64 before = live->results();
+        step.change();
+        ASSERT_TRUE(waitUntil([&] { return live->results() > before; }));
+        EXPECT_EQ(live->lastEdits().has_value(), step.edits.has_value());
+        if (step.edits && live->lastEdits())
+            EXPECT_EQ(live->lastEdits()->size(), *step.edits);
+        auto fresh = query;
+        EXPECT_EQ(*live->value(), await(db.get(fresh.orderBy({OrderingTerm{u"rowid"_qs}}))));
+    }
+}
+
 TEST_F(QueryLayer, ASlotMayDestroyItsLiveQuery)
 {
     auto& p = db.localProducts();

@@ -55,6 +55,17 @@ protected:
         await(db.insert(LocalProductsCompanion::insert(id, name, price, kT0)));
     }
 
+    // That many products named alike, in one transaction: "p000", "p001"…
+    // (as many digits as the last one needs), priced by their number.
+    void addProducts(int count)
+    {
+        const int digits = int(QString::number(count - 1).size());
+        await(db.transaction([count, digits](db::Session& s) {
+            for (int i = 0; i < count; ++i)
+                s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, digits, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
+        }));
+    }
+
     Products::List watchProducts()
     {
         auto& p = db.localProducts();
@@ -121,10 +132,7 @@ TEST_F(LiveTable, ShowsTheQuerysError)
 TEST_F(LiveTable, MakesCellWidgetsOnlyForTheRowsOnScreen)
 {
     constexpr int kRows = 300;
-    await(db.transaction([](db::Session& s) {
-        for (int i = 0; i < kRows; ++i)
-            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
-    }));
+    addProducts(kRows);
     Products model(productColumns());
     auto* view = new LiveListView(&model, QString());
     int made = 0;
@@ -206,6 +214,40 @@ TEST_F(LiveTable, RowsThatStayKeepTheirWidgets)
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == 104; }));
     EXPECT_EQ(resets, 1) << "a hundred new rows are shown afresh";
     EXPECT_EQ(view.cellWidget(103, 1)->objectName(), u"منتج f5"_qs);
+}
+
+// A list that reads only its changed rows again says how its rows changed,
+// and the table takes just those: a row edited, one put in and one deleted
+// among hundreds come as two rows put in and two taken away.
+TEST_F(LiveTable, AListThatReadsOnlyItsChangedRowsIsFollowedRowByRow)
+{
+    constexpr int kRows = 300;
+    addProducts(kRows);
+    Products model(productColumns());
+    auto& p = db.localProducts();
+    Products::List list = db::watch(db, db::select(p).where(p.isDeleted.equals(false)));
+    model.setList(list);
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
+    int resets = 0;
+    int inserted = 0;
+    int removed = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
+                     [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+
+    LocalProductsCompanion renamed;
+    renamed.name = u"قهوة"_qs;
+    await(db.update(p.id.equals(u"p100"_qs), renamed));
+    addProduct(u"x"_qs, u"عصير"_qs, 3);
+    await(db.deleteWhere(p, p.id.equals(u"p200"_qs)));
+    ASSERT_TRUE(waitUntil([&] { return removed == 2 && inserted == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(model.rows(), *list->value());
+    EXPECT_EQ(model.rowAt(100).name, u"قهوة"_qs);
+    EXPECT_EQ(model.rowAt(kRows - 1).id, u"x"_qs);
 }
 
 // On a narrow page the name gives way, cut with an ellipsis, but only down
@@ -408,6 +450,92 @@ TEST_F(LiveTable, ColumnsFitTheWidestTextOfEveryRow)
         << "the name column is " << table->columnWidth(0) << " wide, the price column " << table->columnWidth(1);
 }
 
+// A row that comes, goes or changes is measured alone against the widest
+// texts the table keeps, not every row again, and the columns still fit
+// the widest text of every row: after the widest row is edited shorter or
+// taken away, after a wider one comes, and after all the widest ones go.
+TEST_F(LiveTable, ARowThatChangesIsMeasuredAloneAndTheColumnsStillFitEveryRow)
+{
+    constexpr int kRows = 2000;
+    constexpr int kWide = 1000; // rows kWide.. hold names ever shorter
+    constexpr int kWideRows = 20;
+    const auto wideName = [](int i) { return u"عصير"_qs + QString(u" برتقال"_qs).repeated(kWideRows - i); };
+    const auto idOf = [](int i) { return u"p%1"_qs.arg(i, 4, 10, QLatin1Char('0')); };
+    await(db.transaction([&](db::Session& s) {
+        for (int i = 0; i < kRows; ++i) {
+            const bool wide = i >= kWide && i < kWide + kWideRows;
+            s.insert(LocalProductsCompanion::insert(idOf(i), wide ? wideName(i - kWide)
+                                                           : i == 500 ? u"قهوة تركية محوجة"_qs
+                                                                      : u"شاي"_qs,
+                                                    i, kT0));
+        }
+    }));
+    int reads = 0;
+    Products model({
+        {QStringLiteral("الاسم"),
+         [&reads](const LocalProduct& p) {
+             ++reads;
+             return p.name;
+         },
+         {}, Qt::AlignVCenter, true},
+        {QStringLiteral("السعر"), [](const LocalProduct& p) { return QString::number(p.price, 'f', 2); }},
+        {QString(), {}},
+    });
+    LiveListView view(&model, QString());
+    model.setList(watchProducts());
+    ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));
+    QCoreApplication::processEvents();
+
+    QTableView* table = view.table();
+    // What the name column asks for: its title, or its widest text.
+    const auto fitting = [&] {
+        int width = table->horizontalHeader()->sectionSizeHint(0);
+        for (int row = 0; row < model.rowCount(); ++row)
+            width = std::max(width, static_cast<QAbstractItemView*>(table)->sizeHintForIndex(model.index(row, 0)).width());
+        return width;
+    };
+    ASSERT_EQ(table->columnWidth(0), fitting());
+    const auto rename = [&](const QString& id, const QString& name) {
+        LocalProductsCompanion renamed;
+        renamed.name = name;
+        await(db.update(db.localProducts().id.equals(id), renamed));
+    };
+    const auto remove = [&](const QString& from, const QString& to) {
+        await(db.deleteWhere(db.localProducts(), db.localProducts().id.isBetween(from, to)));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int rows;
+        bool measuredAlone;
+    } steps[] = {
+        {"the widest row edited shorter", [&] { rename(idOf(kWide), u"شاي"_qs); }, kRows, true},
+        {"the widest row taken away", [&] { remove(idOf(kWide + 1), idOf(kWide + 1)); }, kRows - 1, true},
+        {"a wider row put in",
+         [&] { await(db.insert(LocalProductsCompanion::insert(u"p9999"_qs, wideName(-5), 1, kT0))); }, kRows, true},
+        {"a row edited wider", [&] { rename(idOf(7), wideName(-9)); }, kRows, true},
+        {"the wider rows taken away", [&] { remove(u"p9999"_qs, u"p9999"_qs); rename(idOf(7), u"شاي"_qs); },
+         kRows - 1, true},
+        // Every row the column kept is gone: the rest are measured again.
+        {"all the wide rows taken away", [&] { remove(idOf(kWide), idOf(kWide + kWideRows - 1)); },
+         kRows - kWideRows, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = table->columnWidth(0);
+        reads = 0;
+        step.change();
+        ASSERT_TRUE(waitUntil([&] { return model.rowCount() == step.rows && table->columnWidth(0) != before; }))
+            << "the name column stayed " << before << " wide";
+        QCoreApplication::processEvents();
+        if (step.measuredAlone)
+            EXPECT_LT(reads, 50) << "texts read to fit the columns after one row changed";
+        EXPECT_EQ(table->columnWidth(0), fitting());
+    }
+    EXPECT_EQ(table->columnWidth(0),
+              static_cast<QAbstractItemView*>(table)->sizeHintForIndex(model.index(500, 0)).width());
+}
+
 // Tab meets the buttons of the rows in view and goes on past the table: a
 // list of thousands of rows is a few stops, not thousands. The arrows go
 // from a row's button to the same button of the row below or above, and
@@ -416,10 +544,7 @@ TEST_F(LiveTable, ColumnsFitTheWidestTextOfEveryRow)
 TEST_F(LiveTable, TabMeetsTheRowsInViewAndTheArrowsReachTheRest)
 {
     constexpr int kRows = 2000;
-    await(db.transaction([](db::Session& s) {
-        for (int i = 0; i < kRows; ++i)
-            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 4, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
-    }));
+    addProducts(kRows);
     keepFocusInView();
     Products model({{QStringLiteral("الاسم"), [](const LocalProduct& p) { return p.name; }}, {QString(), {}}});
     QWidget window;
@@ -519,10 +644,7 @@ TEST_F(LiveTable, TabMeetsTheRowsInViewAndTheArrowsReachTheRest)
 TEST_F(LiveTable, ScrollsWithinItselfOnlyWhereNothingAroundItScrolls)
 {
     constexpr int kRows = 300;
-    await(db.transaction([](db::Session& s) {
-        for (int i = 0; i < kRows; ++i)
-            s.insert(LocalProductsCompanion::insert(u"p%1"_qs.arg(i, 3, 10, QLatin1Char('0')), u"شاي"_qs, i, kT0));
-    }));
+    addProducts(kRows);
     Products model(productColumns());
     model.setList(watchProducts());
     ASSERT_TRUE(waitUntil([&] { return model.rowCount() == kRows; }));

@@ -2,10 +2,17 @@
 
 namespace norvelle::db {
 
+namespace {
+
+// Past this many rows changed since the last run, all are read again.
+constexpr size_t kMostDueRows = 256;
+
+} // namespace
+
 LiveQueryBase::LiveQueryBase(DatabaseBase& database, QSet<QString> tables, QObject* parent)
     : QObject(parent), m_database(&database), m_tables(std::move(tables))
 {
-    connect(&database, &DatabaseBase::tablesUpdated, this, &LiveQueryBase::onTablesUpdated);
+    connect(&database, &DatabaseBase::changesCommitted, this, &LiveQueryBase::onChanges);
 }
 
 void LiveQueryBase::start()
@@ -21,10 +28,40 @@ void LiveQueryBase::start()
     startRun();
 }
 
-void LiveQueryBase::onTablesUpdated(const QSet<QString>& tables)
+void LiveQueryBase::onChanges(const TableChanges& changes)
 {
-    if (tables.intersects(m_tables))
-        start();
+    if (!changes.tables.intersects(m_tables))
+        return;
+    if (m_rowwise && !m_wholeDue) {
+        for (const QString& table : m_tables) {
+            if (!changes.tables.contains(table))
+                continue;
+            const auto rows = changes.rows.constFind(table);
+            if (rows == changes.rows.constEnd()) {
+                m_wholeDue = true;
+                break;
+            }
+            m_dueRows.insert(m_dueRows.end(), rows->begin(), rows->end());
+        }
+        if (m_dueRows.size() > kMostDueRows)
+            m_wholeDue = true;
+        if (m_wholeDue)
+            m_dueRows = {};
+    }
+    start();
+}
+
+std::optional<std::vector<qint64>> LiveQueryBase::takeDueRows()
+{
+    std::optional<std::vector<qint64>> due;
+    if (m_rowwise && !m_wholeDue && m_hasValue) {
+        std::sort(m_dueRows.begin(), m_dueRows.end());
+        m_dueRows.erase(std::unique(m_dueRows.begin(), m_dueRows.end()), m_dueRows.end());
+        due = std::move(m_dueRows);
+    }
+    m_dueRows = {};
+    m_wholeDue = false;
+    return due;
 }
 
 void LiveQueryBase::finished(bool ok, const QString& error)
@@ -38,6 +75,10 @@ void LiveQueryBase::finished(bool ok, const QString& error)
         m_lastError.clear();
         Q_EMIT updated();
     } else {
+        // The rows it was to read again are not known to be read: the next
+        // run reads every row.
+        m_wholeDue = true;
+        m_dueRows = {};
         m_lastError = error;
         Q_EMIT failed(error);
     }

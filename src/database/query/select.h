@@ -129,6 +129,40 @@ public:
         return rows;
     }
     QSet<QString> readTables() const { return {m_table->actualTableName()}; }
+    const Table& table() const { return *m_table; }
+
+    // Whether its rows can be told apart and placed by their rowids alone:
+    // in no chosen order, and all of them.
+    bool readsByRowid() const { return m_clauses.orderBy.empty() && !m_clauses.limit && m_clauses.groupBy.empty(); }
+    // Its rows in rowid order, with their rowids; only those whose rowids
+    // are among `only` when that is given.
+    struct RowsByRowid {
+        std::vector<Row> rows;
+        std::vector<qint64> rowids;
+    };
+    RowsByRowid readByRowid(SqliteConnection& connection, const std::vector<qint64>* only) const
+    {
+        Statement s{QLatin1String("SELECT rowid AS ") + quoteIdentifier(QStringLiteral("norvelle rowid")) +
+                        QLatin1String(", ") + plainColumns(*m_table) + QLatin1String(" FROM ") + fromClause(*m_table),
+                    {}};
+        SelectClauses clauses = m_clauses;
+        if (only) {
+            // One parameter whatever their number, so the statement is prepared once.
+            QString ids;
+            for (const qint64 rowid : *only)
+                ids += (ids.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(rowid);
+            clauses.addWhere(Expr{QStringLiteral("rowid IN (SELECT value FROM json_each(?))"),
+                                  {QLatin1Char('[') + ids + QLatin1Char(']')}});
+        }
+        clauses.orderBy = {OrderingTerm{QStringLiteral("rowid")}};
+        clauses.appendTo(s);
+        RowsByRowid read;
+        connection.forEachRow(s.sql, s.params, [&](const SqliteConnection::RowView& row) {
+            read.rowids.push_back(row.integer(0));
+            read.rows.push_back(m_table->map(row));
+        });
+        return read;
+    }
 
 private:
     const Table* m_table;

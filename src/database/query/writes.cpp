@@ -26,7 +26,9 @@ int deleteRows(SqliteConnection& connection, const TableBase& table, const std::
     clauses.where = where;
     clauses.appendTo(s);
     const int changed = connection.execute(s.sql, s.params);
-    if (changed > 0)
+    // Only a delete of every row goes past the engine's change hook; the
+    // hook names each row a filtered delete takes.
+    if (changed > 0 && !where)
         connection.markChanged(table.actualTableName());
     return changed;
 }

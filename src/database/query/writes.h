@@ -36,8 +36,9 @@ int updateRows(SqliteConnection& connection, const std::optional<Expr>& where, c
     return connection.execute(s.sql, s.params);
 }
 
-// Deletes the rows the filter selects (every row without one) and announces
-// the table, since the engine stays silent about a delete without WHERE.
+// Deletes the rows the filter selects, or every row without one, and then
+// announces the table itself: the engine stays silent about a delete
+// without WHERE.
 int deleteRows(SqliteConnection& connection, const TableBase& table, const std::optional<Expr>& where);
 
 } // namespace norvelle::db

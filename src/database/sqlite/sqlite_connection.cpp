@@ -478,53 +478,98 @@ qint64 SqliteConnection::dataVersion()
     return version;
 }
 
-void SqliteConnection::onRowChange(void* self, int operation, const char*, const char* table, long long)
+namespace {
+
+// Past this many rows of one table in one announcement, reading the changed
+// rows alone costs about as much as reading them all.
+constexpr size_t kMostRowsNamed = 256;
+
+} // namespace
+
+void SqliteConnection::onRowChange(void* self, int operation, const char*, const char* table, long long rowid)
 {
     auto* connection = static_cast<SqliteConnection*>(self);
     if (operation != SQLITE_INSERT)
         connection->countRewrite(QByteArrayView(table), operation == SQLITE_UPDATE);
-    if (connection->m_lastChanged == table)
+    if (connection->m_lastChanged == table) {
+        connection->noteRow(connection->m_lastIndex, rowid);
         return;
+    }
     connection->m_lastChanged = table;
     const QUtf8StringView name(table);
-    for (const QString& changed : connection->m_changed)
-        if (QAnyStringView::equal(changed, name))
+    std::vector<QString>& changed = connection->m_changed;
+    for (size_t index = 0; index < changed.size(); ++index)
+        if (QAnyStringView::equal(changed[index], name)) {
+            connection->m_lastIndex = index;
+            connection->noteRow(index, rowid);
             return;
+        }
     std::vector<QString>& known = connection->m_knownTables;
     auto it = std::find_if(known.begin(), known.end(),
                            [&](const QString& k) { return QAnyStringView::equal(k, name); });
     if (it == known.end())
         it = known.insert(known.end(), name.toString());
-    connection->m_changed.push_back(*it);
+    changed.push_back(*it);
+    connection->m_changedRows.emplace_back();
+    connection->m_lastIndex = changed.size() - 1;
+    connection->noteRow(connection->m_lastIndex, rowid);
+}
+
+void SqliteConnection::noteRow(size_t index, qint64 rowid)
+{
+    ChangedRows& rows = m_changedRows[index];
+    if (rows.whole)
+        return;
+    if (rows.rowids.size() >= kMostRowsNamed) {
+        rows.whole = true;
+        rows.rowids = {};
+        return;
+    }
+    rows.rowids.push_back(rowid);
 }
 
 void SqliteConnection::markChanged(const QString& table)
 {
     // An emptying: its rows were deleted.
     countRewrite(table.toUtf8(), false);
-    if (std::find(m_changed.begin(), m_changed.end(), table) == m_changed.end())
+    const auto found = std::find(m_changed.begin(), m_changed.end(), table);
+    if (found == m_changed.end()) {
         m_changed.push_back(table);
+        m_changedRows.push_back({{}, true});
+    } else {
+        m_changedRows[size_t(found - m_changed.begin())] = {{}, true};
+    }
 }
 
 void SqliteConnection::levelRolledBack(const ChangeMark& mark)
 {
     m_lastChanged.clear();
-    if (mark.changed < m_changed.size())
+    // Rows of tables that stay named stay too: read again, they are found as
+    // they are.
+    if (mark.changed < m_changed.size()) {
         m_changed.resize(mark.changed);
+        m_changedRows.resize(mark.changed);
+    }
     // Without the hook nothing tells whether the level rewrote a followed row.
     if (!m_tracking || m_rewriteTotal != mark.rewrites)
         ++m_ownContentChanges;
 }
 
-QSet<QString> SqliteConnection::takeChangedTables()
+TableChanges SqliteConnection::takeChanges()
 {
     m_lastChanged.clear();
+    TableChanges changes;
+    for (size_t index = 0; index < m_changed.size(); ++index)
+        if (!m_changedRows[index].whole)
+            changes.rows.insert(m_changed[index], std::move(m_changedRows[index].rowids));
+    m_changedRows.clear();
     if (m_changed != m_lastTaken) {
         m_lastTakenSet = QSet<QString>(m_changed.begin(), m_changed.end());
         m_lastTaken.swap(m_changed);
     }
     m_changed.clear();
-    return m_lastTakenSet;
+    changes.tables = m_lastTakenSet;
+    return changes;
 }
 
 bool SqliteConnection::inTransaction() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/sqlite/table_changes.h"
 #include "database/record/result_row.h"
 #include "database/record/sql_value.h"
 
@@ -93,9 +94,10 @@ public:
     bool inTransaction() const;
 
     // Collects the names of tables whose rows change, for live queries, in
-    // the order of their first change. The engine's hook misses
-    // "DELETE FROM t" without WHERE; callers announce such statements with
-    // markChanged.
+    // the order of their first change, with the rowids of the rows changed
+    // while they are few. The engine's hook misses "DELETE FROM t" without
+    // WHERE; callers announce such statements with markChanged, which tells
+    // no rows.
     void trackChanges();
     void markChanged(const QString& table);
     bool tracksChanges() const { return m_tracking; }
@@ -114,8 +116,8 @@ public:
     ChangeMark changeMark() const { return {m_changed.size(), m_rewriteTotal}; }
     void levelRolledBack(const ChangeMark& mark);
     bool hasChanges() const { return !m_changed.empty(); }
-    // The collected names, leaving the collection empty.
-    QSet<QString> takeChangedTables();
+    // The collected names and rows, leaving the collection empty.
+    TableChanges takeChanges();
     sqlite3* handle() const { return m_db; }
 
     // How often the table's rows changed on this connection other than by an
@@ -206,6 +208,8 @@ private:
     [[noreturn]] void fail(const QString& sql) const;
 
     static void onRowChange(void* self, int operation, const char* database, const char* table, long long rowid);
+    // The row of the changed table at `index` in m_changed.
+    void noteRow(size_t index, qint64 rowid);
     void countRewrite(QByteArrayView table, bool updated);
 
     sqlite3* m_db;
@@ -215,7 +219,15 @@ private:
     std::list<CachedStatement*> m_recent; // cached entries, most recently used first
     qint64 m_cachedBytes = 0;
     std::vector<QString> m_changed; // a handful of names: a list beats a set
+    // Beside each name: the rowids of its changed rows, or that they were too
+    // many, or not told (whole).
+    struct ChangedRows {
+        std::vector<qint64> rowids;
+        bool whole = false;
+    };
+    std::vector<ChangedRows> m_changedRows;
     QByteArray m_lastChanged; // skips the search for runs of changes to one table
+    size_t m_lastIndex = 0; // where m_lastChanged stands in m_changed
     // Transactions of one kind change the same tables each time: the set
     // last handed out is handed out again, and the names are made once.
     std::vector<QString> m_lastTaken;
