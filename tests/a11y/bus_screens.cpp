@@ -262,6 +262,34 @@ void seedKitchenDay(Scene& scene, const QString& admin)
 }
 
 
+// The program over a shop's catalogue of as many products as the text
+// says (seedCatalogue), a receipt printer taking every invoice; false for
+// a text that is no count.
+bool openCatalogue(Scene& scene, const QString& count)
+{
+    bool number = false;
+    const int products = count.toInt(&number);
+    if (!number || products < 1)
+        return false;
+    scene.test = std::make_unique<TestApp>([products](AppDatabase& db) { seedCatalogue(db, products); },
+                                           [&scene](PlatformServices& platform) {
+                                               scene.printers->printers.push_back({u"receipts"_qs, true});
+                                               platform.printerBackend = scene.printers;
+                                               platform.printDialog = std::make_shared<FakePrintDialog>();
+                                           });
+    return true;
+}
+
+// The home menu of an admin with an open shift.
+void openHomeOfAnAdmin(Scene& scene)
+{
+    const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
+    restoreSession(*scene.test, admin);
+    openShift(*scene.test->app->providers().database.read(), admin.id);
+    await(scene.test->app->providers().currentShift.read()->checkOpenShift());
+    scene.test->app->router().go(u"/home"_qs);
+}
+
 bool build(const QString& scenario, Scene& scene)
 {
     if (scenario == u"sale"_qs) {
@@ -289,16 +317,8 @@ bool build(const QString& scenario, Scene& scene)
     if (scenario.startsWith(u"catalogue-"_qs)) {
         // The sale screen over a shop's catalogue: catalogue-30000 holds
         // 30 000 products (seedCatalogue), with a receipt printer.
-        bool number = false;
-        const int count = scenario.mid(10).toInt(&number);
-        if (!number || count < 1)
+        if (!openCatalogue(scene, scenario.mid(10)))
             return false;
-        scene.test = std::make_unique<TestApp>([count](AppDatabase& db) { seedCatalogue(db, count); },
-                                               [&scene](PlatformServices& platform) {
-                                                   scene.printers->printers.push_back({u"receipts"_qs, true});
-                                                   platform.printerBackend = scene.printers;
-                                                   platform.printDialog = std::make_shared<FakePrintDialog>();
-                                               });
         const LocalEmployee cashier = signIn(*scene.test, u"cashier"_qs);
         openShift(*scene.test->app->providers().database.read(), cashier.id);
         scene.test->app->router().go(u"/sale"_qs);
@@ -446,32 +466,15 @@ bool build(const QString& scenario, Scene& scene)
             platform.printerBackend = scene.printers;
             platform.printDialog = std::make_shared<SystemPrintDialog>(scene.printers);
         });
-        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
-        restoreSession(*scene.test, admin);
-        openShift(*scene.test->app->providers().database.read(), admin.id);
-        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
-        scene.test->app->router().go(u"/home"_qs);
+        openHomeOfAnAdmin(scene);
         return true;
     }
     if (scenario.startsWith(u"home-catalogue-"_qs)) {
-        // The home menu of the same admin over a shop's catalogue of N
-        // products, a receipt printer taking every invoice: F1 and a scan
-        // right behind it.
-        bool number = false;
-        const int count = scenario.mid(15).toInt(&number);
-        if (!number || count < 1)
+        // The same home menu over a shop's catalogue of N products, a
+        // receipt printer taking every invoice: F1 and a scan right behind it.
+        if (!openCatalogue(scene, scenario.mid(15)))
             return false;
-        scene.test = std::make_unique<TestApp>([count](AppDatabase& db) { seedCatalogue(db, count); },
-                                               [&scene](PlatformServices& platform) {
-                                                   scene.printers->printers.push_back({u"receipts"_qs, true});
-                                                   platform.printerBackend = scene.printers;
-                                                   platform.printDialog = std::make_shared<FakePrintDialog>();
-                                               });
-        const LocalEmployee admin = signIn(*scene.test, u"admin"_qs);
-        restoreSession(*scene.test, admin);
-        openShift(*scene.test->app->providers().database.read(), admin.id);
-        await(scene.test->app->providers().currentShift.read()->checkOpenShift());
-        scene.test->app->router().go(u"/home"_qs);
+        openHomeOfAnAdmin(scene);
         return true;
     }
     if (scenario == u"home-closed"_qs) {
