@@ -31,7 +31,10 @@ KeyStamps::KeyStamps() : QObject(QCoreApplication::instance())
 
 KeyStamps::~KeyStamps()
 {
-    QCoreApplication::instance()->removeNativeEventFilter(this);
+    // As the application's child it goes after the application has let go of
+    // its filters; only a stamp book closed earlier has one to take back.
+    if (auto* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
 }
 
 void KeyStamps::watchAhead()

@@ -334,8 +334,9 @@ TEST_F(QueryLayer, AWatchOfOneTableReadsOnlyTheChangedRowsAgain)
         step.change();
         ASSERT_TRUE(waitUntil([&] { return live->results() > before; }));
         EXPECT_EQ(live->lastEdits().has_value(), step.edits.has_value());
-        if (step.edits && live->lastEdits())
+        if (step.edits && live->lastEdits()) {
             EXPECT_EQ(live->lastEdits()->size(), *step.edits);
+        }
         auto fresh = query;
         EXPECT_EQ(*live->value(), await(db.get(fresh.orderBy({OrderingTerm{u"rowid"_qs}}))));
     }
