@@ -266,12 +266,18 @@ Panes::Panes(int sideBySideFrom, const QStringList& names, QWidget* parent)
         // The keys going into a part out of view (a reader's move onto a
         // control it found there) bring that part into view: keys never
         // act where nothing shows.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             if (m_oneAtATime && now && !now->isVisible() && isAncestorOf(now))
                 showPartOf(now);
         });
     }
     measure(this);
+}
+
+Panes::~Panes()
+{
+    // A window's closing moves the keys while it is no longer panes.
+    disconnect(m_focusWatch);
 }
 
 void Panes::addPart(QWidget* part, int stretch)

@@ -43,6 +43,7 @@ public:
     // names: one per part, in the order they are added, for showing them
     // one at a time where the room is short; none keeps them together.
     explicit Panes(int sideBySideFrom, const QStringList& names = {}, QWidget* parent = nullptr);
+    ~Panes() override;
 
     // A part that takes what it asks for (a table's card).
     void addPart(QWidget* part, int stretch = 1);
@@ -87,6 +88,7 @@ private:
     bool m_sideBySide = true;
     QWidget* m_measured = nullptr;
     ChoiceRow* m_choice = nullptr;
+    QMetaObject::Connection m_focusWatch;
     QWidget* m_kept = nullptr;
     bool m_oneAtATime = false;
     // One at a time, the width the room was weighed at and the height the
